@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMap>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -197,6 +198,26 @@ inline QByteArray tally(const QList<LoggedRequest> &requests)
     QByteArray out;
     for (qsizetype i = 0; i < names.size(); ++i)
         out += (out.isEmpty() ? "" : ", ") + QByteArray::number(counts.at(i)) + ' ' + names.at(i);
+    return out;
+}
+
+// How many requests of each command the server's log holds, by the
+// command's name; a request naming no command is not counted.
+inline QMap<QByteArray, int> commandCounts(ost::VxServerProcess &server)
+{
+    QMap<QByteArray, int> out;
+    for (const LoggedRequest &q : loggedRequests(server.requestLog()))
+        if (const QByteArray name = commandOf(q.target); !name.isEmpty())
+            ++out[name];
+    return out;
+}
+
+// The counts as text ("1 getrecord, 3 putrecord"), in the names' order.
+inline QByteArray countsText(const QMap<QByteArray, int> &counts)
+{
+    QByteArray out;
+    for (auto i = counts.cbegin(); i != counts.cend(); ++i)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(i.value()) + ' ' + i.key();
     return out;
 }
 

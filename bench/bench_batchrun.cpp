@@ -253,24 +253,6 @@ int yardstick(DB &db, const QList<Key> &all)
     return ok;
 }
 
-// The requests of each command the server's log holds.
-QMap<QByteArray, int> serverCounts(ost::VxServerProcess *server)
-{
-    QMap<QByteArray, int> out;
-    for (const bench::LoggedRequest &q : bench::loggedRequests(server->requestLog()))
-        if (const QByteArray name = bench::commandOf(q.target); !name.isEmpty())
-            ++out[name];
-    return out;
-}
-
-QByteArray countsText(const QMap<QByteArray, int> &counts)
-{
-    QByteArray out;
-    for (auto i = counts.cbegin(); i != counts.cend(); ++i)
-        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(i.value()) + ' ' + i.key();
-    return out;
-}
-
 void BM_BatchRun(benchmark::State &state)
 {
     ost::VxServerProcess *server = bench::server();
@@ -315,7 +297,7 @@ void BM_BatchRun(benchmark::State &state)
             const auto t0 = Clock::now();
             processed += runner.runBatch(batch, &list, &log, true);
             const auto t1 = Clock::now();
-            runSent = serverCounts(server);
+            runSent = bench::commandCounts(*server);
             changed = runner.getTaskKeyList()->size() - taskKeys;
             taskKeys += changed;
             logged = setup.logged();
@@ -324,7 +306,7 @@ void BM_BatchRun(benchmark::State &state)
             const auto t2 = Clock::now();
             bareOk += yardstick(*s.db, all);
             const auto t3 = Clock::now();
-            bareCounted = serverCounts(server);
+            bareCounted = bench::commandCounts(*server);
             for (const int n : std::as_const(bareCounted))
                 bareSent += n;
             run += seconds(t0, t1);
@@ -333,10 +315,11 @@ void BM_BatchRun(benchmark::State &state)
             // record and the one search: a request more or less on either
             // side and the two no longer do the same work.
             if (mismatch.isEmpty() && runSent != parts)
-                mismatch = "the batch sent " + countsText(runSent) + " where its records need " + countsText(parts);
+                mismatch = "the batch sent " + bench::countsText(runSent) + " where its records need "
+                    + bench::countsText(parts);
             if (mismatch.isEmpty() && bareCounted != parts)
-                mismatch
-                    = "the yardstick sent " + countsText(bareCounted) + " where the records need " + countsText(parts);
+                mismatch = "the yardstick sent " + bench::countsText(bareCounted) + " where the records need "
+                    + bench::countsText(parts);
         }
         runTimes.add(run);
         bareTimes.add(bare);
@@ -350,7 +333,7 @@ void BM_BatchRun(benchmark::State &state)
                 "logged; requests: %s), bare round trips %.0f records/s, median %.0f (%d of %lld answered 200); "
                 "stored: %s",
         total / runTimes.best(), total / runTimes.median(), processed, (long long)changed, (long long)logged,
-        countsText(runSent).constData(), total / bareTimes.best(), total / bareTimes.median(), bareOk,
+        bench::countsText(runSent).constData(), total / bareTimes.best(), total / bareTimes.median(), bareOk,
         (long long)bareSent, sample.constData());
     const BenchFigure figure("%.0f records/s", total / runTimes.best());
     const BenchFigure yard("%.0f records/s (their round trips)", total / bareTimes.best());

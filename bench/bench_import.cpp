@@ -336,24 +336,6 @@ WizardRun runWizard(Session &s, const QString &path)
     return { seconds(t0, t1), form.runCounters().value(0) };
 }
 
-// The requests of each command the server's log holds.
-QMap<QByteArray, int> serverCounts(ost::VxServerProcess &server)
-{
-    QMap<QByteArray, int> out;
-    for (const bench::LoggedRequest &q : bench::loggedRequests(server.requestLog()))
-        if (const QByteArray name = bench::commandOf(q.target); !name.isEmpty())
-            ++out[name];
-    return out;
-}
-
-QByteArray countsText(const QMap<QByteArray, int> &counts)
-{
-    QByteArray out;
-    for (auto i = counts.cbegin(); i != counts.cend(); ++i)
-        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(i.value()) + ' ' + i.key();
-    return out;
-}
-
 void BM_ImportRun(benchmark::State &state)
 {
     Session &s = session();
@@ -398,14 +380,15 @@ void BM_ImportRun(benchmark::State &state)
                 s.server.clearLog();
                 const WizardRun run = runWizard(s, path);
                 imported += run.written;
-                sent = serverCounts(s.server);
+                sent = bench::commandCounts(s.server);
                 // The study's image id prefix is asked once a session, as the
                 // first new record needs one.
                 QMap<QByteArray, int> perRow = sent;
                 if (perRow.value("sequence") == 1)
                     perRow.remove("sequence");
                 if (mismatch.isEmpty() && perRow != needed)
-                    mismatch = "the wizard sent " + countsText(sent) + " where its rows need " + countsText(needed);
+                    mismatch = "the wizard sent " + bench::countsText(sent) + " where its rows need "
+                        + bench::countsText(needed);
                 return run.seconds;
             };
             // The yardstick: what a new patient's record needs (its lock, the
@@ -438,10 +421,10 @@ void BM_ImportRun(benchmark::State &state)
                 }
                 const double elapsed = seconds(t0, Clock::now());
                 bareOk += sink.ok;
-                const QMap<QByteArray, int> counted = serverCounts(s.server);
+                const QMap<QByteArray, int> counted = bench::commandCounts(s.server);
                 if (mismatch.isEmpty() && counted != needed)
-                    mismatch
-                        = "the yardstick sent " + countsText(counted) + " where its rows need " + countsText(needed);
+                    mismatch = "the yardstick sent " + bench::countsText(counted) + " where its rows need "
+                        + bench::countsText(needed);
                 return elapsed;
             };
             if (wizardFirst) {
@@ -461,7 +444,7 @@ void BM_ImportRun(benchmark::State &state)
     state.counters["bare_rows_per_s"] = perRound / bareTimes.best();
     std::printf("imported %.0f rows/s, median %.0f (%d written; requests of the last run: %s), bare round trips %.0f "
                 "rows/s, median %.0f (%d of %.0f answered 200 or 404)\n",
-        perRound / runTimes.best(), perRound / runTimes.median(), imported, countsText(sent).constData(),
+        perRound / runTimes.best(), perRound / runTimes.median(), imported, bench::countsText(sent).constData(),
         perRound / bareTimes.best(), perRound / bareTimes.median(), bareOk, total * 4);
     const BenchFigure figure("%.0f rows/s", perRound / runTimes.best());
     const BenchFigure yard("%.0f rows/s (their round trips)", perRound / bareTimes.best());

@@ -426,6 +426,26 @@ QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList 
     return joinFields(fields);
 }
 
+// The client of a user who may not see blinded fields sends them blank: on
+// the same plate the stored values stay; onto another plate they would be
+// lost, so such a move is refused, whether they hold values or not (the
+// answer would tell which). Nor does it write values it may not see: on
+// another plate the new page's masked and hidden fields start empty.
+bool Commands::holdBlindedOnMove(QStringList &f, const QStringList &stored, const RecordKeys &from,
+    const RecordKeys &to, const PermRow *oldRow, const PermRow *newRow) const
+{
+    if (!oldRow->blinded) {
+        const QList<int> blind = current->blindedFields(from.plate);
+        if (from.plate == to.plate)
+            keepAt(f, stored, blind);
+        else if (!blind.isEmpty())
+            return false;
+    }
+    if (!newRow->blinded && from.plate != to.plate)
+        blankAt(f, current->blindedFields(to.plate));
+    return true;
+}
+
 // One line of the study's audit log: what was done, by whom and when, the
 // keys before and after, and the reason given.
 QByteArray Commands::auditLine(
@@ -1629,21 +1649,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (!mayNameImage(f.value(2), old.value(2)))
         return HttpReply::make(kind, 403, "No permission on this image");
-    // The client of a user who may not see blinded fields sends them blank:
-    // on the same plate the stored values stay; onto another plate they
-    // would be lost, so such a move is refused, whether they hold values or
-    // not (the answer would tell which).
-    if (!oldRow->blinded) {
-        const QList<int> blind = current->blindedFields(from.plate);
-        if (from.plate == to.plate)
-            keepAt(f, old, blind);
-        else if (!blind.isEmpty())
-            return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
-    }
-    // Nor does it write values it may not see: on another plate the new
-    // page's masked and hidden fields start empty.
-    if (!newRow->blinded && from.plate != to.plate)
-        blankAt(f, current->blindedFields(to.plate));
+    if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))
+        return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
     const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
     const bool targetExists = !target.isEmpty();

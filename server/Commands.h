@@ -109,6 +109,11 @@ private:
     // The record line as the reader may see it: the values of masked and
     // hidden fields blank for a row without the right to blinded fields.
     QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
+    // The masked and hidden fields of a line moved to other keys, against
+    // the line it leaves: false when the move would lose values the user
+    // may not see (see the definition).
+    bool holdBlindedOnMove(QStringList &fields, const QStringList &stored, const RecordKeys &from, const RecordKeys &to,
+        const PermRow *oldRow, const PermRow *newRow) const;
     QByteArray auditLine(
         const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
     void writeAudit(const QByteArray &lines) const;

@@ -175,15 +175,8 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
     for (const QString &line : db.secondaries(from))
         if (splitFields(line).value(2) == image)
             moved = splitFields(line);
-    if (!oldRow->blinded) {
-        const QList<int> blind = current->blindedFields(from.plate);
-        if (from.plate == to.plate)
-            keepAt(f, moved, blind);
-        else if (!blind.isEmpty())
-            return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
-    }
-    if (!newRow->blinded && from.plate != to.plate)
-        blankAt(f, current->blindedFields(to.plate));
+    if (!holdBlindedOnMove(f, moved, from, to, oldRow, newRow))
+        return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
     f[3] = QString::number(to.study);
     restamp(f, moved, int(f.size()) - 2, int(f.size()) - 1, -1, false);

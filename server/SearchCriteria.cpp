@@ -123,7 +123,7 @@ bool WildcardPattern::matches(const QString &value) const
 RangeCriterion::RangeCriterion(const QString &text)
 {
     const RangeText parsed(text);
-    all = parsed.isAll();
+    all = parsed.isAll() || text.trimmed().isEmpty();
     ranges = parsed.list();
     std::sort(ranges.begin(), ranges.end());
     QList<QPair<quint64, quint64>> joined;
@@ -217,9 +217,7 @@ void SearchCriteria::prepare()
 bool SearchCriteria::inRange(const QString &key, quint64 value) const
 {
     const auto it = ranges.constFind(key);
-    if (it == ranges.constEnd() || values.value(key).isEmpty())
-        return true;
-    return it->contains(value);
+    return it == ranges.constEnd() || it->contains(value);
 }
 
 bool SearchCriteria::dayInRange(const QString &key, const QString &stamp) const

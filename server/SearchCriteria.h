@@ -36,6 +36,7 @@ private:
 
 // A range criterion ("1001-1003,2001", "*") read once for a request: its
 // ranges sorted and joined, so a value is looked up, not compared with each.
+// An empty criterion covers every value, as "*" does.
 class RangeCriterion
 {
 public:

@@ -1570,9 +1570,6 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
     const RangeCriterion visits(x.value(QStringLiteral("VISITS")));
     const RangeCriterion levels(x.value(QStringLiteral("LEVELS")));
     const RangeCriterion statuses(x.value(QStringLiteral("STATUSES")));
-    const bool anyVisit = x.value(QStringLiteral("VISITS")).trimmed().isEmpty();
-    const bool anyLevel = x.value(QStringLiteral("LEVELS")).trimmed().isEmpty();
-    const bool anyStatus = x.value(QStringLiteral("STATUSES")).trimmed().isEmpty();
     const auto sought = std::make_shared<const SoughtValue>(x.value(QStringLiteral("VALUE")));
     const ScanContext ctx { session.perms, current, &server.store(), session.study };
     const QList<int> blinded = current->blindedFields(plate);
@@ -1587,9 +1584,8 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
         // A value the user may not see is blank to the search, as on the
         // user's pages.
         const bool blind = !p->blinded && blinded.contains(at);
-        if ((anyVisit || visits.contains(r.keys.visit)) && (anyLevel || levels.contains(f.value(1).toUInt()))
-            && (anyStatus || statuses.contains(f.value(0).toUInt()))
-            && sought->holds(blind ? QString() : f.value(at), op))
+        if (visits.contains(r.keys.visit) && levels.contains(f.value(1).toUInt())
+            && statuses.contains(f.value(0).toUInt()) && sought->holds(blind ? QString() : f.value(at), op))
             ids->append(r.keys.pid);
     };
     auto finish = [ids](HttpReply &reply) {
@@ -1613,10 +1609,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     const bool queries = type.startsWith(QLatin1String("qc"));
     const bool reasons = type.startsWith(QLatin1String("reason"));
     // Each range read once; an empty one covers everything.
-    const auto range = [&x](const char *element) {
-        const QString text = x.value(QLatin1String(element)).trimmed();
-        return RangeCriterion(text.isEmpty() ? QStringLiteral("*") : text);
-    };
+    const auto range = [&x](const char *element) { return RangeCriterion(x.value(QLatin1String(element))); };
     const RangeCriterion pids = range("PIDS");
     const RangeCriterion visits = range("VISITS");
     const RangeCriterion plates = range("PLATES");

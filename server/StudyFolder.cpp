@@ -207,16 +207,10 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
 bool StudyFolder::hasImage(const QString &imageId) const
 {
     QString id = imageId;
-    id.replace(QLatin1Char('/'), QLatin1Char('_'));
     const int dot = id.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         id = id.left(dot);
-    if (imageId.startsWith(QLatin1Char('$')) || !isSafeName(id))
-        return false;
-    for (const QString &ext : imageFormats())
-        if (QFileInfo::exists(dir + QStringLiteral("/images/") + id + QLatin1Char('.') + ext))
-            return true;
-    return false;
+    return !imageId.startsWith(QLatin1Char('$')) && !imageType(id).isEmpty();
 }
 
 unsigned StudyFolder::siteOf(quint64 pid) const

@@ -163,18 +163,12 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     const qint64 id = rec->getPatientID();
     const int visit = int(rec->getVisitNumber());
     const int plate = int(rec->getPlateNumber());
-    const QHash<QString, Record *> &secondaries = rec->getSecondaryList();
-    QStringList names = secondaries.keys();
-    names.sort();
+    // Of the secondary images only page rasters go, "ras" and "png".
+    QStringList names = Record::pageRasterNames(rec->getSecondaryList());
     names.append(rec->getImageName());
-    for (int i = 0; i < names.size(); ++i) {
-        const QString &name = names.at(i);
+    for (const QString &name : std::as_const(names)) {
         req_raster.clear();
         if (!isFaxImage(name))
-            continue;
-        // Of the secondary images only page rasters go, "ras" and "png".
-        const bool primary = i == names.size() - 1;
-        if (!primary && !(secondaries.value(name) && secondaries.value(name)->isPageRaster()))
             continue;
         req_raster = name;
         if (!sendToRouter(id, visit, plate, name))

@@ -29,21 +29,14 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
     const int status = item->getFaxStatus();
     QStringList names;
     Record *rec = item->getRecord();
-    const QHash<QString, Record *> *secondaries = status != FAX_NEW && rec ? &rec->getSecondaryList() : nullptr;
-    if (secondaries) {
-        names = secondaries->keys();
-        names.sort();
-    }
+    // Of the secondary images only page rasters go, "ras" and "png".
+    if (status != FAX_NEW && rec)
+        names = Record::pageRasterNames(rec->getSecondaryList());
     names.append(getFaxName(item));
     DB *db = study->getDB();
-    for (int i = 0; i < names.size(); ++i) {
-        const QString &name = names.at(i);
+    for (const QString &name : std::as_const(names)) {
         req_raster.clear();
         if (!isFaxImage(name))
-            continue;
-        // Of the secondary images only page rasters go, "ras" and "png".
-        const bool primary = i == names.size() - 1;
-        if (!primary && !(secondaries->value(name) && secondaries->value(name)->isPageRaster()))
             continue;
         req_raster = name;
         QString media = study->getMediaType(name);

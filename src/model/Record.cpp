@@ -120,6 +120,16 @@ bool Record::isPageRaster() const
     return imageType == QLatin1String("ras") || imageType == QLatin1String("png");
 }
 
+QStringList Record::pageRasterNames(const QHash<QString, Record *> &secondaries)
+{
+    QStringList names;
+    for (auto it = secondaries.cbegin(); it != secondaries.cend(); ++it)
+        if (it.value() && it.value()->isPageRaster())
+            names.append(it.key());
+    names.sort();
+    return names;
+}
+
 bool Record::readsAlikeFromBytes(QByteArrayView utf8Line)
 {
     for (const char c : utf8Line)

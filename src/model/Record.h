@@ -32,6 +32,9 @@ public:
     // Whether a secondary image record's image is a page raster ("ras" or
     // "png"), the kind the fax router takes.
     bool isPageRaster() const;
+    // The names of the secondary images that are page rasters, sorted: the
+    // ones a page sends to the fax router beside its own image.
+    static QStringList pageRasterNames(const QHash<QString, Record *> &secondaries);
     // Whether the bytes read alike both ways: plain ASCII. The byte reader
     // drops a byte-order mark that starts a field, which the text keeps.
     static bool readsAlikeFromBytes(QByteArrayView utf8Line);

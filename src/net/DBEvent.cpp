@@ -14,10 +14,9 @@ DBEvent::~DBEvent() = default;
 
 QByteArray DBEvent::uncompressedBody() const
 {
-    const QByteArray &raw = body.data();
-    if (raw.size() < 4)
-        return {};
-    return qUncompress(raw);
+    QByteArray out;
+    uncompressedBody(out);
+    return out;
 }
 
 bool DBEvent::uncompressedBody(QByteArray &out) const

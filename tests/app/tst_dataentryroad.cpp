@@ -1,3 +1,4 @@
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -21,29 +22,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
-
-namespace {
-
-FieldWidget *fieldOf(DataForm *form, const QString &alias)
-{
-    DataWidget *c = form->imageView()->dataWidget();
-    for (int i = 0; c && i < c->fieldCount(); ++i) {
-        FieldWidget *w = c->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
-}
-
-RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (RecordTree::numberKey(parent->child(i)) == key)
-            return static_cast<RecordTreeItem *>(parent->child(i));
-    return nullptr;
-}
-
-} // namespace
 
 // One page's road through the real main window against the stand-in
 // server: sign in, choose the study, open the page from the record tree,
@@ -72,54 +50,11 @@ class DataEntryRoadTest : public QObject
         return true;
     }
 
-    // Signs in as the monitor, chooses study 254 and brings up its Data
-    // page, as a user does; null when a step failed.
-    DataForm *openDataPage(DEdid &w)
-    {
-        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        w.loginForm->nameVal->setText(QStringLiteral("monitor"));
-        w.loginForm->passVal->setText(QStringLiteral("Monitor254!"));
-        w.loginForm->slotLogin(true);
-        if (!QTest::qWaitFor([&] { return w.loginForm->studyList()->topLevelItemCount() > 0; }))
-            return nullptr;
-        VXtreeWidget *list = w.loginForm->studyList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
-                list->setCurrentItem(list->topLevelItem(i));
-        if (!list->currentItem())
-            return nullptr;
-        w.loginForm->slotOk();
-        if (!QTest::qWaitFor([&] { return w.tabForm && w.tabForm->isVisible(); }))
-            return nullptr;
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        if (!form)
-            return nullptr;
-        w.slotGotoEdcTab(2);
-        return QTest::qWaitFor([&] { return form->isVisible(); }) ? form : nullptr;
-    }
-
-    // The page of the site's patient, the patient opened on the way.
-    static RecordTreeItem *pageOf(RecordTree *tree, int siteNumber, qint64 id, int visit, int plate)
-    {
-        RecordTreeItem *site = tree->findSite(siteNumber);
-        if (!site)
-            return nullptr;
-        tree->slotAboutToExpand(site);
-        RecordTreeItem *patient = tree->findPatient(site, id);
-        if (!patient)
-            return nullptr;
-        tree->slotAboutToExpand(patient);
-        return childWithKey(childWithKey(patient, visit), plate);
-    }
-
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -127,38 +62,16 @@ private slots:
     void aPageIsTypedCheckedSavedFinalAndReadBack()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        w.loginForm->nameVal->setText(QStringLiteral("monitor"));
-        w.loginForm->passVal->setText(QStringLiteral("Monitor254!"));
-        w.loginForm->slotLogin(true);
-        QTRY_VERIFY(w.loginForm->studyList()->topLevelItemCount() > 0);
-        VXtreeWidget *list = w.loginForm->studyList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
-                list->setCurrentItem(list->topLevelItem(i));
-        QVERIFY(list->currentItem());
-        w.loginForm->slotOk();
-        QTRY_VERIFY(w.tabForm && w.tabForm->isVisible());
-
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(w, 2));
         auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        QVERIFY(form);
-        w.slotGotoEdcTab(2);
-        QTRY_VERIFY(form->isVisible());
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
         if (!QTest::qWaitForWindowActive(&w))
             QSKIP("no active window on this platform");
 
         // Site 1, patient 1002, the vital signs page of the baseline visit:
         // not entered yet.
         RecordTree *tree = form->recordTree();
-        RecordTreeItem *site = tree->findSite(1);
-        QVERIFY(site);
-        tree->slotAboutToExpand(site);
-        RecordTreeItem *patient = tree->findPatient(site, 1002);
-        QVERIFY(patient);
-        tree->slotAboutToExpand(patient);
-        RecordTreeItem *vitals = childWithKey(childWithKey(patient, 1), 2);
+        RecordTreeItem *vitals = treePage(tree, 1, 1002, 1, 2);
         QVERIFY(vitals);
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
         tree->slotAboutToChange(vitals);
@@ -211,14 +124,13 @@ private slots:
             QCOMPARE(put.status, 200);
         }
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        DataForm *form = openDataPage(w);
-        QVERIFY(form);
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(w, 2));
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
         if (!QTest::qWaitForWindowActive(&w))
             QSKIP("no active window on this platform");
 
-        RecordTreeItem *page = pageOf(form->recordTree(), 1, 1001, 0, 1);
+        RecordTreeItem *page = treePage(form->recordTree(), 1, 1001, 0, 1);
         QVERIFY(page);
         // The page tells in a window what it could not show as stored.
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);

@@ -5,6 +5,7 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
+#include "WhenModal.h"
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
@@ -25,41 +26,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <memory>
-
-namespace {
-
-RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (RecordTree::numberKey(parent->child(i)) == key)
-            return static_cast<RecordTreeItem *>(parent->child(i));
-    return nullptr;
-}
-
-// Opens patient 1001's Screening Enrolment from the record tree.
-RecordTreeItem *openEnrolment(DataForm *form)
-{
-    RecordTree *tree = form->recordTree();
-    RecordTreeItem *site = tree->findSite(1);
-    if (!site)
-        return nullptr;
-    tree->slotAboutToExpand(site);
-    RecordTreeItem *patient = tree->findPatient(site, 1001);
-    if (!patient)
-        return nullptr;
-    tree->slotAboutToExpand(patient);
-    RecordTreeItem *page = childWithKey(childWithKey(patient, 0), 1);
-    if (!page)
-        return nullptr;
-    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-    tree->slotAboutToChange(page);
-    return form->openPage() == page ? page : nullptr;
-}
-
-} // namespace
 
 // The Data page's status message reads whole where the window has room,
 // and an empty one shows no empty box.
@@ -72,11 +40,8 @@ class PageBarMessageTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -90,20 +55,15 @@ private slots:
         auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
 
         // Patient 1001, Screening, Enrolment, in Modify: no message, no box.
-        QVERIFY(openEnrolment(form));
+        QVERIFY(openFromTree(form, 1, 1001, 0, 1));
         QVERIFY(form->statusMesg->text().isEmpty());
         QCOMPARE(form->statusMesg->frameShape(), QFrame::NoFrame);
 
         // Select, Change Mode & Level, View.
-        auto *poll = new QTimer(&w);
-        connect(poll, &QTimer::timeout, poll, [poll] {
-            if (auto *dialog = qobject_cast<AllSelect *>(QApplication::activeModalWidget())) {
-                poll->stop();
-                dialog->getModeBox()->setCurrentIndex(EDC_WORK_VIEW);
-                dialog->okBtn->click();
-            }
+        whenModal<AllSelect>([](AllSelect *dialog) {
+            dialog->getModeBox()->setCurrentIndex(EDC_WORK_VIEW);
+            dialog->okBtn->click();
         });
-        poll->start(20);
         static_cast<DataMenu *>(w.edcMenu->menuSet(2))->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
 
         auto *message = qobject_cast<ElidedLabel *>(form->statusMesg);
@@ -130,11 +90,8 @@ class PagePropertiesWidthTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -145,18 +102,13 @@ private slots:
         QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(w, 2));
         auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        QVERIFY(openEnrolment(form));
+        QVERIFY(openFromTree(form, 1, 1001, 0, 1));
         ModalSeam::clear();
 
         // Page, Show Field Properties: the window as it shows.
         qreal shownHeight = -1;
         qreal unbrokenHeight = -2;
-        auto *poll = new QTimer(&w);
-        connect(poll, &QTimer::timeout, poll, [poll, &shownHeight, &unbrokenHeight] {
-            auto *win = qobject_cast<DispForm *>(QApplication::activeModalWidget());
-            if (!win)
-                return;
-            poll->stop();
+        whenModal<DispForm>([&shownHeight, &unbrokenHeight](DispForm *win) {
             QTextDocument *doc = win->htmlView()->document();
             shownHeight = doc->size().height();
             std::unique_ptr<QTextDocument> unbroken(doc->clone());
@@ -164,7 +116,6 @@ private slots:
             unbrokenHeight = unbroken->size().height();
             win->accept();
         });
-        poll->start(20);
         form->slotPageProperty();
         QVERIFY(shownHeight > 0);
         // Laid out at the window's width, the table is no taller than with

@@ -1,4 +1,4 @@
-#include "MainWindowRoad.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -36,25 +36,6 @@
 
 namespace {
 
-FieldWidget *fieldOf(DataForm *form, const QString &alias)
-{
-    DataWidget *c = form->imageView()->dataWidget();
-    for (int i = 0; c && i < c->fieldCount(); ++i) {
-        FieldWidget *w = c->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
-}
-
-RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (RecordTree::numberKey(parent->child(i)) == key)
-            return static_cast<RecordTreeItem *>(parent->child(i));
-    return nullptr;
-}
-
 // One click of the wheel downwards at the middle of the widget.
 void wheelDown(QWidget *target)
 {
@@ -78,46 +59,17 @@ class DataViewRoadTest : public QObject
     // The Data view of the signed-in user, its window active.
     DataForm *openDataView(DEdid &w, const QString &user, const QString &password)
     {
-        if (!ost::signInMainWindow(w, server.port(), user, password))
+        if (!signInMainWindow(w, server.port(), user, password) || !showView(w, 2) || !QTest::qWaitForWindowActive(&w))
             return nullptr;
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        w.slotGotoEdcTab(2);
-        if (!QTest::qWaitFor([&] { return form->isVisible(); }, OST_WAIT_MS))
-            return nullptr;
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        return QTest::qWaitForWindowActive(&w) ? form : nullptr;
+        return static_cast<DataForm *>(w.tabForm->widgetAt(2));
     }
 
     // Site 1, the patient's vital signs page of the baseline visit, opened
     // in the Data view.
     DataForm *openVitals(DEdid &w, qint64 id)
     {
-        if (!ost::signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
-            return nullptr;
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        w.slotGotoEdcTab(2);
-        if (!QTest::qWaitFor([&] { return form->isVisible(); }, OST_WAIT_MS))
-            return nullptr;
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        if (!QTest::qWaitForWindowActive(&w))
-            return nullptr;
-        RecordTree *tree = form->recordTree();
-        RecordTreeItem *site = tree->findSite(1);
-        if (!site)
-            return nullptr;
-        tree->slotAboutToExpand(site);
-        RecordTreeItem *patient = tree->findPatient(site, id);
-        if (!patient)
-            return nullptr;
-        tree->slotAboutToExpand(patient);
-        RecordTreeItem *vitals = childWithKey(childWithKey(patient, 1), 2);
-        if (!vitals)
-            return nullptr;
-        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        tree->slotAboutToChange(vitals);
-        if (form->openPage() != vitals)
+        DataForm *form = openDataView(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!form || !openFromTree(form, 1, id, 1, 2))
             return nullptr;
         ModalSeam::clear();
         return form;
@@ -126,11 +78,8 @@ class DataViewRoadTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }

@@ -1,4 +1,4 @@
-#include "MainWindowRoad.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -32,13 +32,7 @@ namespace {
 
 FieldWidget *fieldOf(FaxView *view, const QString &alias)
 {
-    DataWidget *c = view ? view->getDataWidget() : nullptr;
-    for (int i = 0; c && i < c->fieldCount(); ++i) {
-        FieldWidget *w = c->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
+    return fieldOf(view ? view->getDataWidget() : nullptr, alias);
 }
 
 // The editor of the record field at the index (6 the patient id).
@@ -68,11 +62,6 @@ class FaxRoadTest : public QObject
     Q_OBJECT
     QTemporaryDir home;
     ost::VxServerProcess server;
-
-    bool signIn(DEdid &w, const QString &user, const QString &password)
-    {
-        return ost::signInMainWindow(w, server.port(), user, password);
-    }
 
     // The Faxes tab with the new pages taken from the selection dialog.
     FaxForm *openFaxes(DEdid &w)
@@ -107,11 +96,8 @@ class FaxRoadTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void init()
@@ -148,7 +134,7 @@ private slots:
     void anotherRowAsksBeforeTypedKeysAndChangesGo()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signIn(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         FaxForm *form = openFaxes(w);
         QVERIFY(form);
         if (!QTest::qWaitForWindowActive(&w))
@@ -201,7 +187,7 @@ private slots:
         QCOMPARE(other.get("/DEdid?cmd=lock&id=2002&visit=1&plate=2").status, 200);
 
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signIn(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         FaxForm *form = openFaxes(w);
         QVERIFY(form);
         if (!QTest::qWaitForWindowActive(&w))

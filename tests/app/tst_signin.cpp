@@ -1,3 +1,4 @@
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -46,16 +47,6 @@
 
 namespace {
 
-FieldWidget *fieldOf(DataWidget *page, const QString &alias)
-{
-    for (int i = 0; page && i < page->fieldCount(); ++i) {
-        FieldWidget *w = page->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
-}
-
 // The row of the File menu that shows on the menu bar now (each view has
 // menus of its own; only the current view's are visible).
 QAction *fileMenuRow(QMainWindow &w, const QString &text)
@@ -68,34 +59,6 @@ QAction *fileMenuRow(QMainWindow &w, const QString &text)
                 return row;
     }
     return nullptr;
-}
-
-// Signs in with the fields as given and picks study 254 from the list.
-bool openDemoStudy(DEdid &w)
-{
-    if (!QTest::qWaitFor([&w] { return w.loginForm->studyList()->topLevelItemCount() > 0; }, OST_WAIT_MS))
-        return false;
-    VXtreeWidget *list = w.loginForm->studyList();
-    QTreeWidgetItem *demo = nullptr;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
-            demo = list->topLevelItem(i);
-    if (!demo)
-        return false;
-    list->setCurrentItem(demo);
-    w.loginForm->slotOk();
-    return QTest::qWaitFor([&w] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
-}
-
-// Fills the login window with the server, login and password, signs in
-// and opens study 254.
-bool signInToDemoStudy(DEdid &w, quint16 port, const QString &user, const QString &password)
-{
-    w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(port));
-    w.loginForm->nameVal->setText(user);
-    w.loginForm->passVal->setText(password);
-    w.loginForm->slotLogin(true);
-    return openDemoStudy(w);
 }
 
 } // namespace
@@ -112,11 +75,8 @@ class SignInTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -124,20 +84,7 @@ private slots:
     void signsInAndOpensTheDemoStudy()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
-        w.loginForm->passVal->setText(QStringLiteral("Site254go"));
-        w.loginForm->slotLogin(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
-        VXtreeWidget *list = w.loginForm->studyList();
-        QTreeWidgetItem *demo = nullptr;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
-                demo = list->topLevelItem(i);
-        QVERIFY(demo);
-        list->setCurrentItem(demo);
-        w.loginForm->slotOk();
-        QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), OST_WAIT_MS);
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
         QVERIFY(!w.loginForm->isVisible());
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("Ostrella [siteuser@localhost:")));
         QVERIFY(w.study && w.study->getUserPerm());
@@ -183,7 +130,7 @@ private slots:
     void aLongSessionClosedAndReopenedAsAnotherUser()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInToDemoStudy(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         w.activateWindow();
 
         // Faxes: the first fax of the queue, two pages; its visit 1 page
@@ -257,7 +204,7 @@ private slots:
         w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
         w.loginForm->passVal->setText(QStringLiteral("Site254go"));
         w.loginForm->slotLogin();
-        QVERIFY(openDemoStudy(w));
+        QVERIFY(chooseDemoStudy(w));
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("Ostrella [siteuser@localhost:")));
         QVERIFY(w.study && w.study->getDB() && w.study->getDB()->userName == QLatin1String("siteuser"));
         w.slotGotoEdcTab(2);
@@ -271,7 +218,7 @@ private slots:
     void aPasswordTypedAfterCloseStudyIsChecked()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInToDemoStudy(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
         emit static_cast<ViewPage *>(w.tabForm->widgetAt(2))->CloseStudy();
         QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
         QVERIFY(w.loginForm->studyFm->isVisible());
@@ -298,7 +245,7 @@ private slots:
         w.loginForm->passVal->selectAll();
         QTest::keyClicks(w.loginForm->passVal, QStringLiteral("Site254go"));
         QTest::keyClick(w.loginForm->passVal, Qt::Key_Return);
-        QVERIFY(openDemoStudy(w));
+        QVERIFY(chooseDemoStudy(w));
     }
 
     void droppedConnectionRestartsWithNoConnection()
@@ -313,17 +260,7 @@ private slots:
         {
             DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
             w.restartArgs = { QStringLiteral("-roamx") };
-            w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-            w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
-            w.loginForm->passVal->setText(QStringLiteral("Site254go"));
-            w.loginForm->slotLogin(true);
-            QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
-            VXtreeWidget *list = w.loginForm->studyList();
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
-                    list->setCurrentItem(list->topLevelItem(i));
-            w.loginForm->slotOk();
-            QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), OST_WAIT_MS);
+            QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
             server.stop();
             QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
             QCOMPARE(started, QStringList({ "-roamx", "-start=NoConnection" }));

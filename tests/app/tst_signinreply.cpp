@@ -26,16 +26,13 @@ class SignInReplyTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
         QFile file(server.dataDir() + QStringLiteral("/password.rules"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(rules().toUtf8() + "\n");
         file.close();
         QVERIFY2(server.restart(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
     }
 
     void passwordRulesAreKeptAsSent()

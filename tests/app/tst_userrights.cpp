@@ -6,6 +6,7 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
+#include "WhenModal.h"
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
@@ -36,58 +37,6 @@
 
 #include <functional>
 
-namespace {
-
-RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (RecordTree::numberKey(parent->child(i)) == key)
-            return static_cast<RecordTreeItem *>(parent->child(i));
-    return nullptr;
-}
-
-// Opens a page of the Data view from the record tree as a click on it does.
-RecordTreeItem *openFromTree(DataForm *form, int site, long long patient, int visit, int plate)
-{
-    RecordTree *tree = form->recordTree();
-    RecordTreeItem *s = tree->findSite(site);
-    if (!s)
-        return nullptr;
-    tree->slotAboutToExpand(s);
-    RecordTreeItem *p = tree->findPatient(s, patient);
-    if (!p)
-        return nullptr;
-    tree->slotAboutToExpand(p);
-    RecordTreeItem *page = childWithKey(childWithKey(p, visit), plate);
-    if (!page)
-        return nullptr;
-    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-    tree->slotAboutToChange(page);
-    return form->openPage() == page ? page : nullptr;
-}
-
-// Runs `answer` on the next modal dialog of class T once it shows.
-template <class T> void whenModal(std::function<void(T *)> answer)
-{
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(dialog);
-        }
-    });
-    poll->start(20);
-}
-
-DEdid *newMainWindow()
-{
-    return new DEdid(
-        nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-}
-
-} // namespace
-
 // The snapshot button of the page image saves the page only for a user
 // with the right to print and save images: the site user has none, the
 // monitor has it. (The demo's page images are all of site 3, which the site
@@ -101,10 +50,8 @@ class SaveImageRightTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
         // Patient 1001's Week 3 vital signs, received as a page image.
         QImage page(850, 1100, QImage::Format_RGB32);
         page.fill(Qt::white);
@@ -116,7 +63,6 @@ private slots:
         records.close();
         QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
         QVERIFY2(server.restart(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
     }
 
     void cleanup()
@@ -141,7 +87,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(bool, saves);
-        std::unique_ptr<DEdid> w(newMainWindow());
+        auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), user, password));
         QVERIFY(showView(*w, 2));
         auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
@@ -182,11 +128,8 @@ class PipeAfterSignInTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -195,7 +138,7 @@ private slots:
     {
         const QString newPassword = QStringLiteral("Pipe|254go");
         {
-            std::unique_ptr<DEdid> w(newMainWindow());
+            auto w = makeMainWindow();
             QTRY_VERIFY(w->loginForm->isVisible());
             // Before sign-in nothing is filtered.
             QTest::keyClicks(w->loginForm->nameVal, QStringLiteral("a|b"));
@@ -223,7 +166,7 @@ private slots:
         }
 
         // A new run signs in with it, typed into the login window.
-        std::unique_ptr<DEdid> w(newMainWindow());
+        auto w = makeMainWindow();
         QTRY_VERIFY(w->loginForm->isVisible());
         w->loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
         QTest::keyClicks(w->loginForm->nameVal, QStringLiteral("siteuser"));
@@ -268,18 +211,15 @@ class ModeLevelImportTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
 
     void importFollowsTheMode()
     {
-        std::unique_ptr<DEdid> w(newMainWindow());
+        auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(*w, 2));
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));

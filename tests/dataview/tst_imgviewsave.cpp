@@ -1,3 +1,4 @@
+#include "AttachedPhoto.h"
 #include "OstTest.h"
 #include "TreeFixture.h"
 
@@ -14,10 +15,8 @@
 #include "model/RsnRecord.h"
 #include "widgets/ModalSeam.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
-#include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -505,20 +504,7 @@ private slots:
         // router, then the page is deleted with the approved reason. A third
         // image, a photograph attached as a secondary, is no page raster and
         // stays, even where its kind cannot be learnt from the image itself.
-        ost::VxHttpClient other(server.port());
-        QVERIFY(other.openStudy());
-        QByteArray photo;
-        {
-            QImage picture(8, 8, QImage::Format_RGB32);
-            picture.fill(Qt::gray);
-            QBuffer out(&photo);
-            QVERIFY(out.open(QIODevice::WriteOnly) && picture.save(&out, "JPG"));
-        }
-        QCOMPARE(
-            other.post("/DEdid?cmd=attachsecondary&imageid=2612%2F0099001&format=jpg&id=3001&visit=1&plate=3", photo)
-                .status,
-            200);
-        other.close();
+        QCOMPARE(ost::attachPhoto(server.port(), "2612%2F0099001", "id=3001&visit=1&plate=3"), 200);
         RecordTreeItem *page = show(3001, 1, 3, 3);
         QVERIFY(page);
         const QHash<QString, Record *> &secondaries = page->getRecord()->getSecondaryList();

@@ -1,3 +1,4 @@
+#include "AttachedPhoto.h"
 #include "FaxFixture.h"
 #include "PdfTools.h"
 
@@ -13,11 +14,9 @@
 #include "output/gui/EmailForm.h"
 #include "util/gui/WindowPlacement.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -342,20 +341,7 @@ private slots:
     void filedPageRoutesItsPageRastersOnly()
     {
         s->tree->unlockAll();
-        ost::VxHttpClient other(server.port());
-        QVERIFY(other.openStudy());
-        QByteArray photo;
-        {
-            QImage picture(8, 8, QImage::Format_RGB32);
-            picture.fill(Qt::gray);
-            QBuffer out(&photo);
-            QVERIFY(out.open(QIODevice::WriteOnly) && picture.save(&out, "JPG"));
-        }
-        QCOMPARE(
-            other.post("/DEdid?cmd=attachsecondary&imageid=2612%2F0099002&format=jpg&id=3001&visit=1&plate=3", photo)
-                .status,
-            200);
-        other.close();
+        QCOMPARE(ost::attachPhoto(server.port(), "2612%2F0099002", "id=3001&visit=1&plate=3"), 200);
         // The demo's adverse event page of patient 3001, listed as a filed
         // row, opened: the list reads its record with the secondary images.
         s->tree->deleteAllFax();

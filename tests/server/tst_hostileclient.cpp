@@ -1,122 +1,21 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "VxServerProcess.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDate>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QMap>
 #include <QRegularExpression>
 #include <QUrl>
-
-#include <sqlite3.h>
 
 using ost::VxHttpClient;
 using ost::VxReply;
 using ost::VxServerProcess;
 
 namespace {
-
-const QString monitorPassword = QStringLiteral("Monitor254!");
-const QString sitePassword = QStringLiteral("Site254go");
-const QString reviewerPassword = QStringLiteral("Review254!");
-
-QString passwordOf(const QString &login)
-{
-    if (login == QLatin1String("monitor"))
-        return monitorPassword;
-    return login == QLatin1String("siteuser") ? sitePassword : reviewerPassword;
-}
-
-std::unique_ptr<VxHttpClient> session(const VxServerProcess &server, const QString &login)
-{
-    return ost::studySession(server.port(), login, passwordOf(login));
-}
-
-QByteArray dataFile(const VxServerProcess &server, const QString &relative)
-{
-    QFile f(server.dataDir() + QLatin1Char('/') + relative);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool setLimits(const VxServerProcess &server, const QByteArray &limits)
-{
-    VxHttpClient c(server.port());
-    return c.open() && c.get("/control/limits?" + limits + "&token=" + server.token()).status == 200;
-}
-
-// Runs statements on the store of a stopped server.
-bool onStore(const VxServerProcess &server, const QByteArray &sql)
-{
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(server.dataDir() + QStringLiteral("/store.sqlite"));
-    bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
-// What the data folder holds: a digest of every file but the store, and of
-// every table of the store, row by row. Two states that differ name what
-// changed.
-using DataState = QMap<QString, QByteArray>;
-
-DataState dataState(const VxServerProcess &server)
-{
-    DataState out;
-    const QString root = server.dataDir();
-    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("store.sqlite")))
-            continue;
-        QFile f(path);
-        out.insert(relative,
-            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
-                                        : QByteArray("unreadable"));
-    }
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(root + QStringLiteral("/store.sqlite"));
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        QList<QByteArray> tables;
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                tables.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        for (const QByteArray &table : tables) {
-            QCryptographicHash rows(QCryptographicHash::Sha1);
-            const QByteArray sql = "SELECT * FROM " + table + " ORDER BY rowid";
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    for (int col = 0; col < sqlite3_column_count(st); ++col) {
-                        rows.addData(QByteArray(
-                            static_cast<const char *>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col)));
-                        rows.addData("|");
-                    }
-            sqlite3_finalize(st);
-            out.insert(QStringLiteral("store:") + QString::fromUtf8(table), rows.result());
-        }
-    }
-    sqlite3_close(db);
-    return out;
-}
-
-QString changes(const DataState &before, const DataState &after)
-{
-    QStringList out;
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        if (before.value(it.key()) != it.value())
-            out.append(it.key());
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!after.contains(it.key()))
-            out.append(it.key() + QStringLiteral(" (gone)"));
-    return out.join(QStringLiteral(", "));
-}
 
 // A page image dark all over, so that a covered box shows.
 QByteArray darkPng()
@@ -128,12 +27,6 @@ QByteArray darkPng()
     buffer.open(QIODevice::WriteOnly);
     page.save(&buffer, "png");
     return bytes;
-}
-
-QByteArray smallPng()
-{
-    QFile f(QStringLiteral(OST_SERVER_SEED "/router/images/2612.0003001.png"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // This week as image names begin: the ISO week and its year, "yyww".
@@ -167,16 +60,16 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
-        const QByteArray png = smallPng();
+        const QByteArray small = png();
         QTest::newRow("reviewer, a picture of its own")
-            << "reviewer" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << png;
+            << "reviewer" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << small;
         QTest::newRow("site user, a picture of its own")
-            << "siteuser" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << png;
+            << "siteuser" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << small;
         QTest::newRow("reviewer, a cut") << "reviewer"
                                          << QByteArray(
                                                 "newrouterimage&info=2612.0003%7Ccut%20from%202612.0003002%7C%7C%7C%7C"
                                                 "&format=png")
-                                         << png;
+                                         << small;
         // The reviewer reads site 3's page, but changes no page to move it.
         QTest::newRow("reviewer, a study's page")
             << "reviewer" << QByteArray("newrouterimage&info=2612.0001002%7Cmoved%7C%7C%7C%7C&useserverimage")
@@ -203,16 +96,16 @@ private slots:
     {
         auto monitor = session(server, QStringLiteral("monitor"));
         QVERIFY(monitor);
-        const QByteArray png = smallPng();
-        const VxReply first = monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png);
-        const VxReply second = monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png);
+        const QByteArray small = png();
+        const VxReply first = monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", small);
+        const VxReply second = monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", small);
         QCOMPARE(first.status, 200);
         QCOMPARE(second.status, 200);
         const QRegularExpression name(QStringLiteral("^%1\\.\\d{4}001$").arg(thisWeek()));
         for (const VxReply &r : { first, second }) {
             const QString made = QString::fromUtf8(r.body.trimmed());
             QVERIFY2(name.match(made).hasMatch(), qPrintable(made));
-            QCOMPARE(dataFile(server, QStringLiteral("router/images/") + made + QStringLiteral(".png")), png);
+            QCOMPARE(dataFile(server, QStringLiteral("router/images/") + made + QStringLiteral(".png")), small);
             QVERIFY(dataFile(server, QStringLiteral("router/pages"))
                         .contains(QByteArray("\n" + made.toUtf8() + "|monitor|")));
         }
@@ -541,8 +434,7 @@ private slots:
             auto monitor = session(server, QStringLiteral("monitor"));
             QVERIFY(monitor);
             const DataState before = dataState(server);
-            QCOMPARE(
-                monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", smallPng()).status, 500);
+            QCOMPARE(monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png()).status, 500);
             const QString changed = changes(before, dataState(server));
             QVERIFY2(changed.isEmpty(), qPrintable(changed));
         }
@@ -589,9 +481,9 @@ private slots:
         QCOMPARE(site->post("/DEdid?cmd=notifyreceipt", receipt).status, 403);
         const QString changed = changes(before, dataState(server));
         QVERIFY2(changed.isEmpty(), qPrintable(changed));
-        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0098001&format=png&id=1001&visit=0&plate=1",
-                         smallPng())
-                     .status,
+        QCOMPARE(
+            site->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0098001&format=png&id=1001&visit=0&plate=1", png())
+                .status,
             200);
         QCOMPARE(site->post("/DEdid?cmd=notifyreceipt", receipt).status, 200);
         const VxReply own = site->get("/DEdid?cmd=getincomingreceipt&faxid=2612%2F0098");

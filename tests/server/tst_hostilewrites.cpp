@@ -1,42 +1,17 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFile>
 #include <QUrl>
-
-#include <sqlite3.h>
 
 using ost::VxHttpClient;
 using ost::VxReply;
 using ost::VxServerProcess;
 
 namespace {
-
-const QString monitorPassword = QStringLiteral("Monitor254!");
-const QString sitePassword = QStringLiteral("Site254go");
-const QString reviewerPassword = QStringLiteral("Review254!");
-
-QString passwordOf(const QString &login)
-{
-    if (login == QLatin1String("monitor"))
-        return monitorPassword;
-    return login == QLatin1String("siteuser") ? sitePassword : reviewerPassword;
-}
-
-std::unique_ptr<VxHttpClient> as(const VxServerProcess &server, const QString &login)
-{
-    return ost::studySession(server.port(), login, passwordOf(login));
-}
-
-QByteArray seedFile(const char *relative)
-{
-    QFile f(QStringLiteral(OST_SERVER_SEED "/") + QLatin1String(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A vital signs page as faxed: the weight and the systolic pressure are
 // written into their boxes.
@@ -52,39 +27,9 @@ QByteArray percent(const QByteArray &text)
 
 // What a request may have written: every file of the data folder but the
 // store's own, and every row of the store's page tables.
-QByteArray snapshot(const VxServerProcess &server)
+DataState pageState(const VxServerProcess &server)
 {
-    QByteArray out;
-    QDirIterator files(server.dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList names;
-    while (files.hasNext())
-        names.append(files.next());
-    names.sort();
-    for (const QString &name : std::as_const(names)) {
-        if (name.contains(QLatin1String("/store.sqlite")))
-            continue;
-        QFile f(name);
-        if (f.open(QIODevice::ReadOnly))
-            out += name.toUtf8() + ' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() + '\n';
-    }
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(server.dataDir() + QStringLiteral("/store.sqlite"));
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const char *table : { "records", "secondary", "queries", "reasons", "lost" }) {
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY 1, 2, 3, 4, 5";
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-                out += "no table " + QByteArray(table) + '\n';
-            while (st && sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < sqlite3_column_count(st); ++i)
-                    out += QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, i))) + '\t';
-                out += '\n';
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    return out;
+    return dataState(server, { "records", "secondary", "queries", "reasons", "lost" });
 }
 
 // The fields of the first line of the tag in a page's lines.
@@ -100,25 +45,6 @@ QList<QByteArray> fieldsOf(const QByteArray &lines, const QByteArray &tag)
 const QByteArray weight = "72.5";
 const QByteArray systolic = "128";
 const QByteArray seedStamp = "monitor 26/11/02 10:00:00";
-
-// The most memory the process has held since its peak was last set back,
-// in KiB.
-qint64 peakKiB(qint64 pid, const char *field = "VmHWM:")
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-bool resetPeak(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
 
 } // namespace
 
@@ -147,7 +73,7 @@ private slots:
     // as getrecord does, and the review's stamp is the server's.
     void imageReviewRepliesAsTheReaderReads()
     {
-        auto site = as(*server, QStringLiteral("siteuser"));
+        auto site = session(*server, QStringLiteral("siteuser"));
         QVERIFY(site);
         const QByteArray keys = "id=1001&visit=1&plate=2";
         QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2653%2F8888001&format=pdf&" + keys,
@@ -182,17 +108,17 @@ private slots:
     // page that carries it, another site's page among them.
     void imageNamesClaimedEarlyOpenNothing()
     {
-        auto site = as(*server, QStringLiteral("siteuser"));
-        auto monitor = as(*server, QStringLiteral("monitor"));
-        auto reviewer = as(*server, QStringLiteral("reviewer"));
+        auto site = session(*server, QStringLiteral("siteuser"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        auto reviewer = session(*server, QStringLiteral("reviewer"));
         QVERIFY(site && monitor && reviewer);
         auto own = [](const QByteArray &image) -> QByteArray {
             return "d|1|1|" + image + "|254|1|0|1006|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
         };
         // A name nobody gave the session, for an image not stored: refused.
-        const QByteArray before = snapshot(*server);
+        const DataState before = pageState(*server);
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1006&visit=0&plate=1", own("2653/4444001")).status, 403);
-        QCOMPARE(snapshot(*server), before);
+        QCOMPARE(changes(before, pageState(*server)), QString());
 
         const QByteArray name = ost::sequencePrefix(*site) + "001";
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1006&visit=0&plate=1", own(name)).status, 200);
@@ -218,8 +144,8 @@ private slots:
     // it is stored: the answer never tells when it arrives.
     void aRefusedImageNeverTellsWhenItArrives()
     {
-        auto site = as(*server, QStringLiteral("siteuser"));
-        auto monitor = as(*server, QStringLiteral("monitor"));
+        auto site = session(*server, QStringLiteral("siteuser"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
         QVERIFY(site && monitor);
         const QByteArray name = ost::sequencePrefix(*monitor) + "001";
         QCOMPARE(monitor
@@ -256,13 +182,13 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(int, status);
-        auto site = as(*server, QStringLiteral("siteuser"));
+        auto site = session(*server, QStringLiteral("siteuser"));
         QVERIFY(site);
-        const QByteArray before = snapshot(*server);
+        const DataState before = pageState(*server);
         const VxReply r = site->post("/DEdid?cmd=changekeys&id=1001&visit=0&plate=1&reason=x", line);
         QCOMPARE(r.status, status);
         if (status != 200) {
-            QCOMPARE(snapshot(*server), before);
+            QCOMPARE(changes(before, pageState(*server)), QString());
             return;
         }
         const QList<QByteArray> stored = fieldsOf(server->storedPage("id=1001&visit=0&plate=1"), "d|");
@@ -275,7 +201,7 @@ private slots:
     // A page moved to a plate of another length keeps its creation stamp.
     void aPageMovedToAnotherPlateKeepsItsCreation()
     {
-        auto monitor = as(*server, QStringLiteral("monitor"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
         QVERIFY(monitor);
         // Changed once, so that its two stamps differ.
         QCOMPARE(monitor
@@ -297,7 +223,7 @@ private slots:
     // refused with nothing written.
     void aMovedSecondaryKeepsItsBlindedValues()
     {
-        auto site = as(*server, QStringLiteral("siteuser"));
+        auto site = session(*server, QStringLiteral("siteuser"));
         QVERIFY(site);
         QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2653%2F8888002&format=pdf&id=1001&visit=1&plate=2",
                          seedFile("studies/254/files/sas/demog.sas"))
@@ -307,9 +233,9 @@ private slots:
         auto line = [](const char *level) -> QByteArray {
             return "d|3|" + QByteArray(level) + "|2653/8888002|254|2|6|1001|05/11/2026|99.9|199|35|0|3|*|*|\r\n";
         };
-        const QByteArray before = snapshot(*server);
+        const DataState before = pageState(*server);
         QCOMPARE(site->post(target, line("7")).status, 403);
-        QCOMPARE(snapshot(*server), before);
+        QCOMPARE(changes(before, pageState(*server)), QString());
 
         const VxReply moved = site->post(target, line("2"));
         QCOMPARE(moved.status, 200);
@@ -351,14 +277,14 @@ private slots:
         QFETCH(QByteArray, target);
         QFETCH(QString, file);
         QFETCH(int, status);
-        auto c = as(*server, login);
+        auto c = session(*server, login);
         QVERIFY(c);
-        const QByteArray before = snapshot(*server);
+        const DataState before = pageState(*server);
         QCOMPARE(c->post("/DEdid?cmd=" + target, vitalsPage()).status, status);
         const QString path = server->dataDir() + QStringLiteral("/studies/254/images/") + file;
         QCOMPARE(QFile::exists(path), status == 200);
         if (status != 200)
-            QCOMPARE(snapshot(*server), before);
+            QCOMPARE(changes(before, pageState(*server)), QString());
     }
 
     // A changed line names who changed it, whatever stamps it carries: a
@@ -397,7 +323,7 @@ private slots:
         QFETCH(QByteArray, tag);
         QFETCH(int, created);
         QFETCH(QByteArray, storedCreation);
-        auto c = as(*server, login);
+        auto c = session(*server, login);
         QVERIFY(c);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&" + keys, body).status, 200);
         const QByteArray page = server->storedPage(keys);
@@ -421,8 +347,8 @@ private slots:
     // the blinded right; the page's own image is covered.
     void anAttachedPhotoKeepsItsPixels()
     {
-        auto monitor = as(*server, QStringLiteral("monitor"));
-        auto reviewer = as(*server, QStringLiteral("reviewer"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        auto reviewer = session(*server, QStringLiteral("reviewer"));
         QVERIFY(monitor && reviewer);
         const QByteArray photo = vitalsPage();
         QCOMPARE(
@@ -455,7 +381,7 @@ private slots:
                      "1001|1|10|128|130\n"
                      "1001|1|VISDATE|05/11/2026|06/11/2026\n");
         report.close();
-        auto reviewer = as(*server, QStringLiteral("reviewer"));
+        auto reviewer = session(*server, QStringLiteral("reviewer"));
         QVERIFY(reviewer);
         const VxReply r = reviewer->get("/DEdid?cmd=run&type=vxreport&name=VX_changes&param=");
         QCOMPARE(r.status, 200);
@@ -471,8 +397,8 @@ private slots:
     // which it may not see; such a refusal keeps no one else off it.
     void noLockOnAPageAtALevelNotSeen()
     {
-        auto site = as(*server, QStringLiteral("siteuser"));
-        auto monitor = as(*server, QStringLiteral("monitor"));
+        auto site = session(*server, QStringLiteral("siteuser"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
         QVERIFY(site && monitor);
         QCOMPARE(site->get("/DEdid?cmd=lock&id=1002&visit=0&plate=1").status, 403);
         QCOMPARE(monitor->get("/DEdid?cmd=lock&id=1002&visit=0&plate=1").status, 200);
@@ -487,7 +413,7 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         QSKIP("a sanitizer keeps freed memory, so the server's peak tells nothing here");
 #endif
-        auto monitor = as(*server, QStringLiteral("monitor"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
         QVERIFY(monitor);
         const qint64 size = 200 * 1024 * 1024;
         const QByteArray target = "/DEdid?cmd=putrecord&id=1001&plate=1&visit=0";

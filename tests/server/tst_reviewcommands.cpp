@@ -9,16 +9,6 @@ using ost::VxServerProcess;
 
 namespace {
 
-std::unique_ptr<VxHttpClient> monitorSession(const VxServerProcess &server)
-{
-    auto c = std::make_unique<VxHttpClient>(server.port());
-    if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
-        return nullptr;
-    if (c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return nullptr;
-    return c;
-}
-
 // The record lines ("d|", "i|") the server holds at the keys.
 QByteArray recordOf(VxHttpClient &c, const char *keys)
 {
@@ -63,7 +53,7 @@ private slots:
 
     void secondaryMadePrimaryThenDeleted()
     {
-        auto c = monitorSession(*running);
+        auto c = ost::studySession(running->port());
         QVERIFY(c);
         const char *keys = "id=3001&plate=3&visit=1";
         QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004001\ni|4|1|2612/0004002\n"));
@@ -84,7 +74,7 @@ private slots:
     // its place in one body.
     void onlyImageReplacedAndDeleted()
     {
-        auto c = monitorSession(*running);
+        auto c = ost::studySession(running->port());
         QVERIFY(c);
         const char *keys = "id=3001&plate=3&visit=1";
         const QByteArray name = ost::sequencePrefix(*c, false) + "001";
@@ -98,7 +88,7 @@ private slots:
 
     void secondaryMovedToOtherKeys()
     {
-        auto c = monitorSession(*running);
+        auto c = ost::studySession(running->port());
         QVERIFY(c);
         const QByteArray line = "d|3|0|2612/0004002|254|3|1|3002|||||||3|*|*|\r\n";
         VxReply r = c->post("/DEdid?cmd=changekeys&id=3001&visit=1&plate=3&reason=Keys%20changed", line);
@@ -114,8 +104,8 @@ private slots:
 
     void faxTasksOnlyFromTheLockHolder()
     {
-        auto first = monitorSession(*running);
-        auto second = monitorSession(*running);
+        auto first = ost::studySession(running->port());
+        auto second = ost::studySession(running->port());
         QVERIFY(first && second);
         QCOMPARE(first->post("/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n").status, 409);
         QCOMPARE(first->get("/DEdid?cmd=lockstudyfaxtasks&study=254").status, 200);

@@ -1,5 +1,6 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -23,25 +24,9 @@ using ost::VxServerProcess;
 
 namespace {
 
-const QString monitorPassword = QStringLiteral("Monitor254!");
-const QString sitePassword = QStringLiteral("Site254go");
-
-QByteArray dataFile(const VxServerProcess &server, const QString &relative)
-{
-    QFile f(server.dataDir() + QLatin1Char('/') + relative);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool dataFileExists(const VxServerProcess &server, const QString &relative)
 {
     return QFileInfo::exists(server.dataDir() + QLatin1Char('/') + relative);
-}
-
-// A small PNG (the router's canned page image).
-QByteArray png()
-{
-    QFile f(QStringLiteral(OST_SERVER_SEED "/router/images/2612.0003001.png"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A body in qCompress form that inflates to that many zero bytes, made a
@@ -77,38 +62,6 @@ QByteArray zeroBomb(qint64 inflated, qint64 claimed = -1)
     }
     deflateEnd(&z);
     return out;
-}
-
-// Runs statements on the store of a stopped server; the first value of the
-// last row, as text, when asked.
-bool onStore(const VxServerProcess &server, const QByteArray &sql, QByteArray *value = nullptr)
-{
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(server.dataDir() + QStringLiteral("/store.sqlite"));
-    bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK;
-    if (ok && value) {
-        sqlite3_stmt *st = nullptr;
-        ok = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
-        while (ok && sqlite3_step(st) == SQLITE_ROW)
-            *value = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    } else if (ok) {
-        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    sqlite3_close(db);
-    return ok;
-}
-
-// The most memory the process has held, in KiB.
-qint64 peakMemoryKiB(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -568,7 +521,7 @@ private slots:
         auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const qint64 limit = 256 * 1024 * 1024;
-        const qint64 startKiB = peakMemoryKiB(server.processId());
+        const qint64 startKiB = peakKiB(server.processId());
         QVERIFY(startKiB > 0);
         const QByteArray honest = zeroBomb(limit + 128 * 1024 * 1024);
         QVERIFY(honest.size() < 1024 * 1024);
@@ -576,7 +529,7 @@ private slots:
         QCOMPARE(claimed.status, 413);
         QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/big.sas")));
         // The claimed length alone refuses it: no memory is taken for it.
-        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < 64 * 1024);
+        QVERIFY(peakKiB(server.processId()) - startKiB < 64 * 1024);
 
         const VxReply lying = monitor->post(
             "/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", zeroBomb(limit + 128 * 1024 * 1024, 1024));
@@ -585,7 +538,7 @@ private slots:
 #ifndef __SANITIZE_ADDRESS__
         // AddressSanitizer holds freed memory back in its quarantine, so the
         // server's peak says nothing of what it kept in the sanitizer build.
-        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < (limit + 48 * 1024 * 1024) / 1024);
+        QVERIFY(peakKiB(server.processId()) - startKiB < (limit + 48 * 1024 * 1024) / 1024);
 #endif
 
         // A body at the limit or under it is read whole, and one that is not

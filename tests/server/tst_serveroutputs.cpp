@@ -1,5 +1,6 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -64,12 +65,6 @@ int inked(const QImage &img, const QRect &box)
 // The boxes of weight, systolic pressure and (never covered) the visit date
 // on the vital signs page, as the setup places them.
 const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);
-
-QByteArray seedFile(const char *relative)
-{
-    QFile f(QStringLiteral(OST_SERVER_SEED "/") + QLatin1String(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

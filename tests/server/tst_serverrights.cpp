@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -12,17 +13,6 @@ using ost::VxReply;
 using ost::VxServerProcess;
 
 namespace {
-
-const QString monitorPassword = QStringLiteral("Monitor254!");
-const QString sitePassword = QStringLiteral("Site254go");
-const QString reviewerPassword = QStringLiteral("Review254!");
-
-QString passwordOf(const QString &login)
-{
-    if (login == QLatin1String("monitor"))
-        return monitorPassword;
-    return login == QLatin1String("siteuser") ? sitePassword : reviewerPassword;
-}
 
 // The first line of a page as the monitor reads it, with the tag.
 QByteArray firstLine(const QByteArray &page, const QByteArray &tag)
@@ -231,7 +221,7 @@ private slots:
         QFETCH(QString, login);
         QFETCH(QByteArray, command);
         QFETCH(QByteArray, body);
-        auto c = ost::studySession(server.port(), login, passwordOf(login));
+        auto c = session(server, login);
         QVERIFY(c);
         const VxReply r = c->post("/DEdid?cmd=" + command, body);
         QTEST(r.status == 200 ? r.body : QByteArray::number(r.status), "found");
@@ -363,7 +353,7 @@ private slots:
     {
         QFETCH(QString, login);
         QFETCH(QByteArray, target);
-        auto c = ost::studySession(server.port(), login, passwordOf(login));
+        auto c = session(server, login);
         QVERIFY(c);
         const qint64 length = 8 * 1024 * 1024;
         c->sendRaw("POST " + target + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(length)

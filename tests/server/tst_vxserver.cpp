@@ -1,5 +1,6 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 #include "editcheck/StreamEncoder.h"
@@ -25,26 +26,7 @@ using ost::VxServerProcess;
 
 namespace {
 
-const QString monitorPassword = QStringLiteral("Monitor254!");
-const QString sitePassword = QStringLiteral("Site254go");
 const QString expiredPassword = QStringLiteral("Expired254!");
-
-QByteArray seedFile(const QString &relative)
-{
-    QFile f(QStringLiteral(OST_SERVER_SEED "/") + relative);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A signed-in connection with study 254 selected.
-std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const QString &login, const QString &password)
-{
-    auto c = std::make_unique<VxHttpClient>(server.port());
-    if (!c->open() || !c->signIn(login, password))
-        return nullptr;
-    if (c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return nullptr;
-    return c;
-}
 
 // A plate 2 record line (15 fields) of patient 1001 at the visit, with
 // the level and weight given and both stamps left to the server.
@@ -85,20 +67,6 @@ QByteArray siteRole(const QString &tabs, const QString &tools, const QString &mo
                           "<TOOLS>%2</TOOLS></PERMREC></VESSARO>\n")
         .arg(tabs, tools, mode)
         .toUtf8();
-}
-
-// Sets time limits of the running server through its control path, for
-// example "idle=400&request=400".
-bool setLimits(const VxServerProcess &server, const QByteArray &limits)
-{
-    VxHttpClient c(server.port());
-    return c.open() && c.get("/control/limits?" + limits + "&token=" + server.token()).status == 200;
-}
-
-QByteArray dataFile(const VxServerProcess &server, const QString &relative)
-{
-    QFile f(server.dataDir() + QLatin1Char('/') + relative);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QRegularExpression stampPattern(QStringLiteral("^monitor \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
@@ -414,7 +382,7 @@ private slots:
     {
         QFETCH(QString, info);
         QFETCH(QString, file);
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         const VxReply plain = c->get("/DEdid?cmd=studyinfo&info=" + info.toUtf8());
         QCOMPARE(plain.status, 200);
@@ -426,7 +394,7 @@ private slots:
 
     void servesSetupEditChecksAndImages()
     {
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         const VxReply setup = c->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm");
         QCOMPARE(setup.contentType, QByteArray("vessaro/setup"));
@@ -472,7 +440,7 @@ private slots:
 
     void servesLookupTablesByKey()
     {
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         const VxReply one = c->get("/DEdid?cmd=getlut&name=labtests&key=GLU");
         QCOMPARE(one.contentType, QByteArray("vessaro/getlut"));
@@ -496,7 +464,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
-        c = studySession(server, "monitor", monitorPassword);
+        c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
     }
 
@@ -911,8 +879,8 @@ private slots:
 
     void holdsLocksPerSession()
     {
-        auto a = studySession(server, "monitor", monitorPassword);
-        auto b = studySession(server, "siteuser", sitePassword);
+        auto a = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto b = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(a && b);
         const VxReply taken = a->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2");
         QCOMPARE(taken.status, 200);
@@ -930,7 +898,7 @@ private slots:
         QCOMPARE(b->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", plate2Line(1, 1, "60")).status, 409);
 
         // A second connection of the same user is another session.
-        auto a2 = studySession(server, "monitor", monitorPassword);
+        auto a2 = ost::studySession(server.port(), "monitor", monitorPassword);
         QCOMPARE(a2->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 409);
 
         QCOMPARE(a->get("/DEdid?cmd=unlock&id=1001&visit=1&plate=2").status, 200);
@@ -941,8 +909,8 @@ private slots:
 
     void releasesLocksWhenTheConnectionEnds()
     {
-        auto a = studySession(server, "monitor", monitorPassword);
-        auto b = studySession(server, "monitor", monitorPassword);
+        auto a = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto b = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(a && b);
         QCOMPARE(a->get("/DEdid?cmd=lock&id=1002").status, 200);
         QCOMPARE(b->get("/DEdid?cmd=lock&id=1002&visit=0&plate=1").status, 409);
@@ -972,7 +940,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
-        site = studySession(server, "siteuser", sitePassword);
+        site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(site);
     }
 
@@ -999,7 +967,7 @@ private slots:
         const QByteArray forSite = site->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1").body;
         QVERIFY(forSite.startsWith("d|1|1|"));
         QVERIFY(!forSite.contains("q|"));
-        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(monitor);
         QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1").body.contains("\nq|1|1|"));
     }
@@ -1073,7 +1041,7 @@ private slots:
     {
         QFETCH(QByteArray, query);
         QFETCH(int, status);
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(site);
         const QByteArray page = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|||35|0|2|*|*|\r\n";
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", page + query).status, status);
@@ -1081,8 +1049,8 @@ private slots:
 
     void keepsInternalQueriesFromThoseWhoMayNotSeeThem()
     {
-        auto site = studySession(server, "siteuser", sitePassword);
-        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(site && monitor);
         const QByteArray page = "d|1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
         const QByteArray internal = "q|0|1|0000/0000000|254|1|0|1001|5|1|||* Done|Initials|ABC|3|1|"
@@ -1095,8 +1063,8 @@ private slots:
 
     void refusesASecondaryOntoAPageBeyondTheModifyLevels()
     {
-        auto site = studySession(server, "siteuser", sitePassword);
-        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(site && monitor);
         // A level 3 page, which the site user sees but may not change.
         const QByteArray target = "d|1|3|0000/0000000|254|3|7|1001|Nausea|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
@@ -1178,8 +1146,8 @@ private slots:
 
     void refusesSetupChangesWithoutTheSetupTool()
     {
-        auto monitor = studySession(server, "monitor", monitorPassword);
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
         const VxReply allowed = monitor->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm");
         QCOMPARE(allowed.status, 200);
@@ -1243,7 +1211,7 @@ private slots:
         QFETCH(QByteArray, target);
         QFETCH(int, status);
         QVERIFY(writeFile(siteXml(), siteRole(tabs, "", mode)));
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(site);
         const QByteArray before = dataFile(server, "studies/254/lists/tasks");
         // Views and report lists are replaced only under their lock.
@@ -1284,8 +1252,8 @@ private slots:
 
     void blanksBlindedValuesForUsersWithoutTheRight()
     {
-        auto monitor = studySession(server, "monitor", monitorPassword);
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
         // Weight (masked, position 9 of the line) and systolic pressure
         // (hidden, position 10); the pain score beside them is plain.
@@ -1328,7 +1296,8 @@ private slots:
         QFETCH(QByteArray, keys);
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, tags);
-        auto user = studySession(server, login, login == QLatin1String("monitor") ? monitorPassword : sitePassword);
+        auto user = ost::studySession(
+            server.port(), login, login == QLatin1String("monitor") ? monitorPassword : sitePassword);
         QVERIFY(user);
         const VxReply saved = user->post("/DEdid?cmd=putrecord&" + keys, line);
         QCOMPARE(saved.status, 200);
@@ -1344,8 +1313,8 @@ private slots:
 
     void keepsBlindedValuesWhenSuchAUserSaves()
     {
-        auto monitor = studySession(server, "monitor", monitorPassword);
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
         // The site user changes the visit date of the page it was sent with
         // blank blinded fields, and answers the weight query.
@@ -1369,8 +1338,8 @@ private slots:
 
     void keepsBlindedValuesWhenSuchAUserChangesKeys()
     {
-        auto monitor = studySession(server, "monitor", monitorPassword);
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
         const QByteArray moved = "d|2|1|0000/0000000|254|2|9|1001|06/11/2026|||35|0|2|x|*|\r\n";
         const VxReply r = site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=Wrong%20visit", moved);
@@ -1445,7 +1414,7 @@ private slots:
         QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
 
-        auto site = studySession(server, "siteuser", sitePassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(site);
         const QStringList line = recordAs(*site, 9);
         QCOMPARE(line.mid(9, 3), QStringList({ "72.5", "", "" }));
@@ -1471,7 +1440,7 @@ private slots:
     void answersWithTheSetStatus()
     {
         QVERIFY(server.faultStatus("getrecord", 503, "Server busy"));
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         const VxReply r = c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2");
         QCOMPARE(r.status, 503);
@@ -1483,7 +1452,7 @@ private slots:
 
     void stallsAndKeepsTheOrder()
     {
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         QVERIFY(server.faultStall("getrecord", 400));
         QElapsedTimer t;
@@ -1500,7 +1469,7 @@ private slots:
 
     void dropsTheConnection()
     {
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         QVERIFY(server.faultDrop("putrecord"));
         const VxReply r = c->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", plate2Line(8, 1, "1"));
@@ -1729,25 +1698,25 @@ private slots:
 
     void endsTheSessionOnAFailedSignIn()
     {
-        auto a = studySession(server, "monitor", monitorPassword);
+        auto a = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(a);
         QCOMPARE(a->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
         QCOMPARE(a->get("/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost").status, 403);
         QCOMPARE(a->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 403);
-        auto b = studySession(server, "monitor", monitorPassword);
+        auto b = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(b);
         QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
     }
 
     void releasesEveryLockOnANewSignIn()
     {
-        auto a = studySession(server, "monitor", monitorPassword);
+        auto a = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(a);
         QCOMPARE(a->get("/DEdid?cmd=lock&id=1001&visit=2&plate=2").status, 200);
         QCOMPARE(a->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
         QCOMPARE(a->get("/DEdid?cmd=lockstudydata&type=1").status, 200);
         QVERIFY(a->signIn("siteuser", sitePassword));
-        auto b = studySession(server, "monitor", monitorPassword);
+        auto b = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(b);
         QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=2&plate=2").status, 200);
         QCOMPARE(b->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
@@ -1830,7 +1799,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
-        monitor = studySession(server, "monitor", monitorPassword);
+        monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(monitor);
     }
 
@@ -1896,7 +1865,7 @@ private slots:
         VxServerProcess server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         const QByteArray old = dataFile(server, file);
         QVERIFY(!old.isEmpty());
@@ -1911,7 +1880,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), OST_WAIT_MS);
         QCOMPARE(dataFile(server, file), old);
         QVERIFY2(server.restart(&error), qPrintable(error));
-        auto again = studySession(server, "monitor", monitorPassword);
+        auto again = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(again);
         // Nor does the cut-short write leave a file behind.
         const QDir folder = QFileInfo(server.dataDir() + QLatin1Char('/') + file).dir();
@@ -1933,7 +1902,7 @@ private slots:
         server.setChildSetup([] {});
         QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
-        auto c = studySession(server, "monitor", monitorPassword);
+        auto c = ost::studySession(server.port(), "monitor", monitorPassword);
         QVERIFY(c);
         const VxReply image = c->get("/DEdid?cmd=getimage&imageid=%24plt003");
         QCOMPARE(image.status, 200);

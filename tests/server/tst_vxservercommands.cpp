@@ -1,5 +1,6 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -14,37 +15,6 @@ using ost::VxReply;
 using ost::VxServerProcess;
 
 namespace {
-
-const QString monitorPassword = QStringLiteral("Monitor254!");
-const QString sitePassword = QStringLiteral("Site254go");
-
-QByteArray seedFile(const QString &relative)
-{
-    QFile f(QStringLiteral(OST_SERVER_SEED "/") + relative);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray dataFile(const VxServerProcess &server, const QString &relative)
-{
-    QFile f(server.dataDir() + QLatin1Char('/') + relative);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const QString &login, const QString &password)
-{
-    auto c = std::make_unique<VxHttpClient>(server.port());
-    if (!c->open() || !c->signIn(login, password))
-        return nullptr;
-    if (c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return nullptr;
-    return c;
-}
-
-// A small PNG (the router's canned page image).
-QByteArray png()
-{
-    return seedFile(QStringLiteral("router/images/2612.0003001.png"));
-}
 
 const QByteArray criteriaBody = "centers \r\npids 1001\r\nvisits \r\nplates \r\n";
 const QByteArray pdfBody = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
@@ -64,7 +34,7 @@ private slots:
     {
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
-        monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
     }
 
@@ -334,8 +304,8 @@ private slots:
     void savedListLockHoldsOffAnotherSession()
     {
         // Two sessions of a user with the right to change every list.
-        auto first = studySession(server, QStringLiteral("monitor"), monitorPassword);
-        auto second = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto first = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto second = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(first && second);
         QCOMPARE(first->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
         QCOMPARE(first->get("/DEdid?cmd=lockstudyviewlists&study=254").status, 200);
@@ -365,7 +335,7 @@ private slots:
 
     void faultsKeepTheCommandsReplyKind()
     {
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 503, QStringLiteral("Busy")));
         const VxReply r = c->get("/DEdid?cmd=lockstudytasks&study=254");
@@ -415,7 +385,7 @@ private slots:
         QFETCH(QByteArray, target);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        auto c = studySession(server, QStringLiteral("siteuser"), sitePassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(c);
         const VxReply r = c->request(verb, target, body);
         QCOMPARE(r.status, status);
@@ -424,7 +394,7 @@ private slots:
 
     void searchesByEveryKindAndKey()
     {
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         const auto search = [&](const QByteArray &lines) {
             const VxReply r = c->post("/DEdid?cmd=taskbyfields", lines);
@@ -473,7 +443,7 @@ private slots:
         QFETCH(int, field);
         QFETCH(int, op);
         QFETCH(QByteArray, value);
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         const QByteArray body = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>" + QByteArray::number(plate)
             + "</PLATENUM><FIELDNUM>" + QByteArray::number(field) + "</FIELDNUM><LEVELS>1</LEVELS><OPCODE>"
@@ -486,8 +456,8 @@ private slots:
 
     void listingsHoldOnlyWhatTheUserMaySee()
     {
-        auto site = studySession(server, QStringLiteral("siteuser"), sitePassword);
-        auto mon = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        auto mon = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(site && mon);
         // Weight and systolic pressure of plate 2 are blinded for the site user.
         const QByteArray all = qUncompress(mon->get("/DEdid?cmd=exportplate&plate=2&all_status=&compress").body);
@@ -527,7 +497,7 @@ private slots:
     // receipt stays, and a line that is no receipt records nothing.
     void notifiedReceiptsAnswerTheGroupsContext()
     {
-        auto mon = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto mon = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(mon);
         const QByteArray fax = "/DEdid?cmd=getincomingreceipt&faxid=2651%2F7001";
         QCOMPARE(mon->get(fax).status, 404);
@@ -561,7 +531,7 @@ private slots:
     // default ones; a store and a delete follow.
     void keepsSasJobs()
     {
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         VxReply made = c->get("/DEdid?cmd=run&type=sas&name=labs&param=-p%20all%20-r%20%22%2Fdata%2Fruns%22&createall");
         QCOMPARE(made.status, 200);
@@ -611,7 +581,7 @@ private slots:
 
     void storesImagesAndReadsThemBack()
     {
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         const QByteArray image = png();
         // Stored under a name of the session's sequence, as the client names
@@ -644,7 +614,7 @@ private slots:
             404);
 
         // A page locked by another session takes no secondary image.
-        auto other = studySession(server, QStringLiteral("siteuser"), sitePassword);
+        auto other = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(other);
         QCOMPARE(other->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
         QCOMPARE(c->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0007004&format=png&id=1001&visit=1&plate=2", image)
@@ -656,7 +626,7 @@ private slots:
     {
         // A page moved to another study goes to the router as the image the
         // server holds; the line after the name is data.
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         const VxReply r
             = c->post("/DEdid?cmd=newrouterimage&info=2612.0001002%7CMoved%20from%20study%20254%7C254%7C3001"
@@ -677,7 +647,7 @@ private slots:
 
     void recordsMailAndStoresPdfs()
     {
-        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto c = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         QCOMPARE(c->post("/DEdid?cmd=mail&send_to=dm%40example.org%2Cqa%40example.org&reply_to=mona%40example.org",
                       "Query report\r\nThree queries are open.\r\n")

@@ -1,30 +1,68 @@
 #pragma once
 
 // The real main window signed in to vxserver as a user does it: the login
-// window's server, login and password, Login, then study 254 chosen from the
-// study list, and the main window's study-ready steps run to the end. Header
-// only: the tests that include it link the GUI library.
+// window's server, login and password, Login, then the study chosen from the
+// study list, and the main window's study-ready steps run to the end; and
+// the Data view's pages found and opened from its record tree as a user's
+// clicks open them. Header only: the tests that include it link the GUI
+// library and set the settings path to a folder of their own first.
 
 #include "OstTest.h"
+#include "VxServerProcess.h"
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
+#include "dataview/DataForm.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordTree.h"
+#include "dataview/canvas/DataWidget.h"
+#include "entry/gui/FieldWidget.h"
 #include "login/gui/EdcLogin.h"
+#include "model/Field.h"
+#include "net/DB.h"
+#include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
-// Picks study 254 from the login window's list once it is filled and waits
-// for the main window's pages.
-inline bool chooseDemoStudy(DEdid &w)
+#include <memory>
+
+// For initTestCase: the settings in the test's own folder, vxserver started
+// and its certificate trusted; false with the reason when a step failed.
+inline bool startMainWindowServer(const QTemporaryDir &home, ost::VxServerProcess &server, QString *error)
+{
+    if (!home.isValid()) {
+        *error = QStringLiteral("no temporary folder for the settings");
+        return false;
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+    if (!server.start(error))
+        return false;
+    DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    return true;
+}
+
+// A main window as the program makes it, not yet shown.
+inline std::unique_ptr<DEdid> makeMainWindow()
+{
+    return std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
+        QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+}
+
+// Picks the study from the login window's list once it is filled, OK, and
+// waits for the main window's pages.
+inline bool chooseDemoStudy(DEdid &w, int study = 254)
 {
     if (!QTest::qWaitFor([&w] { return w.loginForm->studyList()->topLevelItemCount() > 0; }, OST_WAIT_MS))
         return false;
     VXtreeWidget *list = w.loginForm->studyList();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+        if (list->topLevelItem(i)->text(0).trimmed() == QString::number(study))
             list->setCurrentItem(list->topLevelItem(i));
     if (!list->currentItem())
         return false;
@@ -32,14 +70,15 @@ inline bool chooseDemoStudy(DEdid &w)
     return QTest::qWaitFor([&w] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
 }
 
-// Fills the login window, signs in and opens study 254.
-inline bool signInMainWindow(DEdid &w, quint16 port, const QString &user, const QString &password)
+// Fills the login window, signs in on the port and opens the study; true
+// once the main window's tabs show.
+inline bool signInMainWindow(DEdid &w, quint16 port, const QString &user, const QString &password, int study = 254)
 {
     w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(port));
     w.loginForm->nameVal->setText(user);
     w.loginForm->passVal->setText(password);
     w.loginForm->slotLogin(true);
-    return chooseDemoStudy(w);
+    return chooseDemoStudy(w, study);
 }
 
 // Shows the view of the given number (2 the Data view) and makes the main
@@ -54,4 +93,59 @@ inline bool showView(DEdid &w, int view)
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     return true;
+}
+
+// The editor of the page's field of that alias; null when there is none.
+inline FieldWidget *fieldOf(DataWidget *page, const QString &alias)
+{
+    for (int i = 0; page && i < page->fieldCount(); ++i) {
+        FieldWidget *w = page->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
+
+// The same on the page the Data view shows.
+inline FieldWidget *fieldOf(DataForm *form, const QString &alias)
+{
+    return fieldOf(form->imageView()->dataWidget(), alias);
+}
+
+// The record tree's child of the visit or plate number.
+inline RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (RecordTree::numberKey(parent->child(i)) == key)
+            return static_cast<RecordTreeItem *>(parent->child(i));
+    return nullptr;
+}
+
+// The record tree's node of a page, its site and patient opened on the way
+// as clicks on them open them; null when one is not there.
+inline RecordTreeItem *treePage(RecordTree *tree, int site, qint64 patient, int visit, int plate)
+{
+    RecordTreeItem *s = tree->findSite(site);
+    if (!s)
+        return nullptr;
+    tree->slotAboutToExpand(s);
+    RecordTreeItem *p = tree->findPatient(s, patient);
+    if (!p)
+        return nullptr;
+    tree->slotAboutToExpand(p);
+    return childWithKey(childWithKey(p, visit), plate);
+}
+
+// Opens a page of the Data view from the record tree as a click on it
+// does, the window that tells what the page could not show as stored
+// answered; null when the page did not open.
+inline RecordTreeItem *openFromTree(DataForm *form, int site, qint64 patient, int visit, int plate)
+{
+    RecordTree *tree = form->recordTree();
+    RecordTreeItem *page = treePage(tree, site, patient, visit, plate);
+    if (!page)
+        return nullptr;
+    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+    tree->slotAboutToChange(page);
+    return form->openPage() == page ? page : nullptr;
 }

@@ -1,5 +1,5 @@
 #include "LookupRows.h"
-#include "MainWindowSignIn.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
