@@ -243,6 +243,9 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
 DEdid::~DEdid()
 {
     qApp->removeEventFilter(this);
+    // The "|" filter asks the login window, which goes below: it goes
+    // first, before the windows whose destruction still sends events.
+    qDeleteAll(findChildren<PipeFilter *>(Qt::FindDirectChildrenOnly));
     if (EDC::getPrefWin() == preferenceForm)
         EDC::setPrefWin(nullptr);
     delete inputForm;
@@ -275,6 +278,7 @@ DEdid::~DEdid()
     if (loginForm) {
         loginForm->close();
         delete loginForm;
+        loginForm = nullptr;
     }
     delete sqlDB;
 }

@@ -325,12 +325,8 @@ bool ListData::isVisible(const QC_record *q) const
         return false;
     const Field *f = p->getField(unsigned(q->field));
     const quint64 patient = quint64(q->pid);
-    if (q->usage == 2) {
-        if (!userPerm->viewInternalQc(patient, q->visit, q->plate, q->level))
-            return false;
-        if (!userPerm->viewAllInternalQc(patient, q->visit, q->plate, q->level) && !q->isResolved(true))
-            return false;
-    }
+    if (!userPerm->seesQuery(patient, q->visit, q->plate, q->level, *q))
+        return false;
     if (!f || (f->getHidden() != Field::HIDDEN_YES && f->getHidden() != Field::HIDDEN_MASKED))
         return true;
     return userPerm->accessBlinded(patient, q->visit, q->plate);

@@ -5,6 +5,7 @@
 #include "login/VXrolePerm.h"
 #include "login/VXuserRole.h"
 #include "model/CenterList.h"
+#include "model/QcRecord.h"
 #include "model/Study.h"
 #include "util/ClientModes.h"
 
@@ -472,6 +473,15 @@ bool EdcUserPerm::viewAllInternalQc(unsigned long long pid, unsigned int visit, 
 {
     const VXrolePerm *row = findRolePerm(pid, visit, plate);
     return row && row->internalQC() == EDC_VIEW_IQC_ALL && isLevelVisible(row, level);
+}
+
+bool EdcUserPerm::seesQuery(
+    unsigned long long pid, unsigned int visit, unsigned int plate, int level, const QC_record &q) const
+{
+    if (!q.isInternal())
+        return true;
+    return viewInternalQc(pid, visit, plate, level)
+        && (viewAllInternalQc(pid, visit, plate, level) || q.isResolved(true));
 }
 
 QList<int> EdcUserPerm::getSignLevels(unsigned long long pid, unsigned int visit, unsigned int plate) const

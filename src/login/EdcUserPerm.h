@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class QC_record;
+
 class QXmlStreamReader;
 class Record;
 class Study;
@@ -104,6 +106,11 @@ public:
     bool viewInternalQc(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;
     bool viewResolvedInternalQc(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;
     bool viewAllInternalQc(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;
+    // Whether a query of the page at that level reaches the user: an
+    // internal one only with the right to internal queries, and then every
+    // one or only those resolved or pending. Other queries are not held
+    // back here (their fields' blinding is the caller's).
+    bool seesQuery(unsigned long long pid, unsigned int visit, unsigned int plate, int level, const QC_record &q) const;
     QList<int> getSignLevels(unsigned long long pid, unsigned int visit, unsigned int plate) const;
     int getLowestSignLevel(unsigned long long pid, unsigned int visit, unsigned int plate, int fallback) const;
 

@@ -127,13 +127,11 @@ bool EdcUserPerm::isReviewable(Record *record, EDC_Work work, int saveLevel, boo
     const int level = record->getLevel();
     const int w = saveLevelOf(work, level, saveLevel);
     const bool blinded = row->blindedVar();
-    const bool internalView = viewInternalQc(pid, visit, plateNumber, level);
-    const bool internalAll = viewAllInternalQc(pid, visit, plateNumber, level);
 
     for (const QC_record *q : record->getQcList()) {
         if (!blinded && isBlindedField(plate, q->field))
             continue;
-        if (q->isInternal() && (!internalView || (!internalAll && !q->isResolved(true))))
+        if (!seesQuery(pid, visit, plateNumber, level, *q))
             continue;
         if (approveQc(row, level, w)) {
             approvable = true;

@@ -542,9 +542,7 @@ bool ApproveForm::queryShown(const QC_record *q) const
     const auto pid = static_cast<unsigned long long>(record->getPatientID());
     const unsigned int visit = record->getVisitNumber();
     const unsigned int plateNo = record->getPlateNumber();
-    const int level = record->getLevel();
-    return perm->viewInternalQc(pid, visit, plateNo, level)
-        && (perm->viewAllInternalQc(pid, visit, plateNo, level) || q->isResolved(true));
+    return perm->seesQuery(pid, visit, plateNo, record->getLevel(), *q);
 }
 
 void ApproveForm::buildQcItemList(VXtreeWidgetItem *fieldItem)

@@ -599,12 +599,8 @@ bool QueryForm::isQcVisible(QC_record *q) const
     const auto pid = static_cast<unsigned long long>(q->pid);
     const int level = q->level;
     const bool mayModify = perm->modifyQc(pid, q->visit, q->plate, level, level);
-    if (q->usage == 2 && !mayModify) {
-        const bool seen = perm->viewInternalQc(pid, q->visit, q->plate, level)
-            && (perm->viewAllInternalQc(pid, q->visit, q->plate, level) || q->isResolved(true));
-        if (!seen)
-            return false;
-    }
+    if (!mayModify && !perm->seesQuery(pid, q->visit, q->plate, level, *q))
+        return false;
     const Field *f = plate->getField(unsigned(q->field));
     if (!f || (f->getHidden() != 1 && f->getHidden() != 2))
         return true;
