@@ -15,8 +15,6 @@
 #include "util/StudySetting.h"
 #include "util/VXsqlite.h"
 
-#include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,11 +37,8 @@ class TwoClientsSettingsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     // Client A is the real main window; client B, the user's second client
@@ -52,8 +47,7 @@ private slots:
     // scroll position" and saves; A then exits, writing its settings again.
     void eachClientKeepsWhatItChanged()
     {
-        auto a = std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
-            QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        std::unique_ptr<DEdid> a = makeMainWindow();
         QVERIFY(signInMainWindow(*a, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         const StudySetting &mine = a->studySetting;
         QCOMPARE(mine.study, 254);
