@@ -41,7 +41,6 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskGuiWindows.h"
 #include "util/ClientModes.h"
-#include "util/KeyFilters.h"
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
 #include "util/gui/InputFilter.h"
@@ -63,7 +62,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -1493,9 +1491,10 @@ bool DEdid::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress: {
         resetClock();
+        // The "|" rule is the pipe filter's: it asks the widget the key is
+        // for, not the window the key passes through first, which never
+        // allows a "|".
         auto *key = static_cast<QKeyEvent *>(event);
-        if (loginForm && !loginForm->isVisible() && !isValidUtfKey(key, !isAllowPipe(watched)))
-            return true;
         if (!studyShown())
             break;
         if (key->key() == Qt::Key_Escape && isFullScreen()) {
@@ -1521,13 +1520,9 @@ bool DEdid::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::InputMethod: {
+    case QEvent::InputMethod:
         resetClock();
-        auto *im = static_cast<QInputMethodEvent *>(event);
-        if (loginForm && !loginForm->isVisible() && !isValidUtfPaste(im->commitString(), !isAllowPipe(watched)))
-            return true;
         break;
-    }
     default:
         break;
     }

@@ -19,6 +19,7 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -31,6 +32,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 int DisplayForm::zm_actual_sz = 12;
 
@@ -175,15 +177,26 @@ void DisplayForm::clear()
 void DisplayForm::widenToText()
 {
     QTextEdit *view = webMode ? static_cast<QTextEdit *>(webView) : static_cast<QTextEdit *>(dispText);
-    if (layout())
-        layout()->activate();
+    // A window not shown yet lays out its frames only as it shows: lay them
+    // out now, from the window down to the view, so that the view has its
+    // size. Its viewport still follows only once the window shows.
+    QList<QWidget *> frames;
+    for (QWidget *w = view->parentWidget(); w && w != this; w = w->parentWidget())
+        frames.prepend(w);
+    frames.prepend(this);
+    for (QWidget *w : std::as_const(frames)) {
+        if (QLayout *l = w->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
     std::unique_ptr<QTextDocument> doc(view->document()->clone());
     doc->setTextWidth(-1);
     // Laid out to a width, a document may come out a fraction taller with
     // no line broken more.
     const qreal unbrokenHeight = doc->size().height() + 1.0;
     int high = int(std::ceil(doc->size().width()));
-    int low = view->viewport()->width();
+    int low = view->maximumViewportSize().width();
     doc->setTextWidth(low);
     if (low >= high || doc->size().height() <= unbrokenHeight)
         return;
@@ -198,7 +211,7 @@ void DisplayForm::widenToText()
     }
     // The window's own frames and margins around the text, and room for a
     // scroll bar should the text run long.
-    const int around = width() - view->viewport()->width() + view->verticalScrollBar()->sizeHint().width();
+    const int around = width() - view->maximumViewportSize().width() + view->verticalScrollBar()->sizeHint().width();
     int wanted = high + around;
     const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (where)

@@ -23,10 +23,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <cmath>
 #include <memory>
 
 // The Data page's status message reads whole where the window has room,
@@ -108,12 +110,21 @@ private slots:
         // Page, Show Field Properties: the window as it shows.
         qreal shownHeight = -1;
         qreal unbrokenHeight = -2;
-        whenModal<DispForm>([&shownHeight, &unbrokenHeight](DispForm *win) {
-            QTextDocument *doc = win->htmlView()->document();
+        int spare = -1;
+        int windowWidth = -1;
+        int leastWidth = -1;
+        whenModal<DispForm>([&](DispForm *win) {
+            VXhtmlView *view = win->htmlView();
+            QTextDocument *doc = view->document();
             shownHeight = doc->size().height();
             std::unique_ptr<QTextDocument> unbroken(doc->clone());
             unbroken->setTextWidth(-1);
             unbrokenHeight = unbroken->size().height();
+            // What the text leaves of its view, beside room for a scroll bar.
+            spare = view->viewport()->width() - int(std::ceil(unbroken->idealWidth()))
+                - view->verticalScrollBar()->sizeHint().width();
+            windowWidth = win->width();
+            leastWidth = win->minimumSizeHint().width();
             win->accept();
         });
         form->slotPageProperty();
@@ -122,6 +133,9 @@ private slots:
         // no width limit at all: no cell wraps.
         QVERIFY2(shownHeight <= unbrokenHeight + 1.0,
             qPrintable(QStringLiteral("%1 high, %2 unbroken").arg(shownHeight).arg(unbrokenHeight)));
+        // Nor is the window wider than its text and its own least width ask.
+        QVERIFY2(spare <= 4 || windowWidth <= leastWidth,
+            qPrintable(QStringLiteral("%1 px beside the text in a %2 px window").arg(spare).arg(windowWidth)));
     }
 };
 OST_TEST(PagePropertiesWidthTest)

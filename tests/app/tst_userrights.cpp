@@ -34,8 +34,24 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
+
+namespace {
+
+// Types at the keyboard into the widget: each key reaches it through its
+// window, as the platform delivers keys, so that every filter on the way
+// sees it as it sees a user's keys.
+void typeAtKeyboard(QWidget *w, const QString &text)
+{
+    w->setFocus(Qt::OtherFocusReason);
+    QWindow *window = w->window()->windowHandle();
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
 
 // The snapshot button of the page image saves the page only for a user
 // with the right to print and save images: the site user has none, the
@@ -118,7 +134,8 @@ OST_TEST(SaveImageRightTest)
 
 // The "|" filter of the entry widgets works once the user is signed in: the
 // login window takes a password that holds "|", and so do the change of
-// password and the signature prompt afterwards; other fields refuse it.
+// password and the signature prompt afterwards; other fields refuse it. The
+// keys are typed at the keyboard, through the widgets' windows.
 class PipeAfterSignInTest : public QObject
 {
     Q_OBJECT
@@ -141,23 +158,24 @@ private slots:
             auto w = makeMainWindow();
             QTRY_VERIFY(w->loginForm->isVisible());
             // Before sign-in nothing is filtered.
-            QTest::keyClicks(w->loginForm->nameVal, QStringLiteral("a|b"));
+            typeAtKeyboard(w->loginForm->nameVal, QStringLiteral("a|b"));
             QCOMPARE(w->loginForm->nameVal->text(), QStringLiteral("a|b"));
-            QTest::keyClicks(w->loginForm->passVal, QStringLiteral("a|b"));
+            typeAtKeyboard(w->loginForm->passVal, QStringLiteral("a|b"));
             QCOMPARE(w->loginForm->passVal->text(), QStringLiteral("a|b"));
 
             QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
             // Signed in: a plain entry field refuses the "|".
             QLineEdit plain;
             plain.show();
-            QTest::keyClicks(&plain, QStringLiteral("x|y"));
+            QVERIFY(QTest::qWaitForWindowExposed(&plain));
+            typeAtKeyboard(&plain, QStringLiteral("x|y"));
             QCOMPARE(plain.text(), QStringLiteral("xy"));
 
             // The new password is typed twice, "|" and all, and sent.
             bool typed = false;
             whenModal<PasswdForm>([&](PasswdForm *form) {
-                QTest::keyClicks(form->newpass, newPassword);
-                QTest::keyClicks(form->confirm, newPassword);
+                typeAtKeyboard(form->newpass, newPassword);
+                typeAtKeyboard(form->confirm, newPassword);
                 typed = form->newpass->text() == newPassword && form->confirm->text() == newPassword;
                 form->okBtn->click();
             });
@@ -169,8 +187,8 @@ private slots:
         auto w = makeMainWindow();
         QTRY_VERIFY(w->loginForm->isVisible());
         w->loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        QTest::keyClicks(w->loginForm->nameVal, QStringLiteral("siteuser"));
-        QTest::keyClicks(w->loginForm->passVal, newPassword);
+        typeAtKeyboard(w->loginForm->nameVal, QStringLiteral("siteuser"));
+        typeAtKeyboard(w->loginForm->passVal, newPassword);
         QCOMPARE(w->loginForm->passVal->text(), newPassword);
         w->loginForm->slotLogin(true);
         QVERIFY(chooseDemoStudy(*w));
@@ -180,8 +198,8 @@ private slots:
         whenModal<InputForm>([&](InputForm *prompt) {
             // Once a study is open the prompt asks for the login name too.
             if (prompt->nameVal->isVisible())
-                QTest::keyClicks(prompt->nameVal, QStringLiteral("siteuser"));
-            QTest::keyClicks(prompt->inputVal, newPassword);
+                typeAtKeyboard(prompt->nameVal, QStringLiteral("siteuser"));
+            typeAtKeyboard(prompt->inputVal, newPassword);
             prompted = prompt->inputVal->text();
             prompt->okBtn->click();
         });
