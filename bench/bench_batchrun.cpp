@@ -404,5 +404,8 @@ void BM_BatchGrowth(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Nine rounds: a record's work is mostly the client's own, so a round that
+// lands on a busy processor moves the batch more than its round trips, and
+// five rounds left the best and the median at the mercy of one or two.
+BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_BatchGrowth)->Unit(benchmark::kSecond)->Iterations(1);
