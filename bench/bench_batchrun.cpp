@@ -404,8 +404,8 @@ void BM_BatchGrowth(benchmark::State &state)
 
 } // namespace
 
-// Nine rounds: a record's work is mostly the client's own, so a round that
-// lands on a busy processor moves the batch more than its round trips, and
-// five rounds left the best and the median at the mercy of one or two.
+// Nine rounds: the batch does more of a record's work in the client than its
+// round trips do, so a round on a busy processor slows it more than them;
+// with five rounds, one or two such rounds set the best or the median.
 BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_BatchGrowth)->Unit(benchmark::kSecond)->Iterations(1);
