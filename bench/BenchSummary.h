@@ -98,6 +98,22 @@ inline void benchSummaryRounds(const char *name, const char *figure, const char 
     std::fflush(stdout);
 }
 
+// One pass of each side of a row measured in rounds, the side that goes
+// first changing from pass to pass (ours, the yardstick's; the yardstick's,
+// ours; ...), so that neither finds the server's caches warm more often and
+// a burst of load falls on both. pass counts the passes so far.
+template <typename Ours, typename Yardstick>
+void takeTurns(int pass, Ours &&ours, Yardstick &&yardstick)
+{
+    if (pass % 2 == 0) {
+        ours();
+        yardstick();
+    } else {
+        yardstick();
+        ours();
+    }
+}
+
 // A figure with its unit, as the rows show it.
 struct BenchFigure
 {

@@ -71,13 +71,7 @@ void BM_Heartbeat(benchmark::State &state)
         double plain = 0;
         for (int turn = 0; turn < passes; ++turn) {
             double beats = -1;
-            if (pass++ % 2 == 0) {
-                ours += connection();
-                beats = bare.heartbeats(perPass);
-            } else {
-                beats = bare.heartbeats(perPass);
-                ours += connection();
-            }
+            takeTurns(pass++, [&] { ours += connection(); }, [&] { beats = bare.heartbeats(perPass); });
             if (beats < 0) {
                 state.SkipWithError("reply missing");
                 benchSummary("heartbeat", "-", "- (bare socket)", 0, 2);

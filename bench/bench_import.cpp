@@ -367,8 +367,7 @@ void BM_ImportRun(benchmark::State &state)
         for (int turn = 0; turn < passes; ++turn) {
             // Fresh patients each pass, so that every row is a new record.
             const int first = 1100 + pass * 2 * importRows;
-            const bool wizardFirst = pass % 2 == 0;
-            ++pass;
+            const int thisPass = pass++;
             const QString path = dir.filePath(QStringLiteral("rows%1.dat").arg(pass));
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly))
@@ -427,13 +426,7 @@ void BM_ImportRun(benchmark::State &state)
                         + bench::countsText(needed);
                 return elapsed;
             };
-            if (wizardFirst) {
-                runRound += wizard();
-                bareRound += bare();
-            } else {
-                bareRound += bare();
-                runRound += wizard();
-            }
+            takeTurns(thisPass, [&] { runRound += wizard(); }, [&] { bareRound += bare(); });
         }
         runTimes.add(runRound);
         bareTimes.add(bareRound);

@@ -433,13 +433,7 @@ void BM_OdmServerExport(benchmark::State &state)
         double exported = 0;
         double bare = 0;
         for (int turn = 0; turn < passes; ++turn) {
-            if (pass++ % 2 == 0) {
-                exported += runExport();
-                bare += runBare();
-            } else {
-                bare += runBare();
-                exported += runExport();
-            }
+            takeTurns(pass++, [&] { exported += runExport(); }, [&] { bare += runBare(); });
         }
         exportTimes.add(exported);
         bareTimes.add(bare);

@@ -221,13 +221,7 @@ void BM_StudyLoad(benchmark::State &state)
         for (int turn = 0; turn < passes; ++turn) {
             double one = 0, trips = 0, parse = 0;
             bool read = true;
-            if (pass++ % 2 == 0) {
-                one = loadOnce();
-                read = one >= 0 && yardstick(trips, parse);
-            } else {
-                read = yardstick(trips, parse);
-                one = loadOnce();
-            }
+            takeTurns(pass++, [&] { one = loadOnce(); }, [&] { read = yardstick(trips, parse); });
             if (one < 0 || !read) {
                 state.SkipWithError("the generated study did not load, or its setup did not read");
                 return;
