@@ -102,8 +102,7 @@ inline void benchSummaryRounds(const char *name, const char *figure, const char 
 // first changing from pass to pass (ours, the yardstick's; the yardstick's,
 // ours; ...), so that neither finds the server's caches warm more often and
 // a burst of load falls on both. pass counts the passes so far.
-template <typename Ours, typename Yardstick>
-void takeTurns(int pass, Ours &&ours, Yardstick &&yardstick)
+template <typename Ours, typename Yardstick> void takeTurns(int pass, Ours &&ours, Yardstick &&yardstick)
 {
     if (pass % 2 == 0) {
         ours();

@@ -71,7 +71,8 @@ void BM_Heartbeat(benchmark::State &state)
         double plain = 0;
         for (int turn = 0; turn < passes; ++turn) {
             double beats = -1;
-            takeTurns(pass++, [&] { ours += connection(); }, [&] { beats = bare.heartbeats(perPass); });
+            takeTurns(
+                pass++, [&] { ours += connection(); }, [&] { beats = bare.heartbeats(perPass); });
             if (beats < 0) {
                 state.SkipWithError("reply missing");
                 benchSummary("heartbeat", "-", "- (bare socket)", 0, 2);

@@ -426,7 +426,8 @@ void BM_ImportRun(benchmark::State &state)
                         + bench::countsText(needed);
                 return elapsed;
             };
-            takeTurns(thisPass, [&] { runRound += wizard(); }, [&] { bareRound += bare(); });
+            takeTurns(
+                thisPass, [&] { runRound += wizard(); }, [&] { bareRound += bare(); });
         }
         runTimes.add(runRound);
         bareTimes.add(bareRound);

@@ -433,7 +433,8 @@ void BM_OdmServerExport(benchmark::State &state)
         double exported = 0;
         double bare = 0;
         for (int turn = 0; turn < passes; ++turn) {
-            takeTurns(pass++, [&] { exported += runExport(); }, [&] { bare += runBare(); });
+            takeTurns(
+                pass++, [&] { exported += runExport(); }, [&] { bare += runBare(); });
         }
         exportTimes.add(exported);
         bareTimes.add(bare);

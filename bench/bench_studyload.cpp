@@ -221,7 +221,8 @@ void BM_StudyLoad(benchmark::State &state)
         for (int turn = 0; turn < passes; ++turn) {
             double one = 0, trips = 0, parse = 0;
             bool read = true;
-            takeTurns(pass++, [&] { one = loadOnce(); }, [&] { read = yardstick(trips, parse); });
+            takeTurns(
+                pass++, [&] { one = loadOnce(); }, [&] { read = yardstick(trips, parse); });
             if (one < 0 || !read) {
                 state.SkipWithError("the generated study did not load, or its setup did not read");
                 return;
