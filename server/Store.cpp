@@ -788,11 +788,15 @@ bool Store::nextSequence(QString &week, int &number)
     // A name is the week and four digits: a week has 10,000 names, and none
     // is given twice.
     const qint64 next = last + 1;
-    if (next - weekStart >= 10000)
-        return fail();
-    if (!setCounter("sequence", next) || !setCounter("sequence-week", counted)
+    const bool full = next - weekStart >= 10000;
+    // A full week keeps its counters all the same: a store that counted
+    // before the week was kept learns its week, and the next one starts
+    // afresh.
+    if ((!full && !setCounter("sequence", next)) || !setCounter("sequence-week", counted)
         || !setCounter("sequence-weekstart", weekStart) || (own && !commit()))
         return fail();
+    if (full)
+        return false;
     number = int(next % 10000);
     return true;
 }

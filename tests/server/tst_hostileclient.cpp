@@ -439,6 +439,30 @@ private slots:
             QVERIFY2(changed.isEmpty(), qPrintable(changed));
         }
     }
+
+    // A store that counted before the week was kept, with more than a
+    // week's numbers given: this week is refused, and the week is kept
+    // all the same, so that the names start again in the next one.
+    void anOlderStoreFullThisWeekGivesNamesNextWeek()
+    {
+        server.stop();
+        QVERIFY(onStore(server, "INSERT OR REPLACE INTO counters VALUES('sequence', 20000);"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto c = session(server, QStringLiteral("reviewer"));
+        QVERIFY(c);
+        QCOMPARE(c->get("/DEdid?cmd=sequence").status, 500);
+        c.reset();
+        server.stop();
+        // The next week: only a week the refusal kept can be moved on.
+        QVERIFY(onStore(server, "UPDATE counters SET value=200001 WHERE name='sequence-week';"));
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        c = session(server, QStringLiteral("reviewer"));
+        QVERIFY(c);
+        const VxReply r = c->get("/DEdid?cmd=sequence");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(QString::fromUtf8(r.body.trimmed()), thisWeek() + QStringLiteral("R0001"));
+    }
 };
 OST_TEST(VxServerSequence)
 
