@@ -760,12 +760,10 @@ bool Commands::mayReadImage(const QString &imageId)
     return current && maySeeImage(imageId);
 }
 
-bool Commands::readsImageCovered(const QString &imageId)
+bool Commands::readsImageCovered(const QString &imageId, const QByteArray &stored)
 {
     current = server.study(session.study);
-    QByteArray stored;
-    QString format;
-    if (!current || !current->image(imageId, false, stored, format))
+    if (!current)
         return true;
     HttpRequest asked;
     asked.params.append({ QStringLiteral("imageid"), imageId });
@@ -1637,28 +1635,30 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     if (status < 0 || status > 3 || f.at(0).isEmpty())
         return HttpReply::make(kind, 403, "No permission to give the page this status");
     const uint level = f.at(1).toUInt();
-    const bool pendingNew = status == 3 && level == 0 && !(from == to) && db.record(to).isEmpty();
+    const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
+    const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
+    const bool targetExists = !target.isEmpty();
+    const bool pendingNew = status == 3 && level == 0 && !samePage && !targetExists;
     if (!newRow->writeLevels.contains(level) && !pendingNew)
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (f.value(2) != old.value(2))
-        for (const QString &line : db.secondaries(from))
-            if (splitFields(line).value(2) == f.value(2))
-                return moveSecondary(req, from, f);
+        for (const QString &line : db.secondaries(from)) {
+            QStringList moved = splitFields(line);
+            if (moved.value(2) == f.value(2))
+                return moveSecondary(req, from, f, moved);
+        }
     const uint oldLevel = old.value(1).toUInt();
-    if (!oldRow->getLevels.contains(oldLevel) || !oldRow->modifyLevels.contains(oldLevel))
+    if (!oldRow->changesAt(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (!mayNameImage(f.value(2), old.value(2)))
         return HttpReply::make(kind, 403, "No permission on this image");
     if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
-    const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
-    const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
-    const bool targetExists = !target.isEmpty();
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
     // The page already there changes too: its level must be one the user
     // may change.
     const uint targetLevel = target.value(1).toUInt();
-    if (targetExists && (!newRow->getLevels.contains(targetLevel) || !newRow->modifyLevels.contains(targetLevel)))
+    if (targetExists && !newRow->changesAt(targetLevel))
         return HttpReply::make(kind, 403, "No permission to change the page at the new keys");
 
     f[3] = QString::number(to.study);

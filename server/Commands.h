@@ -27,9 +27,9 @@ public:
     // Whether the session may read the image of its selected study (as
     // getimage decides), for the commands that pass a study's image on.
     bool mayReadImage(const QString &imageId);
-    // Whether getimage gives the session the image other than stored (its
-    // blinded boxes covered), or not at all.
-    bool readsImageCovered(const QString &imageId);
+    // Whether getimage gives the session the image other than as stored
+    // (the bytes given, its blinded boxes covered), or not at all.
+    bool readsImageCovered(const QString &imageId, const QByteArray &stored);
 
 private:
     // The refusals of a request that need no body, in the order the
@@ -91,15 +91,15 @@ private:
     bool isReviewBody(const RecordKeys &k, const QList<QStringList> &lines, const QStringList &stored,
         const QStringList &secondaryLines) const;
     HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
-    HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f);
+    HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f, const QStringList &moved);
 
     bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
     const PermRow *row(const RecordKeys &k) const;
     QString recordLines(const RecordKeys &k, const PermRow *row);
     // The reply lines of the page as read; its record's fields may come
     // split already.
-    QString pageReply(
-        const RecordKeys &k, const PermRow *row, const Store::PageLines &page, const QStringList *recordFields = nullptr);
+    QString pageReply(const RecordKeys &k, const PermRow *row, const Store::PageLines &page,
+        const QStringList *recordFields = nullptr);
     QString stamp() const;
     // The stamps of a line about to be written at their positions
     // (resolved -1 for a line without a resolution stamp), against its

@@ -33,6 +33,9 @@ struct PermRow
     int internalQc = 0;
     // The row may see the values of masked and hidden (blinded) fields.
     bool blinded = false;
+
+    // A page stored at the level may be read and changed under the row.
+    bool changesAt(uint level) const { return getLevels.contains(level) && modifyLevels.contains(level); }
 };
 
 // The rights of one user in one study, read from the same permission XML

@@ -148,8 +148,10 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
 }
 
 // A secondary image filed under other keys: a new pending record there, or
-// (becomesecondary) a secondary image of the record already there.
-HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f)
+// (becomesecondary) a secondary image of the record already there. moved is
+// the image's own line as stored.
+HttpReply Commands::moveSecondary(
+    const HttpRequest &req, const RecordKeys &from, QStringList f, const QStringList &moved)
 {
     Store &db = server.store();
     const QString image = f.value(2);
@@ -164,17 +166,13 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
     const QStringList target = splitFields(db.record(to));
     const auto mayChange = [](const PermRow *r, const QStringList &page) {
         const uint level = page.value(1).toUInt();
-        return page.isEmpty() || (r->getLevels.contains(level) && r->modifyLevels.contains(level));
+        return page.isEmpty() || r->changesAt(level);
     };
     if (!mayChange(oldRow, source) || !mayChange(newRow, target))
         return HttpReply::make(kind, 403, "No permission to change these keys");
     // The image's own line is what moves: the values of masked and hidden
     // fields a user without the right may not see stay as that line holds
     // them, and a move to another plate that would lose them is refused.
-    QStringList moved;
-    for (const QString &line : db.secondaries(from))
-        if (splitFields(line).value(2) == image)
-            moved = splitFields(line);
     if (!holdBlindedOnMove(f, moved, from, to, oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();

@@ -179,10 +179,7 @@ bool imageFileName(const QString &imageId, QString &out)
 // beside it would be read in its place.
 bool imageStored(const QString &imagesDir, const QString &file)
 {
-    for (const QString &ext : StudyFolder::imageFormats())
-        if (QFileInfo::exists(imagesDir + file + QLatin1Char('.') + ext))
-            return true;
-    return false;
+    return !StudyFolder::storedFormat(imagesDir, file).isEmpty();
 }
 
 // An e-mail address that a mail program could take for an option, or that
@@ -506,7 +503,7 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
             if (f.isEmpty())
                 return refuse(404, "No such record");
             const uint level = f.value(1).toUInt();
-            if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
+            if (!p->data.contains(2) || !p->changesAt(level))
                 return refuse(403, "No permission to change this page");
             return false;
         }
@@ -1665,7 +1662,7 @@ bool ServiceCommands::mayStoreImageAs(const QString &imageId) const
     for (const Store::Row &page : server.store().pagesWithImage(session.study, imageId)) {
         const PermRow *p = row(page.keys);
         const uint level = page.line.section(QLatin1Char('|'), 1, 1).toUInt();
-        if (!p || !p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
+        if (!p || !p->data.contains(2) || !p->changesAt(level))
             return false;
     }
     return true;
@@ -2162,23 +2159,20 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         // "useserverimage": the page image the study holds under the name
         // the information begins with ("." for "/") goes into the queue; an
         // image the study does not hold queues nothing.
+        const QString studyImage = QString(first).replace(QLatin1Char('.'), QLatin1Char('/'));
         QByteArray held;
         QString heldFormat;
-        if (serverImage
-            && (!current
-                || !current->image(
-                    QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)))
+        if (serverImage && (!current || !current->image(studyImage, false, held, heldFormat)))
             return HttpReply::make(kind, 404, "No such image");
         // A study's image goes to the router only from a user who may read
         // it there, and from a router user only as it is stored: a router
         // user reads the router's pages whole, so one who reads this image
         // with blinded boxes covered would read them there.
         if (serverImage) {
-            const QString studyImage = QString(first).replace(QLatin1Char('.'), QLatin1Char('/'));
             Commands reader(server, session);
             if (!reader.mayReadImage(studyImage))
                 return HttpReply::make(kind, 403, "No permission on this image");
-            if (isRouterUser() && reader.readsImageCovered(studyImage))
+            if (isRouterUser() && reader.readsImageCovered(studyImage, held))
                 return HttpReply::make(kind, 403, "No permission to send this page's blinded fields to the fax router");
         }
         // Any other page comes to the router as a fax of its own: a page

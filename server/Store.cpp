@@ -686,44 +686,50 @@ QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
     return out;
 }
 
-QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
+namespace {
+
+// The pages two bound queries of pid, visit, plate and line find: the
+// records', then the secondary images' (a secondary's page reads as its
+// record, where it has one).
+QList<Store::Row> pagesFound(Store &store, unsigned study, Stmt &records, Stmt &secondaries)
 {
-    QList<Row> out;
-    Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND image=?");
-    s.bind(qint64(study)).bind(image);
-    while (s.step())
-        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
-    Stmt sec(statements, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image=?");
-    sec.bind(qint64(study)).bind(image);
-    while (sec.step()) {
-        const RecordKeys k { study, quint64(sec.integer(0)), unsigned(sec.integer(1)), unsigned(sec.integer(2)) };
-        const QString primary = record(k);
-        out.append({ k, primary.isEmpty() ? sec.text(3) : primary });
+    QList<Store::Row> out;
+    while (records.step())
+        out.append({ { study, quint64(records.integer(0)), unsigned(records.integer(1)), unsigned(records.integer(2)) },
+            records.text(3) });
+    while (secondaries.step()) {
+        const RecordKeys k { study, quint64(secondaries.integer(0)), unsigned(secondaries.integer(1)),
+            unsigned(secondaries.integer(2)) };
+        const QString primary = store.record(k);
+        out.append({ k, primary.isEmpty() ? secondaries.text(3) : primary });
     }
     return out;
 }
 
+} // namespace
+
+QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
+{
+    Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND image=?");
+    s.bind(qint64(study)).bind(image);
+    Stmt sec(statements, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image=?");
+    sec.bind(qint64(study)).bind(image);
+    return pagesFound(*this, study, s, sec);
+}
+
 QList<Store::Row> Store::pagesWithImagePrefix(unsigned study, const QString &prefix)
 {
-    QList<Row> out;
     if (prefix.isEmpty())
-        return out;
+        return {};
     // The names from the prefix up to the next prefix of its length, found
     // by the image index.
     QString after = prefix;
     after[after.size() - 1] = QChar(after.at(after.size() - 1).unicode() + 1);
     Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND image>=? AND image<?");
     s.bind(qint64(study)).bind(prefix).bind(after);
-    while (s.step())
-        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
     Stmt sec(statements, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image>=? AND image<?");
     sec.bind(qint64(study)).bind(prefix).bind(after);
-    while (sec.step()) {
-        const RecordKeys k { study, quint64(sec.integer(0)), unsigned(sec.integer(1)), unsigned(sec.integer(2)) };
-        const QString primary = record(k);
-        out.append({ k, primary.isEmpty() ? sec.text(3) : primary });
-    }
-    return out;
+    return pagesFound(*this, study, s, sec);
 }
 
 QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatients)

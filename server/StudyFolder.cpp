@@ -154,16 +154,21 @@ const QStringList &StudyFolder::imageFormats()
     return formats;
 }
 
+QString StudyFolder::storedFormat(const QString &imagesDir, const QString &file)
+{
+    for (const QString &ext : imageFormats())
+        if (QFileInfo::exists(imagesDir + file + QLatin1Char('.') + ext))
+            return ext;
+    return QString();
+}
+
 QString StudyFolder::imageType(const QString &imageId) const
 {
     QString id = imageId;
     id.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (!isSafeName(id))
         return QString();
-    for (const QString &ext : imageFormats())
-        if (QFileInfo::exists(dir + QStringLiteral("/images/") + id + QLatin1Char('.') + ext))
-            return ext;
-    return QString();
+    return storedFormat(dir + QStringLiteral("/images/"), id);
 }
 
 bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const

@@ -38,6 +38,9 @@ public:
     // The formats a page image or an attached document is stored in, as
     // file suffixes: page images first, then the documents.
     static const QStringList &imageFormats();
+    // The format a file of that name (no suffix) is stored in within the
+    // images folder given (a path ending in "/"), empty when there is none.
+    static QString storedFormat(const QString &imagesDir, const QString &file);
     // The format a page image is stored in ("png", "ras", ...), empty when
     // the study holds no such image.
     QString imageType(const QString &imageId) const;
