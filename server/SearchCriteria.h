@@ -44,7 +44,6 @@ public:
     explicit RangeCriterion(const QString &text);
 
     bool contains(quint64 value) const;
-    bool isAll() const { return all; }
 
 private:
     bool all = false;

@@ -1326,7 +1326,6 @@ struct ScanContext
     Permissions perms;
     StudyFolder *study = nullptr;
     Store *db = nullptr;
-    unsigned number = 0;
 
     const PermRow *row(const RecordKeys &k) const
     {
@@ -1335,11 +1334,11 @@ struct ScanContext
 };
 
 // The closing step of a pass: its lines, or 404 with the text when it found
-// none (an empty text answers 200 whatever it found).
+// none.
 RecordScan::Finish answerWith(std::shared_ptr<QByteArray> out, const QByteArray &none)
 {
     return [out, none](HttpReply &reply) {
-        if (out->isEmpty() && !none.isEmpty()) {
+        if (out->isEmpty()) {
             reply.status = 404;
             reply.reason = none;
             reply.body.clear();
@@ -1362,7 +1361,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     for (const char *key : { "centers", "pids", "visits", "plates" })
         if (!c->has(QLatin1String(key)))
             return HttpReply::make(kind, 500, "The criteria lines are incomplete");
-    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    const ScanContext ctx { session.perms, current, &server.store() };
     // Per level: records pending, lost, incomplete, final; queries
     // pending, unresolved, resolved; reasons pending, rejected, approved.
     struct Counts
@@ -1452,7 +1451,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
     const bool qcs = type == QLatin1String("qcs");
     if (!data && !qcs && type != QLatin1String("reasons"))
         return HttpReply::make(kind, 500, "The search names no type");
-    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    const ScanContext ctx { session.perms, current, &server.store() };
     auto out = std::make_shared<QByteArray>();
     auto rowStep = [ctx, c, out, data, qcs](const Store::Row &r) {
         Store &db = *ctx.db;
@@ -1568,7 +1567,7 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
     const RangeCriterion levels(x.value(QStringLiteral("LEVELS")));
     const RangeCriterion statuses(x.value(QStringLiteral("STATUSES")));
     const auto sought = std::make_shared<const SoughtValue>(x.value(QStringLiteral("VALUE")));
-    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    const ScanContext ctx { session.perms, current, &server.store() };
     const QList<int> blinded = current->blindedFields(plate);
     auto ids = std::make_shared<QList<quint64>>();
     auto rowStep = [=](const Store::Row &r) {
@@ -1613,7 +1612,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     const RangeCriterion problems = range("PROBLEMS");
     const RangeCriterion statuses = range("STATUSES");
     const RangeCriterion uses = range("USES");
-    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    const ScanContext ctx { session.perms, current, &server.store() };
     auto count = std::make_shared<int>(0);
     auto rowStep = [=](const Store::Row &r) {
         const PermRow *p = ctx.row(r.keys);
