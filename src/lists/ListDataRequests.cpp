@@ -45,32 +45,16 @@ bool ListData::requestSendToRouter()
     awaitedImage.clear();
     if (!connectionUp() || !currentRec)
         return false;
-    // The page's own image goes last, after its secondary images.
-    QStringList names;
-    QList<bool> secondary;
-    const QHash<QString, Record *> &images = currentRec->getSecondaryList();
-    QStringList keys = images.keys();
-    keys.sort();
-    for (const QString &name : std::as_const(keys)) {
-        names.append(name);
-        secondary.append(true);
-    }
+    // The page's own image goes last, after its secondary page images.
+    QStringList names = Record::pageRasterNames(currentRec->getSecondaryList());
     names.append(currentRec->getImageName());
-    secondary.append(false);
 
     const long long patient = currentRec->getPatientID();
     const int visit = int(currentRec->getVisitNumber());
     const int plateNo = int(currentRec->getPlateNumber());
-    for (int i = 0; i < names.size(); ++i) {
-        const QString &name = names.at(i);
+    for (const QString &name : std::as_const(names)) {
         if (!isFaxImage(name))
             continue;
-        if (secondary.at(i)) {
-            const Record *img = images.value(name);
-            const QString type = img ? img->lostText : QString();
-            if (type != QLatin1String("ras") && type != QLatin1String("png"))
-                continue;
-        }
         if (!sendToRouter(patient, visit, plateNo, name))
             return false;
     }

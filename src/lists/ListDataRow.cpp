@@ -111,7 +111,7 @@ void ListData::buildRecord(QTextStream &in)
                 continue;
             const QString name = line.section(QLatin1Char('|'), 3, 3);
             if (target && !target->contains(name))
-                target->insert(name, new Record(text));
+                target->insert(name, Record::fromImageLine(text));
         } else if (kind == u'q' || kind == u'r') {
             if (!rec) {
                 if (listKind == LIST_LOST)

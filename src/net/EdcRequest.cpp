@@ -471,7 +471,7 @@ bool EdcRequest::loadDbRecord(QTextStream &in)
             const QString name = f.size() > 3 ? f.at(3) : QString();
             QHash<QString, Record *> &list = current->getSecondaryList();
             if (!list.contains(name))
-                list.insert(name, new Record(line.mid(2)));
+                list.insert(name, Record::fromImageLine(line.mid(2)));
         } else if (tag == QLatin1Char('q')) {
             if (current)
                 current->addQC(new QC_record(line.mid(2)));

@@ -232,6 +232,20 @@ private slots:
             "newrouterimage&info=2612.0001002%7CMoved%20from%20study%20254%7C254%7C3001%7C0%7C1&useserverimage")));
         QVERIFY(prompts.errors.isEmpty());
 
+        // A page's secondary page image goes with it, before it.
+        ListData *plate3 = loaded(map, 3);
+        QVERIFY(plate3);
+        QVERIFY(plate3->selectRecord(3001, 1) >= 0);
+        requests();
+        QVERIFY(plate3->requestSendToRouter());
+        QStringList routed;
+        for (const QString &r : requests())
+            if (r.startsWith(QLatin1String("newrouterimage")))
+                routed.append(r.section(QStringLiteral("%7C"), 0, 0));
+        QCOMPARE(routed,
+            QStringList({ "newrouterimage&info=2612.0004002", "newrouterimage&info=2612.0004001" }));
+        QVERIFY(prompts.errors.isEmpty());
+
         // A page without a fax image has no receipt to show.
         QVERIFY(plate1->selectRecord(1001, 0) >= 0);
         QVERIFY(!plate1->requestContext());

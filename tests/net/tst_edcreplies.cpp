@@ -43,9 +43,9 @@ private slots:
         r.mode = 3;
         const QByteArray body = "x|junk before the record\n"
                                 "d|2|1|2026/0001001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
-                                "i|2|1|2026/0002001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
-                                "i|2|1|2026/0002001|254|2|1|1001|dup|72.5|128|35|0|2|c|m|\n"
-                                "i|2|1|2026/0003001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
+                                "i|2|1|2026/0002001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|png|\n"
+                                "i|2|1|2026/0002001|254|2|1|1001|dup|72.5|128|35|0|2|c|m|png|\n"
+                                "i|2|1|2026/0003001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|png|\n"
             + query(8, 1, 1) + query(9, 0, 2)
             + "r|1|1|0000/0000000|254|2|1|1001|7|OTH|Checked|u 26/11/05 11:00:00|u 26/11/05 "
               "11:00:00|\n"
@@ -57,6 +57,9 @@ private slots:
         QCOMPARE(secondary.size(), 2);
         QCOMPARE(secondary.value(QStringLiteral("2026/0002001"))->getField(7), QStringLiteral("05/11/2026"));
         QVERIFY(secondary.contains(QStringLiteral("2026/0003001")));
+        // The image's type closes the line and is no field of the page.
+        QCOMPARE(secondary.value(QStringLiteral("2026/0003001"))->count(), r.record->count());
+        QVERIFY(secondary.value(QStringLiteral("2026/0003001"))->isPageRaster());
         QCOMPARE(r.record->getQcList().size(), 2);
         QCOMPARE(r.record->reasons.size(), 1);
 

@@ -199,7 +199,7 @@ void EdcPrint::readRecordReply(const QByteArray &body)
                 continue;
             const QString key = line.section(QLatin1Char('|'), 3, 3);
             if (!target->contains(key))
-                target->insert(key, new Record(line.mid(2)));
+                target->insert(key, Record::fromImageLine(line.mid(2)));
         } else if (tag == QLatin1String("q|")) {
             auto *q = new QC_record(line.mid(2));
             if (Record *r = findRecord((unsigned long long)q->pid, q->plate, q->visit))
