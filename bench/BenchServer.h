@@ -177,30 +177,6 @@ inline QByteArray commandOf(const QByteArray &request)
     return request.mid(at + 4, end < 0 ? -1 : end - at - 4);
 }
 
-// How many of each command the requests hold ("3 getrecord, 1 putrecord"),
-// in the order first sent; a request naming no command is not counted.
-inline QByteArray tally(const QList<LoggedRequest> &requests)
-{
-    QList<QByteArray> names;
-    QList<int> counts;
-    for (const LoggedRequest &q : requests) {
-        const QByteArray name = commandOf(q.target);
-        if (name.isEmpty())
-            continue;
-        const qsizetype at = names.indexOf(name);
-        if (at < 0) {
-            names.append(name);
-            counts.append(1);
-        } else {
-            ++counts[at];
-        }
-    }
-    QByteArray out;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(counts.at(i)) + ' ' + names.at(i);
-    return out;
-}
-
 // How many requests of each command the server's log holds, by the
 // command's name; a request naming no command is not counted.
 inline QMap<QByteArray, int> commandCounts(ost::VxServerProcess &server)

@@ -125,17 +125,20 @@ void BM_DicomLoad(benchmark::State &state)
         double loop = 0;
         int loaded = 0;
         int written = 0;
-        for (int side = 0; side < 2; ++side) {
-            const bool viewer = (side == 0) == (pass % 2 == 0);
-            const auto t0 = std::chrono::steady_clock::now();
-            if (viewer)
+        takeTurns(
+            pass++,
+            [&] {
+                const auto t0 = std::chrono::steady_clock::now();
                 loaded = viewerLoad(file, folder);
-            else
+                load = seconds(t0, std::chrono::steady_clock::now());
+                removeFrames(folder);
+            },
+            [&] {
+                const auto t0 = std::chrono::steady_clock::now();
                 written = plainLoop(file, folder);
-            (viewer ? load : loop) = seconds(t0, std::chrono::steady_clock::now());
-            removeFrames(folder);
-        }
-        ++pass;
+                loop = seconds(t0, std::chrono::steady_clock::now());
+                removeFrames(folder);
+            });
         if (loaded != frameCount || written != frameCount) {
             state.SkipWithError(loaded < 0 ? "the object did not load" : "frames missing");
             benchSummary("DICOM 200 frames 512x512 load", "-", "- (DCMTK and QImageWriter)", 0, 1.1);

@@ -59,6 +59,9 @@ void BM_DurablePutRecord(benchmark::State &state)
     double bareSeconds = 0;
     double beatSeconds = 0;
     int saved = 0;
+    // A failure ends the run: the benchmark's loop goes on after an error
+    // is set, and a round cut short would count as a whole one.
+    bool failed = false;
     for (auto _ : state) {
         double saveRound = 0;
         double yardRound = 0;
@@ -77,16 +80,19 @@ void BM_DurablePutRecord(benchmark::State &state)
             int status = 0;
             if (!bareRound(c.socket, request, c.buffer, &status) || status != 200) {
                 state.SkipWithError("a save was refused");
+                failed = true;
                 break;
             }
             const auto t1 = Clock::now();
             if (!bareRound(beats.socket, beat, beats.buffer)) {
                 state.SkipWithError("reply missing");
+                failed = true;
                 break;
             }
             const auto t2 = Clock::now();
             if (::write(log, body.constData(), size_t(body.size())) != body.size() || ::fdatasync(log) != 0) {
                 state.SkipWithError("the yardstick's log could not be synced");
+                failed = true;
                 break;
             }
             const auto t3 = Clock::now();
@@ -94,6 +100,8 @@ void BM_DurablePutRecord(benchmark::State &state)
             beatSeconds += seconds(t1, t2);
             yardRound += seconds(t1, t3);
         }
+        if (failed)
+            break;
         saveTimes.add(saveRound);
         bareTimes.add(yardRound);
         saveSeconds += saveRound;
@@ -101,7 +109,7 @@ void BM_DurablePutRecord(benchmark::State &state)
     }
     ::close(log);
     ::unlink(logPath.constData());
-    if (saveSeconds <= 0 || bareSeconds <= 0) {
+    if (failed || saveSeconds <= 0 || bareSeconds <= 0) {
         benchSummary("durable putrecord", "-", "- (bare round trip and synced append)", 0, 1.5);
         return;
     }

@@ -370,8 +370,11 @@ void BM_ImportRun(benchmark::State &state)
             const int thisPass = pass++;
             const QString path = dir.filePath(QStringLiteral("rows%1.dat").arg(pass));
             QFile f(path);
-            if (!f.open(QIODevice::WriteOnly))
-                break;
+            if (!f.open(QIODevice::WriteOnly)) {
+                state.SkipWithError("the rows could not be written");
+                benchSummary("import rows written", "-", "- (their round trips)", 0, 1.25);
+                return;
+            }
             f.write(rows(importRows, first, QLatin1Char('|')).toUtf8());
             f.close();
 

@@ -153,16 +153,15 @@ void BM_OdmClinicalWriter(benchmark::State &state)
         // fastest counted: one busy moment of the disk under a single run
         // would decide the row alone. The peaks are those of the first
         // round, where the writer's memory grows if it grows at all.
-        for (int round = 0; round < writerRounds; ++round) {
-            const bool bareFirst = round % 2 == 1;
-            if (bareFirst)
-                bareTime = std::min(bareTime, writeBare(dir, bareForm, pool));
-            writerTime = std::min(writerTime,
-                writeWithWriter(
-                    dir, study.get(), pool, round == 0 ? &peakAtFirst : nullptr, round == 0 ? &peakAtLast : nullptr));
-            if (!bareFirst)
-                bareTime = std::min(bareTime, writeBare(dir, bareForm, pool));
-        }
+        for (int round = 0; round < writerRounds; ++round)
+            takeTurns(
+                round,
+                [&] {
+                    writerTime = std::min(writerTime,
+                        writeWithWriter(dir, study.get(), pool, round == 0 ? &peakAtFirst : nullptr,
+                            round == 0 ? &peakAtLast : nullptr));
+                },
+                [&] { bareTime = std::min(bareTime, writeBare(dir, bareForm, pool)); });
     }
     const double ratio = bareTime > 0 ? writerTime / bareTime : 0;
     state.counters["records/s"] = writerRecords / writerTime;

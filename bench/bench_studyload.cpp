@@ -127,6 +127,8 @@ qsizetype replyBytes = 0;
 // parse.
 RoundTimes loadTimes;
 RoundTimes yardTimes;
+// The passes of each side a round.
+constexpr int passes = 2;
 
 // Puts the generated setup in place of the demo study's.
 bool installSetup(ost::VxServerProcess *s)
@@ -213,7 +215,6 @@ void BM_StudyLoad(benchmark::State &state)
         parse = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return true;
     };
-    constexpr int passes = 2;
     int pass = 0;
     for (auto _ : state) {
         double load = 0;
@@ -251,9 +252,9 @@ void BM_ShareOutsideParse(benchmark::State &state)
         std::printf("study load %.1f ms, setup parse %.1f ms (share outside the parse %.0f%%), its %d requests as bare "
                     "round trips %.1f ms (%.1f MB of replies)\n",
             loadSeconds * 1000, parseSeconds * 1000, share * 100, requests, tripSeconds * 1000, replyBytes / 1048576.0);
-        benchSummaryRounds("study load", BenchFigure("%.1f ms", loadTimes.best() / 2 * 1000).text,
-            BenchFigure("%.1f ms (setup parse, round trips)", yardTimes.best() / 2 * 1000).text, loadTimes, yardTimes,
-            1.1);
+        benchSummaryRounds("study load", BenchFigure("%.1f ms", loadTimes.best() / passes * 1000).text,
+            BenchFigure("%.1f ms (setup parse, round trips)", yardTimes.best() / passes * 1000).text, loadTimes,
+            yardTimes, 1.1);
     } else {
         // Without a load (no stand-in server) the row shows as not measured.
         benchSummary("study load", "-", "- (setup parse, round trips)", 0, 1.1);
