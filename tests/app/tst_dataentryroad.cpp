@@ -70,12 +70,8 @@ private slots:
 
         // Site 1, patient 1002, the vital signs page of the baseline visit:
         // not entered yet.
-        RecordTree *tree = form->recordTree();
-        RecordTreeItem *vitals = treePage(tree, 1, 1002, 1, 2);
+        RecordTreeItem *vitals = openFromTree(form, 1, 1002, 1, 2);
         QVERIFY(vitals);
-        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        tree->slotAboutToChange(vitals);
-        QCOMPARE(form->openPage(), vitals);
         QVERIFY(vitals->getRecord() && vitals->getRecord()->isNew);
 
         QVERIFY(type(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
@@ -130,12 +126,9 @@ private slots:
         if (!QTest::qWaitForWindowActive(&w))
             QSKIP("no active window on this platform");
 
-        RecordTreeItem *page = treePage(form->recordTree(), 1, 1001, 0, 1);
-        QVERIFY(page);
         // The page tells in a window what it could not show as stored.
-        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        form->recordTree()->slotAboutToChange(page);
-        QCOMPARE(form->openPage(), page);
+        RecordTreeItem *page = openFromTree(form, 1, 1001, 0, 1);
+        QVERIFY(page);
         QVERIFY2(ModalSeam::pending() == 1, qPrintable(ModalSeam::lastText()));
         ModalSeam::clear();
 

@@ -151,13 +151,7 @@ private slots:
         if (!form)
             QSKIP("the Data view did not open (no active window on this platform?)");
         RecordTree *tree = form->recordTree();
-        RecordTreeItem *site = tree->findSite(1);
-        QVERIFY(site);
-        tree->slotAboutToExpand(site);
-        RecordTreeItem *patient = tree->findPatient(site, 1002);
-        QVERIFY(patient);
-        tree->slotAboutToExpand(patient);
-        RecordTreeItem *visit = childWithKey(patient, 1);
+        RecordTreeItem *visit = tree->findVisit(treePatient(tree, 1, 1002), 1);
         QVERIFY(visit);
         tree->setCurrentItem(visit);
 

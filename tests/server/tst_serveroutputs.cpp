@@ -13,20 +13,9 @@ using ost::VxServerProcess;
 
 namespace {
 
-struct Login
-{
-    const char *name;
-    const char *password;
-};
-
-const Login monitor { "monitor", "Monitor254!" };
-const Login siteuser { "siteuser", "Site254go" };
-const Login reviewer { "reviewer", "Review254!" };
-
-std::unique_ptr<VxHttpClient> session(const VxServerProcess &server, const Login &who)
-{
-    return ost::studySession(server.port(), QString::fromLatin1(who.name), QString::fromLatin1(who.password));
-}
+const QString monitor = QStringLiteral("monitor");
+const QString siteuser = QStringLiteral("siteuser");
+const QString reviewer = QStringLiteral("reviewer");
 
 QString permsFile(const VxServerProcess &server, const char *login)
 {
@@ -117,7 +106,7 @@ private slots:
         QFETCH(QByteArray, login);
         QFETCH(QByteArray, program);
         QFETCH(QByteArray, expected);
-        const Login who = login == "monitor" ? monitor : login == "siteuser" ? siteuser : reviewer;
+        const QString who = QString::fromLatin1(login);
         auto c = session(*running, who);
         QVERIFY(c);
         const VxReply r = c->get("/DEdid?cmd=run&type=ec&name=" + program + "&param=");
@@ -205,7 +194,7 @@ private slots:
             for (const char *list : { "REPORTS", "STUDYREPORTS" })
                 QVERIFY(setPerm(*running, user, list, "*"));
         QVERIFY(setPerm(*running, "reviewer", "SITES", "2"));
-        const Login who = login == "monitor" ? monitor : login == "siteuser" ? siteuser : reviewer;
+        const QString who = QString::fromLatin1(login);
         auto c = session(*running, who);
         QVERIFY(c);
         const VxReply r = c->get(report);
@@ -215,7 +204,7 @@ private slots:
 
     void newPagesOnlyForTheFaxesTab()
     {
-        for (const Login &who : { siteuser, reviewer }) {
+        for (const QString &who : { siteuser, reviewer }) {
             auto c = session(*running, who);
             QVERIFY(c);
             const VxReply listed = c->get("/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&"
@@ -354,7 +343,7 @@ private slots:
         const QRect &date = visitDate;
         QVERIFY(inked(original, weight) > 0 && inked(original, systolic) > 0 && inked(original, date) > 0);
 
-        for (const Login &who : { reviewer, siteuser }) {
+        for (const QString &who : { reviewer, siteuser }) {
             auto c = session(*running, who);
             QVERIFY(c);
             const VxReply covered = c->get(get);

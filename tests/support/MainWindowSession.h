@@ -60,12 +60,16 @@ inline bool chooseDemoStudy(DEdid &w, int study = 254)
 {
     if (!QTest::qWaitFor([&w] { return w.loginForm->studyList()->topLevelItemCount() > 0; }, OST_WAIT_MS))
         return false;
+    // The list makes its first or remembered study current as it fills: the
+    // study asked for must be there.
     VXtreeWidget *list = w.loginForm->studyList();
+    QTreeWidgetItem *chosen = nullptr;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(0).trimmed() == QString::number(study))
-            list->setCurrentItem(list->topLevelItem(i));
-    if (!list->currentItem())
+            chosen = list->topLevelItem(i);
+    if (!chosen)
         return false;
+    list->setCurrentItem(chosen);
     w.loginForm->slotOk();
     return QTest::qWaitFor([&w] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
 }
@@ -112,28 +116,25 @@ inline FieldWidget *fieldOf(DataForm *form, const QString &alias)
     return fieldOf(form->imageView()->dataWidget(), alias);
 }
 
-// The record tree's child of the visit or plate number.
-inline RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (RecordTree::numberKey(parent->child(i)) == key)
-            return static_cast<RecordTreeItem *>(parent->child(i));
-    return nullptr;
-}
-
-// The record tree's node of a page, its site and patient opened on the way
-// as clicks on them open them; null when one is not there.
-inline RecordTreeItem *treePage(RecordTree *tree, int site, qint64 patient, int visit, int plate)
+// The record tree's node of a patient, it and its site opened as clicks on
+// them open them; null when one is not there.
+inline RecordTreeItem *treePatient(RecordTree *tree, int site, qint64 patient)
 {
     RecordTreeItem *s = tree->findSite(site);
     if (!s)
         return nullptr;
     tree->slotAboutToExpand(s);
     RecordTreeItem *p = tree->findPatient(s, patient);
-    if (!p)
-        return nullptr;
-    tree->slotAboutToExpand(p);
-    return childWithKey(childWithKey(p, visit), plate);
+    if (p)
+        tree->slotAboutToExpand(p);
+    return p;
+}
+
+// The record tree's node of a page, its site and patient opened on the way;
+// null when one is not there.
+inline RecordTreeItem *treePage(RecordTree *tree, int site, qint64 patient, int visit, int plate)
+{
+    return tree->findPlate(tree->findVisit(treePatient(tree, site, patient), visit), plate);
 }
 
 // Opens a page of the Data view from the record tree as a click on it
