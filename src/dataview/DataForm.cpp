@@ -36,7 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitterHandle>
@@ -666,7 +665,7 @@ bool DataForm::event(QEvent *e)
     return ViewPage::event(e);
 }
 
-void DataForm::fitStatusMessage(int barWidth)
+void DataForm::fitStatusMessage()
 {
     // The message asks for its whole text, but never for more than the
     // others leave at their least: the last save gives way to it, and the
@@ -685,8 +684,7 @@ void DataForm::fitStatusMessage(int barWidth)
                 others += item->minimumSize().width();
         }
         const QMargins m = saveLayout->contentsMargins();
-        const int width = row.width() + (barWidth < 0 ? 0 : barWidth - btnFm->width());
-        const int room = width - m.left() - m.right() - others - qMax(0, saveLayout->spacing()) * (shown - 1);
+        const int room = row.width() - m.left() - m.right() - others - qMax(0, saveLayout->spacing()) * (shown - 1);
         wanted = qBound(1, statusMesg->sizeHint().width(), qMax(1, room));
     }
     if (statusMesg->minimumWidth() != wanted)
@@ -696,8 +694,10 @@ void DataForm::fitStatusMessage(int barWidth)
 bool DataForm::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == btnFm) {
+        // The bar's layout has taken its new width by the time the filter
+        // sees the resize.
         if (e->type() == QEvent::Resize)
-            fitStatusMessage(static_cast<QResizeEvent *>(e)->size().width());
+            fitStatusMessage();
         return false;
     }
     if (watched == ctlBtn) {

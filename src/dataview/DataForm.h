@@ -404,9 +404,8 @@ private:
     // The status message's box, drawn only around a message.
     void showStatusBox(bool shown);
     // The least width of the status message: its text, within the room the
-    // rest of the save bar leaves at its least (the bar's new width, or -1
-    // for its present one).
-    void fitStatusMessage(int barWidth = -1);
+    // rest of the save bar leaves at its least.
+    void fitStatusMessage();
     void openFinish(PageOpening &o);
     void openShowBar(PageOpening &o);
     void openPageSteps(PageOpening &o);
@@ -515,7 +514,6 @@ public:
     bool mayUnmark = false;
     bool ddeEnabled = false;
     int currentLevel = 0;
-    int attachLevel = 0;
     QString drfPath;
     // What the save-level label shows: "Save", "Save [current]" or
     // "Save <letter>[current->save-to]".

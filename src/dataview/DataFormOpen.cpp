@@ -153,6 +153,8 @@ struct DataForm::PageOpening
     bool ro = false, lostOk = false, unmark = false, faxImage = false, listProblems = false, pageHistory = false,
          dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false, imageDelete = false,
          pageDelete = false, attach = false;
+    // The level a document attached to the page keeps it at.
+    int attachLevel = 0;
 
     // The approval panel is filled once, for a page with a record; any other
     // opening empties it at the end.
@@ -240,7 +242,6 @@ void DataForm::openForgetPage(PageOpening &o)
     advance_record = false;
     slotClearMessages();
     keepLevel = saveToTarget = false;
-    attachLevel = 0;
     passwordRequired = signatureEligible = false;
     signWhenFinal = true;
     signThisSave = false;
@@ -449,7 +450,7 @@ void DataForm::openDecideSaving(PageOpening &o)
         o.imageDelete = perm->deleteData(pid, v, pl, currentLevel, o.target);
     }
     o.attach = (keepLevel || saveToTarget) && !isWebClient() && perm->import_crf && !perm->isDBReadOnly();
-    attachLevel = keepLevel && currentLevel == 0 ? 0 : signLevel;
+    o.attachLevel = keepLevel && currentLevel == 0 ? 0 : signLevel;
 }
 
 // Step 13: the page view and the CRF view show the blinded fields only to
@@ -596,7 +597,7 @@ void DataForm::openFinish(PageOpening &o)
         dataMenu->setEnablePageProperty(o.fits);
         dataMenu->setEnablePageAttach(o.attach);
     }
-    tree->setAttachLevel(attachLevel);
+    tree->setAttachLevel(o.attachLevel);
     const bool moreTasks = o.item && edcTask && edcTask->taskCount() > 1;
     prevTaskBtn->setEnabled(moreTasks);
     nextTaskBtn->setEnabled(moreTasks);

@@ -48,6 +48,13 @@ void showAllInMenu(DataMenu *menu, EdcTask *task)
     }
 }
 
+// Import Patient CRFs: off in View, else with the import right in a study
+// that may be written.
+bool patientImportAllowed(const EdcUserPerm *perm, int workMode)
+{
+    return workMode != EDC_WORK_VIEW && perm && perm->import_crf && !perm->isDBReadOnly();
+}
+
 } // namespace
 
 // ---- updates
@@ -621,12 +628,9 @@ void RecordTree::finishSelection(int checked, bool openFirst, bool touchBookmark
         bookmarkEnabled = bookmark;
     }
     if (touchImport && dataMenu) {
-        if (task->getWorkMode() == 0) {
+        if (task->getWorkMode() == EDC_WORK_VIEW)
             dataMenu->setEnableAssessmentNew(false);
-            dataMenu->setEnablePatientImport(false);
-        } else {
-            dataMenu->setEnablePatientImport(perm && perm->import_crf && !perm->isDBReadOnly());
-        }
+        dataMenu->setEnablePatientImport(patientImportAllowed(perm, task->getWorkMode()));
     }
     updateWindowTitle();
     if (openFirst)
@@ -703,8 +707,7 @@ void RecordTree::autoSelectAll(EDC_Work work)
     if (task)
         task->taskChanged();
     if (dataMenu)
-        dataMenu->setEnablePatientImport(
-            study && perm && perm->import_crf && !perm->isDBReadOnly() && work != EDC_WORK_VIEW);
+        dataMenu->setEnablePatientImport(study && patientImportAllowed(perm, work));
     updateWindowTitle();
 }
 
@@ -843,7 +846,7 @@ void RecordTree::slotSetModeLevel()
     task->doEc = checks;
     if (dataMenu) {
         const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-        dataMenu->setEnablePatientImport(m != EDC_WORK_VIEW && perm && perm->import_crf && !perm->isDBReadOnly());
+        dataMenu->setEnablePatientImport(patientImportAllowed(perm, int(m)));
     }
     if (EdcEC *ec = EDC::getEcHandler())
         ec->setPageChecksOn(checks);

@@ -478,10 +478,15 @@ bool EdcUserPerm::viewAllInternalQc(unsigned long long pid, unsigned int visit, 
 bool EdcUserPerm::seesQuery(
     unsigned long long pid, unsigned int visit, unsigned int plate, int level, const QC_record &q) const
 {
+    return !q.isInternal() || seesQuery(findRolePerm(pid, visit, plate), level, q);
+}
+
+bool EdcUserPerm::seesQuery(const VXrolePerm *row, int level, const QC_record &q) const
+{
     if (!q.isInternal())
         return true;
-    return viewInternalQc(pid, visit, plate, level)
-        && (viewAllInternalQc(pid, visit, plate, level) || q.isResolved(true));
+    return row && row->internalQC() != EDC_VIEW_IQC_NONE && isLevelVisible(row, level)
+        && (row->internalQC() == EDC_VIEW_IQC_ALL || q.isResolved(true));
 }
 
 QList<int> EdcUserPerm::getSignLevels(unsigned long long pid, unsigned int visit, unsigned int plate) const

@@ -256,4 +256,6 @@ private:
     // Moves a permission record's three parts into the lists, linked.
     void appendRecord(VXrole *role, VXuserRole *assignment, VXrolePerm *row);
     void clearRecords();
+    // seesQuery under the row that governs the page.
+    bool seesQuery(const VXrolePerm *row, int level, const QC_record &q) const;
 };

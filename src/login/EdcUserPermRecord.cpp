@@ -131,7 +131,7 @@ bool EdcUserPerm::isReviewable(Record *record, EDC_Work work, int saveLevel, boo
     for (const QC_record *q : record->getQcList()) {
         if (!blinded && isBlindedField(plate, q->field))
             continue;
-        if (!seesQuery(pid, visit, plateNumber, level, *q))
+        if (!seesQuery(row, level, *q))
             continue;
         if (approveQc(row, level, w)) {
             approvable = true;
