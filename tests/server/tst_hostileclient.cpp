@@ -330,36 +330,55 @@ class VxServerSignInCap : public QObject
     Q_OBJECT
     VxServerProcess server;
 
-private slots:
-    void initTestCase()
+    // Thirty wrong passwords side by side, then the right one at once: how
+    // long the right one took, or -1 when a reply was not as it should be.
+    qint64 signInAfterThirtyFailures()
     {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        QVERIFY(setLimits(server, "signindelay=20"));
-    }
-
-    void theRightPasswordWaitsNoLongerThanTheLongestDelay()
-    {
-        // Thirty wrong passwords side by side, then the right one at once:
-        // unbounded, the waits would follow one another for 27 s before it.
         std::vector<std::unique_ptr<VxHttpClient>> side;
         for (int i = 0; i < 30; ++i) {
             side.push_back(std::make_unique<VxHttpClient>(server.port()));
-            QVERIFY(side.back()->open());
+            if (!side.back()->open())
+                return -1;
         }
         VxHttpClient good(server.port());
-        QVERIFY(good.open());
+        if (!good.open())
+            return -1;
         for (auto &c : side)
             c->send("GET", "/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost");
         QElapsedTimer t;
         t.start();
         good.send("GET", "/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
-        const VxReply signedIn = good.read(10000);
-        QVERIFY2(signedIn.received, QByteArray::number(t.elapsed()).constData());
-        QCOMPARE(signedIn.status, 200);
-        QVERIFY2(t.elapsed() < 64 * 20 + 1500, QByteArray::number(t.elapsed()).constData());
+        const VxReply signedIn = good.read(60000);
+        const qint64 took = t.elapsed();
+        if (!signedIn.received || signedIn.status != 200)
+            return -1;
         for (auto &c : side)
-            QCOMPARE(c->read(5000).status, 403);
+            if (c->read(60000).status != 403)
+                return -1;
+        return took;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void theRightPasswordWaitsNoLongerThanTheLongestDelay()
+    {
+        // The same sign-ins without delays first: what the server takes to
+        // answer them on this machine, a sanitizer build's checks included.
+        QVERIFY(setLimits(server, "signindelay=0"));
+        const qint64 undelayed = signInAfterThirtyFailures();
+        QVERIFY(undelayed >= 0);
+        // Unbounded, the waits would follow one another for 27 s before the
+        // right password; bounded, it waits at most the longest delay.
+        QVERIFY(setLimits(server, "signindelay=20"));
+        const qint64 took = signInAfterThirtyFailures();
+        QVERIFY(took >= 0);
+        QVERIFY2(took < undelayed + 64 * 20 + 1500,
+            qPrintable(QStringLiteral("%1 ms, %2 ms without delays").arg(took).arg(undelayed)));
     }
 };
 OST_TEST(VxServerSignInCap)
