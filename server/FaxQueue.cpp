@@ -137,6 +137,36 @@ bool remove(const QString &studyDir, const QStringList &images)
     return DurableFile::append(studyDir + QStringLiteral("/incoming.removed"), add);
 }
 
+bool file(const QString &studyDir, const Page &page)
+{
+    QStringList fields { page.image, page.pid, page.visit, page.plate, page.fax, page.received };
+    fields += page.values;
+    const QByteArray line = (fields.join(QLatin1Char('|')) + QLatin1Char('|')).toUtf8() + '\n';
+    // The queue's line first, the removal after: a crash between the two
+    // leaves the page out of the queue (and still in the router's, which
+    // files it again), never two lines of one image.
+    const QString incoming = studyDir + QStringLiteral("/incoming");
+    QByteArray kept;
+    bool replaced = false;
+    for (const QString &l : fileLines(incoming)) {
+        if (l.section(QLatin1Char('|'), 0, 0) == page.image)
+            replaced = true;
+        else
+            kept += l.toUtf8() + '\n';
+    }
+    if (!(replaced ? DurableFile::write(incoming, kept + line) : DurableFile::append(incoming, line)))
+        return false;
+    const QString removedPath = studyDir + QStringLiteral("/incoming.removed");
+    const QStringList removed = fileLines(removedPath);
+    if (!removed.contains(page.image))
+        return true;
+    QByteArray rest;
+    for (const QString &r : removed)
+        if (r != page.image)
+            rest += r.toUtf8() + '\n';
+    return DurableFile::write(removedPath, rest);
+}
+
 QString pageLine(const Page &page, unsigned study)
 {
     QStringList f { QStringLiteral("0"), QStringLiteral("0"), page.image, QString::number(study), page.plate,

@@ -29,6 +29,10 @@ bool isReceivedImage(const QString &name);
 bool contains(const QString &studyDir, const QString &image);
 // Takes the images out of the queue; false when the file cannot be written.
 bool remove(const QString &studyDir, const QStringList &images);
+// Puts the page into the queue in place of any line of its image before
+// (a page taken out, sent to the router and filed again comes back with
+// its new keys); false when the files cannot be written.
+bool file(const QString &studyDir, const Page &page);
 // The page as the client reads a new page:
 // "status|level|image|study|plate|visit|pid|values...|".
 QString pageLine(const Page &page, unsigned study);

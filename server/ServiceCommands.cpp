@@ -182,6 +182,25 @@ bool imageStored(const QString &imagesDir, const QString &file)
     return !StudyFolder::storedFormat(imagesDir, file).isEmpty();
 }
 
+// The names read from one image file: its own, and each with one of its
+// "_" as the "/" of a raster name ("2612/0003001" is read from
+// "2612_0003001"). The image fetch takes every "/" as "_" and no name
+// with more than one, so no other name reaches the file.
+QStringList namesOfImageFile(const QString &file)
+{
+    QStringList names { file };
+    for (qsizetype at = file.indexOf(QLatin1Char('_')); at >= 0; at = file.indexOf(QLatin1Char('_'), at + 1))
+        names.append(QString(file).replace(at, 1, QLatin1Char('/')));
+    return names;
+}
+
+// The file of the study image a router page is filed as: "2612.0003001"
+// becomes "2612_0003001", the page's image "2612/0003001".
+QString studyFileOfRouterPage(const QString &page)
+{
+    return page.size() > 4 ? QString(page).replace(4, 1, QLatin1Char('_')) : page;
+}
+
 // An e-mail address that a mail program could take for an option, or that
 // could carry another header, is refused.
 bool safeAddress(const QString &a)
@@ -1652,19 +1671,38 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
 // secondary image bad keys or a page the session may not change.
 // An image is stored only under a name that no page carries or that every
 // page carrying it lets the user change: another page's name would put the
-// user's picture in that page's place. A name beginning "0000" is no image
-// of a page ("0000/0000000" is that of every lost or imageless page).
+// user's picture in that page's place. Every name read from the same file
+// is that name ("2612_0003001" is "2612/0003001"), and a page waiting in
+// the router carries the name it will be filed under (a new page of the
+// study comes with its image, which no image joins). A name beginning
+// "0000" is no image of a page ("0000/0000000" is that of every lost or
+// imageless page).
 bool ServiceCommands::mayStoreImageAs(const QString &imageId) const
 {
-    if (imageId.startsWith(QLatin1String("0000")))
+    QString file;
+    if (imageId.startsWith(QLatin1String("0000")) || !imageFileName(imageId, file))
         return false;
-    for (const Store::Row &page : server.store().pagesWithImage(session.study, imageId)) {
-        const PermRow *p = row(page.keys);
-        const uint level = page.line.section(QLatin1Char('|'), 1, 1).toUInt();
-        if (!p || !p->data.contains(2) || !p->changesAt(level))
+    for (const QString &page : routerPages())
+        if (studyFileOfRouterPage(page) == file)
             return false;
-    }
+    for (const QString &name : namesOfImageFile(file))
+        for (const Store::Row &page : server.store().pagesWithImage(session.study, name)) {
+            const PermRow *p = row(page.keys);
+            const uint level = page.line.section(QLatin1Char('|'), 1, 1).toUInt();
+            if (!p || !p->data.contains(2) || !p->changesAt(level))
+                return false;
+        }
     return true;
+}
+
+// Whether a page of the study, stored or new, carries the image file under
+// any of its names.
+bool ServiceCommands::carriesImageFile(const StudyFolder &study, const QString &file) const
+{
+    for (const QString &name : namesOfImageFile(file))
+        if (!server.store().pagesWithImage(study.number(), name).isEmpty() || FaxQueue::contains(study.path(), name))
+            return true;
+    return false;
 }
 
 HttpReply ServiceCommands::putImage(const HttpRequest &req)
@@ -2130,9 +2168,9 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             if (!named || !StudyFolder::isSafeName(first))
                 return HttpReply::make(kind, 404, "Bad fax or image id");
             const QString fax = first.left(9);
-            const QString holder = server.namedLocks().heldByOther(session.id, QStringLiteral("fax:") + fax);
-            if (!holder.isEmpty())
-                return HttpReply::make(kind, 409, "Fax locked by another user: " + holder.toUtf8());
+            HttpReply held;
+            if (faxHeldByOther(fax, held))
+                return held;
             const QStringList queued = routerPages();
             if (cutInTwo) {
                 if (!queued.contains(first))
@@ -2293,78 +2331,128 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             ? HttpReply::make(kind)
             : HttpReply::make(kind, 500, "Not recorded");
     }
-    if (cmd == QLatin1String("identifyrouterimage")) {
-        // One page with its record line (the raster name has "/" as its
-        // fifth character) or a "|" list of pages with the keys; either way
-        // filing pages into a study needs the right to create pages there.
-        QStringList images;
-        QString study;
-        QString plate;
-        QString visit;
-        if (req.has(QStringLiteral("record"))) {
-            const QStringList f = req.value(QStringLiteral("record")).split(QLatin1Char('|'));
-            const QString raster = f.value(2);
-            if (raster.size() != 12 || raster.at(4) != QLatin1Char('/'))
-                return HttpReply::make(kind, 404, "Bad image id");
-            images.append(QString(raster).replace(4, 1, QLatin1Char('.')));
-            study = f.value(3);
-            plate = f.value(4);
-            visit = f.value(5);
-        } else {
-            images = req.value(QStringLiteral("faxlist")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-            study = req.value(QStringLiteral("study"));
-            plate = req.value(QStringLiteral("plate"));
-            visit = req.value(QStringLiteral("visit"));
-        }
-        static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
-        for (const QString *key : { &study, &plate, &visit })
-            if (!digits.match(*key).hasMatch())
-                return HttpReply::make(kind, 500, "Bad study, plate or visit");
-        bool ok = false;
-        const unsigned number = study.toUInt(&ok);
-        StudyFolder *st = ok ? server.study(number) : nullptr;
-        Permissions p;
-        if (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.hasDataRight(1))
-            return HttpReply::make(kind, 403, "You do not have permission to file pages in this study");
-        if (!plate.isEmpty() && !st->hasPlate(plate.toUInt()))
-            return HttpReply::make(kind, 404, "No such plate");
-        if (images.isEmpty())
-            return HttpReply::make(kind, 404, "No page to identify");
-        const QStringList live = routerPages();
-        for (const QString &i : images) {
-            if (!StudyFolder::isSafeName(i) || !live.contains(i))
-                return HttpReply::make(kind, 404, "No such page");
-            const QString holder = locks.heldByOther(session.id, QStringLiteral("fax:") + i.left(9));
-            if (!holder.isEmpty())
-                return HttpReply::make(kind, 409, "Fax locked by another user: " + holder.toUtf8());
-        }
-        // The pages join the study's new pages, waiting to be entered.
-        QByteArray queue;
-        readFile(dataPath(QStringLiteral("router/pages")), queue);
-        for (const QString &i : images) {
-            const QString studyImage = QString(i).replace(4, 1, QLatin1Char('_'));
-            const QString imagePath = st->path() + QStringLiteral("/images/") + studyImage + QStringLiteral(".png");
-            QByteArray png = req.body;
-            if (png.isEmpty())
-                readFile(dataPath(QStringLiteral("router/images/%1.png").arg(i)), png);
-            if (!QFileInfo::exists(imagePath) && !png.isEmpty()) {
-                QString received;
-                for (const QString &line : textLines(queue))
-                    if (line.section(QLatin1Char('|'), 0, 0) == i)
-                        received = line.section(QLatin1Char('|'), 3, 3);
-                if (!DurableFile::write(imagePath, png)
-                    || !DurableFile::append(st->path() + QStringLiteral("/incoming"),
-                        QStringLiteral("%1||%2|%3|%4|%5|\n")
-                            .arg(QString(i).replace(4, 1, QLatin1Char('/')), visit, plate, i.left(9), received)
-                            .toUtf8()))
-                    return HttpReply::make(kind, 500, "The page could not be filed");
-            }
-            record(QStringLiteral("identify|") + i + QLatin1Char('|') + study + QLatin1Char('|') + plate
-                + QLatin1Char('|') + visit);
-        }
-        return HttpReply::make(kind);
-    }
+    if (cmd == QLatin1String("identifyrouterimage"))
+        return identifyRouterPages(req);
     return HttpReply::make(kind, 404, "Unknown command");
+}
+
+bool ServiceCommands::faxHeldByOther(const QString &pageOrFax, HttpReply &refusal) const
+{
+    const QString holder = server.namedLocks().heldByOther(session.id, QStringLiteral("fax:") + pageOrFax.left(9));
+    if (holder.isEmpty())
+        return false;
+    refusal = HttpReply::make(kind, 409, "Fax locked by another user: " + holder.toUtf8());
+    return true;
+}
+
+// Filing router pages into a study: one page with its record line (the
+// raster name has "/" as its fifth character) or a "|" list of pages with
+// the keys; either way it needs the right to create pages there. Each page
+// joins the study's new pages with its image, or nothing is filed and the
+// pages stay in the router: a page is never taken from the router without
+// its line in the study's queue.
+HttpReply ServiceCommands::identifyRouterPages(const HttpRequest &req)
+{
+    QStringList images;
+    QString study;
+    QString plate;
+    QString visit;
+    if (req.has(QStringLiteral("record"))) {
+        const QStringList f = req.value(QStringLiteral("record")).split(QLatin1Char('|'));
+        const QString raster = f.value(2);
+        if (raster.size() != 12 || raster.at(4) != QLatin1Char('/'))
+            return HttpReply::make(kind, 404, "Bad image id");
+        images.append(QString(raster).replace(4, 1, QLatin1Char('.')));
+        study = f.value(3);
+        plate = f.value(4);
+        visit = f.value(5);
+    } else {
+        images = req.value(QStringLiteral("faxlist")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        study = req.value(QStringLiteral("study"));
+        plate = req.value(QStringLiteral("plate"));
+        visit = req.value(QStringLiteral("visit"));
+    }
+    images.removeDuplicates();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    for (const QString *key : { &study, &plate, &visit })
+        if (!digits.match(*key).hasMatch())
+            return HttpReply::make(kind, 500, "Bad study, plate or visit");
+    bool ok = false;
+    const unsigned number = study.toUInt(&ok);
+    StudyFolder *st = ok ? server.study(number) : nullptr;
+    Permissions p;
+    if (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.hasDataRight(1))
+        return HttpReply::make(kind, 403, "You do not have permission to file pages in this study");
+    if (!plate.isEmpty() && !st->hasPlate(plate.toUInt()))
+        return HttpReply::make(kind, 404, "No such plate");
+    if (images.isEmpty())
+        return HttpReply::make(kind, 404, "No page to identify");
+
+    // Every page is checked before any is filed.
+    struct Filing
+    {
+        QString page;
+        QString file;
+        QByteArray image;
+        QString format;
+    };
+    QList<Filing> filings;
+    const QStringList live = routerPages();
+    for (const QString &i : images) {
+        if (!StudyFolder::isSafeName(i) || !live.contains(i))
+            return HttpReply::make(kind, 404, "No such page");
+        HttpReply held;
+        if (faxHeldByOther(i, held))
+            return held;
+        Filing f { i, studyFileOfRouterPage(i), req.body, QStringLiteral("png") };
+        // A page of the study carrying the image, under any name of its
+        // file, would have its image replaced, or would share it with the
+        // page filed: the router keeps the page until that one is gone.
+        if (carriesImageFile(*st, f.file))
+            return HttpReply::make(kind, 409,
+                "A page of the study already carries the image " + f.file.toUtf8() + ": the page stays in the router");
+        if (f.image.isEmpty()) {
+            f.format = StudyFolder::storedFormat(dataPath(QStringLiteral("router/images/")), i);
+            if (f.format.isEmpty()
+                || !readFile(dataPath(QStringLiteral("router/images/%1.%2").arg(i, f.format)), f.image)
+                || f.image.isEmpty())
+                return HttpReply::make(kind, 500, "The page's image could not be read: the page stays in the router");
+        }
+        filings.append(f);
+    }
+
+    QByteArray queue;
+    readFile(dataPath(QStringLiteral("router/pages")), queue);
+    const QString imagesDir = st->path() + QStringLiteral("/images/");
+    for (const Filing &f : filings) {
+        // A file no page carries (that of a page moved to the router and
+        // since deleted) gives way to the page filed, in every format, so
+        // that the image read under the name is this one.
+        bool cleared = true;
+        for (const QString &ext : StudyFolder::imageFormats())
+            for (const QString &base : QStringList { f.file, f.file + QStringLiteral("_hd") }) {
+                const QString stale = imagesDir + base + QLatin1Char('.') + ext;
+                if (stale != imagesDir + f.file + QLatin1Char('.') + f.format && QFileInfo::exists(stale))
+                    cleared = DurableFile::remove(stale) && cleared;
+            }
+        FaxQueue::Page page;
+        page.image = QString(f.page).replace(4, 1, QLatin1Char('/'));
+        page.visit = visit;
+        page.plate = plate;
+        page.fax = f.page.left(9);
+        for (const QString &line : textLines(queue))
+            if (line.section(QLatin1Char('|'), 0, 0) == f.page)
+                page.received = line.section(QLatin1Char('|'), 3, 3);
+        if (!cleared || !DurableFile::write(imagesDir + f.file + QLatin1Char('.') + f.format, f.image)
+            || !FaxQueue::file(st->path(), page))
+            return HttpReply::make(kind, 500, "The page could not be filed");
+        if (!DurableFile::append(dataPath(QStringLiteral("router/actions.log")),
+                (session.login + QStringLiteral("|identify|") + f.page + QLatin1Char('|') + study + QLatin1Char('|')
+                    + plate + QLatin1Char('|') + visit + QLatin1Char('\n'))
+                    .toUtf8()))
+            return HttpReply::make(kind, 500, "The page was filed but is still listed in the router");
+    }
+    return HttpReply::make(kind);
 }
 
 HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req)

@@ -69,6 +69,7 @@ private:
     HttpReply patientsByField(const HttpRequest &req);
     HttpReply metaStatus(const HttpRequest &req);
     bool mayStoreImageAs(const QString &imageId) const;
+    bool carriesImageFile(const StudyFolder &study, const QString &file) const;
     HttpReply putImage(const HttpRequest &req);
     HttpReply attachSecondary(const HttpRequest &req);
     HttpReply mail(const HttpRequest &req);
@@ -91,6 +92,10 @@ private:
     // discarded or filed.
     QStringList routerPageNames(bool liveOnly) const;
     QStringList routerPages() const;
+    // The refusal (409) of work on a router page or fax that another
+    // session holds: two router users never work on one fax.
+    bool faxHeldByOther(const QString &pageOrFax, HttpReply &refusal) const;
+    HttpReply identifyRouterPages(const HttpRequest &req);
     HttpReply newRecords(const QString &cmd, const HttpRequest &req);
     HttpReply administration(const QString &cmd, const HttpRequest &req);
 

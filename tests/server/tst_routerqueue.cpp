@@ -1,7 +1,10 @@
+#include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "VxServerProcess.h"
 
 #include <QFile>
+#include <QUrl>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -200,6 +203,115 @@ private slots:
         QCOMPARE(second->get("/DEdid?cmd=lockrouterfax&faxid=2612.0003").status, 200);
         QCOMPARE(first->request(target.contains("record") ? "POST" : "GET", target, png(1 << 20)).status, status);
         QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003001,2612.0003002"));
+    }
+
+    // A page sent from the study to the router and filed back lands in the
+    // study's new pages with the router's image, from the Data page (its
+    // record deleted) as from the Faxes page (the new page removed). While
+    // a page of the study still carries the image, the router keeps the
+    // page and nothing is written.
+    void aPageFiledBackIsNeverLost_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QByteArray>("takeOut");
+        QTest::addColumn<QByteArray>("takeOutBody");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<bool>("filed");
+        const QByteArray record = "d|7|1|2612/0004001|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 "
+                                  "09:00:00|monitor 26/11/15 09:00:00|\r\n";
+        QTest::newRow("from the Data page")
+            << QByteArray("2612.0004001") << QByteArray("2612.0004001%7Cmoved%7C%7C%7C%7C")
+            << QByteArray("/DEdid?cmd=putrecord&id=3001&visit=1&plate=3") << record << QByteArray("plate=3&visit=1")
+            << true;
+        QTest::newRow("from the Faxes page")
+            << QByteArray("2612.0015002") << QByteArray("2612.0015002%7CMoved%20from%20study%20254%7C254%7C%7C1%7C2")
+            << QByteArray("/DEdid?cmd=newrecordop&operation=removewithimage") << QByteArray("2612/0015002\n")
+            << QByteArray("plate=2&visit=1") << true;
+        QTest::newRow("its page still stored")
+            << QByteArray("2612.0004001") << QByteArray("2612.0004001%7Cmoved%7C%7C%7C%7C") << QByteArray()
+            << QByteArray() << QByteArray("plate=3&visit=1") << false;
+        QTest::newRow("its new page still queued")
+            << QByteArray("2612.0015002") << QByteArray("2612.0015002%7Cmoved%7C%7C%7C%7C") << QByteArray()
+            << QByteArray() << QByteArray("plate=2&visit=1") << false;
+    }
+
+    void aPageFiledBackIsNeverLost()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, info);
+        QFETCH(QByteArray, takeOut);
+        QFETCH(QByteArray, takeOutBody);
+        QFETCH(QByteArray, keys);
+        QFETCH(bool, filed);
+        auto monitor = ::session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const VxReply moved = monitor->post("/DEdid?cmd=newrouterimage&info=" + info + "&useserverimage", {});
+        QCOMPARE(moved.status, 200);
+        QCOMPARE(moved.body.trimmed(), page);
+        if (!takeOut.isEmpty())
+            QCOMPARE(monitor->post(takeOut, takeOutBody).status, 200);
+        // The router may change the page before it files it.
+        QCOMPARE(monitor->get("/DEdid?cmd=lockrouterfax&faxid=" + page.left(9)).status, 200);
+        const QByteArray cut = png(300);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=newrouterimage&info=" + page + "%7Ccut%20in%20two%7C%7C%7C%7C&format=png", cut)
+                .status,
+            200);
+
+        const QByteArray raster = QByteArray(page).replace(4, 1, "/");
+        const QString file = QStringLiteral("studies/254/images/") + QString::fromLatin1(page).replace(4, 1, '_')
+            + QStringLiteral(".png");
+        const DataState before = dataState(server);
+        const VxReply identified
+            = monitor->get("/DEdid?cmd=identifyrouterimage&faxlist=" + page + "&study=254&" + keys);
+        const QByteArray listed = names(monitor->get("/DEdid?cmd=getrouterids&genid=0").body);
+        const QByteArray fetched = monitor->post("/DEdid?cmd=newrecordop&operation=lockandfetch", raster + "\n").body;
+        if (!filed) {
+            QCOMPARE(identified.status, 409);
+            QVERIFY(listed.contains(page));
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty(), qPrintable(changed));
+            QVERIFY(dataFile(file) != cut);
+            return;
+        }
+        QCOMPARE(identified.status, 200);
+        QVERIFY(!listed.contains(page));
+        QVERIFY2(
+            fetched.startsWith(QByteArray("0|0|" + raster + "|254|" + keys.mid(6, 1) + "|1||")), fetched.constData());
+        QCOMPARE(dataFile(file), cut);
+    }
+
+    // An image is stored only under a name that no page carries under any
+    // name of its file: not that of a page waiting in the router, nor
+    // another's page spelled with "_" for its "/"; a name of the session's
+    // own sequence still is. The router's page then files whole.
+    void anImageIsNeverStoredUnderAnotherNameOfItsFile()
+    {
+        auto site = ::session(server, QStringLiteral("siteuser"));
+        auto monitor = ::session(server, QStringLiteral("monitor"));
+        QVERIFY(site && monitor);
+        // A page of site 3, which the site user may not change, named before
+        // its image is stored.
+        QByteArray monitors = ost::sequencePrefix(*monitor) + "001";
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=putrecord&id=3001&visit=5&plate=2",
+                         "d|1|1|" + monitors + "|254|2|5|3001|10/11/2026|70|120|40|0|1|*|*|\r\n")
+                     .status,
+            200);
+        const QByteArray own = ost::sequencePrefix(*site) + "001";
+        const QList<std::pair<QByteArray, int>> cases
+            = { { "2612_0003001", 403 }, { monitors.replace(4, 1, "_"), 403 }, { own, 200 } };
+        for (const auto &[name, status] : cases) {
+            const DataState before = dataState(server);
+            const QByteArray target = "/DEdid?cmd=putimage&format=png&imageid=" + QUrl::toPercentEncoding(name);
+            QCOMPARE(site->post(target, "\x89PNG another picture").status, status);
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty() == (status != 200), qPrintable(name + ": " + changed));
+        }
+        QCOMPARE(monitor->get("/DEdid?cmd=identifyrouterimage&faxlist=2612.0003001&study=254&plate=1").status, 200);
+        QCOMPARE(dataFile(QStringLiteral("studies/254/images/2612_0003001.png")), png(1 << 20));
+        QVERIFY(dataFile(QStringLiteral("studies/254/incoming")).contains("2612/0003001|||1|2612.0003|"));
     }
 
     void plateInformationTellsABarcodedVisit()
