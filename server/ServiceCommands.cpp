@@ -2319,9 +2319,17 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                 list += line.toUtf8() + '\n';
         return HttpReply::make(kind, 200, "OK", routerIdsBody(generation, int(live.size()), list));
     }
-    if (cmd == QLatin1String("deleterouterimage"))
+    if (cmd == QLatin1String("deleterouterimage")) {
+        // Only a page the queue lists goes, and not from under the session
+        // that holds its fax.
+        if (!routerPages().contains(image))
+            return HttpReply::make(kind, 404, "No such page");
+        HttpReply held;
+        if (faxHeldByOther(image, held))
+            return held;
         return record(QStringLiteral("delete|") + image) ? HttpReply::make(kind)
                                                          : HttpReply::make(kind, 500, "Not recorded");
+    }
     if (cmd == QLatin1String("logrouteraction")) {
         const QString action = req.value(QStringLiteral("action"));
         if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('\r'))

@@ -205,6 +205,26 @@ private slots:
         QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003001,2612.0003002"));
     }
 
+    // Two router users never work on one fax: under another session's lock
+    // a page of the fax is not deleted, nor is a page the queue does not
+    // list, and neither refusal is logged; the holder deletes its page.
+    void aDeleteHoldsToTheFaxLock()
+    {
+        QCOMPARE(second->get("/DEdid?cmd=lockrouterfax&faxid=2612.0003").status, 200);
+        QCOMPARE(second->get("/DEdid?cmd=deleterouterimage&imgid=2612.0003001").status, 200);
+        const QList<std::pair<QByteArray, int>> refused
+            = { { "2612.0003002", 409 }, { "2612.0009001", 404 }, { "2612.0003001", 404 }, { "", 404 } };
+        for (const auto &[page, status] : refused) {
+            const DataState before = dataState(server);
+            QCOMPARE(first->get("/DEdid?cmd=deleterouterimage&imgid=" + page).status, status);
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty(), qPrintable(page + ": " + changed));
+        }
+        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003002"));
+        QCOMPARE(second->get("/DEdid?cmd=deleterouterimage&imgid=2612.0003002").status, 200);
+        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray());
+    }
+
     // A page sent from the study to the router and filed back lands in the
     // study's new pages with the router's image, from the Data page (its
     // record deleted) as from the Faxes page (the new page removed). While

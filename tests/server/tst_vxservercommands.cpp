@@ -174,7 +174,8 @@ private slots:
         post("identifyrouterimage record",
             "/DEdid?cmd=identifyrouterimage&record=0%7C0%7C2612%2F0003001%7C254%7C1%7C1&format=png", png(), 200,
             "vessaro/identifyrouterimage");
-        get("deleterouterimage", "/DEdid?cmd=deleterouterimage&imgid=2612.0003001", 200, "vessaro/deleterouterimage");
+        // Filed just now: no longer the router's to delete.
+        get("deleterouterimage", "/DEdid?cmd=deleterouterimage&imgid=2612.0003001", 404, "vessaro/deleterouterimage");
         post("newrouterimage", "/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png(), 200,
             "vessaro/newrouterimage");
         post("newrouterimage server image", "/DEdid?cmd=newrouterimage&info=2612%2F0001002&useserverimage", empty, 200,
