@@ -1540,12 +1540,36 @@ HttpReply Commands::patientList(const HttpRequest &req)
 // number, so that its names read as those of electronically entered
 // records ("2651R1001001"), never as a received page's ("2651/1001001").
 // Attached documents take the same prefix with "/" put in fifth place.
+HttpReply Commands::sequenceRefusal(const QByteArray &kind, Store::Sequence answer)
+{
+    switch (answer) {
+    case Store::Sequence::ShareTaken:
+        return HttpReply::make(kind, 403,
+            "This login has taken its share of this week's image names (" + QByteArray::number(Store::sequenceShare)
+                + "): more are given next week");
+    case Store::Sequence::WeekFull:
+        return HttpReply::make(kind, 500, "No sequence number is left this week");
+    default:
+        return HttpReply::make(kind, 500, "The sequence could not be stored");
+    }
+}
+
+// A name is for an image the session stores (a page entered, a document
+// attached or imported, a page the router files): the prefix goes to a
+// user with a data right in a study that is not read-only, or the router
+// right, and a login takes no more than its share of the week's.
 HttpReply Commands::sequence()
 {
+    UserRecord user;
+    const bool routerUser = server.store().user(session.login, user) && user.router;
+    const Permissions &p = session.perms;
+    if (!routerUser && (p.readOnly() || !(p.hasDataRight(1) || p.hasDataRight(2))))
+        return HttpReply::make(kind, 403, "You do not have permission to store images");
     QString week;
     int n = 0;
-    if (!server.store().nextSequence(week, n))
-        return HttpReply::make(kind, 500, "No sequence number is left this week");
+    const Store::Sequence answer = server.store().nextSequence(session.login, week, n);
+    if (answer != Store::Sequence::Given)
+        return sequenceRefusal(kind, answer);
     const QString prefix = week + QLatin1Char('R') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
     // The session may give a page a name of this prefix before its image
     // is stored (see mayNameImage).

@@ -30,6 +30,9 @@ public:
     // Whether getimage gives the session the image other than as stored
     // (the bytes given, its blinded boxes covered), or not at all.
     bool readsImageCovered(const QString &imageId, const QByteArray &stored);
+    // The refusal of a week's number the store did not give (the image name
+    // prefixes and the router's own page names).
+    static HttpReply sequenceRefusal(const QByteArray &kind, Store::Sequence answer);
 
 private:
     // The refusals of a request that need no body, in the order the

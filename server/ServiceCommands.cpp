@@ -2223,8 +2223,9 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         while (id.isEmpty()) {
             QString week;
             int n = 0;
-            if (!server.store().nextSequence(week, n))
-                return HttpReply::make(kind, 500, "No page name is left this week");
+            const Store::Sequence answer = server.store().nextSequence(session.login, week, n);
+            if (answer != Store::Sequence::Given)
+                return Commands::sequenceRefusal(kind, answer);
             const QString made = week + QLatin1Char('.') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))
                 + QStringLiteral("001");
             if (!queued.contains(made) && !imageStored(dataPath(QStringLiteral("router/images/")), made))

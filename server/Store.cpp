@@ -237,7 +237,9 @@ void Store::lengthenLog(const QString &path)
     const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && st.st_size < length) {
         const QByteArray zeros(qsizetype(length - st.st_size), '\0');
         if (::pwrite(fd, zeros.constData(), size_t(zeros.size()), st.st_size) == zeros.size())
@@ -380,8 +382,7 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
 {
     const QString image = imageOf(line);
     {
-        Stmt same(statements,
-            "UPDATE records SET line=? WHERE study=? AND pid=? AND visit=? AND plate=? AND image=?");
+        Stmt same(statements, "UPDATE records SET line=? WHERE study=? AND pid=? AND visit=? AND plate=? AND image=?");
         same.bind(line).keys(k).bind(image);
         if (!same.run())
             return false;
@@ -409,8 +410,9 @@ bool Store::putRecord(const RecordKeys &k, const QString &line, const PageLines 
 
 bool Store::addRecord(const RecordKeys &k, const QString &line, const QString &image)
 {
-    Stmt s(statements, "INSERT INTO records(study, pid, visit, plate, line, image) VALUES(?,?,?,?,?,?)"
-               " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line, image=excluded.image");
+    Stmt s(statements,
+        "INSERT INTO records(study, pid, visit, plate, line, image) VALUES(?,?,?,?,?,?)"
+        " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line, image=excluded.image");
     s.keys(k).bind(line).bind(image);
     return s.run();
 }
@@ -523,8 +525,9 @@ QString Store::lostMarker(const RecordKeys &k)
 bool Store::putLostMarker(const RecordKeys &k, const QString &line)
 {
     mayAddMeta(k);
-    Stmt s(statements, "INSERT INTO lost VALUES(?,?,?,?,?)"
-               " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line");
+    Stmt s(statements,
+        "INSERT INTO lost VALUES(?,?,?,?,?)"
+        " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(line);
     return s.run();
 }
@@ -556,8 +559,9 @@ QString Store::query(const RecordKeys &k, int field, int problem)
 bool Store::putQuery(const RecordKeys &k, int field, int problem, const QString &line)
 {
     mayAddMeta(k);
-    Stmt s(statements, "INSERT INTO queries VALUES(?,?,?,?,?,?,?)"
-               " ON CONFLICT(study, pid, visit, plate, field, problem) DO UPDATE SET line=excluded.line");
+    Stmt s(statements,
+        "INSERT INTO queries VALUES(?,?,?,?,?,?,?)"
+        " ON CONFLICT(study, pid, visit, plate, field, problem) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(qint64(field)).bind(qint64(problem)).bind(line);
     return s.run();
 }
@@ -589,8 +593,9 @@ QString Store::reason(const RecordKeys &k, int field)
 bool Store::putReason(const RecordKeys &k, int field, const QString &line)
 {
     mayAddMeta(k);
-    Stmt s(statements, "INSERT INTO reasons VALUES(?,?,?,?,?,?)"
-               " ON CONFLICT(study, pid, visit, plate, field) DO UPDATE SET line=excluded.line");
+    Stmt s(statements,
+        "INSERT INTO reasons VALUES(?,?,?,?,?,?)"
+        " ON CONFLICT(study, pid, visit, plate, field) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(qint64(field)).bind(line);
     return s.run();
 }
@@ -615,8 +620,9 @@ QStringList Store::secondaries(const RecordKeys &k)
 bool Store::putSecondary(const RecordKeys &k, const QString &image, const QString &line)
 {
     mayAddMeta(k);
-    Stmt s(statements, "INSERT INTO secondary VALUES(?,?,?,?,?,?)"
-               " ON CONFLICT(study, pid, visit, plate, image) DO UPDATE SET line=excluded.line");
+    Stmt s(statements,
+        "INSERT INTO secondary VALUES(?,?,?,?,?,?)"
+        " ON CONFLICT(study, pid, visit, plate, image) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(image).bind(line);
     return s.run();
 }
@@ -746,7 +752,7 @@ QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatien
     return out;
 }
 
-bool Store::nextSequence(QString &week, int &number)
+Store::Sequence Store::nextSequence(const QString &login, QString &week, int &number)
 {
     // The week of the ISO calendar and its own year: the last days of
     // December may lie in the next year's first week, and a name made then
@@ -757,32 +763,42 @@ bool Store::nextSequence(QString &week, int &number)
     week = QStringLiteral("%1%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(weekNumber, 2, 10, QLatin1Char('0'));
     const qint64 weekKey = qint64(year) * 100 + weekNumber;
 
-    auto counter = [this](const char *name, qint64 &value) {
+    auto counter = [this](const QString &name, qint64 &value) {
         Stmt s(statements, "SELECT value FROM counters WHERE name=?");
-        s.bind(QString::fromLatin1(name));
+        s.bind(name);
         if (!s.step())
             return false;
         value = s.integer(0);
         return true;
     };
-    auto setCounter = [this](const char *name, qint64 value) {
+    auto setCounter = [this](const QString &name, qint64 value) {
         Stmt s(statements, "INSERT OR REPLACE INTO counters VALUES(?, ?)");
-        s.bind(QString::fromLatin1(name)).bind(value);
+        s.bind(name).bind(value);
         return s.run();
     };
-    // One commit for the three counters: a crash leaves them as they were
-    // or all written.
+    // One commit for the counters: a crash leaves them as they were or all
+    // written.
     const bool own = begin();
-    auto fail = [&] {
+    auto fail = [&](Sequence why) {
         if (own)
             rollback();
-        return false;
+        return why;
     };
+    // The login's share: the numbers it took in the week it last took one.
+    const QString takenWeekName = QStringLiteral("sequence-taken-week:") + login;
+    const QString takenName = QStringLiteral("sequence-taken:") + login;
+    qint64 takenWeek = 0;
+    qint64 taken = 0;
+    if (!counter(takenWeekName, takenWeek) || takenWeek != weekKey || !counter(takenName, taken))
+        taken = 0;
+    if (taken >= sequenceShare)
+        return fail(Sequence::ShareTaken);
     qint64 last = 1000;
-    counter("sequence", last);
+    counter(QStringLiteral("sequence"), last);
     qint64 counted = 0;
     qint64 weekStart = 0;
-    if (!counter("sequence-week", counted) || !counter("sequence-weekstart", weekStart)) {
+    if (!counter(QStringLiteral("sequence-week"), counted)
+        || !counter(QStringLiteral("sequence-weekstart"), weekStart)) {
         // A store that counted before the week was kept: this week may have
         // had any of the last 10,000 numbers.
         counted = weekKey;
@@ -798,11 +814,14 @@ bool Store::nextSequence(QString &week, int &number)
     // A full week keeps its counters all the same: a store that counted
     // before the week was kept learns its week, and the next one starts
     // afresh.
-    if ((!full && !setCounter("sequence", next)) || !setCounter("sequence-week", counted)
-        || !setCounter("sequence-weekstart", weekStart) || (own && !commit()))
-        return fail();
+    if ((!full
+            && (!setCounter(QStringLiteral("sequence"), next) || !setCounter(takenWeekName, weekKey)
+                || !setCounter(takenName, taken + 1)))
+        || !setCounter(QStringLiteral("sequence-week"), counted)
+        || !setCounter(QStringLiteral("sequence-weekstart"), weekStart) || (own && !commit()))
+        return fail(Sequence::Failed);
     if (full)
-        return false;
+        return Sequence::WeekFull;
     number = int(next % 10000);
-    return true;
+    return Sequence::Given;
 }

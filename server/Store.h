@@ -133,9 +133,13 @@ public:
     QList<Row> pagesWithImagePrefix(unsigned study, const QString &prefix);
 
     // The next image name number of this week ("yyww", the ISO week and its
-    // year), 0 to 9999: never one given before in the same week; false when
-    // the week's numbers are all given.
-    bool nextSequence(QString &week, int &number);
+    // year), 0 to 9999, taken by the login: never one given before in the
+    // same week. None when the week's numbers are all given, or when the
+    // login has taken its share of them: one user never leaves the others
+    // without names.
+    enum class Sequence { Given, WeekFull, ShareTaken, Failed };
+    static constexpr qint64 sequenceShare = 1000;
+    Sequence nextSequence(const QString &login, QString &week, int &number);
 
     // The statements prepared once and kept for the life of the file: those
     // not in use, and the texts kept at all, by the address of a fixed SQL

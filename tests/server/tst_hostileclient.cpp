@@ -385,7 +385,8 @@ OST_TEST(VxServerSignInCap)
 
 // The image name prefix of "sequence" is the week and four digits: no
 // name is given twice in a week, and once the week's are all given the
-// request is refused, for the router's names as well.
+// request is refused, for the router's names as well. Names go to those who
+// store images, each login its share of the week's.
 class VxServerSequence : public QObject
 {
     Q_OBJECT
@@ -431,7 +432,7 @@ private slots:
         QVERIFY(onStore(server, counters));
         QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
-        auto c = session(server, QStringLiteral("reviewer"));
+        auto c = session(server, QStringLiteral("siteuser"));
         QVERIFY(c);
         QStringList names;
         for (int expected : statuses) {
@@ -459,6 +460,61 @@ private slots:
         }
     }
 
+    // A name is for an image the session stores: it goes to a user with a
+    // data right in a study that is not read-only, or the router right,
+    // and the reviewer, who changes nothing, is refused with nothing taken.
+    void namesGoToThoseWhoStoreImages_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("status");
+        QTest::newRow("reviewer") << "reviewer" << 403;
+        QTest::newRow("site user") << "siteuser" << 200;
+        QTest::newRow("monitor") << "monitor" << 200;
+    }
+    void namesGoToThoseWhoStoreImages()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, status);
+        auto c = session(server, login);
+        QVERIFY(c);
+        const DataState before = dataState(server);
+        const VxReply r = c->get("/DEdid?cmd=sequence");
+        QCOMPARE(r.status, status);
+        if (status != 200) {
+            QCOMPARE(r.reason, QByteArray("You do not have permission to store images"));
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        }
+    }
+
+    // One login takes no more than its share of the week's names, however
+    // many sessions it signs in: the next is refused with its reason,
+    // nothing taken, for a prefix and a page the router names alike, and
+    // the other users go on getting names.
+    void aLoginTakesNoMoreThanItsShare()
+    {
+        auto first = session(server, QStringLiteral("monitor"));
+        auto second = session(server, QStringLiteral("monitor"));
+        QVERIFY(first && second);
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE((i % 2 ? first : second)->get("/DEdid?cmd=sequence").status, 200);
+        const DataState before = dataState(server);
+        auto again = session(server, QStringLiteral("monitor"));
+        QVERIFY(again);
+        const VxReply refused = again->get("/DEdid?cmd=sequence");
+        QCOMPARE(refused.status, 403);
+        QVERIFY2(refused.reason.contains("share of this week's image names"), refused.reason.constData());
+        QCOMPARE(again->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png()).status, 403);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+
+        auto site = session(server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const VxReply other = site->get("/DEdid?cmd=sequence");
+        QCOMPARE(other.status, 200);
+        QVERIFY(other.body.trimmed().startsWith(QByteArray(thisWeek().toUtf8() + "R")));
+    }
+
     // A store that counted before the week was kept, with more than a
     // week's numbers given: this week is refused, and the week is kept
     // all the same, so that the names start again in the next one.
@@ -468,7 +524,7 @@ private slots:
         QVERIFY(onStore(server, "INSERT OR REPLACE INTO counters VALUES('sequence', 20000);"));
         QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
-        auto c = session(server, QStringLiteral("reviewer"));
+        auto c = session(server, QStringLiteral("siteuser"));
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=sequence").status, 500);
         c.reset();
@@ -476,7 +532,7 @@ private slots:
         // The next week: only a week the refusal kept can be moved on.
         QVERIFY(onStore(server, "UPDATE counters SET value=200001 WHERE name='sequence-week';"));
         QVERIFY2(server.restart(&error), qPrintable(error));
-        c = session(server, QStringLiteral("reviewer"));
+        c = session(server, QStringLiteral("siteuser"));
         QVERIFY(c);
         const VxReply r = c->get("/DEdid?cmd=sequence");
         QCOMPARE(r.status, 200);
