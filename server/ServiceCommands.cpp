@@ -2415,11 +2415,15 @@ HttpReply ServiceCommands::identifyRouterPages(const HttpRequest &req)
             return held;
         Filing f { i, studyFileOfRouterPage(i), req.body, QStringLiteral("png") };
         // A page of the study carrying the image, under any name of its
-        // file, would have its image replaced, or would share it with the
-        // page filed: the router keeps the page until that one is gone.
-        if (carriesImageFile(*st, f.file))
+        // file (another page of this request among them), would have its
+        // image replaced, or would share it with the page filed: the router
+        // keeps the page until that one is gone.
+        const bool twice
+            = std::any_of(filings.cbegin(), filings.cend(), [&](const Filing &other) { return other.file == f.file; });
+        if (twice || carriesImageFile(*st, f.file))
             return HttpReply::make(kind, 409,
-                "A page of the study already carries the image " + f.file.toUtf8() + ": the page stays in the router");
+                "A page of the study already carries the image " + QString(i).replace(4, 1, QLatin1Char('/')).toUtf8()
+                    + ": the page stays in the router");
         if (f.image.isEmpty()) {
             f.format = StudyFolder::storedFormat(dataPath(QStringLiteral("router/images/")), i);
             if (f.format.isEmpty()

@@ -302,6 +302,25 @@ private slots:
         QCOMPARE(dataFile(file), cut);
     }
 
+    // Two router pages filed as one image file ("2612.0003001" and a cut's
+    // "2612_0003001") are not filed together: the second would replace the
+    // first one's image. Nothing is written and both stay queued.
+    void twoPagesOfOneImageFileAreNotFiledTogether()
+    {
+        QCOMPARE(first->get("/DEdid?cmd=lockrouterfax&faxid=2612_0003").status, 200);
+        const VxReply cut = first->post(
+            "/DEdid?cmd=newrouterimage&info=2612_0003%7Ccut%20from%202612.0003002%7C%7C%7C%7C&format=png", png(300));
+        QCOMPARE(cut.body.trimmed(), QByteArray("2612_0003001"));
+        const DataState before = dataState(server);
+        QCOMPARE(
+            first->get("/DEdid?cmd=identifyrouterimage&faxlist=2612.0003001%7C2612_0003001&study=254&plate=1").status,
+            409);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body),
+            QByteArray("2612.0003001,2612.0003002,2612_0003001"));
+    }
+
     // An image is stored only under a name that no page carries under any
     // name of its file: not that of a page waiting in the router, nor
     // another's page spelled with "_" for its "/"; a name of the session's
