@@ -4,10 +4,19 @@
 #include "PagePixels.h"
 #include "VxServerProcess.h"
 
+#include "PdfTools.h"
+
+#include "dataview/PrintForm.h"
 #include "dataview/canvas/CrfView.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -56,20 +65,23 @@ class PromotedImageCoverTest : public QObject
     QTemporaryDir home;
     ost::VxServerProcess server;
 
-    // As the monitor, in a session of its own: patient 1001's vital signs
+    // As the monitor, in a session of its own: the patient's vital signs
     // page of the visit, entered on screen, a photo of the page at `scale`
     // times the plate's size attached to it and made its primary image as
-    // the image review's Apply sends it.
-    bool promotedPage(int visit, int scale, const QByteArray &photoName)
+    // the image review's Apply sends it. The photo shows the page's values
+    // (or, not `inked`, its visit date only).
+    bool promotedPage(int visit, int scale, const QByteArray &photoName, int patient = 1001, bool inked = true)
     {
         ost::VxHttpClient monitor(server.port());
         if (!monitor.openStudy())
             return false;
         const QByteArray own = ost::sequencePrefix(monitor) + "001";
-        const QByteArray keys = "&id=1001&visit=" + QByteArray::number(visit) + "&plate=2";
-        const QByteArray line = "|254|2|" + QByteArray::number(visit) + "|1001|19/11/2026|71.8|124|35|0|1|";
-        const QList<QRect> values
-            = { scaled(weightBox, scale), scaled(systolicBox, scale), scaled(visitDateBox, scale) };
+        const QByteArray id = QByteArray::number(patient);
+        const QByteArray keys = "&id=" + id + "&visit=" + QByteArray::number(visit) + "&plate=2";
+        const QByteArray line = "|254|2|" + QByteArray::number(visit) + "|" + id + "|19/11/2026|71.8|124|35|0|1|";
+        QList<QRect> values = { scaled(visitDateBox, scale) };
+        if (inked)
+            values << scaled(weightBox, scale) << scaled(systolicBox, scale);
         const QImage photo = pageWithValues(QSize(850, 1100) * scale, values);
         return monitor.post("/DEdid?cmd=putimage&format=png&imageid=" + own, png(pageWithValues(QSize(850, 1100), {})))
                    .status
@@ -91,6 +103,7 @@ private slots:
         QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
         QVERIFY(promotedPage(3, 2, "2653%2F8888201"));
         QVERIFY(promotedPage(4, 1, "2653%2F8888202"));
+        QVERIFY(promotedPage(3, 2, "2653%2F8888203", 1002, false));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -158,6 +171,87 @@ private slots:
             if (!plateBox.intersects(there))
                 QCOMPARE(darkPixels(shown, plateBox.adjusted(-2, -2, 2, 2)), 0);
         }
+    }
+
+    // Data > Save As PDF of the open page's primary image: the page image
+    // of the photo with the values prints no more ink below its header
+    // than that of a photo with the visit date alone, for a user without
+    // the blinded right; the monitor's shows them.
+    void savedAsPdfCovered_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("reviewer") << "reviewer"
+                                  << "Review254!";
+        QTest::newRow("monitor, who may see them") << "monitor"
+                                                   << "Monitor254!";
+    }
+
+    void savedAsPdfCovered()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), user, password));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        form->study()->clearCache();
+        QList<QImage> printed;
+        for (qint64 patient : { 1001, 1002 }) {
+            QVERIFY(openFromTree(form, 1, patient, 3, 2));
+            ModalSeam::clear();
+            QAction *save = nullptr;
+            std::function<void(QMenu *)> look = [&](QMenu *m) {
+                for (QAction *a : m->actions()) {
+                    if (a->menu())
+                        look(a->menu());
+                    else if (a->text() == QLatin1String("&Save As PDF...") && a->isVisible() && a->isEnabled())
+                        save = a;
+                }
+            };
+            for (QAction *top : w->menuBar()->actions())
+                if (top->isVisible() && top->menu())
+                    look(top->menu());
+            QVERIFY(save);
+            // In the dialog: the current page, its primary image only, the
+            // file; OK. The count of pages printed is answered.
+            const QString file = home.filePath(QStringLiteral("%1-%2.pdf").arg(user).arg(patient));
+            QTimer poll;
+            poll.setInterval(10);
+            connect(&poll, &QTimer::timeout, this, [&]() {
+                auto *dialog = qobject_cast<PrintForm *>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                poll.stop();
+                dialog->diCk->setChecked(true);
+                dialog->plateChk->setChecked(true);
+                dialog->dataCk->setChecked(false);
+                dialog->imageCk->setChecked(true);
+                dialog->imagePrimCk->setChecked(true);
+                dialog->fileName->setText(file);
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+                dialog->okBtn->click();
+            });
+            poll.start();
+            save->trigger();
+            poll.stop();
+            QCOMPARE(pdfPageCount(file), 1);
+            printed << pdfPageImage(file, 1);
+            QVERIFY(!printed.last().isNull());
+        }
+        QCOMPARE(printed.at(0).size(), printed.at(1).size());
+        const auto ink = [](const QImage &page) {
+            int dark = 0;
+            for (int y = page.height() / 10; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    dark += qGray(page.pixel(x, y)) < 128;
+            return dark;
+        };
+        const int shown = ink(printed.at(0)) - ink(printed.at(1));
+        if (user == QLatin1String("monitor"))
+            QVERIFY2(shown > 20, qPrintable(QString::number(shown)));
+        else
+            QCOMPARE(shown, 0);
     }
 };
 OST_TEST(PromotedImageCoverTest)
