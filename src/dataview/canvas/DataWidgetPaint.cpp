@@ -471,10 +471,10 @@ QSize DataWidget::plateFrameSize(int plateNumber)
     frameSize = QSize();
     // Asks the server for the background when the study does not hold it:
     // the canvas paints again once it arrives (slotImageAvailable). Only its
-    // header is read; a study without one has the boxes on the image as
-    // they stand.
+    // header is read; a study without one, or one that can no longer ask,
+    // has the boxes on the image as they stand.
     QByteArray *bytes = study ? study->getImageData(name) : nullptr;
-    framePending = study && !bytes;
+    framePending = study && !bytes && study->getDB();
     if (bytes) {
         QBuffer in(bytes);
         frameSize = QImageReader(&in).size();
