@@ -809,13 +809,17 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
             plates.append(plate);
     };
     // An image the client attached to a page (a document, a photo) is not a
-    // page on which the plate's fields were written.
-    if (server.store().isAttached(session.study, raster))
-        return plates;
+    // page on which the plate's fields were written while it stays one of
+    // the page's secondary images. Made a page's primary image, by whatever
+    // request (the image review, a key change, a save that names it), it
+    // stands for that page and is covered as any page image is.
+    const bool attached = server.store().isAttached(session.study, raster);
     // Every page that carries the image has its boxes covered for a reader
     // who may not see its blinded values there, the pages the reader may
     // not read at all among them.
     for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
+        if (attached && server.store().record(page.keys).section(QLatin1Char('|'), 2, 2) != raster)
+            continue;
         const PermRow *r = row(page.keys);
         if (!(r && r->blinded))
             add(page.keys.plate);

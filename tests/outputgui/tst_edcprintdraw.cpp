@@ -278,7 +278,9 @@ private slots:
         const Field::Hidden_Type was = owner->getHidden();
         owner->setHidden(Field::HIDDEN_YES);
         QCOMPARE(real->getHidden(), Field::HIDDEN_YES);
-        cacheImage(site.study.get(), QStringLiteral("2612/0099005"), whiteImage(864, 1100), QStringLiteral("png"));
+        // A page image of the plate's own size, whose boxes stand on it as
+        // the plate gives them.
+        cacheImage(site.study.get(), QStringLiteral("2612/0099005"), whiteImage(850, 1100), QStringLiteral("png"));
         QTemporaryDir dir;
         QPrinter printer(QPrinter::ScreenResolution);
         setUpPdfPrinter(printer, dir);

@@ -1,9 +1,14 @@
-// The page picture of bookmarked PDFs and packages covers the hidden field
-// for a user without the right to blinded fields, at the page image's own
-// size: the demo's 850 x 1100 and twice that, as a fine-mode fax comes in.
+// The page picture of bookmarked PDFs and packages, and the page image a
+// print or Save As PDF run draws, cover the hidden field for a user without
+// the right to blinded fields, at the page image's own size: the demo's
+// 850 x 1100 and twice that, as a fine-mode fax comes in; and whatever the
+// image came as: a photo attached to the page and then made its primary
+// image is covered as a faxed page is, while a photo kept as a secondary
+// image keeps its pixels.
 
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "PdfTools.h"
 
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -13,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,7 +45,8 @@ class PagePictureCoverTest : public QObject
 
     // A white page image at `scale` times the plate's size; `inked`, its
     // only ink is inside the hidden boxes (kept off their edges, so that
-    // smoothing spreads none of it outside).
+    // smoothing spreads none of it outside). The file's suffix gives its
+    // format (a photo comes as JPEG).
     bool writePage(const QString &file, int scale, const QList<QRect> &boxes, bool inked)
     {
         QImage page(850 * scale, 1100 * scale, QImage::Format_RGB32);
@@ -49,16 +56,24 @@ class PagePictureCoverTest : public QObject
             if (inked)
                 p.fillRect(QRect(box.topLeft() * scale, box.size() * scale).adjusted(2, 2, -2, -2), Qt::black);
         p.end();
-        return page.save(server.dataDir() + QStringLiteral("/studies/254/images/") + file);
+        return page.save(server.dataDir() + QStringLiteral("/studies/254/images/") + file, nullptr, 100);
+    }
+
+    // A vital signs record with the page image, as its primary image (status
+    // 1) or as the line of a secondary image (status 4).
+    static QString vitalsLine(const QString &image, int status = 1)
+    {
+        return QStringLiteral("%1|1|%2|254|2|3|1001|19/11/2026|80.1|124|35|0|1|monitor 26/11/19 10:00:00|"
+                              "monitor 26/11/19 10:00:00|")
+            .arg(status)
+            .arg(image);
     }
 
     // The page picture of a vital signs record with the page image.
-    static QImage picture(Study *study, const QString &image)
+    static QImage picture(Study *study, const QString &image, int status = 1)
     {
         EdcPrint print(study);
-        Record record(QStringLiteral("1|1|%1|254|2|3|1001|19/11/2026|80.1|124|35|0|1|monitor 26/11/19 10:00:00|"
-                                     "monitor 26/11/19 10:00:00|")
-                          .arg(image));
+        Record record(vitalsLine(image, status));
         QImage out;
         bool landscape = false;
         bool colour = false;
@@ -67,10 +82,22 @@ class PagePictureCoverTest : public QObject
         return out;
     }
 
-    static int darkPixels(const QImage &image)
+    // The page image of a vital signs record as Save As PDF of its images
+    // writes it, rendered; null when no page was written.
+    static QImage printedPage(Study *study, const QString &image, const QTemporaryDir &dir)
+    {
+        EdcPrint print(study);
+        Record record(vitalsLine(image));
+        print.pdfFileName = dir.filePath(QString(image).replace(QLatin1Char('/'), QLatin1Char('_')) + ".pdf");
+        print.printFax(2, 4, { &record }, false);
+        return pdfPageCount(print.pdfFileName) == 1 ? pdfPageImage(print.pdfFileName, 1) : QImage();
+    }
+
+    // Below the `from` row: a printed page's header names its image.
+    static int darkPixels(const QImage &image, int from = 0)
     {
         int dark = 0;
-        for (int y = 0; y < image.height(); ++y)
+        for (int y = from; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
         return dark;
@@ -91,13 +118,17 @@ private slots:
         QVERIFY(writePage(QStringLiteral("2612_0700002.png"), 2, boxes, true));
         QVERIFY(writePage(QStringLiteral("2612_0700003.png"), 1, boxes, false));
         QVERIFY(writePage(QStringLiteral("2612_0700004.png"), 2, boxes, false));
+        QVERIFY(writePage(QStringLiteral("2612_0700005.jpg"), 1, boxes, true));
+        QVERIFY(writePage(QStringLiteral("2612_0700006.jpg"), 2, boxes, true));
+        QVERIFY(writePage(QStringLiteral("2612_0700007.jpg"), 1, boxes, false));
+        QVERIFY(writePage(QStringLiteral("2612_0700008.jpg"), 2, boxes, false));
         // The server gives a page image only to a user who may read a page
         // filed with it, and covers its blinded fields itself: filed with
         // enrolment pages, which have none, the images come as they are, and
         // the picture shows the client's own cover.
         QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
         QVERIFY(records.open(QIODevice::Append));
-        for (int n = 1; n <= 4; ++n)
+        for (int n = 1; n <= 8; ++n)
             records.write(QStringLiteral("d|1|1|2612/070000%1|254|1|0|110%1|ABC|12/03/1970|2|1|09:30|1|"
                                          "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|\n")
                               .arg(n)
@@ -112,18 +143,26 @@ private slots:
 
     // The picture of the inked page shows no more ink than that of the
     // white one (the masked field's pattern and the page's own lines are in
-    // both): the hidden box is covered whole.
+    // both): the hidden box is covered whole. A photo kept as a secondary
+    // image shows its ink.
     void hiddenFieldCoveredAtTheImagesSize_data()
     {
         QTest::addColumn<QString>("inked");
         QTest::addColumn<QString>("white");
         QTest::addColumn<bool>("blindedRight");
+        QTest::addColumn<int>("status");
         QTest::newRow("plate's size") << "2612/0700001"
-                                      << "2612/0700003" << false;
+                                      << "2612/0700003" << false << 1;
         QTest::newRow("twice the plate's size") << "2612/0700002"
-                                                << "2612/0700004" << false;
+                                                << "2612/0700004" << false << 1;
         QTest::newRow("twice, seen by the monitor") << "2612/0700002"
-                                                    << "2612/0700004" << true;
+                                                    << "2612/0700004" << true << 1;
+        QTest::newRow("photo made primary, plate's size") << "2612/0700005"
+                                                          << "2612/0700007" << false << 1;
+        QTest::newRow("photo made primary, twice the plate's size") << "2612/0700006"
+                                                                    << "2612/0700008" << false << 1;
+        QTest::newRow("photo kept as a secondary image") << "2612/0700006"
+                                                         << "2612/0700008" << false << 4;
     }
 
     void hiddenFieldCoveredAtTheImagesSize()
@@ -131,16 +170,33 @@ private slots:
         QFETCH(QString, inked);
         QFETCH(QString, white);
         QFETCH(bool, blindedRight);
+        QFETCH(int, status);
         Study *study = blindedRight ? monitor.study.get() : reviewer.study.get();
-        const QImage shown = picture(study, inked);
-        const QImage blank = picture(study, white);
+        const QImage shown = picture(study, inked, status);
+        const QImage blank = picture(study, white, status);
         QVERIFY(!shown.isNull() && !blank.isNull());
         QCOMPARE(shown.size(), blank.size());
         const int ink = darkPixels(shown) - darkPixels(blank);
-        if (blindedRight)
+        if (blindedRight || status == 4)
             QVERIFY(ink > 100);
         else
             QCOMPARE(ink, 0);
+        if (status == 4)
+            return;
+
+        // Printed to a PDF file (Save As PDF of the page's images), the page
+        // image shows no more ink below its header than the white page's.
+        QTemporaryDir dir;
+        const QImage printed = printedPage(study, inked, dir);
+        const QImage printedBlank = printedPage(study, white, dir);
+        QVERIFY(!printed.isNull() && !printedBlank.isNull());
+        QCOMPARE(printed.size(), printedBlank.size());
+        const int printedInk
+            = darkPixels(printed, printed.height() / 10) - darkPixels(printedBlank, printedBlank.height() / 10);
+        if (blindedRight)
+            QVERIFY2(printedInk > 20, qPrintable(QString::number(printedInk)));
+        else
+            QCOMPARE(printedInk, 0);
     }
 };
 OST_TEST(PagePictureCoverTest)

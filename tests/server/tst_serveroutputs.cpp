@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -357,6 +358,85 @@ private slots:
             // The high-resolution request falls back to the same page.
             QCOMPARE(inked(QImage::fromData(c->get(get + "&hdimage").body), weight), 0);
         }
+    }
+
+    // A document attached to the vital signs page and then made the page's
+    // primary image stands for the page: its blinded boxes are covered for
+    // a reader without the right, whichever request made it primary, and
+    // in whatever page format it came. An attached image left a secondary
+    // one keeps its pixels, and the monitor gets the bytes as stored.
+    void anAttachedImageMadePrimaryIsCovered_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("png, image review") << QByteArray("png") << false;
+        QTest::newRow("jpg, image review") << QByteArray("jpg") << false;
+        QTest::newRow("png, filed as a page of its own") << QByteArray("png") << true;
+    }
+    void anAttachedImageMadePrimaryIsCovered()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, moved);
+        auto mon = session(*running, monitor);
+        auto rev = session(*running, reviewer);
+        QVERIFY(mon && rev);
+        // The Week 3 page, entered on screen with its page image.
+        const QByteArray own = ost::sequencePrefix(*mon) + "001";
+        const QByteArray page = seedFile(QStringLiteral("studies/254/images/2612_0015002.png"));
+        QCOMPARE(mon->post("/DEdid?cmd=putimage&imageid=" + own + "&format=png", page).status, 200);
+        QCOMPARE(mon->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2",
+                        "d|1|1|" + own + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n")
+                     .status,
+            200);
+        // Page > Attach Patient Document, twice: a photo of the page with
+        // its values, and another left a secondary image.
+        QByteArray photo = page;
+        if (format != "png") {
+            QBuffer out(&photo);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(QImage::fromData(page).save(&out, format.constData(), 100));
+        }
+        const QByteArray keys = "&id=1001&visit=3&plate=2";
+        const QByteArray attach = "/DEdid?cmd=attachsecondary&format=" + format + keys + "&imageid=";
+        QCOMPARE(mon->post(attach + "2653%2F8888101", photo).status, 200);
+        QCOMPARE(mon->post(attach + "2653%2F8888102", photo).status, 200);
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=2653%2F8888101";
+        QCOMPARE(rev->get(get).body, photo);
+
+        if (moved) {
+            // The key fix of the image review: the photo becomes page
+            // 1001/4/2, a new pending page.
+            QCOMPARE(mon->post("/DEdid?cmd=changekeys&id=1001&visit=3&plate=2&reason=Other%20visit",
+                            "d|3|0|2653/8888101|254|2|4|1001|19/11/2026|71.8|124|35|0|3|*|*|\r\n")
+                         .status,
+                200);
+            QVERIFY(running->storedPage("id=1001&visit=4&plate=2").startsWith("d|3|0|2653/8888101|"));
+        } else {
+            // Page > Review Images, Primary, Apply: the record line as the
+            // review sends it, naming the photo.
+            QCOMPARE(mon->post("/DEdid?cmd=putrecord" + keys,
+                            "d|1|1|2653/8888101|254|2|3|1001|19/11/2026|71.8|124|35|0|1|monitor 26/11/19 "
+                            "10:00:00|*|\r\n")
+                         .status,
+                200);
+            QVERIFY(running->storedPage("id=1001&visit=3&plate=2").startsWith("d|1|1|2653/8888101|"));
+        }
+
+        const VxReply full = mon->get(get);
+        QCOMPARE(full.status, 200);
+        QCOMPARE(full.body, photo);
+        const QImage original = QImage::fromData(photo);
+        QVERIFY(inked(original, weight) > 0 && inked(original, systolic) > 0);
+        const VxReply covered = rev->get(get);
+        QCOMPARE(covered.status, 200);
+        QCOMPARE(covered.contentType, "image/" + format);
+        const QImage shown = QImage::fromData(covered.body);
+        QCOMPARE(shown.size(), original.size());
+        QCOMPARE(inked(shown, weight), 0);
+        QCOMPARE(inked(shown, systolic), 0);
+        QVERIFY(inked(shown, visitDate) > 0);
+        // The photo left a secondary image keeps its pixels.
+        QCOMPARE(rev->get("/DEdid?cmd=getimage&imageid=2653%2F8888102").body, photo);
     }
 };
 

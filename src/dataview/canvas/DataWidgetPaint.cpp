@@ -4,15 +4,22 @@
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Field.h"
+#include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "util/TextFunctions.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTransform>
+
+#include <algorithm>
+#include <tuple>
 
 // The plate canvas's page image: fetched from the study's image cache,
 // sized to, painted under the field editors with their printed boxes
@@ -205,6 +212,11 @@ QByteArray DataWidget::lookKey() const
 
 void DataWidget::slotImageAvailable(QString name)
 {
+    // The plate's page, whose size places the blinded covers on the image.
+    if (canvasKind == PageReview && name == frameName && name != imageName) {
+        update();
+        return;
+    }
     if (name != imageName || !imagePending)
         return;
     update();
@@ -374,14 +386,100 @@ void DataWidget::drawBlindField(QPainter *painter)
     const bool dark = fieldColor().background_mode == 0;
     const QColor back = dark ? QColor(Qt::black) : QColor(Qt::white);
     const QColor front = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QPixmap *pixmap = pagePixmap();
+    const QSize image = pixmap && !pixmap->isNull() ? pixmap->size() : QSize();
+    const QTransform toImage = blindBoxesOnImage(image);
+    QList<QRect> covers;
+    if (framePending && !image.isEmpty()) {
+        // Until the plate's page tells where its boxes stand on the image,
+        // the image is covered whole.
+        covers.append(QRect(QPoint(0, 0), image));
+    } else {
+        // Every pixel of the image that a box reaches is covered.
+        for (const QRect &box : std::as_const(*blindList))
+            covers.append(toImage.mapRect(QRectF(box)).toAlignedRect());
+    }
     painter->save();
     painter->setPen(QPen(front, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const QRect &r : std::as_const(*blindList)) {
+    for (const QRect &r : std::as_const(covers)) {
         painter->fillRect(r, back);
         painter->fillRect(r, QBrush(front, Qt::DiagCrossPattern));
         painter->drawRect(r);
     }
     painter->restore();
+}
+
+QTransform DataWidget::blindBoxesOnImage(const QSize &image)
+{
+    const int plateNumber = blindPlate();
+    framePending = false;
+    const QSize frame = plateNumber > 0 ? plateFrameSize(plateNumber) : QSize();
+    if (frame.isEmpty() || image.isEmpty() || frame == image)
+        return QTransform();
+    return QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
+}
+
+int DataWidget::blindPlate() const
+{
+    if (record && record->count() > 0)
+        return int(record->getPlateNumber());
+    if (!study || !blindList)
+        return 0;
+    // An image shown by its name comes with the boxes of its plate's masked
+    // and hidden fields (as the image views take them from the plate, or as
+    // the page's canvas drew them) and with no plate: the plate is the one
+    // whose boxes they are.
+    const auto inOrder = [](QList<QRect> boxes) {
+        std::sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) {
+            return std::make_tuple(a.top(), a.left(), a.bottom(), a.right())
+                < std::make_tuple(b.top(), b.left(), b.bottom(), b.right());
+        });
+        boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
+        return boxes;
+    };
+    const QList<QRect> wanted = inOrder(*blindList);
+    for (Plate *p : study->getPlateListByValue(false)) {
+        QList<QRect> boxes;
+        for (Field *f : p ? p->getFieldList(false) : QList<Field *>()) {
+            if (!f || f->getHidden() == Field::HIDDEN_NO)
+                continue;
+            QRect all;
+            for (const QRect *r : f->rects)
+                if (r && !r->isEmpty()) {
+                    boxes.append(*r);
+                    all = all.united(*r);
+                }
+            if (!all.isEmpty())
+                boxes.append(all);
+        }
+        // Every box of the list is one of the plate's: a box of each field
+        // or the union of a field's boxes.
+        const QList<QRect> own = inOrder(boxes);
+        if (!own.isEmpty()
+            && std::all_of(wanted.begin(), wanted.end(), [&own](const QRect &r) { return own.contains(r); }))
+            return int(p->getNumber());
+    }
+    return 0;
+}
+
+QSize DataWidget::plateFrameSize(int plateNumber)
+{
+    const QString name = QStringLiteral("$plt%1").arg(plateNumber, 3, 10, QLatin1Char('0'));
+    if (name == frameName && frameSize.isValid())
+        return frameSize;
+    frameName = name;
+    frameSize = QSize();
+    // Asks the server for the background when the study does not hold it:
+    // the canvas paints again once it arrives (slotImageAvailable). Only its
+    // header is read; a study without one, or one that can no longer ask,
+    // has the boxes on the image as they stand.
+    QByteArray *bytes = study ? study->getImageData(name) : nullptr;
+    framePending = study && !bytes && study->getDB();
+    if (bytes) {
+        QBuffer in(bytes);
+        frameSize = QImageReader(&in).size();
+    }
+    return frameSize;
 }
 
 void DataWidget::drawVisitLabel(QPainter *) { }
@@ -457,9 +555,14 @@ void DataWidget::drawQueryBadge(QPainter *painter)
 
 void DataWidget::drawCRF(const QString &name)
 {
+    record = nullptr;
+    showReviewImage(name);
+}
+
+void DataWidget::showReviewImage(const QString &name)
+{
     hd300State = false;
     scrollRatio = 1.0;
-    record = nullptr;
     canvasKind = PageReview;
     imageName = name;
     emit HD300Available(false);
@@ -471,6 +574,10 @@ void DataWidget::drawCRF(const QString &name)
         imageName.clear();
         emit CRFisAvailable(false);
     }
+    // The plate's page is asked for with the image, so that it is there
+    // when the image is painted.
+    if (!imageName.isEmpty() && !accessBlinded && blindList && !blindList->isEmpty())
+        blindBoxesOnImage(QSize());
     const double z = study ? study->getCrfZoomFactor(imageName) : 0.0;
     if (z > 0) {
         zoomScale = z;
@@ -485,8 +592,9 @@ void DataWidget::drawCRF(Record *r)
 {
     measurePoints[0] = measurePoints[1] = measurePoints[2] = QPoint();
     const QString name = r && r->count() > 0 ? r->getImageName() : QString();
-    drawCRF(name);
+    // Known before the first paint: the record's plate places the covers.
     record = r;
+    showReviewImage(name);
 }
 
 void DataWidget::updateBackground(int plateNumber, int visit)

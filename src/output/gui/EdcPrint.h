@@ -169,12 +169,17 @@ private:
     // without the right to them (masked ones hatched, hidden ones erased):
     // their boxes, in page-image pixels, stand where toPicture puts them.
     // A document attached to the record is no page of its plate and keeps
-    // its own pixels.
+    // its own pixels while it is a secondary image (keepsOwnPixels).
     void coverBlindedFields(QPainter *painter, Record *record, const QTransform &toPicture = QTransform());
+    bool keepsOwnPixels(const QString &name, const Record *record) const;
     bool isAttachment(const QString &name) const;
     // The size of the plate's own page (its background), in whose pixels
     // the field boxes are given; invalid when the study has none.
     QSize plateFrameSize(unsigned int plate);
+    // Where the record's field boxes stand on its page image as obtained,
+    // for the covers of a user without the blinded right; the identity for
+    // others.
+    QTransform boxesOnImage(const QImage &image, Record *record);
     QFont printFont(int size) const;
     bool userSeesBlinded(const Record *record) const;
 

@@ -148,7 +148,7 @@ void EdcPrint::draw_data(QPainter *p, Record *r)
 
 void EdcPrint::coverBlindedFields(QPainter *p, Record *r, const QTransform &toPicture)
 {
-    if (!study || userSeesBlinded(r) || isAttachment(imageName))
+    if (!study || !r || userSeesBlinded(r) || keepsOwnPixels(imageName, r))
         return;
     Plate *plate = study->getPlate(r->getPlateNumber());
     if (!plate)
@@ -166,6 +166,15 @@ void EdcPrint::coverBlindedFields(QPainter *p, Record *r, const QTransform &toPi
                 p->fillRect(where, ecMaskBrush);
         }
     }
+}
+
+bool EdcPrint::keepsOwnPixels(const QString &name, const Record *r) const
+{
+    // The record's own image is its page, whatever it came as (a fax, a
+    // scan, or a photo or document attached and then made primary); of its
+    // secondary images only those filed from pages are.
+    const bool primary = r && r->getStatus() != 4 && r->getImageName() == name;
+    return !primary && isAttachment(name);
 }
 
 bool EdcPrint::isAttachment(const QString &name) const

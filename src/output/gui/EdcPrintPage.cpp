@@ -121,15 +121,33 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
     QString media;
     QImage image = obtainPageImage(true, media);
     bool blank = false;
+    // Where a point of the page image, in the pixels of the plate's field
+    // boxes, stands on the image as drawn: the covers of a page image follow
+    // each scaling and placing below.
+    QTransform toPicture;
+    if (!image.isNull() && drawMode == 4)
+        toPicture = boxesOnImage(image, record);
     if (!image.isNull()) {
-        if (type != IMAGE_NONE && media == QLatin1String("CRF"))
-            image = reduceCrfImage(image);
+        if (type != IMAGE_NONE && media == QLatin1String("CRF")) {
+            const QImage reduced = reduceCrfImage(image);
+            toPicture *= QTransform::fromScale(
+                double(reduced.width()) / image.width(), double(reduced.height()) / image.height());
+            image = reduced;
+        }
         if (image.width() <= 869 && image.height() <= 869) {
             const bool attachment = isFaxImage(imageName) && media != QLatin1String("CRF");
             const QPoint at = attachment ? QPoint((867 - image.width()) / 2, 50) : QPoint(0, 0);
+            toPicture *= QTransform::fromTranslate(at.x(), at.y());
             image = placeOn(image.depth() > 1 ? image.convertToFormat(QImage::Format_ARGB32) : image, 867, 1078, at);
         }
     }
+    // The field values over the image, or on a page image its covers.
+    const auto drawOver = [&] {
+        if (drawMode == 4)
+            coverBlindedFields(p, record, toPicture);
+        else
+            draw_data(p, record);
+    };
     if (image.isNull()) {
         image = blankPage(864, type == IMAGE_NONE ? 1100 : 1050);
         blank = true;
@@ -147,9 +165,12 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
         // A landscape page image is turned to stand on the sheet.
         const double pw = pageRect.width();
         const double ph = pageRect.height();
-        if (type != IMAGE_NONE && image.dotsPerMeterX() != image.dotsPerMeterY())
-            image = image.scaled(
+        if (type != IMAGE_NONE && image.dotsPerMeterX() != image.dotsPerMeterY()) {
+            const QImage taller = image.scaled(
                 image.width(), int(image.height() * 1.0408163), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            toPicture *= QTransform::fromScale(1.0, double(taller.height()) / image.height());
+            image = taller;
+        }
         const double s = qMin(ph / image.width(), pw / image.height());
         p->translate(image.height() * s + 50 > pw ? 0 : 50, ph);
         p->rotate(270);
@@ -276,7 +297,7 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
                 p->save();
                 p->translate(rect.topLeft());
                 p->scale(rect.width() / double(image.width()), rect.height() / double(image.height()));
-                draw_data(p, record);
+                drawOver();
                 p->restore();
                 sideImageDrawn = true;
             } else {
@@ -331,7 +352,7 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
     }
 
     if (!sideImageDrawn)
-        draw_data(p, record);
+        drawOver();
     p->restore();
     if (drawMode != 2 && watermark)
         drawWatermark(p, printer);
@@ -451,15 +472,8 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
         toPicture *= QTransform::fromScale(double(to.width()) / from.width(), double(to.height()) / from.height());
         toPicture *= QTransform::fromTranslate(at.x(), at.y());
     };
-    // The boxes are in the pixels of the plate's own page: a page image of
-    // another size (a fine-mode fax is twice the plate's) has them scaled,
-    // as the server's cover scales them.
-    if (!image.isNull() && !withData && !userSeesBlinded(record) && !isAttachment(imageName)) {
-        const QSize frame = plateFrameSize(record->getPlateNumber());
-        if (frame.isValid() && frame != image.size())
-            toPicture
-                = QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
-    }
+    if (!image.isNull() && !withData)
+        toPicture = boxesOnImage(image, record);
     if (!image.isNull() && !withData) {
         if (media == QLatin1String("CRF")) {
             const QImage reduced = reduceCrfImage(image);
@@ -553,6 +567,19 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
         image = placeOn(image, 864, 1050, QPoint(0, (!withData && colorMode) ? 38 : 0));
     out = image;
     return true;
+}
+
+QTransform EdcPrint::boxesOnImage(const QImage &image, Record *record)
+{
+    // The boxes are in the pixels of the plate's own page: a page image of
+    // another size (a fine-mode fax is twice the plate's) has them scaled,
+    // as the server's cover scales them.
+    if (userSeesBlinded(record) || keepsOwnPixels(imageName, record))
+        return QTransform();
+    const QSize frame = plateFrameSize(record->getPlateNumber());
+    if (!frame.isValid() || frame.isEmpty() || frame == image.size())
+        return QTransform();
+    return QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
 }
 
 QSize EdcPrint::plateFrameSize(unsigned int plate)

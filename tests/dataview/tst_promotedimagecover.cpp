@@ -1,0 +1,259 @@
+#include "ImageNames.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "PagePixels.h"
+#include "VxServerProcess.h"
+
+#include "PdfTools.h"
+
+#include "dataview/PrintForm.h"
+#include "dataview/canvas/CrfView.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// The boxes of the vital signs page (plate 2), in the pixels of the plate's
+// 850 x 1100 page: the weight is masked, the systolic pressure hidden, the
+// visit date shown to everyone.
+const QRect weightBox(380, 380, 70, 32);
+const QRect systolicBox(380, 450, 60, 32);
+const QRect visitDateBox(380, 310, 130, 32);
+// Where the page has nothing written.
+const QRect blankBox(100, 600, 200, 200);
+
+QRect scaled(const QRect &box, double s)
+{
+    return QRectF(box.x() * s, box.y() * s, box.width() * s, box.height() * s).toAlignedRect();
+}
+
+int darkPixels(const QImage &shown, const QRect &box)
+{
+    int dark = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    return dark;
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// A photo of a vital signs page, attached to the page by the monitor and
+// made its primary image in the image review, is the page's image: shown
+// beside the Data page to a user without the blinded right, its masked and
+// hidden values are covered where they stand on it, at the plate's size and
+// at twice that.
+class PromotedImageCoverTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // As the monitor, in a session of its own: the patient's vital signs
+    // page of the visit, entered on screen, a photo of the page at `scale`
+    // times the plate's size attached to it and made its primary image as
+    // the image review's Apply sends it. The photo shows the page's values
+    // (or, not `inked`, its visit date only).
+    bool promotedPage(int visit, int scale, const QByteArray &photoName, int patient = 1001, bool inked = true)
+    {
+        ost::VxHttpClient monitor(server.port());
+        if (!monitor.openStudy())
+            return false;
+        const QByteArray own = ost::sequencePrefix(monitor) + "001";
+        const QByteArray id = QByteArray::number(patient);
+        const QByteArray keys = "&id=" + id + "&visit=" + QByteArray::number(visit) + "&plate=2";
+        const QByteArray line = "|254|2|" + QByteArray::number(visit) + "|" + id + "|19/11/2026|71.8|124|35|0|1|";
+        QList<QRect> values = { scaled(visitDateBox, scale) };
+        if (inked)
+            values << scaled(weightBox, scale) << scaled(systolicBox, scale);
+        const QImage photo = pageWithValues(QSize(850, 1100) * scale, values);
+        return monitor.post("/DEdid?cmd=putimage&format=png&imageid=" + own, png(pageWithValues(QSize(850, 1100), {})))
+                   .status
+            == 200
+            && monitor.post("/DEdid?cmd=putrecord" + keys, "d|1|1|" + own + line + "*|*|\r\n").status == 200
+            && monitor.post("/DEdid?cmd=attachsecondary&format=png" + keys + "&imageid=" + photoName, png(photo)).status
+            == 200
+            && monitor
+                   .post("/DEdid?cmd=putrecord" + keys,
+                       "d|1|1|" + QByteArray(photoName).replace("%2F", "/") + line + "monitor 26/11/19 10:00:00|*|\r\n")
+                   .status
+            == 200;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        QVERIFY(promotedPage(3, 2, "2653%2F8888201"));
+        QVERIFY(promotedPage(4, 1, "2653%2F8888202"));
+        QVERIFY(promotedPage(3, 2, "2653%2F8888203", 1002, false));
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void coveredWhereTheValuesStand_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("reviewer, twice the plate's size") << "reviewer"
+                                                          << "Review254!" << 3 << 2;
+        QTest::newRow("reviewer, the plate's size") << "reviewer"
+                                                    << "Review254!" << 4 << 1;
+        QTest::newRow("monitor, who may see them") << "monitor"
+                                                   << "Monitor254!" << 3 << 2;
+    }
+
+    void coveredWhereTheValuesStand()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, visit);
+        QFETCH(int, scale);
+        const bool covered = user != QLatin1String("monitor");
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), user, password));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        // Each row stands for another user's run of the program: no page
+        // picture of the last user's stays.
+        form->study()->clearCache();
+        QVERIFY(openFromTree(form, 1, 1001, visit, 2));
+        if (!form->imgBtn->isChecked())
+            form->imgBtn->click();
+        QVERIFY(!form->crfFm->isHidden());
+        QCOMPARE(form->crfView()->getImageName().left(9), QStringLiteral("2653/8888"));
+
+        // The image is drawn at its own size, scaled to the view's width.
+        DataWidget *review = form->crfView()->getCanvas();
+        QImage shown;
+        double s = 0;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         shown = review->grab().toImage();
+                         s = scale * review->zoomScale;
+                         const QRect date = scaled(visitDateBox, s);
+                         return shown.width() > date.right() && shown.height() > scaled(systolicBox, s).bottom()
+                             && lightPixels(shown, date) == 0 && lightPixels(shown, scaled(blankBox, s)) > 0;
+                     },
+                     30000),
+            "the page image was never shown");
+        for (const QRect &box : { weightBox, systolicBox }) {
+            const QRect there = scaled(box, s);
+            if (!covered) {
+                QCOMPARE(lightPixels(shown, there), 0);
+                continue;
+            }
+            // The value is gone and the cover's hatching stands in its place.
+            QVERIFY(lightPixels(shown, there) > 0);
+            QVERIFY(darkPixels(shown, there) > 0);
+            // Nothing is drawn where the box would stand on an image of the
+            // plate's own size.
+            const QRect plateBox = scaled(box, review->zoomScale);
+            if (!plateBox.intersects(there))
+                QCOMPARE(darkPixels(shown, plateBox.adjusted(-2, -2, 2, 2)), 0);
+        }
+    }
+
+    // Data > Save As PDF of the open page's primary image: the page image
+    // of the photo with the values prints no more ink below its header
+    // than that of a photo with the visit date alone, for a user without
+    // the blinded right; the monitor's shows them.
+    void savedAsPdfCovered_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("reviewer") << "reviewer"
+                                  << "Review254!";
+        QTest::newRow("monitor, who may see them") << "monitor"
+                                                   << "Monitor254!";
+    }
+
+    void savedAsPdfCovered()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), user, password));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        form->study()->clearCache();
+        QList<QImage> printed;
+        for (qint64 patient : { 1001, 1002 }) {
+            QVERIFY(openFromTree(form, 1, patient, 3, 2));
+            ModalSeam::clear();
+            QAction *save = nullptr;
+            std::function<void(QMenu *)> look = [&](QMenu *m) {
+                for (QAction *a : m->actions()) {
+                    if (a->menu())
+                        look(a->menu());
+                    else if (a->text() == QLatin1String("&Save As PDF...") && a->isVisible() && a->isEnabled())
+                        save = a;
+                }
+            };
+            for (QAction *top : w->menuBar()->actions())
+                if (top->isVisible() && top->menu())
+                    look(top->menu());
+            QVERIFY(save);
+            // In the dialog: the current page, its primary image only, the
+            // file; OK. The count of pages printed is answered.
+            const QString file = home.filePath(QStringLiteral("%1-%2.pdf").arg(user).arg(patient));
+            QTimer poll;
+            poll.setInterval(10);
+            connect(&poll, &QTimer::timeout, this, [&]() {
+                auto *dialog = qobject_cast<PrintForm *>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                poll.stop();
+                dialog->diCk->setChecked(true);
+                dialog->plateChk->setChecked(true);
+                dialog->dataCk->setChecked(false);
+                dialog->imageCk->setChecked(true);
+                dialog->imagePrimCk->setChecked(true);
+                dialog->fileName->setText(file);
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+                dialog->okBtn->click();
+            });
+            poll.start();
+            save->trigger();
+            poll.stop();
+            QCOMPARE(pdfPageCount(file), 1);
+            printed << pdfPageImage(file, 1);
+            QVERIFY(!printed.last().isNull());
+        }
+        QCOMPARE(printed.at(0).size(), printed.at(1).size());
+        const auto ink = [](const QImage &page) {
+            int dark = 0;
+            for (int y = page.height() / 10; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    dark += qGray(page.pixel(x, y)) < 128;
+            return dark;
+        };
+        const int shown = ink(printed.at(0)) - ink(printed.at(1));
+        if (user == QLatin1String("monitor"))
+            QVERIFY2(shown > 20, qPrintable(QString::number(shown)));
+        else
+            QCOMPARE(shown, 0);
+    }
+};
+OST_TEST(PromotedImageCoverTest)
+
+#include "tst_promotedimagecover.moc"
