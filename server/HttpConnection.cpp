@@ -59,11 +59,7 @@ void HttpConnection::readMore()
                 break;
             }
             inBody = true;
-            // However it trickles in, a body is whole within the request
-            // limit and a second for each MiB it holds: a request that never
-            // ends would keep its session's locks for good.
-            bodyDeadline.setRemainingTime(server->limits().requestMs + bodyLength * 1000 / (1024 * 1024));
-            armBodyLimit();
+            startBody();
             HttpReply refusal;
             if (bodyLength > 0 && server->refusesBeforeBody(*this, current, refusal)) {
                 discardLeft = bodyLength;
@@ -85,7 +81,7 @@ void HttpConnection::readMore()
                 if (chunk.isEmpty())
                     break;
                 discardLeft -= chunk.size();
-                armBodyLimit();
+                bodyProgress(chunk.size());
             }
             if (discardLeft > 0)
                 break;
@@ -101,7 +97,7 @@ void HttpConnection::readMore()
             const qsizetype before = buffer.size();
             buffer += socket->read(bodyLength - buffer.size());
             if (buffer.size() > before)
-                armBodyLimit();
+                bodyProgress(buffer.size() - before);
             if (buffer.size() < bodyLength)
                 break;
         }
@@ -123,11 +119,45 @@ void HttpConnection::readMore()
         limit.start(server->limits().idleMs);
 }
 
-// A body must make progress within the request limit, and be whole by its
-// deadline.
+// A body is held to a pace that real links clear by far, never to a time
+// for its whole: a slow link takes as long as it needs. What arrived with
+// the header counts toward the first window.
+void HttpConnection::startBody()
+{
+    windowBytes = qMin<qint64>(buffer.size(), bodyLength);
+    windowEnd.setRemainingTime(server->limits().bodyWindowMs);
+    progressDeadline.setRemainingTime(server->limits().requestMs);
+    armBodyLimit();
+}
+
+void HttpConnection::bodyProgress(qint64 bytes)
+{
+    windowBytes += bytes;
+    progressDeadline.setRemainingTime(server->limits().requestMs);
+    armBodyLimit();
+}
+
 void HttpConnection::armBodyLimit()
 {
-    limit.start(int(qBound(qint64(0), bodyDeadline.remainingTime(), qint64(server->limits().requestMs))));
+    const qint64 next = qMin(progressDeadline.remainingTime(), windowEnd.remainingTime());
+    limit.start(int(qBound(qint64(0), next, qint64(server->limits().requestMs))));
+}
+
+// A body that stops for the request limit, or averages less than the floor
+// over a window, never ends as far as the server can wait: it would keep
+// its session's locks for good.
+bool HttpConnection::bodyKeepsPace()
+{
+    if (progressDeadline.hasExpired())
+        return false;
+    if (windowEnd.hasExpired()) {
+        const VxServer::Limits &l = server->limits();
+        if (windowBytes * 1000 < qint64(l.bodyMinRate) * l.bodyWindowMs)
+            return false;
+        windowBytes = 0;
+        windowEnd.setRemainingTime(l.bodyWindowMs);
+    }
+    return true;
 }
 
 int HttpConnection::scanHeader()
@@ -312,6 +342,10 @@ void HttpConnection::timedOut()
 {
     if (busy || closing)
         return;
+    if (inBody && bodyKeepsPace()) {
+        armBodyLimit();
+        return;
+    }
     if (requestStarted) {
         fail(408, "The request took too long");
         return;

@@ -35,7 +35,10 @@ private:
     // bytes are needed, -1 when the request was refused.
     int scanHeader();
     bool parseHeader();
+    void startBody();
+    void bodyProgress(qint64 bytes);
     void armBodyLimit();
+    bool bodyKeepsPace();
     void dispatch(const HttpRequest &req);
     void startWork(const HttpReply &reply, bool close);
     // Does the next slice of the pending reply's work, and sends the reply
@@ -65,8 +68,11 @@ private:
     bool closing = false;
     bool ended = false;
     QTimer limit;
-    // When the body being read must be whole.
-    QDeadlineTimer bodyDeadline;
+    // The body being read: when it must next make progress, when its
+    // window of the pace ends, and what arrived in that window.
+    QDeadlineTimer progressDeadline;
+    QDeadlineTimer windowEnd;
+    qint64 windowBytes = 0;
     // The reply whose work is under way, and whether the connection closes
     // after it.
     HttpReply pending;

@@ -395,8 +395,8 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         return HttpReply::make("text/plain");
     }
     if (op == "limits") {
-        // Each given limit in milliseconds; new connections and requests
-        // use them.
+        // Each given limit in milliseconds (the body rate in bytes a
+        // second); new connections and requests use them.
         const auto take = [&req](const char *key, int &limit) {
             quint64 ms = 0;
             if (req.number(QLatin1String(key), ms))
@@ -405,6 +405,8 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("handshake", wireLimits.handshakeMs);
         take("idle", wireLimits.idleMs);
         take("request", wireLimits.requestMs);
+        take("bodywindow", wireLimits.bodyWindowMs);
+        take("bodyrate", wireLimits.bodyMinRate);
         take("signindelay", wireLimits.signInDelayMs);
         server->setHandshakeLimit(wireLimits.handshakeMs);
         return HttpReply::make("text/plain");

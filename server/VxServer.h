@@ -46,6 +46,11 @@ public:
         // A request's header must be complete this long after its first
         // byte; a body must make progress this often.
         int requestMs = 30000;
+        // And a body must average bodyMinRate bytes a second over each
+        // window of this length: far below any real link, so only a body
+        // that trickles without end is cut.
+        int bodyWindowMs = 60000;
+        int bodyMinRate = 8192;
         // The first delay of a login after five failed sign-ins in a row;
         // it doubles with each further failure, up to 64 times, and no
         // attempt waits longer than that (maxSignInDelays times this).
