@@ -9,6 +9,10 @@ constexpr qsizetype maxHeader = 64 * 1024;
 constexpr int maxHeaderLines = 100;
 constexpr qint64 maxBody = maxRequestBody;
 constexpr qint64 maxBodyUnsigned = maxRequestBodyUnsigned;
+// Replies a client has not taken off the wire beyond this stop the
+// connection's next requests being read: a client that pipelines requests
+// and reads nothing holds no more of the server than that.
+constexpr qint64 maxUnwritten = 4 * 1024 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
@@ -25,6 +29,7 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
     connect(&limit, &QTimer::timeout, this, &HttpConnection::timedOut);
     connect(socket, &QSslSocket::readyRead, this, &HttpConnection::readMore);
     connect(socket, &QSslSocket::disconnected, this, &HttpConnection::end);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::repliesTaken);
     readMore();
 }
 
@@ -43,6 +48,10 @@ bool HttpConnection::isLoopbackPeer() const
 void HttpConnection::readMore()
 {
     while (!busy && !closing) {
+        if (!inBody && discardLeft == 0 && repliesWaiting()) {
+            heldByReplies = true;
+            break;
+        }
         if (!inBody) {
             if (buffer.size() < maxHeader + 4)
                 buffer += socket->read(maxHeader + 4 - buffer.size());
@@ -116,7 +125,38 @@ void HttpConnection::readMore()
         dispatch(req);
     }
     if (!busy && !closing && !requestStarted)
-        limit.start(server->limits().idleMs);
+        limit.start(idleLimit());
+}
+
+int HttpConnection::idleLimit() const
+{
+    return server->limits().idleMs;
+}
+
+qint64 HttpConnection::unwritten() const
+{
+    return socket->bytesToWrite() + socket->encryptedBytesToWrite();
+}
+
+bool HttpConnection::repliesWaiting() const
+{
+    return unwritten() > maxUnwritten;
+}
+
+// The client takes its replies: its next requests are read once the
+// replies waiting are below the bound. A reply still going out on a slow
+// link is no sign of an idle client: the idle limit counts from here.
+void HttpConnection::repliesTaken()
+{
+    if (closing)
+        return;
+    if (heldByReplies && !repliesWaiting()) {
+        heldByReplies = false;
+        readMore();
+        return;
+    }
+    if (!busy && !requestStarted)
+        limit.start(idleLimit());
 }
 
 // A body is held to a pace that real links clear by far, never to a time
@@ -351,6 +391,13 @@ void HttpConnection::timedOut()
         return;
     }
     closing = true;
+    // Replies the client has not read for the idle limit (it reads nothing)
+    // would keep the connection closing for good.
+    if (unwritten() > 0) {
+        socket->abort();
+        end();
+        return;
+    }
     socket->disconnectFromHost();
 }
 

@@ -17,7 +17,8 @@ class VxServer;
 // stands may send one; the header is held to 64 KiB and 100 lines however
 // its bytes arrive, and idle or half-sent requests are closed in time. A
 // request whose header already decides its refusal is answered at once and
-// its body passed over as it arrives, never held.
+// its body passed over as it arrives, never held. While the replies a
+// client has not read pass a few MiB, its next requests wait unread.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,12 @@ public:
 
 private:
     void readMore();
+    int idleLimit() const;
+    // The bytes of replies not yet taken off the wire, and whether they hold
+    // the connection's next requests back.
+    qint64 unwritten() const;
+    bool repliesWaiting() const;
+    void repliesTaken();
     // 1 when a whole header is in the buffer (headerEnd set), 0 when more
     // bytes are needed, -1 when the request was refused.
     int scanHeader();
@@ -67,6 +74,8 @@ private:
     bool busy = false;
     bool closing = false;
     bool ended = false;
+    // The next requests wait until the client takes its replies.
+    bool heldByReplies = false;
     QTimer limit;
     // The body being read: when it must next make progress, when its
     // window of the pace ends, and what arrived in that window.

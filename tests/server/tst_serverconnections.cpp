@@ -3,6 +3,7 @@
 #include "VxServerProcess.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 using ost::VxReply;
 using ost::VxServerProcess;
@@ -86,6 +87,51 @@ private slots:
         }
         QCOMPARE(sent, size);
         QCOMPARE(monitor->get("/DEdid?cmd=getimage&imageid=" + image).body, body);
+    }
+
+    // A client that pipelines requests and reads none of the replies holds
+    // a few MiB of the server, not a reply a request: its next requests
+    // wait unread while its replies do. Another session is served the
+    // while, and once the client reads, every reply comes, in order.
+    void unreadRepliesHoldBackTheRequests()
+    {
+        auto site = session(server, QStringLiteral("siteuser"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(site && monitor);
+        const VxReply setup = site->get("/DEdid?cmd=studyinfo&info=setup");
+        QCOMPARE(setup.status, 200);
+        const qint64 pid = server.processId();
+        const qint64 startKiB = peakKiB(pid, "VmRSS:");
+        QVERIFY(resetPeak(pid));
+        const int count = 4000;
+        QByteArray requests;
+        for (int i = 0; i < count; ++i)
+            requests += "GET /DEdid?cmd=studyinfo&info=setup HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        site->sendRaw(requests);
+        // The server has done what it will once its memory stands still for
+        // a second. The test waits without an event loop: the client's
+        // socket must take nothing off the wire meanwhile.
+        QElapsedTimer t;
+        t.start();
+        qint64 last = -1;
+        QElapsedTimer still;
+        still.start();
+        while (t.elapsed() < 30000 && still.elapsed() < 1000) {
+            QThread::msleep(100);
+            const qint64 now = peakKiB(pid, "VmRSS:");
+            if (qAbs(now - last) > 256) {
+                last = now;
+                still.restart();
+            }
+        }
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        const qint64 grownKiB = peakKiB(pid) - startKiB;
+        QVERIFY2(grownKiB < 48 * 1024, qPrintable(QString::number(grownKiB)));
+        for (int i = 0; i < count; ++i) {
+            const VxReply r = site->read(10000);
+            QVERIFY2(r.received && r.status == 200 && r.body == setup.body, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(site->get("/DEdid?cmd=heartbeat").status, 200);
     }
 };
 OST_TEST(VxServerConnections)
