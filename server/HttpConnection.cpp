@@ -15,12 +15,14 @@ constexpr qint64 maxBodyUnsigned = maxRequestBodyUnsigned;
 constexpr qint64 maxUnwritten = 4 * 1024 * 1024;
 } // namespace
 
-HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
+HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64 arrival)
     : QObject(srv)
     , socket(s)
     , server(srv)
+    , arrivedAs(arrival)
 {
     state.id = id;
+    server->noteSignIn(*this);
     socket->setParent(this);
     // What the socket holds for us beyond this waits in the network, not
     // in memory, until the requests before it are answered.
@@ -57,7 +59,7 @@ void HttpConnection::readMore()
                 buffer += socket->read(maxHeader + 4 - buffer.size());
             if (!buffer.isEmpty() && !requestStarted) {
                 requestStarted = true;
-                limit.start(server->limits().requestMs);
+                limit.start(headerLimit());
             }
             const int scan = scanHeader();
             if (scan < 0 || (scan == 0) || !parseHeader())
@@ -130,7 +132,14 @@ void HttpConnection::readMore()
 
 int HttpConnection::idleLimit() const
 {
-    return server->limits().idleMs;
+    const VxServer::Limits &l = server->limits();
+    return state.signedIn ? l.idleMs : qMin(l.idleMs, l.guestIdleMs);
+}
+
+int HttpConnection::headerLimit() const
+{
+    const VxServer::Limits &l = server->limits();
+    return state.signedIn ? l.requestMs : qMin(l.requestMs, l.guestIdleMs);
 }
 
 qint64 HttpConnection::unwritten() const
@@ -401,6 +410,15 @@ void HttpConnection::timedOut()
     socket->disconnectFromHost();
 }
 
+void HttpConnection::evict()
+{
+    if (ended)
+        return;
+    closing = true;
+    socket->abort();
+    end();
+}
+
 // The session ends with its connection: its locks go with it.
 void HttpConnection::end()
 {
@@ -408,6 +426,7 @@ void HttpConnection::end()
         return;
     ended = true;
     limit.stop();
+    server->connectionEnded(*this);
     server->sessionEnded(state);
     deleteLater();
 }

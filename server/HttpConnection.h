@@ -23,16 +23,24 @@ class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QSslSocket *socket, VxServer *server, quint64 id);
+    // arrival: the connection's arrival number at the listener.
+    HttpConnection(QSslSocket *socket, VxServer *server, quint64 id, quint64 arrival);
     ~HttpConnection() override;
 
     Session &session() { return state; }
+    quint64 arrival() const { return arrivedAs; }
+    // Closes the connection at once, its session ended: a connection that
+    // has not signed in gives way to a newer one.
+    void evict();
     bool isLoopbackPeer() const;
     QString peerHost() const;
 
 private:
     void readMore();
+    // Before sign-in both are short: a connection that never signs in
+    // holds a file of the server for seconds, not minutes.
     int idleLimit() const;
+    int headerLimit() const;
     // The bytes of replies not yet taken off the wire, and whether they hold
     // the connection's next requests back.
     qint64 unwritten() const;
@@ -59,6 +67,7 @@ private:
     QSslSocket *socket;
     VxServer *server;
     Session state;
+    quint64 arrivedAs = 0;
     QByteArray buffer;
     // The header bytes checked so far, the lines they hold and where the
     // blank line that ends the header begins.

@@ -51,6 +51,9 @@ public:
         // that trickles without end is cut.
         int bodyWindowMs = 60000;
         int bodyMinRate = 8192;
+        // A connection that has not signed in: the longest it may wait
+        // before or between requests, or take for a header.
+        int guestIdleMs = 10000;
         // The first delay of a login after five failed sign-ins in a row;
         // it doubles with each further failure, up to 64 times, and no
         // attempt waits longer than that (maxSignInDelays times this).
@@ -78,6 +81,14 @@ public:
     // the connection answers it at once and passes over the body unread.
     bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
     void sessionEnded(const Session &session);
+    // Connections that have not signed in (handshakes under way among them)
+    // are held below the file limit: once as many are open as it allows,
+    // the oldest gives way to each newer one, so that they never keep the
+    // signed-in clients or a new client out. A connection says when its
+    // session has signed in or out, and when it ends.
+    void noteSignIn(HttpConnection &conn);
+    void connectionEnded(HttpConnection &conn);
+    int guestLimit() const { return maxGuests; }
     // Signs out every other session of the login (its locks go with it),
     // as a change of its password does; the session keep stays.
     void endSessionsOf(const QString &login, quint64 keep);
@@ -104,6 +115,7 @@ public:
 
 private:
     bool prepareData(QString &error);
+    void makeRoomForGuest();
     bool importSeed(QString &error);
     HttpReply control(HttpConnection &conn, const HttpRequest &req);
     void logRequest(const QString &line);
@@ -138,4 +150,7 @@ private:
     QString rules;
     quint64 nextSession = 1;
     QMap<quint64, Session *> live;
+    // The connections not signed in, by arrival number.
+    QMap<quint64, HttpConnection *> guests;
+    int maxGuests = 0;
 };

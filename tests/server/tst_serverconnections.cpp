@@ -2,11 +2,47 @@
 #include "ServerFixture.h"
 #include "VxServerProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+
+using ost::VxHttpClient;
 using ost::VxReply;
 using ost::VxServerProcess;
+
+namespace {
+
+// A TCP connection to the server begun and left as it is: it never starts
+// a handshake. -1 when no socket was made.
+int rawConnection(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    return fd;
+}
+
+int openFiles(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
 
 // What one connection may hold of the server, and for how long: a body is
 // read at the pace of a slow link but not of one that never ends.
@@ -22,7 +58,7 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
     }
 
-    void cleanup() { QVERIFY(setLimits(server, "request=30000&bodywindow=60000&bodyrate=8192")); }
+    void cleanup() { QVERIFY(setLimits(server, "request=30000&bodywindow=60000&bodyrate=8192&guestidle=10000")); }
 
     // An attach sent at the pace of a slow link is read whole, however long
     // it takes; one that stalls for the request limit, or trickles below
@@ -132,6 +168,107 @@ private slots:
             QVERIFY2(r.received && r.status == 200 && r.body == setup.body, qPrintable(QString::number(i)));
         }
         QCOMPARE(site->get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // A connection that never signs in goes after the short idle limit, as
+    // does one whose sign-in failed, and one trickling its header is
+    // answered 408 as soon; a signed-in connection idle as long stays.
+    void connectionsThatNeverSignInGoSoon()
+    {
+        QVERIFY(setLimits(server, "guestidle=500"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        VxHttpClient silent(server.port());
+        VxHttpClient failed(server.port());
+        VxHttpClient half(server.port());
+        QVERIFY(monitor && silent.open() && failed.open() && half.open());
+        QVERIFY(!failed.signIn(QStringLiteral("nobody"), QStringLiteral("wrong")));
+        half.sendRaw("GET /DEdid?cmd=heart");
+        const VxReply cut = half.read(5000);
+        QVERIFY(cut.received);
+        QCOMPARE(cut.status, 408);
+        QTRY_VERIFY_WITH_TIMEOUT(!silent.isOpen() && !failed.isOpen(), 5000);
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // Under a file limit of 256, more connections that never sign in than
+    // the limit allows (raw ones that never begin a handshake, idle TLS
+    // ones) lock nobody out: each new one is accepted, the oldest giving
+    // way, a signed-in client is served, a new client signs in, and the
+    // server keeps files to spare.
+    void connectionsNotSignedInLeaveRoomForClients()
+    {
+        VxServerProcess small;
+        small.setChildSetup([] {
+            const rlimit files { 256, 256 };
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+        QString error;
+        QVERIFY2(small.start(&error), qPrintable(error));
+        auto monitor = session(small, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        std::vector<int> raw;
+        for (int i = 0; i < 300; ++i)
+            raw.push_back(rawConnection(small.port()));
+        std::vector<std::unique_ptr<VxHttpClient>> idle;
+        for (int i = 0; i < 150; ++i) {
+            idle.push_back(std::make_unique<VxHttpClient>(small.port()));
+            if (!idle.back()->open(3000))
+                break;
+        }
+        const bool allOpened = idle.size() == 150 && idle.back()->isOpen();
+        const VxReply served = monitor->get("/DEdid?cmd=heartbeat");
+        auto late = session(small, QStringLiteral("siteuser"));
+        const int files = openFiles(small.processId());
+        for (int fd : raw)
+            ::close(fd);
+        QVERIFY(allOpened);
+        QCOMPARE(served.status, 200);
+        QVERIFY(late);
+        QCOMPARE(late->get("/DEdid?cmd=heartbeat").status, 200);
+        QVERIFY2(files < 192, qPrintable(QString::number(files)));
+    }
+
+    // Two threads opening raw connections as fast as they can, some 400
+    // open at a time, hold up no signed-in client: its heartbeats are
+    // answered throughout, and a new client signs in after.
+    void aFloodOfConnectionsHoldsUpNoClient()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        std::atomic<bool> stop { false };
+        const quint16 port = server.port();
+        auto flood = [&stop, port] {
+            std::deque<int> open;
+            QElapsedTimer t;
+            t.start();
+            while (!stop && t.elapsed() < 10000) {
+                open.push_back(rawConnection(port));
+                if (open.size() > 200) {
+                    ::close(open.front());
+                    open.pop_front();
+                }
+            }
+            for (int fd : open)
+                ::close(fd);
+        };
+        std::thread first(flood);
+        std::thread second(flood);
+        QElapsedTimer t;
+        t.start();
+        int answered = 0;
+        VxReply r;
+        while (t.elapsed() < 2000) {
+            r = monitor->get("/DEdid?cmd=heartbeat");
+            if (r.status != 200)
+                break;
+            ++answered;
+        }
+        stop = true;
+        first.join();
+        second.join();
+        QVERIFY2(r.status == 200, qPrintable(QString::number(answered)));
+        auto late = session(server, QStringLiteral("siteuser"));
+        QVERIFY(late);
     }
 };
 OST_TEST(VxServerConnections)
