@@ -44,8 +44,10 @@ int openFiles(qint64 pid)
 
 } // namespace
 
-// What one connection may hold of the server, and for how long: a body is
-// read at the pace of a slow link but not of one that never ends.
+// What a connection may hold of the server, and for how long: a body is
+// read at the pace of a slow link but not of one that never ends, replies
+// left unread hold its next requests back, and connections that never sign
+// in, however many, keep no client out.
 class VxServerConnections : public QObject
 {
     Q_OBJECT
@@ -143,26 +145,34 @@ private slots:
         QByteArray requests;
         for (int i = 0; i < count; ++i)
             requests += "GET /DEdid?cmd=studyinfo&info=setup HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        QVERIFY(server.clearLog());
         site->sendRaw(requests);
-        // The server has done what it will once its memory stands still for
-        // a second. The test waits without an event loop: the client's
-        // socket must take nothing off the wire meanwhile.
+        // The server has done what it will once it has served some of the
+        // requests and then none for a second. The test waits without an
+        // event loop: the client's socket must take nothing off the wire
+        // meanwhile.
         QElapsedTimer t;
         t.start();
-        qint64 last = -1;
+        qsizetype served = 0;
         QElapsedTimer still;
         still.start();
-        while (t.elapsed() < 30000 && still.elapsed() < 1000) {
+        while (t.elapsed() < 30000 && (served == 0 || still.elapsed() < 1000)) {
             QThread::msleep(100);
-            const qint64 now = peakKiB(pid, "VmRSS:");
-            if (qAbs(now - last) > 256) {
-                last = now;
+            const qsizetype now = server.requestLog().count("info=setup");
+            if (now != served) {
+                served = now;
                 still.restart();
             }
         }
         QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
         const qint64 grownKiB = peakKiB(pid) - startKiB;
-        QVERIFY2(grownKiB < 48 * 1024, qPrintable(QString::number(grownKiB)));
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps the replies' freed memory in its quarantine.
+        const qint64 boundKiB = 128 * 1024;
+#else
+        const qint64 boundKiB = 48 * 1024;
+#endif
+        QVERIFY2(grownKiB < boundKiB, qPrintable(QString::number(grownKiB)));
         for (int i = 0; i < count; ++i) {
             const VxReply r = site->read(10000);
             QVERIFY2(r.received && r.status == 200 && r.body == setup.body, qPrintable(QString::number(i)));
