@@ -64,6 +64,7 @@ void HttpConnection::readMore()
             const int scan = scanHeader();
             if (scan < 0 || (scan == 0) || !parseHeader())
                 break;
+            asked = true;
             const bool mayPost = state.signedIn && !state.passwordExpired;
             if (bodyLength > (mayPost ? maxBody : maxBodyUnsigned)) {
                 fail(413, mayPost ? "Body too large" : "Sign in before sending a body");
@@ -130,10 +131,14 @@ void HttpConnection::readMore()
         limit.start(idleLimit());
 }
 
+// A connection that has asked nothing waits seconds for its first request;
+// once it has asked, it waits as long as any: the login window fetches its
+// page and then waits on its user, and the client does not reconnect a
+// connection closed before its sign-in.
 int HttpConnection::idleLimit() const
 {
     const VxServer::Limits &l = server->limits();
-    return state.signedIn ? l.idleMs : qMin(l.idleMs, l.guestIdleMs);
+    return state.signedIn || asked ? l.idleMs : qMin(l.idleMs, l.guestIdleMs);
 }
 
 int HttpConnection::headerLimit() const

@@ -37,8 +37,9 @@ public:
 
 private:
     void readMore();
-    // Before sign-in both are short: a connection that never signs in
-    // holds a file of the server for seconds, not minutes.
+    // Short before sign-in, the idle limit until the first request: a
+    // connection that asks nothing holds a file of the server for seconds,
+    // not minutes.
     int idleLimit() const;
     int headerLimit() const;
     // The bytes of replies not yet taken off the wire, and whether they hold
@@ -83,6 +84,8 @@ private:
     bool busy = false;
     bool closing = false;
     bool ended = false;
+    // A whole request header has arrived on the connection.
+    bool asked = false;
     // The next requests wait until the client takes its replies.
     bool heldByReplies = false;
     QTimer limit;

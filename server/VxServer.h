@@ -51,8 +51,8 @@ public:
         // that trickles without end is cut.
         int bodyWindowMs = 60000;
         int bodyMinRate = 8192;
-        // A connection that has not signed in: the longest it may wait
-        // before or between requests, or take for a header.
+        // The longest a connection may wait for its first request, and one
+        // not signed in take for a header.
         int guestIdleMs = 10000;
         // The first delay of a login after five failed sign-ins in a row;
         // it doubles with each further failure, up to 64 times, and no

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         "Milliseconds a request header may take to arrive, and a body between two parts.", "MS",
         QString::number(defaults.requestMs));
     const QCommandLineOption guestIdleOpt("guest-idle-limit",
-        "Milliseconds a connection not signed in may wait for or between requests, or take for a header.", "MS",
+        "Milliseconds a connection may wait for its first request, and one not signed in take for a header.", "MS",
         QString::number(defaults.guestIdleMs));
     const QCommandLineOption bodyWindowOpt("body-window", "Milliseconds over which a body must average --body-rate.",
         "MS", QString::number(defaults.bodyWindowMs));

@@ -180,24 +180,28 @@ private slots:
         QCOMPARE(site->get("/DEdid?cmd=heartbeat").status, 200);
     }
 
-    // A connection that never signs in goes after the short idle limit, as
-    // does one whose sign-in failed, and one trickling its header is
-    // answered 408 as soon; a signed-in connection idle as long stays.
+    // A connection that asks nothing goes after the short idle limit, and
+    // one trickling its header before sign-in is answered 408 as soon. A
+    // signed-in connection idle as long stays, and so does one that asked
+    // for the login page and waits on its user: it signs in after.
     void connectionsThatNeverSignInGoSoon()
     {
         QVERIFY(setLimits(server, "guestidle=500"));
         auto monitor = session(server, QStringLiteral("monitor"));
         VxHttpClient silent(server.port());
-        VxHttpClient failed(server.port());
         VxHttpClient half(server.port());
-        QVERIFY(monitor && silent.open() && failed.open() && half.open());
-        QVERIFY(!failed.signIn(QStringLiteral("nobody"), QStringLiteral("wrong")));
+        VxHttpClient login(server.port());
+        QVERIFY(monitor && silent.open() && half.open() && login.open());
+        QCOMPARE(login.get("/DEdid?cmd=getbroadcast&type=login_html").status, 200);
         half.sendRaw("GET /DEdid?cmd=heart");
         const VxReply cut = half.read(5000);
         QVERIFY(cut.received);
         QCOMPARE(cut.status, 408);
-        QTRY_VERIFY_WITH_TIMEOUT(!silent.isOpen() && !failed.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!silent.isOpen(), 5000);
         QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        QTest::qWait(1000);
+        QVERIFY(login.isOpen());
+        QVERIFY(login.signIn(QStringLiteral("monitor"), monitorPassword));
     }
 
     // Under a file limit of 256, more connections that never sign in than
