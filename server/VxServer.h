@@ -88,7 +88,6 @@ public:
     // session has signed in or out, and when it ends.
     void noteSignIn(HttpConnection &conn);
     void connectionEnded(HttpConnection &conn);
-    int guestLimit() const { return maxGuests; }
     // Signs out every other session of the login (its locks go with it),
     // as a change of its password does; the session keep stays.
     void endSessionsOf(const QString &login, quint64 keep);
