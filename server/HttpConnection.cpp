@@ -9,14 +9,20 @@ constexpr qsizetype maxHeader = 64 * 1024;
 constexpr int maxHeaderLines = 100;
 constexpr qint64 maxBody = maxRequestBody;
 constexpr qint64 maxBodyUnsigned = maxRequestBodyUnsigned;
+// Replies a client has not taken off the wire beyond this stop the
+// connection's next requests being read: a client that pipelines requests
+// and reads nothing holds no more of the server than that.
+constexpr qint64 maxUnwritten = 4 * 1024 * 1024;
 } // namespace
 
-HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
+HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64 arrival)
     : QObject(srv)
     , socket(s)
     , server(srv)
+    , arrivedAs(arrival)
 {
     state.id = id;
+    server->noteSignIn(*this);
     socket->setParent(this);
     // What the socket holds for us beyond this waits in the network, not
     // in memory, until the requests before it are answered.
@@ -25,6 +31,7 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
     connect(&limit, &QTimer::timeout, this, &HttpConnection::timedOut);
     connect(socket, &QSslSocket::readyRead, this, &HttpConnection::readMore);
     connect(socket, &QSslSocket::disconnected, this, &HttpConnection::end);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::repliesTaken);
     readMore();
 }
 
@@ -43,27 +50,28 @@ bool HttpConnection::isLoopbackPeer() const
 void HttpConnection::readMore()
 {
     while (!busy && !closing) {
+        if (!inBody && discardLeft == 0 && repliesWaiting()) {
+            heldByReplies = true;
+            break;
+        }
         if (!inBody) {
             if (buffer.size() < maxHeader + 4)
                 buffer += socket->read(maxHeader + 4 - buffer.size());
             if (!buffer.isEmpty() && !requestStarted) {
                 requestStarted = true;
-                limit.start(server->limits().requestMs);
+                limit.start(headerLimit());
             }
             const int scan = scanHeader();
             if (scan < 0 || (scan == 0) || !parseHeader())
                 break;
+            asked = true;
             const bool mayPost = state.signedIn && !state.passwordExpired;
             if (bodyLength > (mayPost ? maxBody : maxBodyUnsigned)) {
                 fail(413, mayPost ? "Body too large" : "Sign in before sending a body");
                 break;
             }
             inBody = true;
-            // However it trickles in, a body is whole within the request
-            // limit and a second for each MiB it holds: a request that never
-            // ends would keep its session's locks for good.
-            bodyDeadline.setRemainingTime(server->limits().requestMs + bodyLength * 1000 / (1024 * 1024));
-            armBodyLimit();
+            startBody();
             HttpReply refusal;
             if (bodyLength > 0 && server->refusesBeforeBody(*this, current, refusal)) {
                 discardLeft = bodyLength;
@@ -85,7 +93,7 @@ void HttpConnection::readMore()
                 if (chunk.isEmpty())
                     break;
                 discardLeft -= chunk.size();
-                armBodyLimit();
+                bodyProgress(chunk.size());
             }
             if (discardLeft > 0)
                 break;
@@ -101,7 +109,7 @@ void HttpConnection::readMore()
             const qsizetype before = buffer.size();
             buffer += socket->read(bodyLength - buffer.size());
             if (buffer.size() > before)
-                armBodyLimit();
+                bodyProgress(buffer.size() - before);
             if (buffer.size() < bodyLength)
                 break;
         }
@@ -120,14 +128,90 @@ void HttpConnection::readMore()
         dispatch(req);
     }
     if (!busy && !closing && !requestStarted)
-        limit.start(server->limits().idleMs);
+        limit.start(idleLimit());
 }
 
-// A body must make progress within the request limit, and be whole by its
-// deadline.
+// A connection that has asked nothing waits seconds for its first request;
+// once it has asked, it waits as long as any: the login window fetches its
+// page and then waits on its user, and the client does not reconnect a
+// connection closed before its sign-in.
+int HttpConnection::idleLimit() const
+{
+    const VxServer::Limits &l = server->limits();
+    return state.signedIn || asked ? l.idleMs : qMin(l.idleMs, l.guestIdleMs);
+}
+
+int HttpConnection::headerLimit() const
+{
+    const VxServer::Limits &l = server->limits();
+    return state.signedIn ? l.requestMs : qMin(l.requestMs, l.guestIdleMs);
+}
+
+qint64 HttpConnection::unwritten() const
+{
+    return socket->bytesToWrite() + socket->encryptedBytesToWrite();
+}
+
+bool HttpConnection::repliesWaiting() const
+{
+    return unwritten() > maxUnwritten;
+}
+
+// The client takes its replies: its next requests are read once the
+// replies waiting are below the bound. A reply still going out on a slow
+// link is no sign of an idle client: the idle limit counts from here.
+void HttpConnection::repliesTaken()
+{
+    if (closing)
+        return;
+    if (heldByReplies && !repliesWaiting()) {
+        heldByReplies = false;
+        readMore();
+        return;
+    }
+    if (!busy && !requestStarted)
+        limit.start(idleLimit());
+}
+
+// A body is held to a pace that real links clear by far, never to a time
+// for its whole: a slow link takes as long as it needs. What arrived with
+// the header counts toward the first window.
+void HttpConnection::startBody()
+{
+    windowBytes = qMin<qint64>(buffer.size(), bodyLength);
+    windowEnd.setRemainingTime(server->limits().bodyWindowMs);
+    progressDeadline.setRemainingTime(server->limits().requestMs);
+    armBodyLimit();
+}
+
+void HttpConnection::bodyProgress(qint64 bytes)
+{
+    windowBytes += bytes;
+    progressDeadline.setRemainingTime(server->limits().requestMs);
+    armBodyLimit();
+}
+
 void HttpConnection::armBodyLimit()
 {
-    limit.start(int(qBound(qint64(0), bodyDeadline.remainingTime(), qint64(server->limits().requestMs))));
+    const qint64 next = qMin(progressDeadline.remainingTime(), windowEnd.remainingTime());
+    limit.start(int(qBound(qint64(0), next, qint64(server->limits().requestMs))));
+}
+
+// A body that stops for the request limit, or averages less than the floor
+// over a window, never ends as far as the server can wait: it would keep
+// its session's locks for good.
+bool HttpConnection::bodyKeepsPace()
+{
+    if (progressDeadline.hasExpired())
+        return false;
+    if (windowEnd.hasExpired()) {
+        const VxServer::Limits &l = server->limits();
+        if (windowBytes * 1000 < qint64(l.bodyMinRate) * l.bodyWindowMs)
+            return false;
+        windowBytes = 0;
+        windowEnd.setRemainingTime(l.bodyWindowMs);
+    }
+    return true;
 }
 
 int HttpConnection::scanHeader()
@@ -312,12 +396,32 @@ void HttpConnection::timedOut()
 {
     if (busy || closing)
         return;
+    if (inBody && bodyKeepsPace()) {
+        armBodyLimit();
+        return;
+    }
     if (requestStarted) {
         fail(408, "The request took too long");
         return;
     }
     closing = true;
+    // Replies the client has not read for the idle limit (it reads nothing)
+    // would keep the connection closing for good.
+    if (unwritten() > 0) {
+        socket->abort();
+        end();
+        return;
+    }
     socket->disconnectFromHost();
+}
+
+void HttpConnection::evict()
+{
+    if (ended)
+        return;
+    closing = true;
+    socket->abort();
+    end();
 }
 
 // The session ends with its connection: its locks go with it.
@@ -327,6 +431,7 @@ void HttpConnection::end()
         return;
     ended = true;
     limit.stop();
+    server->connectionEnded(*this);
     server->sessionEnded(state);
     deleteLater();
 }

@@ -17,25 +17,44 @@ class VxServer;
 // stands may send one; the header is held to 64 KiB and 100 lines however
 // its bytes arrive, and idle or half-sent requests are closed in time. A
 // request whose header already decides its refusal is answered at once and
-// its body passed over as it arrives, never held.
+// its body passed over as it arrives, never held. While the replies a
+// client has not read pass a few MiB, its next requests wait unread.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QSslSocket *socket, VxServer *server, quint64 id);
+    // arrival: the connection's arrival number at the listener.
+    HttpConnection(QSslSocket *socket, VxServer *server, quint64 id, quint64 arrival);
     ~HttpConnection() override;
 
     Session &session() { return state; }
+    quint64 arrival() const { return arrivedAs; }
+    // Closes the connection at once, its session ended: a connection that
+    // has not signed in gives way to a newer one.
+    void evict();
     bool isLoopbackPeer() const;
     QString peerHost() const;
 
 private:
     void readMore();
+    // Short before sign-in, the idle limit until the first request: a
+    // connection that asks nothing holds a file of the server for seconds,
+    // not minutes.
+    int idleLimit() const;
+    int headerLimit() const;
+    // The bytes of replies not yet taken off the wire, and whether they hold
+    // the connection's next requests back.
+    qint64 unwritten() const;
+    bool repliesWaiting() const;
+    void repliesTaken();
     // 1 when a whole header is in the buffer (headerEnd set), 0 when more
     // bytes are needed, -1 when the request was refused.
     int scanHeader();
     bool parseHeader();
+    void startBody();
+    void bodyProgress(qint64 bytes);
     void armBodyLimit();
+    bool bodyKeepsPace();
     void dispatch(const HttpRequest &req);
     void startWork(const HttpReply &reply, bool close);
     // Does the next slice of the pending reply's work, and sends the reply
@@ -49,6 +68,7 @@ private:
     QSslSocket *socket;
     VxServer *server;
     Session state;
+    quint64 arrivedAs = 0;
     QByteArray buffer;
     // The header bytes checked so far, the lines they hold and where the
     // blank line that ends the header begins.
@@ -64,9 +84,16 @@ private:
     bool busy = false;
     bool closing = false;
     bool ended = false;
+    // A whole request header has arrived on the connection.
+    bool asked = false;
+    // The next requests wait until the client takes its replies.
+    bool heldByReplies = false;
     QTimer limit;
-    // When the body being read must be whole.
-    QDeadlineTimer bodyDeadline;
+    // The body being read: when it must next make progress, when its
+    // window of the pace ends, and what arrived in that window.
+    QDeadlineTimer progressDeadline;
+    QDeadlineTimer windowEnd;
+    qint64 windowBytes = 0;
     // The reply whose work is under way, and whether the connection closes
     // after it.
     HttpReply pending;

@@ -24,6 +24,8 @@
 
 #include <limits>
 
+#include <sys/resource.h>
+
 namespace {
 
 // The request log of the control path keeps at most this much; the oldest
@@ -34,6 +36,22 @@ constexpr qsizetype maxLogEntries = 20000;
 // rather than grow without end.
 constexpr qsizetype maxFailureLogins = 10000;
 constexpr qsizetype maxLoginKey = 256;
+
+// Files the process keeps beyond its connections: the store, its log,
+// the logs and queues written, images read and stored.
+constexpr qint64 filesReserved = 64;
+constexpr int mostGuests = 1024;
+
+// Half of the files left beyond the reserve, so that signed-in clients
+// always find as many again.
+int guestRoom()
+{
+    rlimit files {};
+    qint64 soft = std::numeric_limits<int>::max();
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        soft = qint64(files.rlim_cur);
+    return int(qBound<qint64>(8, (soft - filesReserved) / 2, qint64(mostGuests)));
+}
 
 // Present while the seed is being copied and imported: a start that finds
 // it knows that the last one died part way and seeds again.
@@ -96,10 +114,12 @@ bool VxServer::start(const Options &options, const Limits &limits, QString &erro
     conf.setPrivateKey(key);
     conf.setPeerVerifyMode(QSslSocket::VerifyNone);
 
+    maxGuests = guestRoom();
     server = std::make_unique<TlsListener>(conf);
     server->setHandshakeLimit(wireLimits.handshakeMs);
+    connect(server.get(), &TlsListener::arriving, this, &VxServer::makeRoomForGuest);
     connect(server.get(), &TlsListener::encrypted, this,
-        [this](QSslSocket *s) { new HttpConnection(s, this, nextSession++); });
+        [this](QSslSocket *s, quint64 arrival) { new HttpConnection(s, this, nextSession++, arrival); });
     if (!server->listen(opts.address, opts.port)) {
         error = server->errorString();
         return false;
@@ -313,6 +333,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     Commands commands(*this, conn.session());
     out.reply = commands.run(req);
+    noteSignIn(conn);
     if (conn.session().signedIn) {
         if (conn.session().host.isEmpty())
             conn.session().host = conn.peerHost();
@@ -395,8 +416,8 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         return HttpReply::make("text/plain");
     }
     if (op == "limits") {
-        // Each given limit in milliseconds; new connections and requests
-        // use them.
+        // Each given limit in milliseconds (the body rate in bytes a
+        // second); new connections and requests use them.
         const auto take = [&req](const char *key, int &limit) {
             quint64 ms = 0;
             if (req.number(QLatin1String(key), ms))
@@ -405,6 +426,9 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("handshake", wireLimits.handshakeMs);
         take("idle", wireLimits.idleMs);
         take("request", wireLimits.requestMs);
+        take("guestidle", wireLimits.guestIdleMs);
+        take("bodywindow", wireLimits.bodyWindowMs);
+        take("bodyrate", wireLimits.bodyMinRate);
         take("signindelay", wireLimits.signInDelayMs);
         server->setHandshakeLimit(wireLimits.handshakeMs);
         return HttpReply::make("text/plain");
@@ -447,6 +471,37 @@ void VxServer::endSessionsOf(const QString &login, quint64 keep)
         const quint64 id = s->id;
         *s = Session();
         s->id = id;
+    }
+}
+
+void VxServer::noteSignIn(HttpConnection &conn)
+{
+    if (conn.session().signedIn)
+        guests.remove(conn.arrival());
+    else
+        guests.insert(conn.arrival(), &conn);
+}
+
+void VxServer::connectionEnded(HttpConnection &conn)
+{
+    guests.remove(conn.arrival());
+}
+
+// Called as a connection is accepted, before it counts: the oldest of the
+// connections not signed in goes while they fill their share.
+void VxServer::makeRoomForGuest()
+{
+    while (!guests.isEmpty() || server->handshaking() > 0) {
+        if (server->handshaking() + guests.size() < maxGuests)
+            return;
+        const quint64 handshake = server->oldestHandshake();
+        if (guests.isEmpty() || (handshake != 0 && handshake < guests.firstKey())) {
+            server->dropOldestHandshake();
+        } else {
+            HttpConnection *oldest = guests.first();
+            guests.erase(guests.begin());
+            oldest->evict();
+        }
     }
 }
 

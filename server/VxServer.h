@@ -46,6 +46,14 @@ public:
         // A request's header must be complete this long after its first
         // byte; a body must make progress this often.
         int requestMs = 30000;
+        // And a body must average bodyMinRate bytes a second over each
+        // window of this length: far below any real link, so only a body
+        // that trickles without end is cut.
+        int bodyWindowMs = 60000;
+        int bodyMinRate = 8192;
+        // The longest a connection may wait for its first request, and one
+        // not signed in take for a header.
+        int guestIdleMs = 10000;
         // The first delay of a login after five failed sign-ins in a row;
         // it doubles with each further failure, up to 64 times, and no
         // attempt waits longer than that (maxSignInDelays times this).
@@ -73,6 +81,13 @@ public:
     // the connection answers it at once and passes over the body unread.
     bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
     void sessionEnded(const Session &session);
+    // Connections that have not signed in (handshakes under way among them)
+    // are held below the file limit: once as many are open as it allows,
+    // the oldest gives way to each newer one, so that they never keep the
+    // signed-in clients or a new client out. A connection says when its
+    // session has signed in or out, and when it ends.
+    void noteSignIn(HttpConnection &conn);
+    void connectionEnded(HttpConnection &conn);
     // Signs out every other session of the login (its locks go with it),
     // as a change of its password does; the session keep stays.
     void endSessionsOf(const QString &login, quint64 keep);
@@ -99,6 +114,7 @@ public:
 
 private:
     bool prepareData(QString &error);
+    void makeRoomForGuest();
     bool importSeed(QString &error);
     HttpReply control(HttpConnection &conn, const HttpRequest &req);
     void logRequest(const QString &line);
@@ -133,4 +149,7 @@ private:
     QString rules;
     quint64 nextSession = 1;
     QMap<quint64, Session *> live;
+    // The connections not signed in, by arrival number.
+    QMap<quint64, HttpConnection *> guests;
+    int maxGuests = 0;
 };

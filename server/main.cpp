@@ -64,11 +64,18 @@ int main(int argc, char **argv)
     const QCommandLineOption requestOpt("request-limit",
         "Milliseconds a request header may take to arrive, and a body between two parts.", "MS",
         QString::number(defaults.requestMs));
+    const QCommandLineOption guestIdleOpt("guest-idle-limit",
+        "Milliseconds a connection may wait for its first request, and one not signed in take for a header.", "MS",
+        QString::number(defaults.guestIdleMs));
+    const QCommandLineOption bodyWindowOpt("body-window", "Milliseconds over which a body must average --body-rate.",
+        "MS", QString::number(defaults.bodyWindowMs));
+    const QCommandLineOption bodyRateOpt("body-rate", "Bytes a second a body must average over each --body-window.",
+        "BYTES", QString::number(defaults.bodyMinRate));
     const QCommandLineOption signInOpt("signin-delay",
         "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
         QString::number(defaults.signInDelayMs));
-    parser.addOptions(
-        { portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt, signInOpt });
+    parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt,
+        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -92,9 +99,11 @@ int main(int argc, char **argv)
     opts.port = quint16(port);
 
     VxServer::Limits limits;
-    const QList<QPair<const QCommandLineOption *, int *>> timeLimits = { { &handshakeOpt, &limits.handshakeMs },
-        { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs }, { &signInOpt, &limits.signInDelayMs } };
-    for (const auto &l : timeLimits) {
+    const QList<QPair<const QCommandLineOption *, int *>> limitOptions
+        = { { &handshakeOpt, &limits.handshakeMs }, { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs },
+              { &guestIdleOpt, &limits.guestIdleMs }, { &bodyWindowOpt, &limits.bodyWindowMs },
+              { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs } };
+    for (const auto &l : limitOptions) {
         const int ms = parser.value(*l.first).toInt(&ok);
         if (!ok || ms < 1) {
             std::fprintf(stderr, "vxserver: bad --%s\n", qPrintable(l.first->names().constFirst()));

@@ -447,6 +447,29 @@ private slots:
         QCOMPARE(storedHistory(), QString());
     }
 
+    // The login window fetches its page, then waits on its user longer than
+    // the server gives a connection to ask its first request: the sign-in
+    // that follows goes through on the connection kept.
+    void signInAfterAWaitOnTheLoginPage()
+    {
+        auto w = window();
+        w->serverBox->setEditText(serverName());
+        const auto limits = [this](const QByteArray &guestIdle) {
+            ost::VxHttpClient c(server.port());
+            return c.open()
+                && c.get("/control/limits?guestidle=" + guestIdle + "&token=" + server.token()).status == 200;
+        };
+        QVERIFY(limits("300"));
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QTest::qWait(1000);
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
+        QVERIFY(w->connection()->signedIn);
+        QVERIFY(limits("10000"));
+    }
+
     void loginPageOncePerServer()
     {
         auto w = window();

@@ -665,11 +665,12 @@ private slots:
     }
 
     // A body that trickles in, a byte at a time within the request limit,
-    // still has its deadline: its request is answered 408 and the
-    // connection's session ends, its page lock with it.
+    // is still cut once it falls below the floor over a window: its request
+    // is answered 408 and the connection's session ends, its page lock with
+    // it.
     void aRequestThatNeverEndsIsCutOff()
     {
-        QVERIFY(setLimits(server, "request=1000"));
+        QVERIFY(setLimits(server, "request=1000&bodywindow=2000"));
         auto holder = session(server, QStringLiteral("monitor"));
         auto other = session(server, QStringLiteral("monitor"));
         QVERIFY(holder && other);
@@ -685,7 +686,7 @@ private slots:
             holder->sendRaw("d");
             cut = holder->read(250);
         }
-        QVERIFY(setLimits(server, "request=30000"));
+        QVERIFY(setLimits(server, "request=30000&bodywindow=60000"));
         QVERIFY(cut.received);
         QCOMPARE(cut.status, 408);
         QTRY_COMPARE(other->get(lock).status, 200);

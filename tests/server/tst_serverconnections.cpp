@@ -1,0 +1,290 @@
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "VxServerProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+// A TCP connection to the server begun and left as it is: it never starts
+// a handshake. -1 when no socket was made.
+int rawConnection(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    return fd;
+}
+
+int openFiles(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// What a connection may hold of the server, and for how long: a body is
+// read at the pace of a slow link but not of one that never ends, replies
+// left unread hold its next requests back, and connections that never sign
+// in, however many, keep no client out.
+class VxServerConnections : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void cleanup() { QVERIFY(setLimits(server, "request=30000&bodywindow=60000&bodyrate=8192&guestidle=10000")); }
+
+    // An attach sent at the pace of a slow link is read whole, however long
+    // it takes; one that stalls for the request limit, or trickles below
+    // the floor over a window, is answered 408 and stores nothing. The
+    // limits are the defaults' shape, shortened: a 1 s request limit and a
+    // 2 s window at 8 KiB/s.
+    void bodiesAreHeldToAPaceNotATime_data()
+    {
+        QTest::addColumn<QByteArray>("limits");
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("everyMs");
+        QTest::addColumn<int>("stallAfter");
+        QTest::addColumn<int>("status");
+        // 400 KiB at 100 KiB/s: four seconds, twice the window and more than
+        // the request limit and a second a MiB.
+        QTest::newRow("slow link") << QByteArray("request=1000&bodywindow=2000") << QByteArray("2612%2F0097001")
+                                   << 400 * 1024 << 10 * 1024 << 100 << -1 << 200;
+        QTest::newRow("trickle") << QByteArray("request=1000&bodywindow=2000") << QByteArray("2612%2F0097002") << 4096
+                                 << 1 << 250 << -1 << 408;
+        QTest::newRow("stalled") << QByteArray("request=1000&bodywindow=60000") << QByteArray("2612%2F0097003") << 4096
+                                 << 64 << 100 << 64 << 408;
+    }
+    void bodiesAreHeldToAPaceNotATime()
+    {
+        QFETCH(QByteArray, limits);
+        QFETCH(QByteArray, image);
+        QFETCH(int, size);
+        QFETCH(int, chunk);
+        QFETCH(int, everyMs);
+        QFETCH(int, stallAfter);
+        QFETCH(int, status);
+        QVERIFY(setLimits(server, limits));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const DataState before = dataState(server);
+        QByteArray body(size, '\0');
+        for (int i = 0; i < size; ++i)
+            body[i] = char('a' + i % 26);
+        const QByteArray target = "/DEdid?cmd=attachsecondary&imageid=" + image + "&format=pdf&id=1001&visit=1&plate=2";
+        monitor->sendRaw("POST " + target
+            + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
+        VxReply r;
+        QElapsedTimer t;
+        t.start();
+        int sent = 0;
+        while (!r.received && t.elapsed() < 15000) {
+            if (sent < size && (stallAfter < 0 || sent < stallAfter)) {
+                monitor->sendRaw(body.mid(sent, chunk));
+                sent += qMin(chunk, size - sent);
+            }
+            r = monitor->read(sent < size ? everyMs : 5000);
+        }
+        QVERIFY(r.received);
+        QCOMPARE(r.status, status);
+        if (status != 200) {
+            QTRY_VERIFY(!monitor->isOpen());
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty(), qPrintable(changed));
+            return;
+        }
+        QCOMPARE(sent, size);
+        QCOMPARE(monitor->get("/DEdid?cmd=getimage&imageid=" + image).body, body);
+    }
+
+    // A client that pipelines requests and reads none of the replies holds
+    // a few MiB of the server, not a reply a request: its next requests
+    // wait unread while its replies do. Another session is served the
+    // while, and once the client reads, every reply comes, in order.
+    void unreadRepliesHoldBackTheRequests()
+    {
+        auto site = session(server, QStringLiteral("siteuser"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(site && monitor);
+        const VxReply setup = site->get("/DEdid?cmd=studyinfo&info=setup");
+        QCOMPARE(setup.status, 200);
+        const qint64 pid = server.processId();
+        const qint64 startKiB = peakKiB(pid, "VmRSS:");
+        QVERIFY(resetPeak(pid));
+        const int count = 4000;
+        QByteArray requests;
+        for (int i = 0; i < count; ++i)
+            requests += "GET /DEdid?cmd=studyinfo&info=setup HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        QVERIFY(server.clearLog());
+        site->sendRaw(requests);
+        // The server has done what it will once it has served some of the
+        // requests and then none for a second. The test waits without an
+        // event loop: the client's socket must take nothing off the wire
+        // meanwhile.
+        QElapsedTimer t;
+        t.start();
+        qsizetype served = 0;
+        QElapsedTimer still;
+        still.start();
+        while (t.elapsed() < 30000 && (served == 0 || still.elapsed() < 1000)) {
+            QThread::msleep(100);
+            const qsizetype now = server.requestLog().count("info=setup");
+            if (now != served) {
+                served = now;
+                still.restart();
+            }
+        }
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        const qint64 grownKiB = peakKiB(pid) - startKiB;
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps the replies' freed memory in its quarantine.
+        const qint64 boundKiB = 128 * 1024;
+#else
+        const qint64 boundKiB = 48 * 1024;
+#endif
+        QVERIFY2(grownKiB < boundKiB, qPrintable(QString::number(grownKiB)));
+        for (int i = 0; i < count; ++i) {
+            const VxReply r = site->read(10000);
+            QVERIFY2(r.received && r.status == 200 && r.body == setup.body, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(site->get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // A connection that asks nothing goes after the short idle limit, and
+    // one trickling its header before sign-in is answered 408 as soon. A
+    // signed-in connection idle as long stays, and so does one that asked
+    // for the login page and waits on its user: it signs in after.
+    void connectionsThatNeverSignInGoSoon()
+    {
+        QVERIFY(setLimits(server, "guestidle=500"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        VxHttpClient silent(server.port());
+        VxHttpClient half(server.port());
+        VxHttpClient login(server.port());
+        QVERIFY(monitor && silent.open() && half.open() && login.open());
+        QCOMPARE(login.get("/DEdid?cmd=getbroadcast&type=login_html").status, 200);
+        half.sendRaw("GET /DEdid?cmd=heart");
+        const VxReply cut = half.read(5000);
+        QVERIFY(cut.received);
+        QCOMPARE(cut.status, 408);
+        QTRY_VERIFY_WITH_TIMEOUT(!silent.isOpen(), 5000);
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        QTest::qWait(1000);
+        QVERIFY(login.isOpen());
+        QVERIFY(login.signIn(QStringLiteral("monitor"), monitorPassword));
+    }
+
+    // Under a file limit of 256, more connections that never sign in than
+    // the limit allows (raw ones that never begin a handshake, idle TLS
+    // ones) lock nobody out: each new one is accepted, the oldest giving
+    // way, a signed-in client is served, a new client signs in, and the
+    // server keeps files to spare.
+    void connectionsNotSignedInLeaveRoomForClients()
+    {
+        VxServerProcess small;
+        small.setChildSetup([] {
+            const rlimit files { 256, 256 };
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+        QString error;
+        QVERIFY2(small.start(&error), qPrintable(error));
+        auto monitor = session(small, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        std::vector<int> raw;
+        for (int i = 0; i < 300; ++i)
+            raw.push_back(rawConnection(small.port()));
+        std::vector<std::unique_ptr<VxHttpClient>> idle;
+        for (int i = 0; i < 150; ++i) {
+            idle.push_back(std::make_unique<VxHttpClient>(small.port()));
+            if (!idle.back()->open(3000))
+                break;
+        }
+        const bool allOpened = idle.size() == 150 && idle.back()->isOpen();
+        const VxReply served = monitor->get("/DEdid?cmd=heartbeat");
+        auto late = session(small, QStringLiteral("siteuser"));
+        const int files = openFiles(small.processId());
+        for (int fd : raw)
+            ::close(fd);
+        QVERIFY(allOpened);
+        QCOMPARE(served.status, 200);
+        QVERIFY(late);
+        QCOMPARE(late->get("/DEdid?cmd=heartbeat").status, 200);
+        QVERIFY2(files < 192, qPrintable(QString::number(files)));
+    }
+
+    // Two threads opening raw connections as fast as they can, some 400
+    // open at a time, hold up no signed-in client: its heartbeats are
+    // answered throughout, and a new client signs in after.
+    void aFloodOfConnectionsHoldsUpNoClient()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        std::atomic<bool> stop { false };
+        const quint16 port = server.port();
+        auto flood = [&stop, port] {
+            std::deque<int> open;
+            QElapsedTimer t;
+            t.start();
+            while (!stop && t.elapsed() < 10000) {
+                open.push_back(rawConnection(port));
+                if (open.size() > 200) {
+                    ::close(open.front());
+                    open.pop_front();
+                }
+            }
+            for (int fd : open)
+                ::close(fd);
+        };
+        std::thread first(flood);
+        std::thread second(flood);
+        QElapsedTimer t;
+        t.start();
+        int answered = 0;
+        VxReply r;
+        while (t.elapsed() < 2000) {
+            r = monitor->get("/DEdid?cmd=heartbeat");
+            if (r.status != 200)
+                break;
+            ++answered;
+        }
+        stop = true;
+        first.join();
+        second.join();
+        QVERIFY2(r.status == 200, qPrintable(QString::number(answered)));
+        auto late = session(server, QStringLiteral("siteuser"));
+        QVERIFY(late);
+    }
+};
+OST_TEST(VxServerConnections)
+
+#include "tst_serverconnections.moc"
