@@ -16,7 +16,8 @@ struct PermRow;
 // files, SAS jobs, the router queue, incoming pages and administration.
 // Where the real server would run a program, the stand-in answers from a
 // canned file of the data folder; what the client names is only ever used
-// as data (a checked file name, a bound value, a logged text).
+// as data (a checked file name, a bound value, a logged text). The router's
+// commands are in RouterCommands.cpp.
 class ServiceCommands
 {
 public:
