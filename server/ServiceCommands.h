@@ -17,7 +17,8 @@ struct PermRow;
 // Where the real server would run a program, the stand-in answers from a
 // canned file of the data folder; what the client names is only ever used
 // as data (a checked file name, a bound value, a logged text). The router's
-// commands are in RouterCommands.cpp.
+// commands are in RouterCommands.cpp, the administration's in
+// AdminCommands.cpp.
 class ServiceCommands
 {
 public:
