@@ -405,12 +405,11 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
                 return refuse(403, "No permission to change this page");
             return false;
         }
-        if (session.perms.readOnly())
-            return refuse(403, "The study is read-only");
         // Storing a page image is part of entering data: some role must let
         // the user create or change pages.
-        if (!session.perms.hasDataRight(1) && !session.perms.hasDataRight(2))
-            return refuse(403, "You do not have permission to store images");
+        if (!session.perms.storesImages())
+            return refuse(403,
+                session.perms.readOnly() ? "The study is read-only" : "You do not have permission to store images");
         return false;
     }
     if (cmd == QLatin1String("putfile")) {
