@@ -74,6 +74,10 @@ public:
     bool hasTool(unsigned tool) const;
     // True when some row grants the data right code (1 create, 2 change).
     bool hasDataRight(int code) const;
+    // True when the user may store a page's image or document, as entering
+    // data does: a right to create or change pages, in a study that is not
+    // read-only.
+    bool storesImages() const { return !studyReadOnly && (hasDataRight(1) || hasDataRight(2)); }
     // True when some role opens the tab number.
     bool hasTab(unsigned tab) const;
     // The names of the user's roles in the study, each once.

@@ -16,7 +16,9 @@ struct PermRow;
 // files, SAS jobs, the router queue, incoming pages and administration.
 // Where the real server would run a program, the stand-in answers from a
 // canned file of the data folder; what the client names is only ever used
-// as data (a checked file name, a bound value, a logged text).
+// as data (a checked file name, a bound value, a logged text). The router's
+// commands are in RouterCommands.cpp, the administration's in
+// AdminCommands.cpp.
 class ServiceCommands
 {
 public:
@@ -86,16 +88,57 @@ private:
     HttpReply runMzr(const HttpRequest &req);
     HttpReply batchHtml(const HttpRequest &req);
     HttpReply submitPdf(const HttpRequest &req);
+    // The router's queue (RouterCommands.cpp): router() hands each command
+    // to its step.
     HttpReply router(const QString &cmd, const HttpRequest &req);
+    QString receiptPath(const QString &fax) const;
+    HttpReply notifyReceipt(const HttpRequest &req);
+    HttpReply incomingReceipt(QString fax);
+    HttpReply newRouterImage(const HttpRequest &req);
+    HttpReply cutRouterPage(const HttpRequest &req, const QString &info, const QString &ext);
+    HttpReply queueNewFax(const HttpRequest &req, const QString &info, const QString &ext);
+    // The study's image a page moved to the router goes with, or the
+    // refusal to send it there.
+    bool studyImageRefusal(const QString &studyImage, QByteArray &image, QString &format, HttpReply &refusal);
+    // Stores the page's image and queues it under the id.
+    HttpReply queuePage(const QString &id, const QString &info, const QByteArray &image, const QString &format);
+    HttpReply faxId(const QString &name);
+    HttpReply routerLocks();
+    HttpReply faxLock(const QString &fax, bool take);
+    HttpReply plateInfo(const HttpRequest &req);
+    HttpReply routerImage(const QString &image);
+    HttpReply routerIds();
+    HttpReply deleteRouterPage(const QString &image);
+    HttpReply logRouterAction(const QString &image, const QString &action);
     static bool isRouterPageName(const QString &name);
     // The names in the router's queue; liveOnly leaves out the pages
     // discarded or filed.
     QStringList routerPageNames(bool liveOnly) const;
     QStringList routerPages() const;
+    // The refusal (403) of the router's own work to a user without the
+    // router right.
+    bool routerRightRefusal(HttpReply &refusal) const;
     // The refusal (409) of work on a router page or fax that another
     // session holds: two router users never work on one fax.
     bool faxHeldByOther(const QString &pageOrFax, HttpReply &refusal) const;
+    // The refusals of work on one page of the queue: 404 for a page that
+    // is not queued (filed, deleted or never there), then faxHeldByOther.
+    bool queuedPageRefusal(const QString &page, const QStringList &queued, HttpReply &refusal) const;
+    // Appends "login|what" to the router's actions, which also tell the
+    // pages that left the queue.
+    bool recordRouterAction(const QString &what);
+    struct FilingKeys;
+    struct Filing;
     HttpReply identifyRouterPages(const HttpRequest &req);
+    bool filingKeysRefusal(const HttpRequest &req, FilingKeys &keys, HttpReply &refusal);
+    // The study the pages are filed in, refused to a user who may not
+    // create pages there.
+    bool filingStudyRefusal(const FilingKeys &keys, StudyFolder *&st, HttpReply &refusal);
+    // Every page named, with its image, or the refusal of the first that
+    // cannot be filed.
+    bool filingsRefusal(const HttpRequest &req, const FilingKeys &keys, const StudyFolder &st, QList<Filing> &filings,
+        HttpReply &refusal);
+    bool fileRouterPage(const Filing &f, const FilingKeys &keys, const StudyFolder &st, const QByteArray &queue);
     HttpReply newRecords(const QString &cmd, const HttpRequest &req);
     HttpReply administration(const QString &cmd, const HttpRequest &req);
 

@@ -1,5 +1,7 @@
 #include "StudyFolder.h"
 
+#include "ServiceFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,15 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-bool readFile(const QString &path, QByteArray &out)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    out = f.readAll();
-    return true;
-}
 
 // Table name as asked on the wire -> file name in the study folder. The
 // edit checks are kept as source text; the command encodes them.
