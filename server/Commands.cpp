@@ -71,6 +71,30 @@ bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
     return false;
 }
 
+// The lines at keys without a page (missing-page queries, a lost page's
+// reasons) that the page's lines moved there take the place of: a query of
+// the same field and problem, a reason of the same field.
+void linesReplacedByMove(
+    const Store::PageLines &moving, const Store::PageLines &there, QStringList &queries, QStringList &reasons)
+{
+    auto place = [](const QString &line, bool query) {
+        const QStringList f = splitFields(line);
+        return query ? f.value(7) + QLatin1Char('|') + f.value(14) : f.value(7);
+    };
+    QSet<QString> movingQueries;
+    QSet<QString> movingReasons;
+    for (const QString &l : moving.queries)
+        movingQueries.insert(place(l, true));
+    for (const QString &l : moving.reasons)
+        movingReasons.insert(place(l, false));
+    for (const QString &l : there.queries)
+        if (movingQueries.contains(place(l, true)))
+            queries.append(l);
+    for (const QString &l : there.reasons)
+        if (movingReasons.contains(place(l, false)))
+            reasons.append(l);
+}
+
 // A reply to a stored query: the reply itself, its modify stamp, the
 // query's level, a status back to pending and the resolve stamp emptied.
 // The site and create stamp stay as stored; anything else that differs is
@@ -444,6 +468,43 @@ bool Commands::holdBlindedOnMove(QStringList &f, const QStringList &stored, cons
     if (!newRow->blinded && from.plate != to.plate)
         blankAt(f, current->blindedFields(to.plate));
     return true;
+}
+
+bool Commands::mayDeleteQuery(const PermRow &row, const QStringList &query, uint level)
+{
+    return hasAny(row.qc, { 3, 9 }) && row.writeLevels.contains(level) && Permissions::seesQuery(row, query);
+}
+
+bool Commands::mayDeleteReason(const PermRow &row)
+{
+    return hasAny(row.reason, { 3, 8 });
+}
+
+// A key change drops queries and reasons as a save deletes them: only
+// those the user may delete, so never an internal query hidden from the
+// user.
+bool Commands::mayDropMeta(const PermRow &row, uint level, const QStringList &queries, const QStringList &reasons)
+{
+    for (const QString &q : queries)
+        if (!mayDeleteQuery(row, splitFields(q), level))
+            return false;
+    return reasons.isEmpty() || mayDeleteReason(row);
+}
+
+// The page a key change takes the place of loses its values, queries and
+// reasons: it must lie at a level the user may change, hold no masked or
+// hidden field the user may not see (whatever they hold: the answer would
+// tell), and only queries and reasons the user may delete.
+QByteArray Commands::replaceRefusal(
+    const RecordKeys &to, const Store::PageLines &there, const PermRow &row, uint level) const
+{
+    if (!row.changesAt(splitFields(there.record).value(1).toUInt()))
+        return "No permission to change the page at the new keys";
+    if (!row.blinded && !current->blindedFields(to.plate).isEmpty())
+        return "No permission to write over the blinded fields of the page at the new keys";
+    if (!mayDropMeta(row, level, there.queries, there.reasons))
+        return "No permission to delete the queries and reasons of the page at the new keys";
+    return QByteArray();
 }
 
 // One line of the study's audit log: what was done, by whom and when, the
@@ -1098,7 +1159,7 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         const bool known = !stored.isEmpty();
         if (qs == 7 && !known)
             return HttpReply::make(kind, 404, "No such query");
-        const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
+        const bool allowed = qs == 7 ? mayDeleteQuery(*r, stored, q.at(1).toUInt())
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
         if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !Permissions::seesQuery(*r, stored))
@@ -1334,7 +1395,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const bool known = !stored.isEmpty();
         keyed(q);
         keepStoredStamps(q, stored, { 18, 19, 20 });
-        const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
+        const bool allowed = qs == 7 ? mayDeleteQuery(*r, known ? stored : q, q.at(1).toUInt())
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
         if (!allowed || !write(q.at(1).toInt()))
@@ -1353,7 +1414,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const bool known = !stored.isEmpty();
         keyed(rs);
         restamp(rs, stored, 10, 11, -1, true);
-        const bool allowed = st == 7 ? hasAny(r->reason, { 3, 8 })
+        const bool allowed = st == 7 ? mayDeleteReason(*r)
             : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
                                      : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
         if (!allowed)
@@ -1624,7 +1685,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         || locks.blocker(session.id, to.study, to.pid, to.visit, to.plate))
         return HttpReply::make(kind, 409, "Page is locked by another user");
     Store &db = server.store();
-    const QStringList old = splitFields(db.record(from));
+    const Store::PageLines source = db.pageLines(from);
+    const QStringList old = splitFields(source.record);
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
     // The line is held to what a save of it would be: a page's status, at a
@@ -1636,13 +1698,14 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to give the page this status");
     const uint level = f.at(1).toUInt();
     const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
-    const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
+    const Store::PageLines there = samePage ? Store::PageLines() : db.pageLines(to);
+    const QStringList target = splitFields(there.record);
     const bool targetExists = !target.isEmpty();
     const bool pendingNew = status == 3 && level == 0 && !samePage && !targetExists;
     if (!newRow->writeLevels.contains(level) && !pendingNew)
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (f.value(2) != old.value(2))
-        for (const QString &line : db.secondaries(from)) {
+        for (const QString &line : source.secondaries) {
             QStringList moved = splitFields(line);
             if (moved.value(2) == f.value(2))
                 return moveSecondary(req, from, f, moved);
@@ -1660,6 +1723,25 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint targetLevel = target.value(1).toUInt();
     if (targetExists && !newRow->changesAt(targetLevel))
         return HttpReply::make(kind, 403, "No permission to change the page at the new keys");
+    const bool moveMeta = req.has(QStringLiteral("movemeta"));
+    if (!samePage) {
+        // What the change drops: the page's own queries and reasons unless
+        // they move with it, and what the page it takes the place of holds.
+        const bool ownMove = moveMeta && !(targetExists && secondary);
+        if (!ownMove && !mayDropMeta(*oldRow, level, source.queries, source.reasons))
+            return HttpReply::make(kind, 403, "No permission to delete this page's queries and reasons");
+        if (targetExists && !secondary) {
+            const QByteArray why = replaceRefusal(to, there, *newRow, level);
+            if (!why.isEmpty())
+                return HttpReply::make(kind, 403, why);
+        } else if (!targetExists && ownMove) {
+            QStringList queries;
+            QStringList reasons;
+            linesReplacedByMove(source, there, queries, reasons);
+            if (!mayDropMeta(*newRow, level, queries, reasons))
+                return HttpReply::make(kind, 403, "No permission to delete the queries and reasons at the new keys");
+        }
+    }
 
     f[3] = QString::number(to.study);
     restamp(f, old, int(f.size()) - 2, int(f.size()) - 1, -1, false);
@@ -1683,14 +1765,13 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         const QString keptImage = target.value(2);
         const bool hasImage = FaxQueue::isReceivedImage(keptImage);
         ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
-            && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
-            && db.deleteRecord(from);
+            && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, moveMeta) && db.deleteRecord(from);
     } else {
         // Queries and reasons go with their page when the client moves them
         // ("movemeta": the plates' fields agree); otherwise they belong to
         // fields the page no longer has and go. Its images always move.
         ok = db.putRecord(to, joinFields(f))
-            && (samePage || (db.moveMeta(from, to, req.has(QStringLiteral("movemeta"))) && db.deleteRecord(from)));
+            && (samePage || (db.moveMeta(from, to, moveMeta) && db.deleteRecord(from)));
     }
     if (!ok || !db.commit()) {
         db.rollback();

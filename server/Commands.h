@@ -114,6 +114,18 @@ private:
     // may not see (see the definition).
     bool holdBlindedOnMove(QStringList &fields, const QStringList &stored, const RecordKeys &from, const RecordKeys &to,
         const PermRow *oldRow, const PermRow *newRow) const;
+    // Whether the row may delete the query in a save at the level: the
+    // right to delete queries, a level it writes at, and a query it sees.
+    static bool mayDeleteQuery(const PermRow &row, const QStringList &query, uint level);
+    static bool mayDeleteReason(const PermRow &row);
+    // Whether a key change that writes at the level may drop these query
+    // and reason lines of a page, each as a save would delete it.
+    static bool mayDropMeta(const PermRow &row, uint level, const QStringList &queries, const QStringList &reasons);
+    // Why a key change (changekeys, the image review's move) may not put
+    // its line in the place of the page stored at the keys, which gives up
+    // its data, queries and reasons; empty when it may.
+    QByteArray replaceRefusal(
+        const RecordKeys &to, const Store::PageLines &there, const PermRow &row, uint level) const;
     QByteArray auditLine(
         const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
     void writeAudit(const QByteArray &lines) const;

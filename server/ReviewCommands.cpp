@@ -163,7 +163,8 @@ HttpReply Commands::moveSecondary(
     // The page the image leaves and the page it joins change: both must lie
     // at levels the user may change.
     const QStringList source = splitFields(db.record(from));
-    const QStringList target = splitFields(db.record(to));
+    const Store::PageLines there = db.pageLines(to);
+    const QStringList target = splitFields(there.record);
     const auto mayChange = [](const PermRow *r, const QStringList &page) {
         const uint level = page.value(1).toUInt();
         return page.isEmpty() || r->changesAt(level);
@@ -176,6 +177,11 @@ HttpReply Commands::moveSecondary(
     if (!holdBlindedOnMove(f, moved, from, to, oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
+    if (!target.isEmpty() && !becomeSecondary) {
+        const QByteArray why = replaceRefusal(to, there, *newRow, f.at(1).toUInt());
+        if (!why.isEmpty())
+            return HttpReply::make(kind, 403, why);
+    }
     f[3] = QString::number(to.study);
     restamp(f, moved, int(f.size()) - 2, int(f.size()) - 1, -1, false);
     if (!db.begin())

@@ -25,13 +25,6 @@ QByteArray percent(const QByteArray &text)
     return QUrl::toPercentEncoding(QString::fromUtf8(text));
 }
 
-// What a request may have written: every file of the data folder but the
-// store's own, and every row of the store's page tables.
-DataState pageState(const VxServerProcess &server)
-{
-    return dataState(server, { "records", "secondary", "queries", "reasons", "lost" });
-}
-
 // The fields of the first line of the tag in a page's lines.
 QList<QByteArray> fieldsOf(const QByteArray &lines, const QByteArray &tag)
 {
