@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <limits>
@@ -93,6 +94,18 @@ void linesReplacedByMove(
     for (const QString &l : there.reasons)
         if (movingReasons.contains(place(l, false)))
             reasons.append(l);
+}
+
+// The text of a query's reply, as the client writes it: after its stamp
+// (the replier's login and the time, "yy/MM/dd HH:mm:ss", or "*" for the
+// server's), or the whole reply when no stamp leads it.
+QString replyText(const QString &reply)
+{
+    if (reply == QLatin1String("*") || reply.startsWith(QLatin1String("* ")))
+        return reply.mid(2);
+    static const QRegularExpression stamped(QStringLiteral("^\\S+ \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d(?: |$)"));
+    const QRegularExpressionMatch m = stamped.match(reply);
+    return m.hasMatch() ? reply.mid(m.capturedLength()) : reply;
 }
 
 // A reply to a stored query: the reply itself, its modify stamp, the
@@ -441,6 +454,17 @@ void Commands::restamp(
     f[modified] = statusAlone ? stored.at(modified) : now;
     if (resolved >= 0 && resolved < f.size() && !f.at(resolved).isEmpty() && f.at(resolved) != stored.value(resolved))
         f[resolved] = now;
+}
+
+// A query's reply that is not the one stored says who replied and when: the
+// session's login and the server's time, whatever stamp the client wrote;
+// a reply without text is none.
+void Commands::stampReply(QStringList &query, const QStringList &stored) const
+{
+    if (query.size() <= replyField || query.at(replyField) == stored.value(replyField))
+        return;
+    const QString text = replyText(query.at(replyField));
+    query[replyField] = text.isEmpty() ? QString() : stamp() + QLatin1Char(' ') + text;
 }
 
 QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList fields) const
@@ -1175,7 +1199,9 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         q[5] = QString::number(k.visit);
         q[6] = QString::number(k.pid);
         const int problem = q.at(14).toInt();
-        restamp(q, splitFields(db.query(k, 6, problem)), 18, 19, 20, true);
+        const QStringList stored = splitFields(db.query(k, 6, problem));
+        restamp(q, stored, 18, 19, 20, true);
+        stampReply(q, stored);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -1407,6 +1433,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
         restamp(q, stored, 18, 19, 20, true);
+        stampReply(q, stored);
     }
     for (QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
@@ -1450,8 +1477,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     }
     for (QStringList q : queries) {
         keyed(q);
-        if (q.at(11).startsWith(QLatin1String("* ")))
-            q[11] = stamp() + q.at(11).mid(1);
         const int field = q.at(7).toInt() + 2;
         const int problem = q.at(14).toInt();
         ok = ok

@@ -106,6 +106,11 @@ private:
     // stored counterpart (empty for a new line). See the definition.
     void restamp(
         QStringList &fields, const QStringList &stored, int created, int modified, int resolved, bool renewable) const;
+    // The reply of a query line about to be written, against the stored
+    // query (empty for a new one). See the definition.
+    void stampReply(QStringList &query, const QStringList &stored) const;
+    // The position of a query line's reply: the replier's stamp and text.
+    static constexpr int replyField = 11;
     // The record line as the reader may see it: the values of masked and
     // hidden fields blank for a row without the right to blinded fields.
     QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
