@@ -873,6 +873,16 @@ bool Commands::mayNameImage(const QString &image, const QString &stored) const
     return access == ImageReadable && current->hasImage(image);
 }
 
+// A new page of the queue is filed by the session that holds it: while
+// one does, no other names it on a page.
+QString Commands::incomingHolder(const QString &image) const
+{
+    if (image.isEmpty() || image.startsWith(QLatin1String("0000")))
+        return QString();
+    const QString holder = server.namedLocks().heldByOther(session.id, FaxQueue::lockName(session.study, image));
+    return holder.isEmpty() || !inQueue(image) ? QString() : holder;
+}
+
 bool Commands::givenToSession(const QString &image) const
 {
     // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
@@ -1371,8 +1381,13 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // at all: neither its record nor its queries, reasons or marker.
     if (exists && !r->getLevels.contains(uint(oldLevel)))
         return HttpReply::make(kind, 403, "No permission to change this page");
-    if (!metaOnly && status != 7 && !mayNameImage(record.value(2), old.value(2)))
-        return HttpReply::make(kind, 403, "No permission on this image");
+    if (!metaOnly && status != 7) {
+        const QString holder = incomingHolder(record.value(2));
+        if (!holder.isEmpty())
+            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+        if (!mayNameImage(record.value(2), old.value(2)))
+            return HttpReply::make(kind, 403, "No permission on this image");
+    }
     // A user who may not see blinded fields saves them as they are stored.
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     if (exists)
@@ -1738,6 +1753,9 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->changesAt(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    const QString holder = incomingHolder(f.value(2));
+    if (!holder.isEmpty())
+        return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
     if (!mayNameImage(f.value(2), old.value(2)))
         return HttpReply::make(kind, 403, "No permission on this image");
     if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))

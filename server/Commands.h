@@ -61,6 +61,9 @@ private:
     bool inQueue(const QString &image) const;
     // Whether a page saved (its image stored as "stored") may name the image.
     bool mayNameImage(const QString &image, const QString &stored) const;
+    // The login of another session that holds the new page of the queue
+    // the image names (it is filing it), empty when none does.
+    QString incomingHolder(const QString &image) const;
     // Whether the image name is one of those `sequence` gave this session
     // in its study ("2651R1001001", or "2651/1001001" for a document).
     bool givenToSession(const QString &image) const;

@@ -29,6 +29,9 @@ bool isReceivedImage(const QString &name);
 bool contains(const QString &studyDir, const QString &image);
 // Takes the images out of the queue; false when the file cannot be written.
 bool remove(const QString &studyDir, const QStringList &images);
+// The name of the lock (NamedLocks) a session holds on a new page while it
+// works it, from its claim (newrecords, newrecordop) until it lets it go.
+QString lockName(unsigned study, const QString &image);
 // The page as the client reads a new page:
 // "status|level|image|study|plate|visit|pid|values...|".
 QString pageLine(const Page &page, unsigned study);

@@ -99,8 +99,11 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         // A new primary image is one of the page's own secondaries, or one
         // the page may name.
-        if (!deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2))
-            && !mayNameImage(f.at(2), stored.value(2)))
+        const bool named = !deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2));
+        const QString holder = named ? incomingHolder(f.at(2)) : QString();
+        if (!holder.isEmpty())
+            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+        if (named && !mayNameImage(f.at(2), stored.value(2)))
             return HttpReply::make(kind, 403, "No permission on this image");
     }
     if (!db.begin())

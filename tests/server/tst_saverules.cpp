@@ -102,6 +102,47 @@ private slots:
         QVERIFY2(when >= earliest && when <= latest, reply.constData());
         QCOMPARE(words.mid(3).join(' '), text);
     }
+
+    // Session A holds the new page 2612/0015002 of the queue (the Faxes
+    // page's lockandfetch): another session may not put it on a page, by a
+    // save, a key change or the image review, and nothing is written; the
+    // holder may.
+    void aNewPageHeldByAnotherIsFiledOnlyByItsHolder_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("keys"); // where the holder's request puts the page
+        QTest::newRow("a save") << QByteArray("putrecord&id=1001&visit=7&plate=2")
+                                << QByteArray("d|1|1|2612/0015002|254|2|7|1001|12/12/2026|80.1|120|3|0|1|*|*|\r\n")
+                                << QByteArray("id=1001&visit=7&plate=2");
+        QTest::newRow("a key change") << QByteArray("changekeys&id=1001&visit=1&plate=2&reason=x&movemeta")
+                                      << QByteArray(
+                                             "d|2|1|2612/0015002|254|2|7|1001|05/11/2026|72.5|128|35|0|2|*|*|\r\n")
+                                      << QByteArray("id=1001&visit=7&plate=2");
+        QTest::newRow("the image review")
+            << QByteArray("putrecord&id=3001&visit=1&plate=3")
+            << QByteArray("d|1|1|2612/0015002|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|*|*|\r\n")
+            << QByteArray("id=3001&visit=1&plate=3");
+    }
+    void aNewPageHeldByAnotherIsFiledOnlyByItsHolder()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, keys);
+        auto holder = session(*server, QStringLiteral("monitor"));
+        auto other = session(*server, QStringLiteral("monitor"));
+        QVERIFY(holder && other);
+        const VxReply held = holder->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0015002\n");
+        QCOMPARE(held.status, 200);
+        QVERIFY2(held.body.contains("|2612/0015002|"), held.body.constData());
+        const DataState before = pageState(*server);
+        const VxReply refused = other->post("/DEdid?cmd=" + path, line);
+        QCOMPARE(refused.status, 409);
+        QVERIFY2(refused.reason.contains("monitor"), refused.reason.constData());
+        QCOMPARE(changes(before, pageState(*server)), QString());
+        QCOMPARE(holder->post("/DEdid?cmd=" + path, line).status, 200);
+        QVERIFY(server->storedPage(keys).contains("|2612/0015002|"));
+    }
 };
 
 OST_TEST(VxServerSaveRules)
