@@ -531,6 +531,23 @@ QByteArray Commands::replaceRefusal(
     return QByteArray();
 }
 
+// A page that gives way to another image as the primary one at its keys (a
+// new page filed there, a key change, the image review) keeps its image as a
+// secondary record when it has one: only a received page does, a page
+// entered on screen ("R" in fifth place) or one without an image
+// ("0000/0000000") names none.
+bool Commands::keepFormerImage(const RecordKeys &k, const QStringList &page, bool *kept)
+{
+    const bool hasImage = FaxQueue::isReceivedImage(page.value(2));
+    if (kept)
+        *kept = hasImage;
+    if (!hasImage)
+        return true;
+    QStringList former = page;
+    former[0] = QStringLiteral("4");
+    return server.store().putSecondary(k, former.value(2), joinFields(former));
+}
+
 // One line of the study's audit log: what was done, by whom and when, the
 // keys before and after, and the reason given.
 QByteArray Commands::auditLine(
@@ -1476,20 +1493,15 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line, before)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
-    // record as a secondary (a received page's only: a page entered on
-    // screen has none).
+    // record as a secondary.
     const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
     // A page entered on screen ("0000..." for its image) was never in the
     // queue, which is read from its file only for a received page.
     const bool filesNewPage
         = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000")) && inQueue(filedImage);
     bool secondaryFiled = false;
-    if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
-        QStringList former = old;
-        former[0] = QStringLiteral("4");
-        ok = db.putSecondary(k, former.value(2), joinFields(former));
-        secondaryFiled = true;
-    }
+    if (ok && filesNewPage && exists && old.value(2) != filedImage)
+        ok = keepFormerImage(k, old, &secondaryFiled);
     for (QStringList q : queries) {
         keyed(q);
         const int field = q.at(7).toInt() + 2;
@@ -1801,14 +1813,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // The moved page replaces the one there as primary: that page's data,
         // queries and reasons go, its image stays as a secondary record.
         // The moved page's queries and reasons come along with "movemeta".
-        QStringList kept = target;
-        kept[0] = QStringLiteral("4");
-        // Only a received page has an image to keep: a page entered on screen
-        // ("R" in fifth place) or one without an image ("0000/0000000") has none.
-        const QString keptImage = target.value(2);
-        const bool hasImage = FaxQueue::isReceivedImage(keptImage);
-        ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
-            && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, moveMeta) && db.deleteRecord(from);
+        ok = db.deleteMeta(to) && keepFormerImage(to, target) && db.putRecord(to, joinFields(f))
+            && db.moveMeta(from, to, moveMeta) && db.deleteRecord(from);
     } else {
         // Queries and reasons go with their page when the client moves them
         // ("movemeta": the plates' fields agree); otherwise they belong to

@@ -134,6 +134,9 @@ private:
     // its data, queries and reasons; empty when it may.
     QByteArray replaceRefusal(
         const RecordKeys &to, const Store::PageLines &there, const PermRow &row, uint level) const;
+    // The image of a page that gives way as primary, kept as its secondary
+    // within the caller's transaction (kept says whether it has one).
+    bool keepFormerImage(const RecordKeys &k, const QStringList &page, bool *kept = nullptr);
     QByteArray auditLine(
         const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
     void writeAudit(const QByteArray &lines) const;

@@ -109,29 +109,31 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
-    QStringList filed; // images filed as secondaries by this body
+    // A deletion is told in the audit log once the store holds it.
+    QByteArray audit;
     for (QStringList f : lines) {
         if (!ok)
             break;
         const QString image = f.at(2);
         if (f.at(0) == QLatin1String("7")) {
-            if (secondaryImages(db, k).contains(image)) {
+            const bool secondary = secondaryImages(db, k).contains(image);
+            if (secondary)
                 ok = db.deleteSecondary(k, image);
-            } else if (image == stored.value(2)) {
+            else if (image == stored.value(2))
                 ok = db.deleteRecord(k);
-            }
-            if (ok)
-                writeAudit(auditLine(QStringLiteral("deleteimage"), k, k, image));
+            if (secondary || image == stored.value(2))
+                audit += auditLine(QStringLiteral("deleteimage"), k, k, image);
             continue;
         }
         // The new primary: the secondary of that name gives up its record,
-        // and the old primary image is kept as a secondary image.
+        // and the old primary image is kept as a secondary image, whatever
+        // its name, as the review shows it afterwards: a swap, not a page
+        // giving way to another.
         const QString oldImage = stored.value(2);
         if (image != oldImage) {
             QStringList kept = stored;
             kept[0] = QStringLiteral("4");
             ok = db.deleteSecondary(k, image) && db.putSecondary(k, oldImage, joinFields(kept));
-            filed.append(oldImage);
         }
         // Only the image, the level and the modification stamp (the
         // server's) change with the review.
@@ -146,6 +148,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         db.rollback();
         return HttpReply::make(kind, 500, "The images could not be changed");
     }
+    writeAudit(audit);
     return HttpReply::make(
         kind, 200, "OK", (QStringLiteral("d|") + readerLine(k, r, stored) + QLatin1Char('\n')).toUtf8());
 }
@@ -195,10 +198,7 @@ HttpReply Commands::moveSecondary(
         ok = ok && db.putSecondary(to, image, joinFields(f));
     } else if (!target.isEmpty()) {
         // The page there gives way: its image stays as a secondary one.
-        QStringList kept = target;
-        kept[0] = QStringLiteral("4");
-        ok = ok && db.deleteMeta(to) && db.putSecondary(to, target.value(2), joinFields(kept))
-            && db.putRecord(to, joinFields(f));
+        ok = ok && db.deleteMeta(to) && keepFormerImage(to, target) && db.putRecord(to, joinFields(f));
     } else {
         ok = ok && db.putRecord(to, joinFields(f));
     }

@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
@@ -14,6 +15,11 @@ namespace {
 const QByteArray internalQuery = "Initials differ from the screening log";
 const QByteArray weightQuery = "Please confirm the weight";
 const QByteArray systolicReason = "Measured twice, value confirmed";
+
+// Two adverse event pages the monitor makes: one without an image, one
+// under a document's name.
+const QByteArray blankPage = "id=1001&visit=5&plate=3";
+const QByteArray documentPage = "id=1001&visit=6&plate=3";
 
 // A plate 1 line of 1001/0/1 at other keys, and a plate 2 line.
 QByteArray plate1Line(int visit)
@@ -203,6 +209,57 @@ private slots:
         QVERIFY2(there.contains("|Headache|") && there.contains("Please give the severity")
                 && there.contains("Lab test done at the local hospital"),
             there.constData());
+    }
+
+    // A page that a key change, or the image review's move of a secondary
+    // image, puts another in the place of keeps its image as a secondary
+    // only when it has one, by one rule on both roads: a received page's;
+    // an entered page's "R" name and "0000/0000000" name no image.
+    void keepsOnlyAReceivedImageOfThePageReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("image"); // the image moved
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QByteArray>("replaced"); // the image of the page there
+        QTest::addColumn<bool>("kept");
+        const QByteArray fax = "id=3001&visit=1&plate=3"; // 2612/0004001, and 2612/0004002 as its secondary
+        const QByteArray entered = "id=1001&visit=1&plate=3"; // 2645R0001003
+        const QByteArray blank = blankPage;
+        const QByteArray document = documentPage;
+        QTest::newRow("review onto an entered page")
+            << fax << QByteArray("2612/0004002") << entered << QByteArray("2645R0001003") << false;
+        QTest::newRow("review onto a page without image")
+            << fax << QByteArray("2612/0004002") << blank << QByteArray("0000/0000000") << false;
+        QTest::newRow("review onto a document's page")
+            << fax << QByteArray("2612/0004002") << document << QByteArray("document") << true;
+        QTest::newRow("key change onto an entered page")
+            << fax << QByteArray("2612/0004001") << entered << QByteArray("2645R0001003") << false;
+        QTest::newRow("key change onto a received page")
+            << blank << QByteArray("0000/0000000") << fax << QByteArray("2612/0004001") << true;
+    }
+    void keepsOnlyAReceivedImageOfThePageReplaced()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, image);
+        QFETCH(QByteArray, to);
+        QFETCH(QByteArray, replaced);
+        QFETCH(bool, kept);
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const QByteArray name = ost::sequencePrefix(*monitor) + "001";
+        auto plate3 = [](const QByteArray &picture, const QByteArray &keys) -> QByteArray {
+            const QList<QByteArray> k = keys.split('&');
+            return "d|1|1|" + picture + "|254|3|" + k.at(1).mid(6) + "|" + k.at(0).mid(3)
+                + "|Rash|1|06/11/2026|0|10:00||1|*|*|\r\n";
+        };
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&" + blankPage, plate3("0000/0000000", blankPage)).status, 200);
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&" + documentPage, plate3(name, documentPage)).status, 200);
+        if (replaced == "document")
+            replaced = name;
+        QCOMPARE(monitor->post(changeKeys(from, "&movemeta"), plate3(image, to)).status, 200);
+        const QByteArray there = server->storedPage(to);
+        QVERIFY2(there.startsWith(QByteArray("d|1|1|" + image + "|")), there.constData());
+        QCOMPARE(there.contains(QByteArray("\ni|4|1|" + replaced + "|")), kept);
     }
 };
 
