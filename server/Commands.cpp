@@ -199,6 +199,8 @@ QString passwordProblem(const QString &pw, const QString &rules)
 constexpr int lostMarkerFields = 11;
 // The tool that lets a user change a study's setup.
 constexpr unsigned setupTool = 2;
+// The tool that lets a user import data files into the study's records.
+constexpr unsigned importTool = 24;
 // The longest login name (the login window takes no more) and e-mail
 // address there can be.
 constexpr qsizetype maxLoginLength = 16;
@@ -454,6 +456,24 @@ void Commands::restamp(
     f[modified] = statusAlone ? stored.at(modified) : now;
     if (resolved >= 0 && resolved < f.size() && !f.at(resolved).isEmpty() && f.at(resolved) != stored.value(resolved))
         f[resolved] = now;
+}
+
+// A new record that an import writes keeps the stamps its row gives it, for
+// a user whose role holds the import right: a creation stamp that is
+// neither empty nor "*" is kept, and with it a modification stamp that is
+// neither; the others are the server's as restamp wrote them. sent is the
+// line as the client sent it; true when a stamp of it was kept.
+bool Commands::keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const
+{
+    const int created = int(record.size()) - 2;
+    const int modified = created + 1;
+    auto given = [](const QString &stamp) { return !stamp.isEmpty() && stamp != QLatin1String("*"); };
+    if (!row.tools.contains(importTool) || sent.size() != record.size() || !given(sent.at(created)))
+        return false;
+    record[created] = sent.at(created);
+    if (given(sent.at(modified)))
+        record[modified] = sent.at(modified);
+    return true;
 }
 
 // A query's reply that is not the one stored says who replied and when: the
@@ -1486,8 +1506,14 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         restamp(marker, splitFields(before.lostMarker), 9, 10, -1, true);
     }
 
-    if (status != 7)
+    // What the audit log is told once the store holds the save.
+    QByteArray audit;
+    if (status != 7) {
+        const QStringList sent = record;
         restamp(record, old, n - 2, n - 1, -1, false);
+        if (!exists && keepImportStamps(*r, sent, record))
+            audit += auditLine(QStringLiteral("import"), k, k, record.at(n - 2) + QLatin1Char('|') + record.at(n - 1));
+    }
     const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
     bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
     ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line, before)));
@@ -1510,7 +1536,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
                                      : db.putQuery(k, field, problem, joinFields(q)));
     }
-    QByteArray audit;
     for (QStringList rs : reasons) {
         keyed(rs);
         // The reason for deleting a page goes with the page: it is kept in

@@ -109,6 +109,9 @@ private:
     // stored counterpart (empty for a new line). See the definition.
     void restamp(
         QStringList &fields, const QStringList &stored, int created, int modified, int resolved, bool renewable) const;
+    // The stamps an import gives a new record line, kept in place of the
+    // server's for a row with the import right. See the definition.
+    bool keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const;
     // The reply of a query line about to be written, against the stored
     // query (empty for a new one). See the definition.
     void stampReply(QStringList &query, const QStringList &stored) const;
