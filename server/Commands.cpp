@@ -525,13 +525,16 @@ bool Commands::mayDeleteReason(const PermRow &row)
 }
 
 // A key change drops queries and reasons as a save deletes them: only
-// those the user may delete, so never an internal query hidden from the
-// user.
-bool Commands::mayDropMeta(const PermRow &row, uint level, const QStringList &queries, const QStringList &reasons)
+// those the user may delete, each query at the level it stands at (a key
+// change may write its page pending at level 0), so never an internal
+// query hidden from the user.
+bool Commands::mayDropMeta(const PermRow &row, const QStringList &queries, const QStringList &reasons)
 {
-    for (const QString &q : queries)
-        if (!mayDeleteQuery(row, splitFields(q), level))
+    for (const QString &line : queries) {
+        const QStringList q = splitFields(line);
+        if (!mayDeleteQuery(row, q, q.value(1).toUInt()))
             return false;
+    }
     return reasons.isEmpty() || mayDeleteReason(row);
 }
 
@@ -539,14 +542,13 @@ bool Commands::mayDropMeta(const PermRow &row, uint level, const QStringList &qu
 // reasons: it must lie at a level the user may change, hold no masked or
 // hidden field the user may not see (whatever they hold: the answer would
 // tell), and only queries and reasons the user may delete.
-QByteArray Commands::replaceRefusal(
-    const RecordKeys &to, const Store::PageLines &there, const PermRow &row, uint level) const
+QByteArray Commands::replaceRefusal(const RecordKeys &to, const Store::PageLines &there, const PermRow &row) const
 {
     if (!row.changesAt(splitFields(there.record).value(1).toUInt()))
         return "No permission to change the page at the new keys";
     if (!row.blinded && !current->blindedFields(to.plate).isEmpty())
         return "No permission to write over the blinded fields of the page at the new keys";
-    if (!mayDropMeta(row, level, there.queries, there.reasons))
+    if (!mayDropMeta(row, there.queries, there.reasons))
         return "No permission to delete the queries and reasons of the page at the new keys";
     return QByteArray();
 }
@@ -1808,17 +1810,17 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // What the change drops: the page's own queries and reasons unless
         // they move with it, and what the page it takes the place of holds.
         const bool ownMove = moveMeta && !(targetExists && secondary);
-        if (!ownMove && !mayDropMeta(*oldRow, level, source.queries, source.reasons))
+        if (!ownMove && !mayDropMeta(*oldRow, source.queries, source.reasons))
             return HttpReply::make(kind, 403, "No permission to delete this page's queries and reasons");
         if (targetExists && !secondary) {
-            const QByteArray why = replaceRefusal(to, there, *newRow, level);
+            const QByteArray why = replaceRefusal(to, there, *newRow);
             if (!why.isEmpty())
                 return HttpReply::make(kind, 403, why);
         } else if (!targetExists && ownMove) {
             QStringList queries;
             QStringList reasons;
             linesReplacedByMove(source, there, queries, reasons);
-            if (!mayDropMeta(*newRow, level, queries, reasons))
+            if (!mayDropMeta(*newRow, queries, reasons))
                 return HttpReply::make(kind, 403, "No permission to delete the queries and reasons at the new keys");
         }
     }

@@ -129,14 +129,13 @@ private:
     // right to delete queries, a level it writes at, and a query it sees.
     static bool mayDeleteQuery(const PermRow &row, const QStringList &query, uint level);
     static bool mayDeleteReason(const PermRow &row);
-    // Whether a key change that writes at the level may drop these query
-    // and reason lines of a page, each as a save would delete it.
-    static bool mayDropMeta(const PermRow &row, uint level, const QStringList &queries, const QStringList &reasons);
+    // Whether a key change may drop these query and reason lines of a
+    // page, each as a save would delete it.
+    static bool mayDropMeta(const PermRow &row, const QStringList &queries, const QStringList &reasons);
     // Why a key change (changekeys, the image review's move) may not put
     // its line in the place of the page stored at the keys, which gives up
     // its data, queries and reasons; empty when it may.
-    QByteArray replaceRefusal(
-        const RecordKeys &to, const Store::PageLines &there, const PermRow &row, uint level) const;
+    QByteArray replaceRefusal(const RecordKeys &to, const Store::PageLines &there, const PermRow &row) const;
     // The image of a page that gives way as primary, kept as its secondary
     // within the caller's transaction (kept says whether it has one).
     bool keepFormerImage(const RecordKeys &k, const QStringList &page, bool *kept = nullptr);

@@ -184,7 +184,7 @@ HttpReply Commands::moveSecondary(
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
     if (!target.isEmpty() && !becomeSecondary) {
-        const QByteArray why = replaceRefusal(to, there, *newRow, f.at(1).toUInt());
+        const QByteArray why = replaceRefusal(to, there, *newRow);
         if (!why.isEmpty())
             return HttpReply::make(kind, 403, why);
     }
