@@ -211,6 +211,44 @@ private slots:
             there.constData());
     }
 
+    // 1001/2/2 was a lost page: its marker removed, it holds a reason on the
+    // systolic pressure and no record. The page moved there with its
+    // queries and reasons would put the site user's reason in its place:
+    // refused to the site user, who may not delete reasons; the monitor's
+    // move replaces it.
+    void replacesNoReasonAtKeysWithoutAPageTheUserMayNotDelete()
+    {
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const QByteArray found = "Page found in the site file";
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=putrecord&id=1001&visit=2&plate=2",
+                         "d|7|1|0000/0000000|254|2|2|1001|1|Patient missed the visit|*|*|\r\n"
+                         "r|1|1|0000/0000000|254|2|2|1001|7|OTH|"
+                             + found + "|*|*|\r\n")
+                     .status,
+            200);
+        // The reasons at 1001/2/2, as the store holds them: no page there
+        // shows them.
+        auto reasonsThere = [&] {
+            QByteArray lines;
+            onStore(*server,
+                "SELECT group_concat(line, '\n') FROM reasons WHERE study=254 AND pid=1001 AND visit=2 AND plate=2",
+                &lines);
+            return lines;
+        };
+        QVERIFY2(reasonsThere().contains(found) && server->storedPage("id=1001&visit=2&plate=2").isEmpty(),
+            reasonsThere().constData());
+
+        const QByteArray path = changeKeys("id=1001&visit=1&plate=2", "&movemeta");
+        QCOMPARE(post(QStringLiteral("siteuser"), path, plate2Line("2645R0001002", 2, "05/11/2026|||35")).status, 403);
+        QVERIFY(reasonsThere().contains(found));
+        QCOMPARE(
+            post(QStringLiteral("monitor"), path, plate2Line("2645R0001002", 2, "05/11/2026|72.5|128|35")).status, 200);
+        QVERIFY2(
+            reasonsThere().contains(systolicReason) && !reasonsThere().contains(found), reasonsThere().constData());
+    }
+
     // A page that a key change, or the image review's move of a secondary
     // image, puts another in the place of keeps its image as a secondary
     // only when it has one, by one rule on both roads: a received page's;
