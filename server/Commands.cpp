@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <limits>
@@ -69,6 +70,42 @@ bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
         if (codes.contains(c))
             return true;
     return false;
+}
+
+// The lines at keys without a page (missing-page queries, a lost page's
+// reasons) that the page's lines moved there take the place of: a query of
+// the same field and problem, a reason of the same field.
+void linesReplacedByMove(
+    const Store::PageLines &moving, const Store::PageLines &there, QStringList &queries, QStringList &reasons)
+{
+    auto place = [](const QString &line, bool query) {
+        const QStringList f = splitFields(line);
+        return query ? f.value(7) + QLatin1Char('|') + f.value(14) : f.value(7);
+    };
+    QSet<QString> movingQueries;
+    QSet<QString> movingReasons;
+    for (const QString &l : moving.queries)
+        movingQueries.insert(place(l, true));
+    for (const QString &l : moving.reasons)
+        movingReasons.insert(place(l, false));
+    for (const QString &l : there.queries)
+        if (movingQueries.contains(place(l, true)))
+            queries.append(l);
+    for (const QString &l : there.reasons)
+        if (movingReasons.contains(place(l, false)))
+            reasons.append(l);
+}
+
+// The text of a query's reply, as the client writes it: after its stamp
+// (the replier's login and the time, "yy/MM/dd HH:mm:ss", or "*" for the
+// server's), or the whole reply when no stamp leads it.
+QString replyText(const QString &reply)
+{
+    if (reply == QLatin1String("*") || reply.startsWith(QLatin1String("* ")))
+        return reply.mid(2);
+    static const QRegularExpression stamped(QStringLiteral("^\\S+ \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d(?: |$)"));
+    const QRegularExpressionMatch m = stamped.match(reply);
+    return m.hasMatch() ? reply.mid(m.capturedLength()) : reply;
 }
 
 // A reply to a stored query: the reply itself, its modify stamp, the
@@ -162,6 +199,8 @@ QString passwordProblem(const QString &pw, const QString &rules)
 constexpr int lostMarkerFields = 11;
 // The tool that lets a user change a study's setup.
 constexpr unsigned setupTool = 2;
+// The tool that lets a user import data files into the study's records.
+constexpr unsigned importTool = 24;
 // The longest login name (the login window takes no more) and e-mail
 // address there can be.
 constexpr qsizetype maxLoginLength = 16;
@@ -419,6 +458,35 @@ void Commands::restamp(
         f[resolved] = now;
 }
 
+// A new record that an import writes keeps the stamps its row gives it, for
+// a user whose role holds the import right: a creation stamp that is
+// neither empty nor "*" is kept, and with it a modification stamp that is
+// neither; the others are the server's as restamp wrote them. sent is the
+// line as the client sent it; true when a stamp of it was kept.
+bool Commands::keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const
+{
+    const int created = int(record.size()) - 2;
+    const int modified = created + 1;
+    auto given = [](const QString &stamp) { return !stamp.isEmpty() && stamp != QLatin1String("*"); };
+    if (!row.tools.contains(importTool) || sent.size() != record.size() || !given(sent.at(created)))
+        return false;
+    record[created] = sent.at(created);
+    if (given(sent.at(modified)))
+        record[modified] = sent.at(modified);
+    return true;
+}
+
+// A query's reply that is not the one stored says who replied and when: the
+// session's login and the server's time, whatever stamp the client wrote;
+// a reply without text is none.
+void Commands::stampReply(QStringList &query, const QStringList &stored) const
+{
+    if (query.size() <= replyField || query.at(replyField) == stored.value(replyField))
+        return;
+    const QString text = replyText(query.at(replyField));
+    query[replyField] = text.isEmpty() ? QString() : stamp() + QLatin1Char(' ') + text;
+}
+
 QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList fields) const
 {
     if (!r || !r->blinded)
@@ -444,6 +512,62 @@ bool Commands::holdBlindedOnMove(QStringList &f, const QStringList &stored, cons
     if (!newRow->blinded && from.plate != to.plate)
         blankAt(f, current->blindedFields(to.plate));
     return true;
+}
+
+bool Commands::mayDeleteQuery(const PermRow &row, const QStringList &query, uint level)
+{
+    return hasAny(row.qc, { 3, 9 }) && row.writeLevels.contains(level) && Permissions::seesQuery(row, query);
+}
+
+bool Commands::mayDeleteReason(const PermRow &row)
+{
+    return hasAny(row.reason, { 3, 8 });
+}
+
+// A key change drops queries and reasons as a save deletes them: only
+// those the user may delete, each query at the level it stands at (a key
+// change may write its page pending at level 0), so never an internal
+// query hidden from the user.
+bool Commands::mayDropMeta(const PermRow &row, const QStringList &queries, const QStringList &reasons)
+{
+    for (const QString &line : queries) {
+        const QStringList q = splitFields(line);
+        if (!mayDeleteQuery(row, q, q.value(1).toUInt()))
+            return false;
+    }
+    return reasons.isEmpty() || mayDeleteReason(row);
+}
+
+// The page a key change takes the place of loses its values, queries and
+// reasons: it must lie at a level the user may change, hold no masked or
+// hidden field the user may not see (whatever they hold: the answer would
+// tell), and only queries and reasons the user may delete.
+QByteArray Commands::replaceRefusal(const RecordKeys &to, const Store::PageLines &there, const PermRow &row) const
+{
+    if (!row.changesAt(splitFields(there.record).value(1).toUInt()))
+        return "No permission to change the page at the new keys";
+    if (!row.blinded && !current->blindedFields(to.plate).isEmpty())
+        return "No permission to write over the blinded fields of the page at the new keys";
+    if (!mayDropMeta(row, there.queries, there.reasons))
+        return "No permission to delete the queries and reasons of the page at the new keys";
+    return QByteArray();
+}
+
+// A page that gives way to another image as the primary one at its keys (a
+// new page filed there, a key change, the image review) keeps its image as a
+// secondary record when it has one: only a received page does, a page
+// entered on screen ("R" in fifth place) or one without an image
+// ("0000/0000000") names none.
+bool Commands::keepFormerImage(const RecordKeys &k, const QStringList &page, bool *kept)
+{
+    const bool hasImage = FaxQueue::isReceivedImage(page.value(2));
+    if (kept)
+        *kept = hasImage;
+    if (!hasImage)
+        return true;
+    QStringList former = page;
+    former[0] = QStringLiteral("4");
+    return server.store().putSecondary(k, former.value(2), joinFields(former));
 }
 
 // One line of the study's audit log: what was done, by whom and when, the
@@ -788,6 +912,16 @@ bool Commands::mayNameImage(const QString &image, const QString &stored) const
     return access == ImageReadable && current->hasImage(image);
 }
 
+// A new page of the queue is filed by the session that holds it: while
+// one does, no other names it on a page.
+QString Commands::incomingHolder(const QString &image) const
+{
+    if (image.isEmpty() || image.startsWith(QLatin1String("0000")))
+        return QString();
+    const QString holder = server.namedLocks().heldByOther(session.id, FaxQueue::lockName(session.study, image));
+    return holder.isEmpty() || !inQueue(image) ? QString() : holder;
+}
+
 bool Commands::givenToSession(const QString &image) const
 {
     // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
@@ -1102,7 +1236,7 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         const bool known = !stored.isEmpty();
         if (qs == 7 && !known)
             return HttpReply::make(kind, 404, "No such query");
-        const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
+        const bool allowed = qs == 7 ? mayDeleteQuery(*r, stored, q.at(1).toUInt())
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
         if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !Permissions::seesQuery(*r, stored))
@@ -1118,7 +1252,9 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         q[5] = QString::number(k.visit);
         q[6] = QString::number(k.pid);
         const int problem = q.at(14).toInt();
-        restamp(q, splitFields(db.query(k, 6, problem)), 18, 19, 20, true);
+        const QStringList stored = splitFields(db.query(k, 6, problem));
+        restamp(q, stored, 18, 19, 20, true);
+        stampReply(q, stored);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -1288,8 +1424,13 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // at all: neither its record nor its queries, reasons or marker.
     if (exists && !r->getLevels.contains(uint(oldLevel)))
         return HttpReply::make(kind, 403, "No permission to change this page");
-    if (!metaOnly && status != 7 && !mayNameImage(record.value(2), old.value(2)))
-        return HttpReply::make(kind, 403, "No permission on this image");
+    if (!metaOnly && status != 7) {
+        const QString holder = incomingHolder(record.value(2));
+        if (!holder.isEmpty())
+            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+        if (!mayNameImage(record.value(2), old.value(2)))
+            return HttpReply::make(kind, 403, "No permission on this image");
+    }
     // A user who may not see blinded fields saves them as they are stored.
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     if (exists)
@@ -1338,7 +1479,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const bool known = !stored.isEmpty();
         keyed(q);
         keepStoredStamps(q, stored, { 18, 19, 20 });
-        const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
+        const bool allowed = qs == 7 ? mayDeleteQuery(*r, known ? stored : q, q.at(1).toUInt())
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
         if (!allowed || !write(q.at(1).toInt()))
@@ -1350,6 +1491,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
         restamp(q, stored, 18, 19, 20, true);
+        stampReply(q, stored);
     }
     for (QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
@@ -1357,7 +1499,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const bool known = !stored.isEmpty();
         keyed(rs);
         restamp(rs, stored, 10, 11, -1, true);
-        const bool allowed = st == 7 ? hasAny(r->reason, { 3, 8 })
+        const bool allowed = st == 7 ? mayDeleteReason(*r)
             : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
                                      : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
         if (!allowed)
@@ -1370,38 +1512,36 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         restamp(marker, splitFields(before.lostMarker), 9, 10, -1, true);
     }
 
-    if (status != 7)
+    // What the audit log is told once the store holds the save.
+    QByteArray audit;
+    if (status != 7) {
+        const QStringList sent = record;
         restamp(record, old, n - 2, n - 1, -1, false);
+        if (!exists && keepImportStamps(*r, sent, record))
+            audit += auditLine(QStringLiteral("import"), k, k, record.at(n - 2) + QLatin1Char('|') + record.at(n - 1));
+    }
     const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
     bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
     ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line, before)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
-    // record as a secondary (a received page's only: a page entered on
-    // screen has none).
+    // record as a secondary.
     const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
     // A page entered on screen ("0000..." for its image) was never in the
     // queue, which is read from its file only for a received page.
     const bool filesNewPage
         = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000")) && inQueue(filedImage);
     bool secondaryFiled = false;
-    if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
-        QStringList former = old;
-        former[0] = QStringLiteral("4");
-        ok = db.putSecondary(k, former.value(2), joinFields(former));
-        secondaryFiled = true;
-    }
+    if (ok && filesNewPage && exists && old.value(2) != filedImage)
+        ok = keepFormerImage(k, old, &secondaryFiled);
     for (QStringList q : queries) {
         keyed(q);
-        if (q.at(11).startsWith(QLatin1String("* ")))
-            q[11] = stamp() + q.at(11).mid(1);
         const int field = q.at(7).toInt() + 2;
         const int problem = q.at(14).toInt();
         ok = ok
             && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
                                      : db.putQuery(k, field, problem, joinFields(q)));
     }
-    QByteArray audit;
     for (QStringList rs : reasons) {
         keyed(rs);
         // The reason for deleting a page goes with the page: it is kept in
@@ -1652,7 +1792,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         || locks.blocker(session.id, to.study, to.pid, to.visit, to.plate))
         return HttpReply::make(kind, 409, "Page is locked by another user");
     Store &db = server.store();
-    const QStringList old = splitFields(db.record(from));
+    const Store::PageLines source = db.pageLines(from);
+    const QStringList old = splitFields(source.record);
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
     // The line is held to what a save of it would be: a page's status, at a
@@ -1664,13 +1805,14 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to give the page this status");
     const uint level = f.at(1).toUInt();
     const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
-    const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
+    const Store::PageLines there = samePage ? Store::PageLines() : db.pageLines(to);
+    const QStringList target = splitFields(there.record);
     const bool targetExists = !target.isEmpty();
     const bool pendingNew = status == 3 && level == 0 && !samePage && !targetExists;
     if (!newRow->writeLevels.contains(level) && !pendingNew)
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (f.value(2) != old.value(2))
-        for (const QString &line : db.secondaries(from)) {
+        for (const QString &line : source.secondaries) {
             QStringList moved = splitFields(line);
             if (moved.value(2) == f.value(2))
                 return moveSecondary(req, from, f, moved);
@@ -1678,6 +1820,9 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->changesAt(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    const QString holder = incomingHolder(f.value(2));
+    if (!holder.isEmpty())
+        return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
     if (!mayNameImage(f.value(2), old.value(2)))
         return HttpReply::make(kind, 403, "No permission on this image");
     if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))
@@ -1688,6 +1833,25 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint targetLevel = target.value(1).toUInt();
     if (targetExists && !newRow->changesAt(targetLevel))
         return HttpReply::make(kind, 403, "No permission to change the page at the new keys");
+    const bool moveMeta = req.has(QStringLiteral("movemeta"));
+    if (!samePage) {
+        // What the change drops: the page's own queries and reasons unless
+        // they move with it, and what the page it takes the place of holds.
+        const bool ownMove = moveMeta && !(targetExists && secondary);
+        if (!ownMove && !mayDropMeta(*oldRow, source.queries, source.reasons))
+            return HttpReply::make(kind, 403, "No permission to delete this page's queries and reasons");
+        if (targetExists && !secondary) {
+            const QByteArray why = replaceRefusal(to, there, *newRow);
+            if (!why.isEmpty())
+                return HttpReply::make(kind, 403, why);
+        } else if (!targetExists && ownMove) {
+            QStringList queries;
+            QStringList reasons;
+            linesReplacedByMove(source, there, queries, reasons);
+            if (!mayDropMeta(*newRow, queries, reasons))
+                return HttpReply::make(kind, 403, "No permission to delete the queries and reasons at the new keys");
+        }
+    }
 
     f[3] = QString::number(to.study);
     restamp(f, old, int(f.size()) - 2, int(f.size()) - 1, -1, false);
@@ -1704,21 +1868,14 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // The moved page replaces the one there as primary: that page's data,
         // queries and reasons go, its image stays as a secondary record.
         // The moved page's queries and reasons come along with "movemeta".
-        QStringList kept = target;
-        kept[0] = QStringLiteral("4");
-        // Only a received page has an image to keep: a page entered on screen
-        // ("R" in fifth place) or one without an image ("0000/0000000") has none.
-        const QString keptImage = target.value(2);
-        const bool hasImage = FaxQueue::isReceivedImage(keptImage);
-        ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
-            && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
-            && db.deleteRecord(from);
+        ok = db.deleteMeta(to) && keepFormerImage(to, target) && db.putRecord(to, joinFields(f))
+            && db.moveMeta(from, to, moveMeta) && db.deleteRecord(from);
     } else {
         // Queries and reasons go with their page when the client moves them
         // ("movemeta": the plates' fields agree); otherwise they belong to
         // fields the page no longer has and go. Its images always move.
         ok = db.putRecord(to, joinFields(f))
-            && (samePage || (db.moveMeta(from, to, req.has(QStringLiteral("movemeta"))) && db.deleteRecord(from)));
+            && (samePage || (db.moveMeta(from, to, moveMeta) && db.deleteRecord(from)));
     }
     if (!ok || !db.commit()) {
         db.rollback();

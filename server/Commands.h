@@ -64,6 +64,9 @@ private:
     bool inQueue(const QString &image) const;
     // Whether a page saved (its image stored as "stored") may name the image.
     bool mayNameImage(const QString &image, const QString &stored) const;
+    // The login of another session that holds the new page of the queue
+    // the image names (it is filing it), empty when none does.
+    QString incomingHolder(const QString &image) const;
     // Whether the image name is one of those `sequence` gave this session
     // in its study ("2651R1001001", or "2651/1001001" for a document).
     bool givenToSession(const QString &image) const;
@@ -109,6 +112,14 @@ private:
     // stored counterpart (empty for a new line). See the definition.
     void restamp(
         QStringList &fields, const QStringList &stored, int created, int modified, int resolved, bool renewable) const;
+    // The stamps an import gives a new record line, kept in place of the
+    // server's for a row with the import right. See the definition.
+    bool keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const;
+    // The reply of a query line about to be written, against the stored
+    // query (empty for a new one). See the definition.
+    void stampReply(QStringList &query, const QStringList &stored) const;
+    // The position of a query line's reply: the replier's stamp and text.
+    static constexpr int replyField = 11;
     // The record line as the reader may see it: the values of masked and
     // hidden fields blank for a row without the right to blinded fields.
     QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
@@ -117,6 +128,20 @@ private:
     // may not see (see the definition).
     bool holdBlindedOnMove(QStringList &fields, const QStringList &stored, const RecordKeys &from, const RecordKeys &to,
         const PermRow *oldRow, const PermRow *newRow) const;
+    // Whether the row may delete the query in a save at the level: the
+    // right to delete queries, a level it writes at, and a query it sees.
+    static bool mayDeleteQuery(const PermRow &row, const QStringList &query, uint level);
+    static bool mayDeleteReason(const PermRow &row);
+    // Whether a key change may drop these query and reason lines of a
+    // page, each as a save would delete it.
+    static bool mayDropMeta(const PermRow &row, const QStringList &queries, const QStringList &reasons);
+    // Why a key change (changekeys, the image review's move) may not put
+    // its line in the place of the page stored at the keys, which gives up
+    // its data, queries and reasons; empty when it may.
+    QByteArray replaceRefusal(const RecordKeys &to, const Store::PageLines &there, const PermRow &row) const;
+    // The image of a page that gives way as primary, kept as its secondary
+    // within the caller's transaction (kept says whether it has one).
+    bool keepFormerImage(const RecordKeys &k, const QStringList &page, bool *kept = nullptr);
     QByteArray auditLine(
         const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
     void writeAudit(const QByteArray &lines) const;

@@ -175,4 +175,9 @@ QString pageLine(const Page &page, unsigned study)
     return f.join(QLatin1Char('|')) + QLatin1Char('|');
 }
 
+QString lockName(unsigned study, const QString &image)
+{
+    return QStringLiteral("incoming:%1:").arg(study) + image;
+}
+
 } // namespace FaxQueue

@@ -33,6 +33,9 @@ bool remove(const QString &studyDir, const QStringList &images);
 // (a page taken out, sent to the router and filed again comes back with
 // its new keys); false when the files cannot be written.
 bool file(const QString &studyDir, const Page &page);
+// The name of the lock (NamedLocks) a session holds on a new page while it
+// works it, from its claim (newrecords, newrecordop) until it lets it go.
+QString lockName(unsigned study, const QString &image);
 // The page as the client reads a new page:
 // "status|level|image|study|plate|visit|pid|values...|".
 QString pageLine(const Page &page, unsigned study);

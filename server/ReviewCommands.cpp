@@ -99,36 +99,41 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         // A new primary image is one of the page's own secondaries, or one
         // the page may name.
-        if (!deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2))
-            && !mayNameImage(f.at(2), stored.value(2)))
+        const bool named = !deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2));
+        const QString holder = named ? incomingHolder(f.at(2)) : QString();
+        if (!holder.isEmpty())
+            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+        if (named && !mayNameImage(f.at(2), stored.value(2)))
             return HttpReply::make(kind, 403, "No permission on this image");
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
-    QStringList filed; // images filed as secondaries by this body
+    // A deletion is told in the audit log once the store holds it.
+    QByteArray audit;
     for (QStringList f : lines) {
         if (!ok)
             break;
         const QString image = f.at(2);
         if (f.at(0) == QLatin1String("7")) {
-            if (secondaryImages(db, k).contains(image)) {
+            const bool secondary = secondaryImages(db, k).contains(image);
+            if (secondary)
                 ok = db.deleteSecondary(k, image);
-            } else if (image == stored.value(2)) {
+            else if (image == stored.value(2))
                 ok = db.deleteRecord(k);
-            }
-            if (ok)
-                writeAudit(auditLine(QStringLiteral("deleteimage"), k, k, image));
+            if (secondary || image == stored.value(2))
+                audit += auditLine(QStringLiteral("deleteimage"), k, k, image);
             continue;
         }
         // The new primary: the secondary of that name gives up its record,
-        // and the old primary image is kept as a secondary image.
+        // and the old primary image is kept as a secondary image, whatever
+        // its name, as the review shows it afterwards: a swap, not a page
+        // giving way to another.
         const QString oldImage = stored.value(2);
         if (image != oldImage) {
             QStringList kept = stored;
             kept[0] = QStringLiteral("4");
             ok = db.deleteSecondary(k, image) && db.putSecondary(k, oldImage, joinFields(kept));
-            filed.append(oldImage);
         }
         // Only the image, the level and the modification stamp (the
         // server's) change with the review.
@@ -143,6 +148,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         db.rollback();
         return HttpReply::make(kind, 500, "The images could not be changed");
     }
+    writeAudit(audit);
     return HttpReply::make(
         kind, 200, "OK", (QStringLiteral("d|") + readerLine(k, r, stored) + QLatin1Char('\n')).toUtf8());
 }
@@ -163,7 +169,8 @@ HttpReply Commands::moveSecondary(
     // The page the image leaves and the page it joins change: both must lie
     // at levels the user may change.
     const QStringList source = splitFields(db.record(from));
-    const QStringList target = splitFields(db.record(to));
+    const Store::PageLines there = db.pageLines(to);
+    const QStringList target = splitFields(there.record);
     const auto mayChange = [](const PermRow *r, const QStringList &page) {
         const uint level = page.value(1).toUInt();
         return page.isEmpty() || r->changesAt(level);
@@ -176,6 +183,11 @@ HttpReply Commands::moveSecondary(
     if (!holdBlindedOnMove(f, moved, from, to, oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
+    if (!target.isEmpty() && !becomeSecondary) {
+        const QByteArray why = replaceRefusal(to, there, *newRow);
+        if (!why.isEmpty())
+            return HttpReply::make(kind, 403, why);
+    }
     f[3] = QString::number(to.study);
     restamp(f, moved, int(f.size()) - 2, int(f.size()) - 1, -1, false);
     if (!db.begin())
@@ -186,10 +198,7 @@ HttpReply Commands::moveSecondary(
         ok = ok && db.putSecondary(to, image, joinFields(f));
     } else if (!target.isEmpty()) {
         // The page there gives way: its image stays as a secondary one.
-        QStringList kept = target;
-        kept[0] = QStringLiteral("4");
-        ok = ok && db.deleteMeta(to) && db.putSecondary(to, target.value(2), joinFields(kept))
-            && db.putRecord(to, joinFields(f));
+        ok = ok && db.deleteMeta(to) && keepFormerImage(to, target) && db.putRecord(to, joinFields(f));
     } else {
         ok = ok && db.putRecord(to, joinFields(f));
     }

@@ -6,7 +6,10 @@
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
 #include "import/gui/ImpTable.h"
+#include "net/EdcRequest.h"
 #include "widgets/ModalSeam.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QProgressDialog>
@@ -96,6 +99,39 @@ private slots:
         QCOMPARE(logged(QStringLiteral("cmd=putrecord&id=1002")), 2);
         QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
         QCOMPARE(form.lockedId(), -1LL);
+    }
+
+    // A new record keeps the stamps its row gives it, through the import's
+    // own rules (a creation stamp neither empty nor "today" is kept) and
+    // the run's putrecord: the monitor holds the import right. The audit
+    // log tells who imported it and when. (Under a field map the review
+    // grid gives "today" for a data row's stamps, so the row is the rules'
+    // own input here.)
+    void newRecordKeepsTheImportsStamps()
+    {
+        const QString stamps = QStringLiteral("importer 20/01/15 08:00:00|importer 20/01/16 09:00:00");
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|1|1007||70.5|120|||\n")));
+        form.setSaveRun(0, 0, nullptr);
+        int count = 0;
+        QByteArray body;
+        bool taskFlag = false;
+        const QString row = QStringLiteral("1|1|0000/0000000|254|2|1|1007||70.5|120|||1|") + stamps + QLatin1Char('|');
+        QVERIFY(form.getSaveData({ row }, count, body, taskFlag, 0));
+        QVERIFY2(body.contains(stamps.toUtf8()), body.constData());
+        EdcRequest request(demo.db.get());
+        QVERIFY2(request.putRecord(1007, 2, 1, QString::fromUtf8(body)), qPrintable(request.message));
+
+        const QByteArray stored = server.storedPage("id=1007&visit=1&plate=2");
+        const QByteArray line = stored.left(stored.indexOf('\n'));
+        QVERIFY2(
+            line.contains("|70.5|120|") && line.endsWith(QByteArray("|" + stamps.toUtf8() + "|")), stored.constData());
+        QFile audit(server.dataDir() + QStringLiteral("/studies/254/audit.log"));
+        QVERIFY(audit.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = audit.readAll().split('\n');
+        const QByteArray told = QByteArray("|1007,1,2|1007,1,2|" + stamps.toUtf8());
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+            [&](const QByteArray &l) { return l.startsWith("import|monitor ") && l.endsWith(told); }));
     }
 
     // Mode New on an existing record: "record already exists" under the

@@ -60,6 +60,14 @@ inline QByteArray dataFile(const ost::VxServerProcess &server, const QString &re
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes a file of the running server's data folder (a study's permission
+// XML that the next sign-in reads).
+inline bool putDataFile(const ost::VxServerProcess &server, const QString &relative, const QByteArray &bytes)
+{
+    QFile f(server.dataDir() + QLatin1Char('/') + relative);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 // Sets time limits of the running server through its control path, for
 // example "idle=400&request=400".
 inline bool setLimits(const ost::VxServerProcess &server, const QByteArray &limits)
@@ -136,6 +144,13 @@ inline DataState dataState(const ost::VxServerProcess &server, const QList<QByte
     }
     sqlite3_close(db);
     return out;
+}
+
+// What a write to pages may have written: every file of the data folder but
+// the store's own, and every row of the store's page tables.
+inline DataState pageState(const ost::VxServerProcess &server)
+{
+    return dataState(server, { "records", "secondary", "queries", "reasons", "lost" });
 }
 
 // The names of what differs between two states, "" when they are alike.

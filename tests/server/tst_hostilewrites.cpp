@@ -25,13 +25,6 @@ QByteArray percent(const QByteArray &text)
     return QUrl::toPercentEncoding(QString::fromUtf8(text));
 }
 
-// What a request may have written: every file of the data folder but the
-// store's own, and every row of the store's page tables.
-DataState pageState(const VxServerProcess &server)
-{
-    return dataState(server, { "records", "secondary", "queries", "reasons", "lost" });
-}
-
 // The fields of the first line of the tag in a page's lines.
 QList<QByteArray> fieldsOf(const QByteArray &lines, const QByteArray &tag)
 {
@@ -303,7 +296,9 @@ private slots:
                                        << "d|1|1|2645R0001001|254|1|0|1001|ABD|12/03/1970|2|1|09:30|1|" + forged
                 + "\r\n" << QByteArray("d|")
                                        << 13 << seedStamp;
-        QTest::newRow("new record") << QStringLiteral("monitor") << QByteArray("id=1001&visit=9&plate=2")
+        // A user without the import right: its new record is the session's
+        // whatever stamps it carries.
+        QTest::newRow("new record") << QStringLiteral("siteuser") << QByteArray("id=1001&visit=9&plate=2")
                                     << "d|1|1|0000/0000000|254|2|9|1001|10/11/2026|70|120|40|0|1|" + forged + "\r\n"
                                     << QByteArray("d|") << 13 << QByteArray();
         QTest::newRow("stored reason") << QStringLiteral("monitor") << QByteArray("id=1001&visit=1&plate=2")

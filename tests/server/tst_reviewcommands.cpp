@@ -1,5 +1,6 @@
 #include "ImageNames.h"
 #include "OstTest.h"
+#include "ServerFixture.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -100,6 +101,27 @@ private slots:
         const QByteArray join = "d|2|1|2612/0004001|254|3|1|3002|||||||2|*|*|\r\n";
         QCOMPARE(c->post("/DEdid?cmd=changekeys&id=3001&visit=1&plate=3&reason=x&becomesecondary", join).status, 200);
         QVERIFY(recordOf(*c, "id=3002&plate=3&visit=1").contains("i|4|1|2612/0004001\n"));
+    }
+
+    // A review whose write fails part way leaves the store and the audit
+    // log as they were: the deletion of its first line is not told. The
+    // store refuses to delete a page, as a failing disk would.
+    void aFailedReviewLogsNoDeletion()
+    {
+        running->stop();
+        QVERIFY(onStore(*running,
+            "CREATE TRIGGER no_page_deleted BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(running->restart());
+        auto c = ost::studySession(running->port());
+        QVERIFY(c);
+        const QByteArray path = "/DEdid?cmd=putrecord&id=3001&visit=1&plate=3";
+        const DataState before = pageState(*running);
+        QCOMPARE(c->post(path, deletion("2612/0004002", "3001") + deletion("2612/0004001", "3001")).status, 500);
+        QCOMPARE(changes(before, pageState(*running)), QString());
+
+        QCOMPARE(c->post(path, deletion("2612/0004002", "3001")).status, 200);
+        QVERIFY(dataFile(*running, QStringLiteral("studies/254/audit.log")).contains("deleteimage|monitor "));
+        QCOMPARE(recordOf(*c, "id=3001&plate=3&visit=1"), QByteArray("d|1|1|2612/0004001\n"));
     }
 
     void faxTasksOnlyFromTheLockHolder()

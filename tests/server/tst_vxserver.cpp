@@ -1341,8 +1341,11 @@ private slots:
         auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
+        // The page's queries and reasons move with it, as the client sends
+        // a move on the same plate.
         const QByteArray moved = "d|2|1|0000/0000000|254|2|9|1001|06/11/2026|||35|0|2|x|*|\r\n";
-        const VxReply r = site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=Wrong%20visit", moved);
+        const VxReply r
+            = site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=Wrong%20visit&movemeta", moved);
         QCOMPARE(r.status, 200);
         QVERIFY(!r.body.contains("72.5"));
         QCOMPARE(recordAs(*monitor, 9).mid(9, 2), QStringList({ "72.5", "128" }));
