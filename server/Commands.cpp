@@ -1544,6 +1544,7 @@ HttpReply Commands::patientList(const HttpRequest &req)
     RecordScan::Reads reads;
     reads.keys.allPids = false;
     reads.keys.pids = current->pidsOfSites([site](unsigned s) { return s == site; });
+    reads.keys.heads = true;
     HttpReply reply = HttpReply::make(kind);
     reply.work = std::make_shared<RecordScan>(
         server.store(), session.study, std::move(reads), session.login, std::move(pageStep), std::move(finish));

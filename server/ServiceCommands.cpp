@@ -1348,6 +1348,7 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
     RecordScan::Reads reads;
     if (!allSites)
         reads.keys.allPids = false, reads.keys.pids = current->pidsOfSites([site](unsigned s) { return s == site; });
+    reads.keys.heads = true;
     (queries ? reads.queries : reads.reasons) = RecordScan::Meta::Lines;
     // A site with nothing the session may see has no list at all.
     return scanReply(
@@ -1476,6 +1477,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     const std::optional<RecordScan::Spans> sites = sitePids(*current, c->range(QStringLiteral("centers")));
     reads.keys = RecordScan::keysFor(
         c->range(QStringLiteral("pids")), sites ? &*sites : nullptr, c->range(QStringLiteral("plates")));
+    reads.keys.heads = true;
     reads.lostMarkers = true;
     reads.queries = RecordScan::Meta::Counts;
     reads.reasons = RecordScan::Meta::Counts;
@@ -1692,6 +1694,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     };
     RecordScan::Reads reads;
     reads.keys = RecordScan::keysFor(&pids, nullptr, &plates);
+    reads.keys.heads = true;
     if (queries)
         reads.queries = RecordScan::Meta::Counts;
     else if (reasons)

@@ -853,26 +853,21 @@ QList<Store::Row> Store::nextRows(
             place.after = { first, -1, -1 };
             place.inSpan = true;
         }
-        bool ended = true;
-        if (table == Table::Records && keys.plate >= 0) {
-            Stmt s(statements,
-                "SELECT pid, visit, plate, line FROM records WHERE study=? AND plate=? AND (pid, visit)>(?, ?)"
-                " AND pid<=? ORDER BY pid, visit");
+        // The statement's text is one of six, each prepared once.
+        const QByteArray line = keys.heads ? "vxfield(line, 0) || '|' || vxfield(line, 1) || '|'" : "line";
+        const bool byPlate = table == Table::Records && keys.plate >= 0;
+        const QByteArray sql = "SELECT pid, visit, plate, " + line
+            + (byPlate ? QByteArray(
+                   " FROM records WHERE study=? AND plate=? AND (pid, visit)>(?, ?) AND pid<=? ORDER BY pid, visit")
+                       : QByteArray(table == Table::Records ? " FROM records" : " FROM lost")
+                        + " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND pid<=? AND (?<0 OR plate=?)"
+                          " ORDER BY pid, visit, plate");
+        Stmt s(statements, sql);
+        if (byPlate)
             s.bind(qint64(study)).bind(keys.plate).bind(place.after.pid).bind(place.after.visit).bind(last);
-            ended = readRows(s, study, most, mostBytes, out);
-        } else if (table == Table::Records) {
-            Stmt s(statements,
-                "SELECT pid, visit, plate, line FROM records WHERE study=? AND (pid, visit, plate)>(?, ?, ?)"
-                " AND pid<=? ORDER BY pid, visit, plate");
-            bindPoint(s.bind(qint64(study)), place.after).bind(last);
-            ended = readRows(s, study, most, mostBytes, out);
-        } else {
-            Stmt s(statements,
-                "SELECT pid, visit, plate, line FROM lost WHERE study=? AND (pid, visit, plate)>(?, ?, ?)"
-                " AND pid<=? AND (?<0 OR plate=?) ORDER BY pid, visit, plate");
+        else
             bindPoint(s.bind(qint64(study)), place.after).bind(last).bind(keys.plate).bind(keys.plate);
-            ended = readRows(s, study, most, mostBytes, out);
-        }
+        const bool ended = readRows(s, study, most, mostBytes, out);
         if (!out.isEmpty()) {
             const RecordKeys &k = out.last().keys;
             place.after = { qint64(k.pid), qint64(k.visit), qint64(k.plate) };

@@ -141,6 +141,9 @@ public:
         bool allPids = true;
         QList<QPair<quint64, quint64>> pids;
         qint64 plate = -1;
+        // The lines cut to their first two fields (status and level), for
+        // a pass that reads no more of them.
+        bool heads = false;
     };
     // A place in the key order (pid, visit, plate) that a read goes on
     // after; -1 stands before every key of its place.
