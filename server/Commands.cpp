@@ -1524,9 +1524,17 @@ HttpReply Commands::patientList(const HttpRequest &req)
     auto patients = std::make_shared<QMap<quint64, int>>();
     const Permissions perms = session.perms;
     const StudyFolder *study = current;
-    auto pageStep = [perms, study, site, patients](const RecordScan::Page &page) {
+    // A patient's pages come one after another: its site and visibility
+    // are found once.
+    auto pageStep = [perms, study, site, patients, lastPid = quint64(0), shown = false, known = false](
+                        const RecordScan::Page &page) mutable {
         const Store::Row &row = page.row;
-        if (study->siteOf(row.keys.pid) != site || !perms.patientVisible(row.keys.pid, site))
+        if (!known || row.keys.pid != lastPid) {
+            lastPid = row.keys.pid;
+            known = true;
+            shown = study->siteOf(row.keys.pid) == site && perms.patientVisible(row.keys.pid, site);
+        }
+        if (!shown)
             return;
         const int status = splitFields(row.line).value(0).toInt();
         int &worst = (*patients)[row.keys.pid];

@@ -1208,15 +1208,41 @@ namespace {
 // found them: the session may change or end while the pass goes on.
 struct ScanContext
 {
+    ScanContext(const Permissions &perms, StudyFolder *study, Store *db)
+        : perms(perms)
+        , study(study)
+        , db(db)
+    { }
+
     Permissions perms;
     StudyFolder *study = nullptr;
     Store *db = nullptr;
 
-    const PermRow *row(const RecordKeys &k) const
+    const PermRow *row(const RecordKeys &k) const { return perms.governing(k.pid, siteOf(k.pid), k.visit, k.plate); }
+    // A pass reads a patient's pages one after another: the site of the
+    // last pid is kept.
+    unsigned siteOf(quint64 pid) const
     {
-        return perms.governing(k.pid, study->siteOf(k.pid), k.visit, k.plate);
+        if (!siteKnown || pid != lastPid) {
+            lastSite = study->siteOf(pid);
+            lastPid = pid;
+            siteKnown = true;
+        }
+        return lastSite;
     }
+
+private:
+    mutable bool siteKnown = false;
+    mutable quint64 lastPid = 0;
+    mutable unsigned lastSite = 0;
 };
+
+// Whether a range criterion a search may lack holds the value: none holds
+// every value.
+bool holds(const RangeCriterion *range, quint64 value)
+{
+    return !range || range->contains(value);
+}
 
 // The query lines of a record that the row may see, values of blinded
 // fields left out.
@@ -1336,7 +1362,7 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
     // "q|" or "r|" of a record's reply.
     auto pageStep = [ctx, out, queries, allSites, site](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
-        if (!allSites && ctx.study->siteOf(r.keys.pid) != site)
+        if (!allSites && ctx.siteOf(r.keys.pid) != site)
             return;
         const PermRow *p = ctx.row(r.keys);
         if (!p || !p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
@@ -1416,16 +1442,20 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
         QMap<int, int> perProblem;
     };
     auto counts = std::make_shared<Counts>();
-    // The records, then the lost markers, in one pass.
-    auto pageStep = [ctx, c, counts](const RecordScan::Page &page) {
+    // The records, then the lost markers, in one pass; each criterion
+    // found once.
+    const RangeCriterion *pids = c->range(QStringLiteral("pids"));
+    const RangeCriterion *centers = c->range(QStringLiteral("centers"));
+    const RangeCriterion *visits = c->range(QStringLiteral("visits"));
+    const RangeCriterion *plates = c->range(QStringLiteral("plates"));
+    // (c keeps what the criteria point to.)
+    auto pageStep = [ctx, c, counts, pids, centers, visits, plates](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
         const PermRow *p = ctx.row(r.keys);
         const QStringList f = splitFields(r.line);
         const uint level = f.value(1).toUInt();
-        if (!p || level > 7 || !p->getLevels.contains(level) || !c->inRange(QStringLiteral("pids"), r.keys.pid)
-            || !c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
-            || !c->inRange(QStringLiteral("visits"), r.keys.visit)
-            || !c->inRange(QStringLiteral("plates"), r.keys.plate))
+        if (!p || level > 7 || !p->getLevels.contains(level) || !holds(pids, r.keys.pid)
+            || !holds(centers, ctx.siteOf(r.keys.pid)) || !holds(visits, r.keys.visit) || !holds(plates, r.keys.plate))
             return;
         int(&n)[10] = counts->perLevel[level];
         if (page.lost) {
@@ -1507,7 +1537,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
         const uint level = f.value(1).toUInt();
         if (!p || !p->getLevels.contains(level))
             return;
-        if (!c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
+        if (!c->inRange(QStringLiteral("centers"), ctx.siteOf(r.keys.pid))
             || !c->inRange(QStringLiteral("pids"), r.keys.pid) || !c->inRange(QStringLiteral("visits"), r.keys.visit)
             || !c->inRange(QStringLiteral("plates"), r.keys.plate) || !c->inRange(QStringLiteral("validations"), level))
             return;
