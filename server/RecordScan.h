@@ -75,7 +75,7 @@ public:
     static constexpr qint64 leastSliceUs = 500;
     static constexpr int mostPerLogin = 4;
     // The pages and bytes of lines a batch holds at most.
-    static constexpr int batchRows = 256;
+    static constexpr int batchRows = 1024;
     static constexpr qsizetype batchBytes = 1024 * 1024;
 
 private:

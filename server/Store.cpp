@@ -184,6 +184,22 @@ void lineField(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_result_text(context, text + from, end - from, SQLITE_TRANSIENT);
 }
 
+// vxhead(line, n): the line up to its n-th "|" (the whole line when it
+// has fewer), which holds its first n fields as the line does.
+void lineHead(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    sqlite3_int64 bars = sqlite3_value_int64(args[1]);
+    int end = 0;
+    while (text && bars > 0 && end < size) {
+        const void *bar = std::memchr(text + end, '|', size_t(size - end));
+        end = bar ? int(static_cast<const char *>(bar) - text) + 1 : size;
+        --bars;
+    }
+    sqlite3_result_text(context, text ? text : "", text ? end : 0, SQLITE_TRANSIENT);
+}
+
 // The image a record line names: its third field.
 QString imageOf(const QString &line)
 {
@@ -216,7 +232,11 @@ Store::~Store()
 
 bool Store::open(const QString &path, QString &error)
 {
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+    // The server runs on one thread: the store needs no locks of its own
+    // around each call.
+    if (sqlite3_open_v2(
+            path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
@@ -237,6 +257,9 @@ bool Store::open(const QString &path, QString &error)
         || !exec(schema) || !addImageColumn() || !exec(imageIndexes) || !exec(plateIndex)
         || sqlite3_create_function_v2(db, "vxfield", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                lineField, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_function_v2(db, "vxhead", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+               lineHead, nullptr, nullptr, nullptr)
             != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -854,7 +877,7 @@ QList<Store::Row> Store::nextRows(
             place.inSpan = true;
         }
         // The statement's text is one of six, each prepared once.
-        const QByteArray line = keys.heads ? "vxfield(line, 0) || '|' || vxfield(line, 1) || '|'" : "line";
+        const QByteArray line = keys.heads ? "vxhead(line, 2)" : "line";
         const bool byPlate = table == Table::Records && keys.plate >= 0;
         const QByteArray sql = "SELECT pid, visit, plate, " + line
             + (byPlate ? QByteArray(

@@ -18,11 +18,12 @@ class SearchPassesTest : public QObject
     Q_OBJECT
     VxServerProcess server;
 
-    // 40 patients of site 1 (1100-1139), visits 101-110 of plate 2: page i
-    // is patient 1100 + i / 10 at visit 101 + i % 10. Every third page has
-    // a query (status (i / 3) % 6, problem i % 5 + 1, internal when i % 7
-    // is 0), every fourth a reason (status i % 3 + 1).
-    static constexpr int pages = 400;
+    // 250 patients of site 1 (1100-1349), visits 101-110 of plate 2, more
+    // pages than two batches of a pass hold: page i is patient 1100 + i / 10
+    // at visit 101 + i % 10. Every third page has a query (status (i / 3) %
+    // 6, problem i % 5 + 1, internal when i % 7 is 0), every fourth a reason
+    // (status i % 3 + 1).
+    static constexpr int pages = 2500;
     static constexpr int bigPages = 2500;
     static bool hasQuery(int i) { return i % 3 == 0; }
     static int queryStatus(int i) { return (i / 3) % 6; }
@@ -40,7 +41,7 @@ class SearchPassesTest : public QObject
     static bool ours(const QList<QByteArray> &f, int pidAt)
     {
         const quint64 pid = f.value(pidAt).toULongLong();
-        return pid >= 1100 && pid <= 1139;
+        return pid >= 1100 && pid <= 1349;
     }
 
     // The sums of the status reply's query (4-6) and reason (7-9) columns
@@ -129,7 +130,7 @@ private slots:
         }
         auto c = session(server, login);
         QVERIFY(c);
-        const QByteArray criteria = "centers 1\r\npids 1100-1139\r\nvisits \r\nplates \r\n";
+        const QByteArray criteria = "centers 1\r\npids 1100-1349\r\nvisits \r\nplates \r\n";
         const VxReply status = c->post("/DEdid?cmd=status", criteria);
         QCOMPARE(status.status, 200);
         QCOMPARE(statusSums(status.body), want);
@@ -140,7 +141,7 @@ private slots:
             wantProblems += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
         QCOMPARE(byProblem.body, wantProblems);
         // One plate alone (read by the plate) counts the same.
-        QCOMPARE(statusSums(c->post("/DEdid?cmd=status", "centers \r\npids 1100-1139\r\nvisits \r\nplates 2\r\n").body),
+        QCOMPARE(statusSums(c->post("/DEdid?cmd=status", "centers \r\npids 1100-1349\r\nvisits \r\nplates 2\r\n").body),
             want);
     }
 
@@ -229,7 +230,7 @@ private slots:
         int listed = 0;
         for (const QByteArray &l : lines(sitePatients.body))
             listed += ours(l.split('|'), 0);
-        QCOMPARE(listed, 40);
+        QCOMPARE(listed, pages / 10);
     }
 
     // Searches of the whole study at once hold a batch each, not a copy of
