@@ -1536,7 +1536,7 @@ HttpReply Commands::patientList(const HttpRequest &req)
         }
         if (!shown)
             return;
-        const int status = splitFields(row.line).value(0).toInt();
+        const int status = RecordScan::field(row.line, 0).toInt();
         int &worst = (*patients)[row.keys.pid];
         if (status >= 1 && status <= 3 && status > worst)
             worst = status;

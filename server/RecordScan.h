@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -58,6 +59,22 @@ public:
     RecordScan &operator=(const RecordScan &) = delete;
 
     bool step(HttpReply &reply) override;
+
+    // Field n of a line (from 0) as the lines are split everywhere, empty
+    // past its last field: a pass that reads a field or two of each page
+    // makes no list of them.
+    static QStringView field(const QString &line, int n)
+    {
+        qsizetype from = 0;
+        for (; n > 0 && from < line.size(); --n) {
+            const qsizetype bar = line.indexOf(QLatin1Char('|'), from);
+            from = bar < 0 ? line.size() : bar + 1;
+        }
+        if (n > 0 || from >= line.size())
+            return QStringView();
+        const qsizetype bar = line.indexOf(QLatin1Char('|'), from);
+        return QStringView(line).sliced(from, (bar < 0 ? line.size() : bar) - from);
+    }
 
     // The keys a pass reads: the pids the criterion holds (null for every
     // pid) within the sites' spans (null for every site), and the one plate

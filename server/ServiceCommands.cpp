@@ -1365,7 +1365,7 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
         if (!allSites && ctx.siteOf(r.keys.pid) != site)
             return;
         const PermRow *p = ctx.row(r.keys);
-        if (!p || !p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
+        if (!p || !p->getLevels.contains(RecordScan::field(r.line, 1).toUInt()))
             return;
         const QStringList lines = queries ? shownQueries(*ctx.study, r.keys, p, page.queries) : page.reasons;
         for (const QString &l : lines)
@@ -1452,8 +1452,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     auto pageStep = [ctx, c, counts, pids, centers, visits, plates](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
         const PermRow *p = ctx.row(r.keys);
-        const QStringList f = splitFields(r.line);
-        const uint level = f.value(1).toUInt();
+        const uint level = RecordScan::field(r.line, 1).toUInt();
         if (!p || level > 7 || !p->getLevels.contains(level) || !holds(pids, r.keys.pid)
             || !holds(centers, ctx.siteOf(r.keys.pid)) || !holds(visits, r.keys.visit) || !holds(plates, r.keys.plate))
             return;
@@ -1462,7 +1461,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
             ++n[1];
             return;
         }
-        const int status = f.value(0).toInt();
+        const int status = RecordScan::field(r.line, 0).toInt();
         // A deleted record counts nowhere, nor do its queries and reasons.
         if (status == 7)
             return;
@@ -1700,8 +1699,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     auto pageStep = [=](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
         const PermRow *p = ctx.row(r.keys);
-        const QStringList f = splitFields(r.line);
-        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !pids.contains(r.keys.pid)
+        if (!p || !p->getLevels.contains(RecordScan::field(r.line, 1).toUInt()) || !pids.contains(r.keys.pid)
             || !visits.contains(r.keys.visit) || !plates.contains(r.keys.plate))
             return;
         if (queries) {
@@ -1713,7 +1711,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
             for (const Store::MetaCount &rs : page.reasonCounts)
                 if (statuses.contains(rs.status.toUInt()))
                     *count += rs.count;
-        } else if (statuses.contains(f.value(0).toUInt())) {
+        } else if (statuses.contains(RecordScan::field(r.line, 0).toUInt())) {
             ++*count;
         }
     };
