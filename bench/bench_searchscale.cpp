@@ -34,12 +34,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr int sites = 50;
 constexpr int patientsPerSite = 200;
+constexpr int newSitePatients = 3; // site 51, opened late
 constexpr int queryEvery = 300000 / 18000; // about 18,000 queries
 constexpr int reasonEvery = 50; // 6,000 reasons
 const QString login = QStringLiteral("monitor");
@@ -65,7 +67,7 @@ bool writeTrialSeed(const QString &dir)
         return false;
     const QString study = dir + QStringLiteral("/studies/254/");
     QByteArray centers;
-    for (int s = 1; s <= sites; ++s)
+    for (int s = 1; s <= sites + 1; ++s)
         centers += QByteArray::number(s) + "|S" + QByteArray::number(s) + "|Site " + QByteArray::number(s)
             + "|Dr Site|+44 1000 000000|1 Road|Town|UK|||" + QByteArray::number(s * 1000 + 1) + ' '
             + QByteArray::number(s * 1000 + 999) + '\n';
@@ -94,8 +96,8 @@ bool writeTrialSeed(const QString &dir)
                 + '|' + stamp + "|\n";
         ++page;
     };
-    for (int s = 1; s <= sites; ++s) {
-        for (int p = 1; p <= patientsPerSite; ++p) {
+    for (int s = 1; s <= sites + 1; ++s) {
+        for (int p = 1; p <= (s > sites ? newSitePatients : patientsPerSite); ++p) {
             const int pid = s * 1000 + p;
             add(1, 0, pid, "ABC|12/03/1970|2|1|09:30|1|");
             for (int v = 1; v <= 20; ++v)
@@ -111,7 +113,14 @@ bool writeTrialSeed(const QString &dir)
             return false;
         out.clear();
     }
-    return r.flush();
+    // The demo's QC report pages, as they stand there.
+    QFile demo(QStringLiteral(OST_DEMO_SEED "/studies/254/records.txt"));
+    if (!demo.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : demo.readAll().split('\n'))
+        if (line.startsWith("d|") && line.contains("|254|501|"))
+            out += line + '\n';
+    return r.write(out) == out.size() && r.flush();
 }
 
 // A vxserver of its own on a data folder seeded from the folder given.
@@ -204,8 +213,8 @@ void BM_SearchScale(benchmark::State &state)
         TrialServer server;
         if (!dir.isValid() || !writeTrialSeed(seed) || !server.start(seed, dir.path() + QStringLiteral("/data"))) {
             state.SkipWithError("the trial store could not be made");
-            for (const char *row : { "one-patient search", "site ptlist", "plate exportplate", "study status",
-                     "getrecord under 8 searches", "memory under 8 searches" })
+            for (const char *row : { "one-patient search", "3-patient site ptlist", "2-page plate exportplate",
+                     "study status", "getrecord under 8 searches", "memory under 8 searches" })
                 benchSummary(row, "-", "-", 0, 1);
             return;
         }
@@ -227,8 +236,9 @@ void BM_SearchScale(benchmark::State &state)
         const Row rows[] = {
             { "one-patient search", post(trial, "taskbyfields", onePatient), post(demo, "taskbyfields", onePatient),
                 40 },
-            { "site ptlist", get(trial, "ptlist&site=1"), get(demo, "ptlist&site=1"), 20 },
-            { "plate exportplate", get(trial, "exportplate&plate=1"), get(demo, "exportplate&plate=1"), 10 },
+            { "3-patient site ptlist", get(trial, "ptlist&site=51"), get(demo, "ptlist&site=1"), 40 },
+            { "2-page plate exportplate", get(trial, "exportplate&plate=501&all_status=1"),
+                get(demo, "exportplate&plate=501&all_status=1"), 40 },
         };
         for (const Row &row : rows) {
             RoundTimes ours;
@@ -240,6 +250,21 @@ void BM_SearchScale(benchmark::State &state)
             std::printf("%s: trial %.2f ms, demo %.2f ms (best)\n", row.name, ours.best() * 1e3, yard.best() * 1e3);
             benchSummaryRounds(row.name, BenchFigure("%.2f ms", ours.best() * 1e3).text,
                 BenchFigure("%.2f ms on the demo", yard.best() * 1e3).text, ours, yard, 5);
+        }
+
+        // A full site's ptlist and a full plate's exportplate, whose answers
+        // grow with the study: shown, not held to the demo's.
+        for (const auto &[name, request, pages] :
+            { std::tuple { "200-patient site ptlist", get(trial, "ptlist&site=1"), 6000 },
+                std::tuple { "10,000-page plate exportplate", get(trial, "exportplate&plate=1"), 10000 } }) {
+            RoundTimes times;
+            for (int i = 0; i < 10; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                bench::bareRound(trial.socket, request, trial.buffer);
+                times.add(seconds(t0, std::chrono::steady_clock::now()));
+            }
+            std::printf(
+                "%s: %.2f ms best, %.2f us a page read\n", name, times.best() * 1e3, times.best() * 1e6 / pages);
         }
 
         // The whole study's status, against its goal.
