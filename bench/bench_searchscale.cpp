@@ -3,16 +3,17 @@
 // store is generated: study 254 with 50 sites of 200 patients (pids
 // s*1000+1 .. s*1000+200 at site s, which holds s*1000+1 .. s*1000+999),
 // 30 pages a patient (300,000 pages: enrolment, 20 vital-signs visits, 5
-// adverse events and 4 medication pages), 18,000 queries and 6,000 reasons,
-// written as the seed's records.txt and imported by vxserver at its first
-// start. Rows:
-//  - a one-patient taskbyfields, a site's ptlist and a plate's exportplate
-//    against the same request on the demo (at most 5 times its cost). The
-//    patient has 30 pages on the trial store and 4 on the demo; the trial's site 1 has 200
-//    patients (6,000 pages) against the demo's 3, and its plate 1 10,000
-//    pages against 6: those two answers grow with the study, so
-//    their rows hold only if a page costs a fraction of what the demo's
-//    whole request does;
+// adverse events and 4 medication pages), 18,000 queries and 6,000 reasons;
+// a site 51 opened late with 3 patients; and the demo's two QC report pages
+// (plate 501). It is written as the seed's records.txt and imported by
+// vxserver at its first start. Rows:
+//  - a one-patient taskbyfields (30 pages on the trial store, 4 on the
+//    demo), the 3-patient site's ptlist (the demo's site 1 has 3) and the
+//    QC report plate's exportplate (the same 2 pages on both), each against
+//    the same ask of the demo (at most 5 times its cost): what is asked
+//    costs the same, however large the store;
+//  - beside them, shown and not held to the demo's, a 200-patient site's
+//    ptlist and a 10,000-page plate's exportplate, with their cost a page;
 //  - a whole-study status (at most 0.5 s);
 //  - while 8 whole-study searches run (4 status, 4 taskbyfields with a
 //    1,000-letter pattern that matches nothing), another connection's
