@@ -44,6 +44,15 @@ class SearchPassesTest : public QObject
         return pid >= 1100 && pid <= 1349;
     }
 
+    // The lines of a listing that are of the seeded patients.
+    static int oursIn(const QByteArray &body, int pidAt)
+    {
+        int n = 0;
+        for (const QByteArray &l : lines(body))
+            n += ours(l.split('|'), pidAt);
+        return n;
+    }
+
     // The sums of the status reply's query (4-6) and reason (7-9) columns
     // over every level, and its incomplete records (2).
     static QList<int> statusSums(const QByteArray &body)
@@ -197,10 +206,7 @@ private slots:
         QCOMPARE(listed, want);
         const VxReply why = site->get("/DEdid?cmd=reasons&site=1");
         QCOMPARE(why.status, 200);
-        int ourReasons = 0;
-        for (const QByteArray &l : lines(why.body))
-            ourReasons += ours(l.split('|'), 6);
-        QCOMPARE(ourReasons, pages / 4);
+        QCOMPARE(oursIn(why.body, 6), pages / 4);
     }
 
     // A search of one patient, and the patients of the error-monitor site
@@ -227,10 +233,7 @@ private slots:
         QCOMPARE(high.body, QByteArray("18446744073709551615|1|2|2|1|\n"));
         const VxReply sitePatients = monitor->get("/DEdid?cmd=ptlist&site=1");
         QCOMPARE(sitePatients.status, 200);
-        int listed = 0;
-        for (const QByteArray &l : lines(sitePatients.body))
-            listed += ours(l.split('|'), 0);
-        QCOMPARE(listed, pages / 10);
+        QCOMPARE(oursIn(sitePatients.body, 0), pages / 10);
     }
 
     // Searches of the whole study at once hold a batch each, not a copy of
