@@ -149,6 +149,12 @@ private slots:
         for (auto it = problems.cbegin(); it != problems.cend(); ++it)
             wantProblems += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
         QCOMPARE(byProblem.body, wantProblems);
+        // After more patients without pages, each a span of its own, than a
+        // read passes over at once, the seeded ones count the same.
+        QByteArray spans = "centers \r\npids ";
+        for (int pid = 2; pid < 1000; pid += 2)
+            spans += QByteArray::number(pid) + ',';
+        QCOMPARE(statusSums(c->post("/DEdid?cmd=status", spans + "1100-1349\r\nvisits \r\nplates \r\n").body), want);
         // One plate alone (read by the plate) counts the same.
         QCOMPARE(statusSums(c->post("/DEdid?cmd=status", "centers \r\npids 1100-1349\r\nvisits \r\nplates 2\r\n").body),
             want);
