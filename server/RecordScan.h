@@ -18,8 +18,9 @@
 // page the one before returned, together with the batch's query and reason
 // lines (or their grouped counts) in one read each: the pass holds a batch,
 // never a copy of the store. A page is seen as it stands when its batch is
-// read; a save to a page the pass has gone by is not seen, and no page is
-// seen twice.
+// read; a save to a page the pass has gone by is not seen, and no keys are
+// read twice (a page moved while the pass goes on may be seen at both its
+// keys, or at neither).
 //
 // The steps carry what they read (the rights, the criteria) with them: the
 // session may change or end while the pass goes on. The passes of one login
