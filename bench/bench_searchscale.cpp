@@ -17,8 +17,8 @@
 //  - a whole-study status (at most 0.5 s);
 //  - while 8 whole-study searches run (4 status, 4 taskbyfields with a
 //    1,000-letter pattern that matches nothing), another connection's
-//    getrecord (its slowest at most 50 ms) and the server's memory (at most
-//    100 MB above its size before them).
+//    getrecord (its slowest at most 50 ms) and the server's memory (its
+//    peak at most 100 MB above its size at rest, before any search ran).
 
 #include "BenchSeed.h"
 #include "BenchServer.h"
@@ -226,6 +226,9 @@ void BM_SearchScale(benchmark::State &state)
             state.SkipWithError("the trial server refused the sign-in");
             return;
         }
+        // The server's size at rest, before any search has run.
+        const qint64 pid = server.process.processId();
+        const qint64 idleKb = bench::statusKb(QString::number(pid), "VmRSS");
         const QByteArray onePatient = "type data\ncenters \npids 1001\nvisits \nplates \n";
         struct Row
         {
@@ -285,7 +288,6 @@ void BM_SearchScale(benchmark::State &state)
 
         // Another connection's getrecord while 8 whole-study searches run,
         // and the server's memory meanwhile.
-        const qint64 pid = server.process.processId();
         std::vector<std::unique_ptr<bench::BareConnection>> searchers;
         for (int i = 0; i < 8; ++i) {
             searchers.push_back(std::make_unique<bench::BareConnection>());
@@ -306,7 +308,6 @@ void BM_SearchScale(benchmark::State &state)
             bench::bareRound(reader.socket, getRecord, reader.buffer);
             idle.add(seconds(t0, std::chrono::steady_clock::now()));
         }
-        bench::resetPeak();
         QFile reset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
         const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
         reset.close();
@@ -350,11 +351,11 @@ void BM_SearchScale(benchmark::State &state)
         const bool searched = answered == searchers.size() && !waits.empty();
         benchSummary("getrecord under 8 searches", BenchFigure("%.1f ms slowest", slowest * 1e3).text,
             "50 ms (the goal)", searched ? slowest / 0.05 : 0, 1);
-        const double grownMb = double(peak - before) / 1024;
-        std::printf("server memory: %.0f MB before the searches, %lld KiB above it at their peak\n",
-            double(before) / 1024, static_cast<long long>(peak - before));
-        benchSummary("memory under 8 searches", BenchFigure("%.0f MB above idle", grownMb).text, "100 MB (the goal)",
-            searched && peakReset && before > 0 && peak > 0 ? qMax(grownMb, 0.01) / 100 : 0, 1);
+        const double grownMb = double(peak - idleKb) / 1024;
+        std::printf("server memory: %.0f MB at rest, %.0f MB before the searches, %.1f MB above rest at their peak\n",
+            double(idleKb) / 1024, double(before) / 1024, grownMb);
+        benchSummary("memory under 8 searches", BenchFigure("%.1f MB above rest", grownMb).text, "100 MB (the goal)",
+            searched && peakReset && idleKb > 0 && before > 0 && peak > 0 ? qMax(grownMb, 0.01) / 100 : 0, 1);
     }
 }
 
