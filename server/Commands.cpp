@@ -3,6 +3,7 @@
 #include "DurableFile.h"
 #include "FaxQueue.h"
 #include "PageLines.h"
+#include "RecordScan.h"
 
 #include "Permissions.h"
 #include "ServiceCommands.h"
@@ -1661,22 +1662,45 @@ HttpReply Commands::patientList(const HttpRequest &req)
     const unsigned site = req.value(QStringLiteral("site")).toUInt(&ok);
     if (!ok)
         return HttpReply::make(kind, 500, "Bad site");
-    // The patient's status is that of its least finished page.
-    QMap<quint64, int> patients;
-    for (const Store::Row &row : server.store().records(session.study, 0, true)) {
-        if (current->siteOf(row.keys.pid) != site || !session.perms.patientVisible(row.keys.pid, site))
-            continue;
-        const int status = splitFields(row.line).value(0).toInt();
-        int &worst = patients[row.keys.pid];
+    // The patient's status is that of its least finished page. The pass
+    // reads the site's pids alone, with the rights as the request found
+    // them.
+    auto patients = std::make_shared<QMap<quint64, int>>();
+    const Permissions perms = session.perms;
+    const StudyFolder *study = current;
+    // A patient's pages come one after another: its site and visibility
+    // are found once.
+    auto pageStep = [perms, study, site, patients, lastPid = quint64(0), shown = false, known = false](
+                        const RecordScan::Page &page) mutable {
+        const Store::Row &row = page.row;
+        if (!known || row.keys.pid != lastPid) {
+            lastPid = row.keys.pid;
+            known = true;
+            shown = study->siteOf(row.keys.pid) == site && perms.patientVisible(row.keys.pid, site);
+        }
+        if (!shown)
+            return;
+        const int status = RecordScan::field(row.line, 0).toInt();
+        int &worst = (*patients)[row.keys.pid];
         if (status >= 1 && status <= 3 && status > worst)
             worst = status;
-    }
-    QString body;
-    for (auto it = patients.constBegin(); it != patients.constEnd(); ++it)
-        body += QStringLiteral("%1|%2|\n").arg(it.key()).arg(it.value());
-    if (body.isEmpty())
-        return HttpReply::make(kind, 404, "No patients");
-    return HttpReply::make(kind, 200, "OK", body.toUtf8());
+    };
+    auto finish = [patients](HttpReply &reply) {
+        QString body;
+        for (auto it = patients->constBegin(); it != patients->constEnd(); ++it)
+            body += QStringLiteral("%1|%2|\n").arg(it.key()).arg(it.value());
+        reply.status = body.isEmpty() ? 404 : 200;
+        reply.reason = body.isEmpty() ? "No patients" : "OK";
+        reply.body = body.toUtf8();
+    };
+    RecordScan::Reads reads;
+    reads.keys.allPids = false;
+    reads.keys.pids = current->pidsOfSites([site](unsigned s) { return s == site; });
+    reads.keys.heads = true;
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(
+        server.store(), session.study, std::move(reads), session.login, std::move(pageStep), std::move(finish));
+    return reply;
 }
 
 // A new image name prefix for pages entered on screen: year and week, "R"

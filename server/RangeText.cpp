@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 RangeText::RangeText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -53,4 +55,17 @@ bool RangeText::intersects(quint64 lo, quint64 hi) const
         if (r.first <= hi && lo <= r.second)
             return true;
     return false;
+}
+
+QList<QPair<quint64, quint64>> joinedRanges(QList<QPair<quint64, quint64>> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    QList<QPair<quint64, quint64>> joined;
+    for (const auto &r : std::as_const(ranges)) {
+        if (!joined.isEmpty() && (r.first <= joined.last().second || r.first - 1 == joined.last().second))
+            joined.last().second = qMax(joined.last().second, r.second);
+        else
+            joined.append(r);
+    }
+    return joined;
 }

@@ -26,3 +26,7 @@ private:
     bool all = false;
     QList<QPair<quint64, quint64>> ranges;
 };
+
+// The ranges sorted, and those that overlap or meet joined into one: each
+// value they hold lies in one range of the result.
+QList<QPair<quint64, quint64>> joinedRanges(QList<QPair<quint64, quint64>> ranges);

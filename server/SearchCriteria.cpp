@@ -124,16 +124,7 @@ RangeCriterion::RangeCriterion(const QString &text)
 {
     const RangeText parsed(text);
     all = parsed.isAll() || text.trimmed().isEmpty();
-    ranges = parsed.list();
-    std::sort(ranges.begin(), ranges.end());
-    QList<QPair<quint64, quint64>> joined;
-    for (const auto &r : std::as_const(ranges)) {
-        if (!joined.isEmpty() && (r.first <= joined.last().second || r.first - 1 == joined.last().second))
-            joined.last().second = qMax(joined.last().second, r.second);
-        else
-            joined.append(r);
-    }
-    ranges = joined;
+    ranges = joinedRanges(parsed.list());
 }
 
 bool RangeCriterion::contains(quint64 value) const

@@ -44,6 +44,10 @@ public:
     explicit RangeCriterion(const QString &text);
 
     bool contains(quint64 value) const;
+    // Whether it covers every value, else the values it holds as sorted
+    // spans apart from one another.
+    bool coversAll() const { return all; }
+    const QList<QPair<quint64, quint64>> &spans() const { return ranges; }
 
 private:
     bool all = false;
@@ -71,6 +75,12 @@ public:
 
     // An empty criterion covers everything.
     bool inRange(const QString &key, quint64 value) const;
+    // The range criterion of the keyword, null when the search gives none.
+    const RangeCriterion *range(const QString &key) const
+    {
+        const auto it = ranges.constFind(key);
+        return it == ranges.constEnd() ? nullptr : &it.value();
+    }
     // A date criterion (day numbers and "~" ranges) holds the stamp's day.
     bool dayInRange(const QString &key, const QString &stamp) const;
     // A login criterion (a comma list) names the stamp's login.

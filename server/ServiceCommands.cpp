@@ -25,6 +25,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -1098,6 +1099,112 @@ HttpReply ServiceCommands::exportLost()
     return HttpReply::make(kind, 200, "OK", out);
 }
 
+namespace {
+
+// The rights, study and store a pass over the records reads as the request
+// found them: the session may change or end while the pass goes on.
+struct ScanContext
+{
+    ScanContext(const Permissions &perms, StudyFolder *study, Store *db)
+        : perms(perms)
+        , study(study)
+        , db(db)
+    { }
+
+    Permissions perms;
+    StudyFolder *study = nullptr;
+    Store *db = nullptr;
+
+    const PermRow *row(const RecordKeys &k) const { return perms.governing(k.pid, siteOf(k.pid), k.visit, k.plate); }
+    // A pass reads a patient's pages one after another: the site of the
+    // last pid is kept.
+    unsigned siteOf(quint64 pid) const
+    {
+        if (!siteKnown || pid != lastPid) {
+            lastSite = study->siteOf(pid);
+            lastPid = pid;
+            siteKnown = true;
+        }
+        return lastSite;
+    }
+
+private:
+    mutable bool siteKnown = false;
+    mutable quint64 lastPid = 0;
+    mutable unsigned lastSite = 0;
+};
+
+// Whether a range criterion a search may lack holds the value: none holds
+// every value.
+bool holds(const RangeCriterion *range, quint64 value)
+{
+    return !range || range->contains(value);
+}
+
+// The query lines of a record that the row may see, values of blinded
+// fields left out.
+QStringList shownQueries(const StudyFolder &study, const RecordKeys &k, const PermRow *p, const QStringList &lines)
+{
+    const QList<int> blind = p->blinded ? QList<int>() : study.blindedFields(k.plate);
+    QStringList out;
+    for (const QString &l : lines) {
+        QStringList q = splitFields(l);
+        if (!Permissions::seesQuery(*p, q))
+            continue;
+        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
+            q[13].clear();
+        out.append(joinFields(q));
+    }
+    return out;
+}
+
+// Whether the row sees the queries a grouped count counted: the rule reads
+// a query's status and use alone.
+bool seesCounted(const PermRow &p, const Store::MetaCount &c)
+{
+    QStringList q;
+    q.resize(22);
+    q[0] = c.status;
+    q[21] = c.use;
+    return Permissions::seesQuery(p, q);
+}
+
+// The pids of the sites a criterion names, for a pass to read those alone;
+// none when it names every site (or the search gives none).
+std::optional<RecordScan::Spans> sitePids(const StudyFolder &study, const RangeCriterion *sites)
+{
+    if (!sites || sites->coversAll())
+        return std::nullopt;
+    return study.pidsOfSites([sites](unsigned site) { return sites->contains(site); });
+}
+
+// The closing step of a pass: its lines, or 404 with the text when it found
+// none.
+RecordScan::Finish answerWith(std::shared_ptr<QByteArray> out, const QByteArray &none)
+{
+    return [out, none](HttpReply &reply) {
+        if (out->isEmpty()) {
+            reply.status = 404;
+            reply.reason = none;
+            reply.body.clear();
+            return;
+        }
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = std::move(*out);
+    };
+}
+
+} // namespace
+
+HttpReply ServiceCommands::scanReply(RecordScan::Reads reads, RecordScan::PageStep page, RecordScan::Finish finish)
+{
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(
+        server.store(), session.study, std::move(reads), session.login, std::move(page), std::move(finish));
+    return reply;
+}
+
 HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
 {
     bool ok = false;
@@ -1107,72 +1214,68 @@ HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
     // Without all_status only the pages that hold data (final, incomplete
     // and pending) are listed.
     const bool all = req.value(QStringLiteral("all_status")) == QLatin1String("1");
-    QByteArray out;
-    for (const Store::Row &r : server.store().records(session.study, 0, true)) {
+    const ScanContext ctx { session.perms, current, &server.store() };
+    const QList<int> blinded = current->blindedFields(plate);
+    auto out = std::make_shared<QByteArray>();
+    auto pageStep = [ctx, blinded, out, plate, all](const RecordScan::Page &page) {
+        const Store::Row &r = page.row;
         if (r.keys.plate != plate)
-            continue;
-        const PermRow *p = row(r.keys);
+            return;
+        const PermRow *p = ctx.row(r.keys);
         QStringList f = splitFields(r.line);
         const int status = f.value(0).toInt();
         if (!p || !p->getLevels.contains(f.value(1).toUInt()) || (!all && (status < 1 || status > 3)))
-            continue;
+            return;
         if (!p->blinded)
-            for (int at : current->blindedFields(plate))
+            for (int at : blinded)
                 if (at < f.size())
                     f[at].clear();
-        out += "d|" + joinFields(f).toUtf8() + '\n';
+        *out += "d|" + joinFields(f).toUtf8() + '\n';
         // A record's queries and reasons follow its line, as the client's
         // listing attaches them.
-        for (const QString &l : shownQueries(r.keys, p))
-            out += "q|" + l.toUtf8() + '\n';
-        for (const QString &l : server.store().reasons(r.keys))
-            out += "r|" + l.toUtf8() + '\n';
-    }
-    if (out.isEmpty())
-        return HttpReply::make(kind, 404, "No records of this plate");
-    return HttpReply::make(kind, 200, "OK", out);
+        for (const QString &l : shownQueries(*ctx.study, r.keys, p, page.queries))
+            *out += "q|" + l.toUtf8() + '\n';
+        for (const QString &l : page.reasons)
+            *out += "r|" + l.toUtf8() + '\n';
+    };
+    RecordScan::Reads reads;
+    reads.keys.plate = plate;
+    reads.queries = RecordScan::Meta::Lines;
+    reads.reasons = RecordScan::Meta::Lines;
+    return scanReply(reads, pageStep, answerWith(out, "No records of this plate"));
 }
 
 HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries)
 {
     const QString siteText = req.value(QStringLiteral("site"));
-    bool ok = siteText == QLatin1String("all");
+    const bool allSites = siteText == QLatin1String("all");
+    bool ok = allSites;
     const unsigned site = ok ? 0 : siteText.toUInt(&ok);
     if (!ok)
         return HttpReply::make(kind, 500, "Bad site");
-    Store &db = server.store();
-    QByteArray out;
+    const ScanContext ctx { session.perms, current, &server.store() };
+    auto out = std::make_shared<QByteArray>();
     // The listing's lines are whole query or reason lines, without the
     // "q|" or "r|" of a record's reply.
-    for (const Store::Row &r : db.records(session.study, 0, true)) {
-        if (siteText != QLatin1String("all") && current->siteOf(r.keys.pid) != site)
-            continue;
-        const PermRow *p = row(r.keys);
-        if (!p || !p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
-            continue;
-        const QStringList lines = queries ? shownQueries(r.keys, p) : db.reasons(r.keys);
+    auto pageStep = [ctx, out, queries, allSites, site](const RecordScan::Page &page) {
+        const Store::Row &r = page.row;
+        if (!allSites && ctx.siteOf(r.keys.pid) != site)
+            return;
+        const PermRow *p = ctx.row(r.keys);
+        if (!p || !p->getLevels.contains(RecordScan::field(r.line, 1).toUInt()))
+            return;
+        const QStringList lines = queries ? shownQueries(*ctx.study, r.keys, p, page.queries) : page.reasons;
         for (const QString &l : lines)
-            out += l.toUtf8() + '\n';
-    }
+            *out += l.toUtf8() + '\n';
+    };
+    RecordScan::Reads reads;
+    if (!allSites)
+        reads.keys.allPids = false, reads.keys.pids = current->pidsOfSites([site](unsigned s) { return s == site; });
+    reads.keys.heads = true;
+    (queries ? reads.queries : reads.reasons) = RecordScan::Meta::Lines;
     // A site with nothing the session may see has no list at all.
-    if (out.isEmpty())
-        return HttpReply::make(kind, 404, queries ? "No queries for this site" : "No reasons for this site");
-    return HttpReply::make(kind, 200, "OK", out);
-}
-
-QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
-{
-    const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(k.plate);
-    QStringList out;
-    for (const QString &l : server.store().queries(k)) {
-        QStringList q = splitFields(l);
-        if (!Permissions::seesQuery(*p, q))
-            continue;
-        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
-            q[13].clear();
-        out.append(joinFields(q));
-    }
-    return out;
+    return scanReply(
+        reads, pageStep, answerWith(out, queries ? "No queries for this site" : "No reasons for this site"));
 }
 
 namespace {
@@ -1216,37 +1319,6 @@ struct SoughtValue
     bool isNumber = false;
 };
 
-// The rights, study and store a pass over the records reads as the request
-// found them: the session may change or end while the pass goes on.
-struct ScanContext
-{
-    Permissions perms;
-    StudyFolder *study = nullptr;
-    Store *db = nullptr;
-
-    const PermRow *row(const RecordKeys &k) const
-    {
-        return perms.governing(k.pid, study->siteOf(k.pid), k.visit, k.plate);
-    }
-};
-
-// The closing step of a pass: its lines, or 404 with the text when it found
-// none.
-RecordScan::Finish answerWith(std::shared_ptr<QByteArray> out, const QByteArray &none)
-{
-    return [out, none](HttpReply &reply) {
-        if (out->isEmpty()) {
-            reply.status = 404;
-            reply.reason = none;
-            reply.body.clear();
-            return;
-        }
-        reply.status = 200;
-        reply.reason = "OK";
-        reply.body = std::move(*out);
-    };
-}
-
 } // namespace
 
 HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
@@ -1265,29 +1337,28 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     {
         int perLevel[8][10] = {};
         QMap<int, int> perProblem;
-        qsizetype seen = 0;
     };
     auto counts = std::make_shared<Counts>();
-    // The records, then the lost markers, in one pass.
-    QList<Store::Row> rows = server.store().records(session.study, 0, true);
-    const qsizetype records = rows.size();
-    rows += server.store().lostMarkers(session.study, 0, true);
-    auto rowStep = [ctx, c, counts, records](const Store::Row &r) {
-        const bool lost = counts->seen++ >= records;
+    // The records, then the lost markers, in one pass; each criterion
+    // found once.
+    const RangeCriterion *pids = c->range(QStringLiteral("pids"));
+    const RangeCriterion *centers = c->range(QStringLiteral("centers"));
+    const RangeCriterion *visits = c->range(QStringLiteral("visits"));
+    const RangeCriterion *plates = c->range(QStringLiteral("plates"));
+    // (c keeps what the criteria point to.)
+    auto pageStep = [ctx, c, counts, pids, centers, visits, plates](const RecordScan::Page &page) {
+        const Store::Row &r = page.row;
         const PermRow *p = ctx.row(r.keys);
-        const QStringList f = splitFields(r.line);
-        const uint level = f.value(1).toUInt();
-        if (!p || level > 7 || !p->getLevels.contains(level) || !c->inRange(QStringLiteral("pids"), r.keys.pid)
-            || !c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
-            || !c->inRange(QStringLiteral("visits"), r.keys.visit)
-            || !c->inRange(QStringLiteral("plates"), r.keys.plate))
+        const uint level = RecordScan::field(r.line, 1).toUInt();
+        if (!p || level > 7 || !p->getLevels.contains(level) || !holds(pids, r.keys.pid)
+            || !holds(centers, ctx.siteOf(r.keys.pid)) || !holds(visits, r.keys.visit) || !holds(plates, r.keys.plate))
             return;
         int(&n)[10] = counts->perLevel[level];
-        if (lost) {
+        if (page.lost) {
             ++n[1];
             return;
         }
-        const int status = f.value(0).toInt();
+        const int status = RecordScan::field(r.line, 0).toInt();
         // A deleted record counts nowhere, nor do its queries and reasons.
         if (status == 7)
             return;
@@ -1297,20 +1368,19 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
             ++n[2];
         else if (status == 1)
             ++n[3];
-        for (const QString &l : ctx.db->queries(r.keys)) {
-            const QStringList q = splitFields(l);
-            if (!Permissions::seesQuery(*p, q))
+        for (const Store::MetaCount &q : page.queryCounts) {
+            if (!seesCounted(*p, q))
                 continue;
-            const int column = statusQueryColumn(q.value(0).toInt());
+            const int column = statusQueryColumn(q.status.toInt());
             if (column < 0)
                 continue;
-            ++n[column];
-            ++counts->perProblem[q.value(14).toInt()];
+            n[column] += int(q.count);
+            counts->perProblem[q.problem.toInt()] += int(q.count);
         }
-        for (const QString &l : ctx.db->reasons(r.keys)) {
-            const int column = statusReasonColumn(splitFields(l).value(0).toInt());
+        for (const Store::MetaCount &rs : page.reasonCounts) {
+            const int column = statusReasonColumn(rs.status.toInt());
             if (column >= 0)
-                ++n[column];
+                n[column] += int(rs.count);
         }
     };
     auto finish = [counts, problems](HttpReply &reply) {
@@ -1329,14 +1399,20 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
         reply.reason = "OK";
         reply.body = out;
     };
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::make_shared<RecordScan>(std::move(rows), rowStep, finish);
-    return reply;
+    RecordScan::Reads reads;
+    const std::optional<RecordScan::Spans> sites = sitePids(*current, c->range(QStringLiteral("centers")));
+    reads.keys = RecordScan::keysFor(
+        c->range(QStringLiteral("pids")), sites ? &*sites : nullptr, c->range(QStringLiteral("plates")));
+    reads.keys.heads = true;
+    reads.lostMarkers = true;
+    reads.queries = RecordScan::Meta::Counts;
+    reads.reasons = RecordScan::Meta::Counts;
+    return scanReply(reads, pageStep, finish);
 }
 
-// A search reads every record: it goes a slice at a time (RecordScan), its
-// criteria read once, so that no criterion and no store makes it hold the
-// other connections.
+// A search goes through the pages its keys name a slice at a time
+// (RecordScan), its criteria read once, so that no criterion and no store
+// makes it hold the other connections.
 HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
 {
     auto c = std::make_shared<SearchCriteria>();
@@ -1350,14 +1426,14 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The search names no type");
     const ScanContext ctx { session.perms, current, &server.store() };
     auto out = std::make_shared<QByteArray>();
-    auto rowStep = [ctx, c, out, data, qcs](const Store::Row &r) {
-        Store &db = *ctx.db;
+    auto pageStep = [ctx, c, out, data, qcs](const RecordScan::Page &page) {
+        const Store::Row &r = page.row;
         const PermRow *p = ctx.row(r.keys);
         QStringList f = splitFields(r.line);
         const uint level = f.value(1).toUInt();
         if (!p || !p->getLevels.contains(level))
             return;
-        if (!c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
+        if (!c->inRange(QStringLiteral("centers"), ctx.siteOf(r.keys.pid))
             || !c->inRange(QStringLiteral("pids"), r.keys.pid) || !c->inRange(QStringLiteral("visits"), r.keys.visit)
             || !c->inRange(QStringLiteral("plates"), r.keys.plate) || !c->inRange(QStringLiteral("validations"), level))
             return;
@@ -1389,7 +1465,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             return;
         }
         if (!qcs) {
-            for (const QString &l : db.reasons(r.keys)) {
+            for (const QString &l : page.reasons) {
                 const QStringList rs = splitFields(l);
                 const int at = rs.value(7).toInt() + 2;
                 if (!c->inRange(QStringLiteral("fields"), rs.value(7).toUInt())
@@ -1407,7 +1483,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             }
             return;
         }
-        for (const QString &l : db.queries(r.keys)) {
+        for (const QString &l : page.queries) {
             QStringList q = splitFields(l);
             if (!Permissions::seesQuery(*p, q))
                 continue;
@@ -1438,10 +1514,15 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                         .toUtf8();
         }
     };
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep,
-        answerWith(out, "No records match the search criteria."));
-    return reply;
+    RecordScan::Reads reads;
+    const std::optional<RecordScan::Spans> sites = sitePids(*current, c->range(QStringLiteral("centers")));
+    reads.keys = RecordScan::keysFor(
+        c->range(QStringLiteral("pids")), sites ? &*sites : nullptr, c->range(QStringLiteral("plates")));
+    if (qcs)
+        reads.queries = RecordScan::Meta::Lines;
+    else if (!data)
+        reads.reasons = RecordScan::Meta::Lines;
+    return scanReply(reads, pageStep, answerWith(out, "No records match the search criteria."));
 }
 
 HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
@@ -1467,7 +1548,8 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
     const ScanContext ctx { session.perms, current, &server.store() };
     const QList<int> blinded = current->blindedFields(plate);
     auto ids = std::make_shared<QList<quint64>>();
-    auto rowStep = [=](const Store::Row &r) {
+    auto pageStep = [=](const RecordScan::Page &page) {
+        const Store::Row &r = page.row;
         if (r.keys.plate != plate)
             return;
         const PermRow *p = ctx.row(r.keys);
@@ -1486,9 +1568,9 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
         reply.reason = "OK";
         reply.body = (rangeText(*ids) + QLatin1Char('\n')).toUtf8();
     };
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep, finish);
-    return reply;
+    RecordScan::Reads reads;
+    reads.keys.plate = plate;
+    return scanReply(reads, pageStep, finish);
 }
 
 HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
@@ -1510,25 +1592,23 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     const RangeCriterion statuses = range("STATUSES");
     const RangeCriterion uses = range("USES");
     const ScanContext ctx { session.perms, current, &server.store() };
-    auto count = std::make_shared<int>(0);
-    auto rowStep = [=](const Store::Row &r) {
+    auto count = std::make_shared<qint64>(0);
+    auto pageStep = [=](const RecordScan::Page &page) {
+        const Store::Row &r = page.row;
         const PermRow *p = ctx.row(r.keys);
-        const QStringList f = splitFields(r.line);
-        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !pids.contains(r.keys.pid)
+        if (!p || !p->getLevels.contains(RecordScan::field(r.line, 1).toUInt()) || !pids.contains(r.keys.pid)
             || !visits.contains(r.keys.visit) || !plates.contains(r.keys.plate))
             return;
         if (queries) {
-            for (const QString &l : ctx.db->queries(r.keys)) {
-                const QStringList q = splitFields(l);
-                if (Permissions::seesQuery(*p, q) && problems.contains(q.value(14).toUInt())
-                    && statuses.contains(q.value(0).toUInt()) && uses.contains(q.value(21).toUInt()))
-                    ++*count;
-            }
+            for (const Store::MetaCount &q : page.queryCounts)
+                if (seesCounted(*p, q) && problems.contains(q.problem.toUInt()) && statuses.contains(q.status.toUInt())
+                    && uses.contains(q.use.toUInt()))
+                    *count += q.count;
         } else if (reasons) {
-            for (const QString &l : ctx.db->reasons(r.keys))
-                if (statuses.contains(splitFields(l).value(0).toUInt()))
-                    ++*count;
-        } else if (statuses.contains(f.value(0).toUInt())) {
+            for (const Store::MetaCount &rs : page.reasonCounts)
+                if (statuses.contains(rs.status.toUInt()))
+                    *count += rs.count;
+        } else if (statuses.contains(RecordScan::field(r.line, 0).toUInt())) {
             ++*count;
         }
     };
@@ -1537,9 +1617,14 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
         reply.reason = "OK";
         reply.body = QByteArray::number(*count) + '\n';
     };
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep, finish);
-    return reply;
+    RecordScan::Reads reads;
+    reads.keys = RecordScan::keysFor(&pids, nullptr, &plates);
+    reads.keys.heads = true;
+    if (queries)
+        reads.queries = RecordScan::Meta::Counts;
+    else if (reasons)
+        reads.reasons = RecordScan::Meta::Counts;
+    return scanReply(reads, pageStep, finish);
 }
 
 // ---- images -----------------------------------------------------------------

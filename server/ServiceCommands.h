@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "RecordScan.h"
 #include "Store.h"
 
 #include <QStringList>
@@ -63,9 +64,8 @@ private:
     HttpReply exportLost();
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);
-    // The query lines of a record that the row may see, values of blinded
-    // fields left out.
-    QStringList shownQueries(const RecordKeys &k, const PermRow *p);
+    // A reply made by a pass over the study's pages (see RecordScan).
+    HttpReply scanReply(RecordScan::Reads reads, RecordScan::PageStep page, RecordScan::Finish finish);
     HttpReply statusCounts(const HttpRequest &req, bool problems);
     HttpReply recordsByFields(const HttpRequest &req);
     HttpReply patientsByField(const HttpRequest &req);

@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include <fcntl.h>
@@ -154,6 +156,50 @@ CREATE INDEX IF NOT EXISTS records_image ON records(study, image);
 CREATE INDEX IF NOT EXISTS secondary_image ON secondary(study, image);
 )";
 
+// A plate's pages are read by the plate (an export, a search of one plate)
+// without passing over every other page of the study.
+const char *const plateIndex = R"(
+CREATE INDEX IF NOT EXISTS records_plate ON records(study, plate, pid, visit);
+)";
+
+// vxfield(line, n): the line's field n (from 0) as text, empty past its
+// last field, as the lines are split everywhere else: a grouped count reads
+// the fields it groups by without a line going out of the store.
+void lineField(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    const sqlite3_int64 wanted = sqlite3_value_int64(args[1]);
+    if (!text || wanted < 0) {
+        sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+        return;
+    }
+    int from = 0;
+    for (sqlite3_int64 field = 0; field < wanted && from < size; ++field) {
+        const void *bar = std::memchr(text + from, '|', size_t(size - from));
+        from = bar ? int(static_cast<const char *>(bar) - text) + 1 : size;
+    }
+    const void *bar = from < size ? std::memchr(text + from, '|', size_t(size - from)) : nullptr;
+    const int end = bar ? int(static_cast<const char *>(bar) - text) : size;
+    sqlite3_result_text(context, text + from, end - from, SQLITE_TRANSIENT);
+}
+
+// vxhead(line, n): the line up to its n-th "|" (the whole line when it
+// has fewer), which holds its first n fields as the line does.
+void lineHead(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    sqlite3_int64 bars = sqlite3_value_int64(args[1]);
+    int end = 0;
+    while (text && bars > 0 && end < size) {
+        const void *bar = std::memchr(text + end, '|', size_t(size - end));
+        end = bar ? int(static_cast<const char *>(bar) - text) + 1 : size;
+        --bars;
+    }
+    sqlite3_result_text(context, text ? text : "", text ? end : 0, SQLITE_TRANSIENT);
+}
+
 // The image a record line names: its third field.
 QString imageOf(const QString &line)
 {
@@ -186,7 +232,11 @@ Store::~Store()
 
 bool Store::open(const QString &path, QString &error)
 {
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+    // The server runs on one thread: the store needs no locks of its own
+    // around each call.
+    if (sqlite3_open_v2(
+            path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
@@ -204,7 +254,13 @@ bool Store::open(const QString &path, QString &error)
     // longer, syncs its pages alone and not the log's size as well.
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL")
         || !exec(QByteArray("PRAGMA wal_autocheckpoint=" + QByteArray::number(checkpointPages)).constData())
-        || !exec(schema) || !addImageColumn() || !exec(imageIndexes)) {
+        || !exec(schema) || !addImageColumn() || !exec(imageIndexes) || !exec(plateIndex)
+        || sqlite3_create_function_v2(db, "vxfield", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+               lineField, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_function_v2(db, "vxhead", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+               lineHead, nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
@@ -749,6 +805,149 @@ QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatien
         s.bind(qint64(pid));
     while (s.step())
         out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
+    return out;
+}
+
+namespace {
+
+// Reads the rows of a bound statement of pid, visit, plate and line until
+// it ends (true) or the rows or bytes are at their most (false).
+bool readRows(Stmt &s, unsigned study, int most, qsizetype mostBytes, QList<Store::Row> &out)
+{
+    qsizetype bytes = 0;
+    while (s.step()) {
+        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
+        bytes += out.last().line.size();
+        if (out.size() >= most || bytes >= mostBytes)
+            return false;
+    }
+    return true;
+}
+
+Stmt &bindPoint(Stmt &s, const Store::KeyPoint &p)
+{
+    return s.bind(p.pid).bind(p.visit).bind(p.plate);
+}
+
+} // namespace
+
+namespace {
+
+// The spans of pids as the store keeps them (signed: the pids past the
+// largest signed number lie below zero), in the store's order.
+QList<QPair<qint64, qint64>> storedSpans(const Store::ScanKeys &keys)
+{
+    constexpr quint64 highest = quint64(std::numeric_limits<qint64>::max());
+    QList<QPair<qint64, qint64>> low;
+    QList<QPair<qint64, qint64>> high;
+    const QList<QPair<quint64, quint64>> all { { 0, std::numeric_limits<quint64>::max() } };
+    for (const auto &r : keys.allPids ? all : keys.pids) {
+        if (r.first > r.second)
+            continue;
+        if (r.first <= highest)
+            low.append({ qint64(r.first), qint64(qMin(r.second, highest)) });
+        if (r.second > highest)
+            high.append({ qint64(qMax(r.first, highest + 1)), qint64(r.second) });
+    }
+    return high + low;
+}
+
+} // namespace
+
+QList<Store::Row> Store::nextRows(
+    Table table, unsigned study, const ScanKeys &keys, ScanPlace &place, int most, qsizetype mostBytes)
+{
+    QList<Row> out;
+    if (!place.prepared) {
+        place.spans = storedSpans(keys);
+        place.prepared = true;
+    }
+    // A few empty spans a call at most, so that a criterion of many spans
+    // still leaves the caller its clock.
+    for (int tried = 0; !place.done && out.isEmpty() && tried < 64; ++tried) {
+        if (place.span >= place.spans.size()) {
+            place.done = true;
+            break;
+        }
+        const auto [first, last] = place.spans.at(place.span);
+        // Visits and plates are never below zero: after -1 is from the
+        // span's first pid on.
+        if (!place.inSpan) {
+            place.after = { first, -1, -1 };
+            place.inSpan = true;
+        }
+        // The statement's text is one of six, each prepared once.
+        const QByteArray line = keys.heads ? "vxhead(line, 2)" : "line";
+        const bool byPlate = table == Table::Records && keys.plate >= 0;
+        const QByteArray sql = "SELECT pid, visit, plate, " + line
+            + (byPlate ? QByteArray(
+                   " FROM records WHERE study=? AND plate=? AND (pid, visit)>(?, ?) AND pid<=? ORDER BY pid, visit")
+                       : QByteArray(table == Table::Records ? " FROM records" : " FROM lost")
+                        + " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND pid<=? AND (?<0 OR plate=?)"
+                          " ORDER BY pid, visit, plate");
+        Stmt s(statements, sql);
+        if (byPlate)
+            s.bind(qint64(study)).bind(keys.plate).bind(place.after.pid).bind(place.after.visit).bind(last);
+        else
+            bindPoint(s.bind(qint64(study)), place.after).bind(last).bind(keys.plate).bind(keys.plate);
+        const bool ended = readRows(s, study, most, mostBytes, out);
+        if (!out.isEmpty()) {
+            const RecordKeys &k = out.last().keys;
+            place.after = { qint64(k.pid), qint64(k.visit), qint64(k.plate) };
+        }
+        if (ended) {
+            ++place.span;
+            place.inSpan = false;
+        }
+    }
+    return out;
+}
+
+QList<Store::Row> Store::metaLines(Meta meta, unsigned study, const KeyPoint &from, const KeyPoint &to, qint64 plate)
+{
+    QList<Row> out;
+    auto read = [&](Stmt &s) {
+        bindPoint(bindPoint(s.bind(qint64(study)), from), to).bind(plate).bind(plate);
+        readRows(s, study, std::numeric_limits<int>::max(), std::numeric_limits<qsizetype>::max(), out);
+    };
+    if (meta == Meta::Queries) {
+        Stmt s(statements,
+            "SELECT pid, visit, plate, line FROM queries WHERE study=? AND (pid, visit, plate)>(?, ?, ?)"
+            " AND (pid, visit, plate)<=(?, ?, ?) AND (?<0 OR plate=?) ORDER BY pid, visit, plate, field, problem");
+        read(s);
+    } else {
+        Stmt s(statements,
+            "SELECT pid, visit, plate, line FROM reasons WHERE study=? AND (pid, visit, plate)>(?, ?, ?)"
+            " AND (pid, visit, plate)<=(?, ?, ?) AND (?<0 OR plate=?) ORDER BY pid, visit, plate, field");
+        read(s);
+    }
+    return out;
+}
+
+QList<Store::MetaCount> Store::metaCounts(
+    Meta meta, unsigned study, const KeyPoint &from, const KeyPoint &to, qint64 plate)
+{
+    QList<MetaCount> out;
+    auto read = [&](Stmt &s) {
+        bindPoint(bindPoint(s.bind(qint64(study)), from), to).bind(plate).bind(plate);
+        while (s.step())
+            out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3),
+                s.text(4), s.text(5), s.integer(6) });
+    };
+    if (meta == Meta::Queries) {
+        Stmt s(statements,
+            "SELECT pid, visit, plate, vxfield(line, 0), vxfield(line, 14), vxfield(line, 21), count(*) FROM queries"
+            " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND (pid, visit, plate)<=(?, ?, ?) AND (?<0 OR plate=?)"
+            " GROUP BY pid, visit, plate, vxfield(line, 0), vxfield(line, 14), vxfield(line, 21)"
+            " ORDER BY pid, visit, plate");
+        read(s);
+    } else {
+        Stmt s(statements,
+            "SELECT pid, visit, plate, vxfield(line, 0), '', '', count(*) FROM reasons"
+            " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND (pid, visit, plate)<=(?, ?, ?) AND (?<0 OR plate=?)"
+            " GROUP BY pid, visit, plate, vxfield(line, 0) ORDER BY pid, visit, plate");
+        read(s);
+    }
     return out;
 }
 

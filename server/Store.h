@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -131,6 +132,67 @@ public:
     // The same for every image whose name begins with the prefix (the
     // pages of one fax, "2612/0001").
     QList<Row> pagesWithImagePrefix(unsigned study, const QString &prefix);
+
+    // What a pass over a study's pages reads: the patients in the spans
+    // (sorted, apart, each first to last), or every patient; one plate, or
+    // every plate (plate < 0).
+    struct ScanKeys
+    {
+        bool allPids = true;
+        QList<QPair<quint64, quint64>> pids;
+        qint64 plate = -1;
+        // The lines cut to their first two fields (status and level), for
+        // a pass that reads no more of them.
+        bool heads = false;
+    };
+    // A place in the key order (pid, visit, plate) that a read goes on
+    // after; -1 stands before every key of its place.
+    struct KeyPoint
+    {
+        qint64 pid = -1;
+        qint64 visit = -1;
+        qint64 plate = -1;
+    };
+    // Where a pass stands: the span it reads, whether it has begun it and
+    // the last key it returned. The spans are kept as the store orders its
+    // pids (as signed numbers: a pid past the largest signed one comes
+    // first), so that a pass goes through the pages in the store's order.
+    struct ScanPlace
+    {
+        QList<QPair<qint64, qint64>> spans;
+        bool prepared = false;
+        qsizetype span = 0;
+        bool inSpan = false;
+        KeyPoint after;
+        bool done = false;
+    };
+    enum class Table { Records, LostMarkers };
+    enum class Meta { Queries, Reasons };
+    // The next rows of the pass (records or lost markers in key order, the
+    // keys asked alone), of one span, at most most rows or about mostBytes
+    // of lines; place moves on past them, and is done once the keys hold no
+    // more. Every read is a statement of its own begun after the last key
+    // returned, so nothing stays open between them, and a row changed
+    // behind the pass is not seen again.
+    QList<Row> nextRows(
+        Table table, unsigned study, const ScanKeys &keys, ScanPlace &place, int most, qsizetype mostBytes);
+    // The query or reason lines of the pages after from up to to (and of
+    // the plate, when not negative) in key order, each page's lines in
+    // field (and problem) order.
+    QList<Row> metaLines(Meta meta, unsigned study, const KeyPoint &from, const KeyPoint &to, qint64 plate);
+    // The same lines counted in one grouped read: per page, per status
+    // (the line's first field), problem (its fifteenth) and use (its
+    // twenty-second), as the line holds them; reasons have no problem or
+    // use, and count by status alone.
+    struct MetaCount
+    {
+        RecordKeys keys;
+        QString status;
+        QString problem;
+        QString use;
+        qint64 count = 0;
+    };
+    QList<MetaCount> metaCounts(Meta meta, unsigned study, const KeyPoint &from, const KeyPoint &to, qint64 plate);
 
     // The next image name number of this week ("yyww", the ISO week and its
     // year), 0 to 9999, taken by the login: never one given before in the

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -222,6 +224,41 @@ unsigned StudyFolder::siteOf(quint64 pid) const
         if (s.errorMonitor)
             monitor = s.number;
     return monitor;
+}
+
+QList<QPair<quint64, quint64>> StudyFolder::pidsOfSites(const std::function<bool(unsigned)> &wanted) const
+{
+    QList<QPair<quint64, quint64>> named;
+    QList<QPair<quint64, quint64>> every;
+    unsigned fallback = 0;
+    for (const Site &s : siteList) {
+        if (s.errorMonitor)
+            fallback = s.number;
+        for (auto r : s.ranges) {
+            if (r.first > r.second)
+                std::swap(r.first, r.second);
+            every.append(r);
+            if (wanted(s.number))
+                named.append(r);
+        }
+    }
+    // The pids of no site's ranges are the fallback site's.
+    if (wanted(fallback)) {
+        quint64 from = 0;
+        bool open = true;
+        for (const auto &r : joinedRanges(every)) {
+            if (r.first > from)
+                named.append({ from, r.first - 1 });
+            if (r.second == std::numeric_limits<quint64>::max()) {
+                open = false;
+                break;
+            }
+            from = r.second + 1;
+        }
+        if (open)
+            named.append({ from, std::numeric_limits<quint64>::max() });
+    }
+    return joinedRanges(named);
 }
 
 QList<unsigned> StudyFolder::sites() const

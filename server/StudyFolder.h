@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 // One study of the data folder (studies/<number>/): its setup, its
 // configuration tables, lookup tables, images and each user's permission
 // XML. Only fixed table names and checked file names are ever opened.
@@ -49,6 +51,10 @@ public:
     // else 0.
     unsigned siteOf(quint64 pid) const;
     QList<unsigned> sites() const;
+    // Every pid siteOf may place at a site that wanted takes, as sorted
+    // spans apart from one another (more pids where sites' ranges overlap):
+    // a read of those spans alone finds every patient of the sites.
+    QList<QPair<quint64, quint64>> pidsOfSites(const std::function<bool(unsigned)> &wanted) const;
 
     bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
     QList<unsigned> plates() const { return fieldCounts.keys(); }
