@@ -1221,8 +1221,9 @@ void DEdid::slotGotoEdcTab(int view)
             }
         }
     } else if (current == 2) {
-        // Asking for the Data view while it is current finishes its field too.
-        changed = EDC::leaveField(true, true, true);
+        // Asking for the Data view while it is current finishes its field
+        // too, with the field's exit check.
+        changed = EDC::leaveFieldWithExitCheck();
     }
     if (changed) {
         tabForm->setCurrentIndex(view);

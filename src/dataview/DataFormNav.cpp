@@ -109,7 +109,7 @@ bool DataForm::gotoField(int s, qint64 id, int visit, int plate, int field, int 
 {
     lastGoto = { qint64(s), id, visit, plate, field, code, create ? 1 : 0 };
     // The field being entered lets go first, with its exit check.
-    if (!EDC::leaveField(true, true, true) || !EDC::execLeaveProc(nullptr, true))
+    if (!EDC::leaveFieldWithExitCheck())
         return false;
     pendingQueryCode = 0;
     if (!tree->gotoField(s, id, visit, plate, field, create))
