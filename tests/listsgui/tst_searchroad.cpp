@@ -349,9 +349,10 @@ private slots:
                                                    << "Monitor254!" << true;
     }
 
-    // The List tab's field search on the vital signs listing: its
-    // expression editor offers the masked weight and the hidden systolic
-    // pressure as variables only to a user who may see them.
+    // The List tab's field search on the vital signs listing: its field
+    // picker offers the masked weight and the hidden systolic pressure only
+    // to a user who may see them, and its expression editor offers them as
+    // variables only to the same user.
     void blindedFieldsAreNoSearchFieldsWithoutTheRight()
     {
         QFETCH(QString, user);
@@ -363,6 +364,16 @@ private slots:
         tab->slotSearchValue();
         FindField *find = tab->fieldSearch();
         QVERIFY(find && find->isVisible());
+
+        QStringList offered;
+        whenModal<LookForm>([&](LookForm *look) {
+            for (const QString &row : lookupRows(look))
+                offered << row.section(QLatin1Char(' '), 1, 1);
+        });
+        find->listBtn->click();
+        QVERIFY2(offered.contains(QStringLiteral("PAIN")), qPrintable(offered.join(' ')));
+        QCOMPARE(offered.contains(QStringLiteral("WEIGHT")), blinded);
+        QCOMPARE(offered.contains(QStringLiteral("SYSBP")), blinded);
 
         QStringList variables;
         whenModal<ExprForm>([&](ExprForm *e) {
