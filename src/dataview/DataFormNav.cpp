@@ -540,9 +540,9 @@ void DataForm::showStatusBox(bool shown)
 void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 {
     if (lockMode != EDC_LOCK_VIEW) {
-        showStatusBox(!text.isEmpty());
         statusMesg->setText(text);
         statusMesg->setToolTip(text);
+        statusIcon->setToolTip(text);
         fitStatusMessage();
         // A label cleared again is redrawn all the same.
         if (!icon.isNull())
@@ -550,9 +550,11 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
         else if (!statusIcon->text().isEmpty() || !statusIcon->pixmap().isNull())
             statusIcon->clear();
     } else {
-        showStatusBox(true);
         statusMesg->setToolTip(QString());
         statusMesg->setText(tr("view mode"));
+        // The message keeps no tool tip here; the icon beside it tells the
+        // mode where the bar leaves the message no room.
+        statusIcon->setToolTip(statusMesg->text());
         fitStatusMessage();
         statusIcon->setPixmap(crossedCircle(this));
     }
