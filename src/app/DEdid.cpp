@@ -48,6 +48,7 @@
 #include "widgets/AskForm.h"
 #include "widgets/DialogActivation.h"
 #include "widgets/MesgForm.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VXtabBar.h"
 
 #include "widgets/VXtreeWidget.h"
@@ -218,6 +219,8 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     // After every dialog the window under it takes the keys again, so the
     // view shortcuts answer without a click first.
     DialogActivation::install();
+    // Every dialog and login window comes up wholly on its screen.
+    ScreenFit::install();
 
     if (isRoamClient()) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
