@@ -48,6 +48,7 @@
 #include "widgets/AskForm.h"
 #include "widgets/DialogActivation.h"
 #include "widgets/MesgForm.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VXtabBar.h"
 
 #include "widgets/VXtreeWidget.h"
@@ -218,6 +219,8 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     // After every dialog the window under it takes the keys again, so the
     // view shortcuts answer without a click first.
     DialogActivation::install();
+    // Every dialog and login window comes up wholly on its screen.
+    ScreenFit::install();
 
     if (isRoamClient()) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -1221,8 +1224,9 @@ void DEdid::slotGotoEdcTab(int view)
             }
         }
     } else if (current == 2) {
-        // Asking for the Data view while it is current finishes its field too.
-        changed = EDC::leaveField(true, true, true);
+        // Asking for the Data view while it is current finishes its field
+        // too, with the field's exit check.
+        changed = EDC::leaveFieldWithExitCheck();
     }
     if (changed) {
         tabForm->setCurrentIndex(view);

@@ -670,6 +670,8 @@ void DataForm::fitStatusMessage()
     // The message asks for its whole text, but never for more than the
     // others leave at their least: the last save gives way to it, and the
     // buttons stay whole.
+    // Measured in its box: the frame takes room of its own.
+    showStatusBox(!statusMesg->text().isEmpty());
     int wanted = 1;
     const QRect row = saveLayout->geometry();
     if (!statusMesg->text().isEmpty() && row.isValid()) {
@@ -689,6 +691,11 @@ void DataForm::fitStatusMessage()
     }
     if (statusMesg->minimumWidth() != wanted)
         statusMesg->setMinimumWidth(wanted);
+    // Where not even the message's first letter and an ellipsis fit, the
+    // box goes rather than showing empty; the icon beside it and the
+    // message's own tool tip keep its whole text.
+    if (!statusMesg->text().isEmpty() && row.isValid() && wanted < statusMesg->leastReadableWidth())
+        showStatusBox(false);
 }
 
 bool DataForm::eventFilter(QObject *watched, QEvent *e)

@@ -109,7 +109,7 @@ bool DataForm::gotoField(int s, qint64 id, int visit, int plate, int field, int 
 {
     lastGoto = { qint64(s), id, visit, plate, field, code, create ? 1 : 0 };
     // The field being entered lets go first, with its exit check.
-    if (!EDC::leaveField(true, true, true) || !EDC::execLeaveProc(nullptr, true))
+    if (!EDC::leaveFieldWithExitCheck())
         return false;
     pendingQueryCode = 0;
     if (!tree->gotoField(s, id, visit, plate, field, create))
@@ -540,9 +540,9 @@ void DataForm::showStatusBox(bool shown)
 void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 {
     if (lockMode != EDC_LOCK_VIEW) {
-        showStatusBox(!text.isEmpty());
         statusMesg->setText(text);
         statusMesg->setToolTip(text);
+        statusIcon->setToolTip(text);
         fitStatusMessage();
         // A label cleared again is redrawn all the same.
         if (!icon.isNull())
@@ -550,9 +550,11 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
         else if (!statusIcon->text().isEmpty() || !statusIcon->pixmap().isNull())
             statusIcon->clear();
     } else {
-        showStatusBox(true);
         statusMesg->setToolTip(QString());
         statusMesg->setText(tr("view mode"));
+        // The message keeps no tool tip here; the icon beside it tells the
+        // mode where the bar leaves the message no room.
+        statusIcon->setToolTip(statusMesg->text());
         fitStatusMessage();
         statusIcon->setPixmap(crossedCircle(this));
     }

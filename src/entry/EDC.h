@@ -114,6 +114,10 @@ public:
     static bool enterField(FieldWidget *w, bool validate, bool runExitCheck);
     // Validates and leaves the current field; false when the focus must stay.
     static bool leaveField(bool validate, bool unblock, bool compareDde);
+    // The whole leave of the current field, as a moving key does it:
+    // leaveField with all its checks, then the field's exit check; false
+    // when the field keeps the focus.
+    static bool leaveFieldWithExitCheck();
     // A test seam of the main window's tests: when set, leaveField answers
     // with it at once.
     static void setLeaveFieldAnswer(std::function<bool()> answer);

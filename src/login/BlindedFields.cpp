@@ -7,6 +7,11 @@
 #include "model/Record.h"
 #include "model/Study.h"
 
+bool fieldHiddenFrom(const Field *f, bool blindedAccess)
+{
+    return f && f->getHidden() != Field::HIDDEN_NO && !blindedAccess;
+}
+
 bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects)
 {
     rects.clear();

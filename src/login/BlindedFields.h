@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QtGlobal>
 
+class Field;
 class Record;
 class Study;
 
@@ -13,6 +14,12 @@ class Study;
 // result is false; true (and no rectangles) when the user may see them.
 // Every showing of a page image without its canvas covers these.
 bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
+
+// Whether a field's values are kept from a user: a hidden or a masked field
+// for one without the right to its page's blinded values. Every picker of
+// fields (search criteria, expression variables) leaves such a field out:
+// matching on it would tell its values.
+bool fieldHiddenFrom(const Field *f, bool blindedAccess);
 
 // Whether the signed-in user may see the hidden and masked values of the
 // record's page (its patient, visit and plate). Without a permission set

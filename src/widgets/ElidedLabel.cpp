@@ -33,6 +33,20 @@ QString ElidedLabel::shownText() const
     return shown.size() <= 1 ? QString() : shown;
 }
 
+int ElidedLabel::leastReadableWidth() const
+{
+    const QString all = text();
+    if (all.isEmpty())
+        return 0;
+    // The frame, the margins and the indent a framed label sets the text in
+    // by, as textRect() takes them off; one pixel more for the rounding of
+    // the elision.
+    const QFontMetrics fm = fontMetrics();
+    const int in = indent() >= 0 ? indent() : fm.horizontalAdvance(QLatin1Char('x')) / 2;
+    const int chrome = 2 * lineWidth() + 2 * margin() + in;
+    return fm.horizontalAdvance(all.left(1) + QChar(0x2026)) + chrome + 1;
+}
+
 void ElidedLabel::paintEvent(QPaintEvent *event)
 {
     const QString shown = shownText();

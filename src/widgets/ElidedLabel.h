@@ -14,6 +14,9 @@ public:
 
     // What the label draws at its present width.
     QString shownText() const;
+    // The least width at which the label, framed, shows more than an
+    // empty box: the text's first letter and the ellipsis.
+    int leastReadableWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

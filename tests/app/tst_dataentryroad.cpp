@@ -126,7 +126,8 @@ private slots:
         if (!QTest::qWaitForWindowActive(&w))
             QSKIP("no active window on this platform");
 
-        // The page tells in a window what it could not show as stored.
+        // The page shows the code as stored: the window that would tell what
+        // it could not show never comes, and the answer queued for it stays.
         RecordTreeItem *page = openFromTree(form, 1, 1001, 0, 1);
         QVERIFY(page);
         QVERIFY2(ModalSeam::pending() == 1, qPrintable(ModalSeam::lastText()));

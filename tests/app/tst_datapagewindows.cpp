@@ -48,12 +48,24 @@ private slots:
 
     void cleanup() { ModalSeam::clear(); }
 
-    void viewModeReadsWholeAt1300Pixels()
+    // The status message reads whole where the window has room. At the
+    // smallest window it shows its start and an ellipsis, or no box at all,
+    // and its icon tells the whole text as its tool tip: never an empty box.
+    void viewModeReadsWholeOrElided_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1300 px") << 1300 << true;
+        QTest::newRow("800 px") << 800 << false;
+    }
+    void viewModeReadsWholeOrElided()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
         QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(w, 2));
-        w.resize(1300, 900);
+        w.resize(width, 900);
         auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
 
         // Patient 1001, Screening, Enrolment, in Modify: no message, no box.
@@ -70,13 +82,26 @@ private slots:
 
         auto *message = qobject_cast<ElidedLabel *>(form->statusMesg);
         QVERIFY(message);
-        QTRY_VERIFY2_WITH_TIMEOUT(message->shownText() == QLatin1String("view mode"),
-            qPrintable(QStringLiteral("\"%1\" shown \"%2\" in %3 px of a %4 px window")
-                           .arg(message->text(), message->shownText())
-                           .arg(message->width())
-                           .arg(w.width())),
-            5000);
-        QCOMPARE(message->frameShape(), QFrame::Box);
+        const auto why = [&] {
+            return QStringLiteral("\"%1\" shown \"%2\" in %3 px of a %4 px window")
+                .arg(message->text(), message->shownText())
+                .arg(message->width())
+                .arg(w.width());
+        };
+        if (whole) {
+            QTRY_VERIFY2_WITH_TIMEOUT(message->shownText() == QLatin1String("view mode"), qPrintable(why()), 5000);
+            QCOMPARE(message->frameShape(), QFrame::Box);
+        } else {
+            QTest::qWait(200);
+            const QString shown = message->shownText();
+            const bool elided = shown.size() > 1 && shown.endsWith(QChar(0x2026))
+                && QStringLiteral("view mode").startsWith(shown.chopped(1));
+            QVERIFY2(elided || !message->isVisible() || message->frameShape() == QFrame::NoFrame, qPrintable(why()));
+        }
+        // The view mode's message keeps no tool tip of its own: its icon
+        // tells it.
+        QVERIFY(message->toolTip().isEmpty());
+        QCOMPARE(form->statusIcon->toolTip(), QStringLiteral("view mode"));
     }
 };
 OST_TEST(PageBarMessageTest)

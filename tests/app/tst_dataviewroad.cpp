@@ -14,6 +14,8 @@
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "model/Field.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
 #include "net/DB.h"
 #include "tasks/gui/DataSelect.h"
 #include "widgets/MesgForm.h"
@@ -112,8 +114,10 @@ private slots:
     }
 
     // The View menu's Data entry while the Data view is current leaves the
-    // field as any other view would: a changed blood pressure, whose reason
-    // the user declines, keeps the field and the view.
+    // field as any other view would, with the field's exit check: a changed
+    // blood pressure, whose reason the user declines, keeps the field and
+    // the view; given the reason, the field's exit check asks for its query
+    // on a pressure below 60, and the query is the page's.
     void askingForTheCurrentDataViewLeavesTheField()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
@@ -134,11 +138,21 @@ private slots:
         QCOMPARE(w.tabForm->currentIndex(), 2);
         QCOMPARE(EDC::currentField(), pressure);
 
-        // Given the reason, the field is left.
+        // Given the reason, the field is left and its exit check runs.
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("QcForm"), QDialog::Accepted);
         w.slotGotoEdcTab(2);
         QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("QcForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - vxaddqc: check_sysbp()"));
         QCOMPARE(w.tabForm->currentIndex(), 2);
+        QStringList queries;
+        QList<QC_record *> all;
+        form->openPage()->getRecord()->getAllQCs(all);
+        for (const QC_record *q : std::as_const(all))
+            if (q->field == pressure->recordPosition())
+                queries << q->query;
+        QCOMPARE(queries, QStringList { QStringLiteral("The systolic pressure lies outside 60-250 mmHg") });
     }
 
     // Mark Assessment Lost without the right to mark pages lost opens the

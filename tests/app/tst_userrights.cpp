@@ -206,6 +206,40 @@ private slots:
         QVERIFY(EDC::verifyPassword(QStringLiteral("Please enter password."), false, false, true));
         QCOMPARE(prompted, newPassword);
     }
+
+    // The signature prompt's login name takes "|" as the login window does,
+    // and compares it whole with the sign-in: a login that holds "|" signs
+    // as typed, and "moni|tor" typed for the monitor is no signature of the
+    // monitor's, as the "|" dropped on the way would make it.
+    void theSignaturePromptsLoginNameKeepsItsPipe()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QString typed;
+        QString said;
+        whenModal<InputForm>([&](InputForm *prompt) {
+            QVERIFY(prompt->nameVal->isVisible());
+            typeAtKeyboard(prompt->nameVal, QStringLiteral("moni|tor"));
+            typeAtKeyboard(prompt->inputVal, QStringLiteral("Monitor254!"));
+            typed = prompt->nameVal->text();
+            prompt->signBtn->click();
+            said = prompt->mesgLbl->text();
+        });
+        QVERIFY(!EDC::verifyPassword(QStringLiteral("Please enter password:"), false, true, true));
+        QCOMPARE(typed, QStringLiteral("moni|tor"));
+        QCOMPARE(said, QStringLiteral("Error: username and password are incorrect."));
+
+        // The login name typed as signed in signs.
+        int result = -1;
+        whenModal<InputForm>([&](InputForm *prompt) {
+            typeAtKeyboard(prompt->nameVal, QStringLiteral("monitor"));
+            typeAtKeyboard(prompt->inputVal, QStringLiteral("Monitor254!"));
+            prompt->signBtn->click();
+            result = prompt->result;
+        });
+        QVERIFY(EDC::verifyPassword(QStringLiteral("Please enter password:"), false, true, true));
+        QCOMPARE(result, 2);
+    }
 };
 OST_TEST(PipeAfterSignInTest)
 

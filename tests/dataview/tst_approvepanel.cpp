@@ -68,10 +68,13 @@ private slots:
 
     // A field listed for its pending reason shows an internal query beside
     // it only to a user who may see internal queries. The server sends the
-    // stored one to the monitor (INTERNALQC 2) alone; the site user
-    // (INTERNALQC 0) has one on the page's working copy, as the query
-    // dialog hands it over, and sees the reason alone, in approve and in
-    // review mode.
+    // stored one to the monitor (INTERNALQC 2) alone. A real server may send
+    // it to a role without the right as well, and vxserver never does: the
+    // site user's rows (INTERNALQC 0) put it on the page's working copy
+    // through the page's own slot for new queries, which is where any query
+    // the page holds comes from, so that the panel's own rule is what keeps
+    // it out; the site user sees the reason alone, in approve and in review
+    // mode.
     void internalQueriesFollowTheRight_data()
     {
         QTest::addColumn<QString>("user");

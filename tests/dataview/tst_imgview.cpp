@@ -368,17 +368,17 @@ private slots:
         QCOMPARE(blinded->widget()->isEnabled(), !last);
     }
 
-    // The Data page leaves a page for the empty page with no access in the
-    // page view alone: the canvas behind it keeps its blinded editor as it
-    // stands, neither hidden nor shown between pages, and the next page
-    // drawn on it shows the editor as that page's access says.
-    void canvasBehindTheEmptyPageKeepsItsAccess_data()
+    // After the empty page of a user with no access, the next page drawn on
+    // the same canvas shows as its own access says: the canvas is back in
+    // the page view, and the blinded field's value is there to read and
+    // change only with the access; without it nothing of the field shows.
+    void theNextPageOnTheCanvasCoversItsBlindedFields_data()
     {
         QTest::addColumn<bool>("next");
         QTest::newRow("next page with the access") << true;
         QTest::newRow("next page without it") << false;
     }
-    void canvasBehindTheEmptyPageKeepsItsAccess()
+    void theNextPageOnTheCanvasCoversItsBlindedFields()
     {
         QFETCH(bool, next);
         ViewPage p;
@@ -388,20 +388,17 @@ private slots:
         p.draw();
         DataWidget *canvas = p.view->dataWidget();
         FieldWidget *blinded = p.widget(7);
-        QVERIFY(blinded && blinded->isBlinded() && blinded->widget()->isVisibleTo(canvas));
+        QVERIFY(blinded && blinded->isBlinded() && blinded->widget()->isVisibleTo(p.view.get()));
 
         p.view->drawPlate(0, nullptr, false, true, true);
         p.view->setViewAccessBlinded(false);
-        QVERIFY(canvas->isHidden());
-        QVERIFY(blinded->hasAccessBlinded());
-        QVERIFY(blinded->widget()->isVisibleTo(canvas));
-        QVERIFY(blinded->widget()->isEnabled());
+        QVERIFY(!canvas->isVisibleTo(p.view.get()));
 
         p.view->setAccessBlinded(next);
         p.draw();
         QCOMPARE(p.view->dataWidget(), canvas);
-        QCOMPARE(blinded->hasAccessBlinded(), next);
-        QCOMPARE(blinded->widget()->isVisibleTo(canvas), next);
+        QVERIFY(canvas->isVisibleTo(p.view.get()));
+        QCOMPARE(blinded->widget()->isVisibleTo(p.view.get()), next);
         QCOMPARE(blinded->widget()->isEnabled(), next);
     }
 

@@ -87,8 +87,12 @@ private slots:
         QVERIFY(initials && initials->line_widget && initials->field->isEssential());
         QTest::mouseClick(initials->line_widget, Qt::LeftButton);
         QCOMPARE(EDC::currentField(), initials);
+        // The message is answered before it comes, and it must have taken the
+        // answer: a field marked missing after all fails here at once.
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QTest::keyClick(initials->line_widget, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Mark Field Missing"));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("<br>Can not mark essential field missing."));
         QVERIFY(initials->getMissingValue().isEmpty());

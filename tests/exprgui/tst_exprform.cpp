@@ -170,7 +170,8 @@ private slots:
         form.populateFields();
         QCOMPARE(form.pltLbl->text(), QStringLiteral("Page: 002 - Vital Signs"));
         QCOMPARE(rowOf(form.fldTbl, QStringLiteral("SECRET"), 1), -1);
-        QVERIFY(rowOf(form.fldTbl, QStringLiteral("MASKED"), 1) >= 0); // only hidden setting 1
+        // A masked field is as secret as a hidden one.
+        QCOMPARE(rowOf(form.fldTbl, QStringLiteral("MASKED"), 1), -1);
         delete fx.study.userPerm;
         fx.study.userPerm = permFrom(&fx.study, "monitor");
         form.populateFields();

@@ -6,6 +6,7 @@
 
 #include "DemoSession.h"
 #include "entry/FieldData.h"
+#include "expr/gui/ExprForm.h"
 #include "lists/ListData.h"
 #include "lists/gui/FieldForm.h"
 #include "lists/gui/FieldSearchForm.h"
@@ -335,6 +336,55 @@ private slots:
             queries->slotFind();
         }
         QCOMPARE(mesg->text(), nothing);
+    }
+
+    void blindedFieldsAreNoSearchFieldsWithoutTheRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("blinded");
+        QTest::newRow("reviewer") << "reviewer"
+                                  << "Review254!" << false;
+        QTest::newRow("monitor, who may see them") << "monitor"
+                                                   << "Monitor254!" << true;
+    }
+
+    // The List tab's field search on the vital signs listing: its field
+    // picker offers the masked weight and the hidden systolic pressure only
+    // to a user who may see them, and its expression editor offers them as
+    // variables only to the same user.
+    void blindedFieldsAreNoSearchFieldsWithoutTheRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, blinded);
+        auto w = openListTab(user, password, 2);
+        QVERIFY(w);
+        ListForm *tab = w->listForm;
+        tab->slotSearchValue();
+        FindField *find = tab->fieldSearch();
+        QVERIFY(find && find->isVisible());
+
+        QStringList offered;
+        whenModal<LookForm>([&](LookForm *look) {
+            for (const QString &row : lookupRows(look))
+                offered << row.section(QLatin1Char(' '), 1, 1);
+        });
+        find->listBtn->click();
+        QVERIFY2(offered.contains(QStringLiteral("PAIN")), qPrintable(offered.join(' ')));
+        QCOMPARE(offered.contains(QStringLiteral("WEIGHT")), blinded);
+        QCOMPARE(offered.contains(QStringLiteral("SYSBP")), blinded);
+
+        QStringList variables;
+        whenModal<ExprForm>([&](ExprForm *e) {
+            for (int r = 0; r < e->fldTbl->rowCount(); ++r)
+                if (const QTableWidgetItem *name = e->fldTbl->item(r, 1))
+                    variables << name->text().section(QLatin1Char(':'), -1);
+        });
+        find->expBtn->click();
+        QVERIFY2(variables.contains(QStringLiteral("PAIN")), qPrintable(variables.join(' ')));
+        QCOMPARE(variables.contains(QStringLiteral("WEIGHT")), blinded);
+        QCOMPARE(variables.contains(QStringLiteral("SYSBP")), blinded);
     }
 
     // With no module chosen the module mode shows no save level.

@@ -7,6 +7,7 @@
 #include "DemoSession.h"
 #include "dataview/DataForm.h"
 #include "dataview/RecordTree.h"
+#include "expr/gui/ExprForm.h"
 #include "qc/gui/FindQuery.h"
 #include "qc/gui/QueryForm.h"
 #include "tasks/gui/CriteriaForm.h"
@@ -38,6 +39,17 @@ QStringList fieldNames(const QStringList &rows)
     QStringList names;
     for (const QString &row : rows)
         names << row.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('\t'), 0, 0);
+    return names;
+}
+
+// The variable names the expression editor offers, from its field table
+// ("11:PAIN" where the plate numbers its module's fields).
+QStringList variableNames(const ExprForm *editor)
+{
+    QStringList names;
+    for (int r = 0; r < editor->fldTbl->rowCount(); ++r)
+        if (const QTableWidgetItem *name = editor->fldTbl->item(r, 1))
+            names << name->text().section(QLatin1Char(':'), -1);
     return names;
 }
 
@@ -93,7 +105,8 @@ private slots:
     // Queries, Search Queries, patient "...", page 002: the field lookup
     // offers the masked weight and the hidden systolic pressure only to a
     // user who may see them, and so does the field lookup of Select by
-    // Data Fields on the query search of the same page.
+    // Data Fields on the query search of the same page, and the expression
+    // editor of its record search.
     void blindedFieldsAreNoCriteriaWithoutTheRight()
     {
         QFETCH(QString, user);
@@ -128,6 +141,21 @@ private slots:
         QVERIFY2(queryFields.contains(QStringLiteral("PAIN")), qPrintable(queryFields.join(' ')));
         QCOMPARE(queryFields.contains(QStringLiteral("WEIGHT")), blinded);
         QCOMPARE(queryFields.contains(QStringLiteral("SYSBP")), blinded);
+
+        // Records of the same page, Expression "...": the editor offers the
+        // two as variables only to the same user.
+        QStringList variables;
+        whenModal<DataSelect>([&](DataSelect *d) {
+            d->useRecCk->setChecked(true);
+            d->pltVal->setText(QStringLiteral("2"));
+            QVERIFY(d->expBtn->isEnabled());
+            whenModal<ExprForm>([&](ExprForm *e) { variables = variableNames(e); });
+            d->expBtn->click();
+        });
+        w->dataForm->recordTree()->slotDataSelection();
+        QVERIFY2(variables.contains(QStringLiteral("PAIN")), qPrintable(variables.join(' ')));
+        QCOMPARE(variables.contains(QStringLiteral("WEIGHT")), blinded);
+        QCOMPARE(variables.contains(QStringLiteral("SYSBP")), blinded);
     }
 
     // A stored criterion on the masked weight (another role saved it) is

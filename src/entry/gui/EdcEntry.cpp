@@ -142,6 +142,11 @@ bool EDC::execLeaveProc(FieldWidget *w, bool isField)
 
 // ---- leaving and entering ----
 
+bool EDC::leaveFieldWithExitCheck()
+{
+    return leaveField(true, true, true) && execLeaveProc(nullptr, true);
+}
+
 namespace {
 void focusBack(FieldWidget *w)
 {

@@ -119,9 +119,7 @@ int backtabDirection(Qt::KeyboardModifiers mods)
 void leaveByKey(int direction, const std::function<void(int)> &moveFocus)
 {
     EDC::ec_direction = direction;
-    if (!EDC::leaveField(true, true, true))
-        return;
-    if (!EDC::execLeaveProc(nullptr, true))
+    if (!EDC::leaveFieldWithExitCheck())
         return;
     // An exit check that forces the focus keeps the field current.
     moveFocus(EDC::ec_force_focus ? 0 : direction);
@@ -148,9 +146,7 @@ void advance(const std::function<void(int)> &moveFocus)
     if (!EDC::auto_advance)
         return;
     EDC::ec_direction = 1;
-    if (!EDC::leaveField(true, true, true))
-        return;
-    if (!EDC::execLeaveProc(nullptr, true))
+    if (!EDC::leaveFieldWithExitCheck())
         return;
     if (!EDC::ec_force_focus)
         moveFocus(1);

@@ -3,6 +3,7 @@
 #include "entry/FieldData.h"
 #include "expr/ExprEval.h"
 #include "expr/ExprSources.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -112,7 +113,9 @@ void ExprForm::populateFields()
     }
 
     auto addField = [&](const FieldData *data, const QString &name) {
-        if (data && data->field && data->field->getHidden() == Field::HIDDEN_YES && !showHidden)
+        // Masked fields as hidden ones: an expression on either would tell
+        // its values.
+        if (data && fieldHiddenFrom(data->field, showHidden))
             return;
         const QString desc = data ? (data->field ? data->field->getDesc() : data->description) : QString();
         appendRow(fldTbl, { QString::number(data ? data->column + 1 : 0), name, desc, typeName(data) });

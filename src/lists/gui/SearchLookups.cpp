@@ -6,6 +6,7 @@
 #include "lists/ListData.h"
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/common/VXtableView.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
@@ -25,13 +26,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("SearchLookups", text);
-}
-
-// A hidden or masked field is no search criterion for a user who may not
-// see its values: matching on it would tell them.
-bool hiddenFrom(const Field *f, bool blindedAccess)
-{
-    return f && f->getHidden() != Field::HIDDEN_NO && !blindedAccess;
 }
 
 } // namespace
@@ -142,7 +136,7 @@ QStringList SearchLookups::tableFieldValues(VXtableView *table, EdcUserPerm *per
     width += 6;
     for (int i = 0; i < columns.size(); ++i) {
         const FieldData *fd = table->getFieldData(columns.at(i));
-        if (!fd || hiddenFrom(fd->field, blinded))
+        if (!fd || fieldHiddenFrom(fd->field, blinded))
             continue;
         // The search tests fields by their place in the record, wherever
         // the field chooser has moved their columns.
@@ -170,7 +164,7 @@ QStringList SearchLookups::listFieldValues(ListData *list, int listPrefs, EdcUse
     width += 6;
     for (int i = 0; i < columns.size(); ++i) {
         const FieldData *fd = columns.at(i);
-        if (!fd || hiddenFrom(fd->field, blinded))
+        if (!fd || fieldHiddenFrom(fd->field, blinded))
             continue;
         QString value = QStringLiteral("%1 - %2").arg(i + 1, 3).arg(headers.value(i));
         if (fd->field)
@@ -191,7 +185,7 @@ QStringList SearchLookups::metaFieldValues(ListData *list, bool blindedAccess)
     const QStringList headers = list->getAllGenericHeaders(false);
     for (int i = 1; i < int(columns.size()) - 2; ++i) {
         const FieldData *fd = columns.at(i);
-        if (!fd || hiddenFrom(fd->field, blindedAccess))
+        if (!fd || fieldHiddenFrom(fd->field, blindedAccess))
             continue;
         const QString desc = fd->field ? fd->field->getDesc() : fd->description;
         QString header = headers.value(i);

@@ -17,9 +17,11 @@ InputForm::InputForm(QWidget *parent, bool signMode)
     connect(inputVal, &QLineEdit::textChanged, this, &InputForm::slotEnableOK);
     connect(nameVal, &QLineEdit::textChanged, this, &InputForm::slotEnableOK);
     inputVal->setEchoMode(QLineEdit::Password);
-    // A password may hold "|": it is compared here and never written into a
-    // "|" line.
+    // A password may hold "|", and so may a login name, as the login window
+    // takes them: both are compared here with the sign-in and never written
+    // into a "|" line.
     setAllowPipe(inputVal, true);
+    setAllowPipe(nameVal, true);
     mesgLbl->clear();
     setSignMode(signMode);
 }

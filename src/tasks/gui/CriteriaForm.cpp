@@ -3,6 +3,7 @@
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -376,7 +377,7 @@ bool CriteriaForm::setCriteria(const QString &text)
     // A stored criterion may name a field whose values this user may not
     // see (another role saved it): it is refused as the lookup leaves it out.
     const EdcUserPerm *perm = study->getUserPerm();
-    if (field && field->getHidden() != Field::HIDDEN_NO && perm && !perm->accessBlinded(int(plateNumber), false))
+    if (perm && fieldHiddenFrom(field, perm->accessBlinded(int(plateNumber), false)))
         field = nullptr;
     if (!field) {
         errorText = tr("Criterion #%1: invalid field '%2'").arg(criterionNumber).arg(f.at(4));

@@ -3,6 +3,7 @@
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
@@ -59,7 +60,7 @@ QStringList fields(const ListData *list, bool blinded, int first, int tail)
             continue;
         // Masked values are as secret as hidden ones: a criterion on one
         // would tell them.
-        if (fd->field && fd->field->getHidden() != Field::HIDDEN_NO && !blinded)
+        if (fieldHiddenFrom(fd->field, blinded))
             continue;
         QString text = headers.value(i);
         const QString desc = fd->field ? fd->field->getDesc() : fd->description;

@@ -91,6 +91,14 @@ ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     viewS->hide();
     critS->hide();
     critH->setEnabled(false);
+    // Room the dialog gains, as when its top part collapses, goes to the
+    // criteria area, not to the spacer above the buttons.
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    outerGrid->getItemPosition(outerGrid->indexOf(scrollArea), &row, &column, &rows, &columns);
+    outerGrid->setRowStretch(row, 1);
     orLbl->setMinimumWidth(viewLbl->sizeHint().width() + 22);
     critLbl->setMinimumWidth(viewLbl->sizeHint().width());
     gnameCk->setMinimumWidth(dftDateCk->sizeHint().width());

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+class QWidget;
+
+// Every window of the program but the main window comes up wholly on the
+// screen it opens on: a dialog centred over a window low on the screen, a
+// picker placed beside a field at the screen's edge, a login window where
+// the last one stood, a dialog that grows as it fills. The one rule of
+// placement; a window that places itself moves where it wants and this
+// keeps it on the screen.
+class ScreenFit : public QObject
+{
+    Q_OBJECT
+public:
+    // Watches every window of the application from now on; once is enough.
+    static void install();
+
+    // Where a window's frame goes to lie wholly inside the area: moved left
+    // and up as little as it must, its top left never outside the area,
+    // and no larger than the area.
+    static QRect fitted(const QRect &frame, const QRect &area);
+
+    // Moves (and, larger than the screen, shrinks) the window so that its
+    // frame lies on the available part of the screen that holds its centre.
+    static void fitWindow(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+};
