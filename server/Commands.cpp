@@ -1724,14 +1724,13 @@ HttpReply Commands::sequenceRefusal(const QByteArray &kind, Store::Sequence answ
 
 // A name is for an image the session stores (a page entered, a document
 // attached or imported, a page the router files): the prefix goes to a
-// user with a data right in a study that is not read-only, or the router
-// right, and a login takes no more than its share of the week's.
+// user who may store images in the selected study, or to a router user,
+// whose pages are filed into a study later, and a login takes no more than
+// its share of the week's.
 HttpReply Commands::sequence()
 {
     UserRecord user;
-    const bool routerUser = server.store().user(session.login, user) && user.router;
-    const Permissions &p = session.perms;
-    if (!routerUser && (p.readOnly() || !(p.hasDataRight(1) || p.hasDataRight(2))))
+    if (!session.perms.storesImages() && !(server.store().user(session.login, user) && user.router))
         return HttpReply::make(kind, 403, "You do not have permission to store images");
     QString week;
     int n = 0;

@@ -549,9 +549,14 @@ bool ServiceCommands::filingStudyRefusal(const FilingKeys &keys, StudyFolder *&s
     bool ok = false;
     const unsigned number = keys.study.toUInt(&ok);
     st = ok ? server.study(number) : nullptr;
+    // A filed page is a page image stored in the study, as putimage stores
+    // one, and a new page made there: it takes the right to store images
+    // (never in a read-only study) and the right to create pages.
     Permissions p;
-    if (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.hasDataRight(1)) {
-        refusal = HttpReply::make(kind, 403, "You do not have permission to file pages in this study");
+    if (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.storesImages()
+        || !p.hasDataRight(1)) {
+        refusal = HttpReply::make(kind, 403,
+            st && p.readOnly() ? "The study is read-only" : "You do not have permission to file pages in this study");
         return true;
     }
     if (!keys.plate.isEmpty() && !st->hasPlate(keys.plate.toUInt())) {

@@ -28,6 +28,13 @@ bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects)
     return false;
 }
 
+QTransform blindedRectsOnImage(const QSize &frame, const QSize &image)
+{
+    if (frame.isEmpty() || image.isEmpty() || frame == image)
+        return QTransform();
+    return QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
+}
+
 bool seesBlindedValues(const Study *study, const Record *record)
 {
     const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
+#include <QTransform>
 #include <QtGlobal>
 
 class Field;
@@ -20,6 +22,13 @@ bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
 // fields (search criteria, expression variables) leaves such a field out:
 // matching on it would tell its values.
 bool fieldHiddenFrom(const Field *f, bool blindedAccess);
+
+// Where those rectangles, given in the pixels of the plate's own page (its
+// background, of size `frame`), stand on a page image of size `image`: a
+// fine-mode fax is twice the plate's page and has them scaled, as the
+// server's cover scales them. The identity when either size is unknown or
+// the two agree.
+QTransform blindedRectsOnImage(const QSize &frame, const QSize &image);
 
 // Whether the signed-in user may see the hidden and masked values of the
 // record's page (its patient, visit and plate). Without a permission set

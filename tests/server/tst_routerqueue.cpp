@@ -205,6 +205,46 @@ private slots:
         QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003001,2612.0003002"));
     }
 
+    // Filing stores a page image in the study: a read-only study takes
+    // none, even from a router user with the right to create pages there,
+    // and the page stays queued with nothing written; the same user files
+    // it into a study it may write.
+    void filingIntoAReadOnlyStudyIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("record") << QByteArray(
+            "/DEdid?cmd=identifyrouterimage&record=0%7C0%7C2612%2F0003001%7C255%7C1%7C1&format=png");
+        QTest::newRow("list") << QByteArray("/DEdid?cmd=identifyrouterimage&faxlist=2612.0003001&study=255&plate=1");
+    }
+
+    void filingIntoAReadOnlyStudyIsRefused()
+    {
+        QFETCH(QByteArray, target);
+        QFile perms(server.dataDir() + QStringLiteral("/studies/255/perms/monitor.xml"));
+        QVERIFY(perms.open(QIODevice::ReadOnly));
+        QByteArray xml = perms.readAll();
+        perms.close();
+        QVERIFY(xml.contains("<STUDYMODE>RO</STUDYMODE>") && xml.contains("<DATA></DATA>"));
+        xml.replace("<DATA></DATA>", "<DATA>1</DATA>")
+            .replace("<WRITELEVELS></WRITELEVELS>", "<WRITELEVELS>1</WRITELEVELS>");
+        QVERIFY(perms.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(perms.write(xml) == xml.size());
+        perms.close();
+        QCOMPARE(first->get("/DEdid?cmd=lockrouterfax&faxid=2612.0003").status, 200);
+
+        const DataState before = dataState(server);
+        const VxReply refused = first->request(target.contains("record") ? "POST" : "GET", target, png(1 << 20));
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.reason, QByteArray("The study is read-only"));
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003001,2612.0003002"));
+
+        QCOMPARE(first->get("/DEdid?cmd=identifyrouterimage&faxlist=2612.0003001&study=254&plate=1").status, 200);
+        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003002"));
+        QVERIFY(dataFile(QStringLiteral("studies/254/incoming")).contains("2612/0003001|||1|"));
+    }
+
     // Two router users never work on one fax: under another session's lock
     // a page of the fax is not deleted, nor is a page the queue does not
     // list, and neither refusal is logged; the holder deletes its page.

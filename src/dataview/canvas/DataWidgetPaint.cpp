@@ -3,6 +3,7 @@
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
+#include "login/BlindedFields.h"
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/Record.h"
@@ -413,10 +414,7 @@ QTransform DataWidget::blindBoxesOnImage(const QSize &image)
 {
     const int plateNumber = blindPlate();
     framePending = false;
-    const QSize frame = plateNumber > 0 ? plateFrameSize(plateNumber) : QSize();
-    if (frame.isEmpty() || image.isEmpty() || frame == image)
-        return QTransform();
-    return QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
+    return blindedRectsOnImage(plateNumber > 0 ? plateFrameSize(plateNumber) : QSize(), image);
 }
 
 int DataWidget::blindPlate() const

@@ -7,6 +7,7 @@
 #include "output/gui/EdcPrint.h"
 
 #include "import/VXImage.h"
+#include "login/BlindedFields.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "output/VXwatermark.h"
@@ -571,15 +572,9 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
 
 QTransform EdcPrint::boxesOnImage(const QImage &image, Record *record)
 {
-    // The boxes are in the pixels of the plate's own page: a page image of
-    // another size (a fine-mode fax is twice the plate's) has them scaled,
-    // as the server's cover scales them.
     if (userSeesBlinded(record) || keepsOwnPixels(imageName, record))
         return QTransform();
-    const QSize frame = plateFrameSize(record->getPlateNumber());
-    if (!frame.isValid() || frame.isEmpty() || frame == image.size())
-        return QTransform();
-    return QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
+    return blindedRectsOnImage(plateFrameSize(record->getPlateNumber()), image.size());
 }
 
 QSize EdcPrint::plateFrameSize(unsigned int plate)
