@@ -56,6 +56,27 @@ QString rangeText(QList<quint64> ids)
 
 } // namespace
 
+bool ServiceCommands::searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply)
+{
+    if (cmd == QLatin1String("exportlost"))
+        reply = exportLost();
+    else if (cmd == QLatin1String("exportplate"))
+        reply = exportPlate(req);
+    else if (cmd == QLatin1String("qcs") || cmd == QLatin1String("reasons"))
+        reply = queriesOrReasons(req, cmd == QLatin1String("qcs"));
+    else if (cmd == QLatin1String("status") || cmd == QLatin1String("qcproblem"))
+        reply = statusCounts(req, cmd == QLatin1String("qcproblem"));
+    else if (cmd == QLatin1String("taskbyfields"))
+        reply = recordsByFields(req);
+    else if (cmd == QLatin1String("pidsbyfield"))
+        reply = patientsByField(req);
+    else if (cmd == QLatin1String("metastatus"))
+        reply = metaStatus(req);
+    else
+        return false;
+    return true;
+}
+
 HttpReply ServiceCommands::exportLost()
 {
     QByteArray out;

@@ -435,20 +435,8 @@ HttpReply ServiceCommands::run(const HttpRequest &req)
         return reportList(req);
     if (cmd == QLatin1String("run") || cmd == QLatin1String("checksyntax"))
         return runProgram(req);
-    if (cmd == QLatin1String("exportlost"))
-        return exportLost();
-    if (cmd == QLatin1String("exportplate"))
-        return exportPlate(req);
-    if (cmd == QLatin1String("qcs") || cmd == QLatin1String("reasons"))
-        return queriesOrReasons(req, cmd == QLatin1String("qcs"));
-    if (cmd == QLatin1String("status") || cmd == QLatin1String("qcproblem"))
-        return statusCounts(req, cmd == QLatin1String("qcproblem"));
-    if (cmd == QLatin1String("taskbyfields"))
-        return recordsByFields(req);
-    if (cmd == QLatin1String("pidsbyfield"))
-        return patientsByField(req);
-    if (cmd == QLatin1String("metastatus"))
-        return metaStatus(req);
+    if (HttpReply reply; searchOrListing(cmd, req, reply))
+        return reply;
     if (cmd == QLatin1String("putimage"))
         return putImage(req);
     if (cmd == QLatin1String("attachsecondary"))

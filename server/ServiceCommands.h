@@ -62,7 +62,9 @@ private:
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).
     bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing = nullptr) const;
-    // The searches and listings (SearchCommands.cpp).
+    // The searches and listings (SearchCommands.cpp): true when the command
+    // is one of them, with its reply.
+    bool searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply);
     HttpReply exportLost();
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);
