@@ -18,8 +18,9 @@ struct PermRow;
 // Where the real server would run a program, the stand-in answers from a
 // canned file of the data folder; what the client names is only ever used
 // as data (a checked file name, a bound value, a logged text). The router's
-// commands are in RouterCommands.cpp, the administration's in
-// AdminCommands.cpp.
+// commands are in RouterCommands.cpp, the searches and listings in
+// SearchCommands.cpp, the administration's in AdminCommands.cpp; the rest
+// in ServiceCommands.cpp.
 class ServiceCommands
 {
 public:
@@ -61,6 +62,9 @@ private:
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).
     bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing = nullptr) const;
+    // The searches and listings (SearchCommands.cpp): true when the command
+    // is one of them, with its reply.
+    bool searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply);
     HttpReply exportLost();
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);
