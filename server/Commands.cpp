@@ -40,15 +40,15 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 // A line that differs from its stored counterpart in nothing but its stamps
 // takes the stored stamps: true when it is such a line. Only a save that
 // changes a line stamps it anew, so no save forges who changed it when.
-bool keepStoredStamps(QStringList &fields, const QStringList &stored, std::initializer_list<int> stamps)
+bool keepStoredStamps(QStringList &fields, const QStringList &stored, StampPlaces at)
 {
     if (stored.isEmpty() || fields.size() != stored.size())
         return false;
-    auto isStamp = [&](int at) { return std::find(stamps.begin(), stamps.end(), at) != stamps.end(); };
+    auto isStamp = [&](int i) { return i == at.created || i == at.modified || (at.resolved >= 0 && i == at.resolved); };
     for (int i = 0; i < fields.size(); ++i)
         if (!isStamp(i) && fields.at(i) != stored.at(i))
             return false;
-    for (int p : stamps)
+    for (int p : { at.created, at.modified, at.resolved })
         if (p >= 0 && p < fields.size())
             fields[p] = stored.at(p);
     return true;
@@ -119,10 +119,11 @@ bool takeAsReply(QStringList &q, const QStringList &stored)
             return false;
     if (q.at(0) != stored.value(0) && q.at(0).toInt() != 0)
         return false;
-    if (!q.at(20).isEmpty() && q.at(20) != stored.value(20))
+    const int resolved = queryStamps.resolved;
+    if (!q.at(resolved).isEmpty() && q.at(resolved) != stored.value(resolved))
         return false;
     q[8] = stored.value(8);
-    q[18] = stored.value(18);
+    q[queryStamps.created] = stored.value(queryStamps.created);
     return true;
 }
 
@@ -425,17 +426,17 @@ QString Commands::stamp() const
 // whatever the client wrote there: its modification stamp is the session's;
 // its creation stamp stays the stored line's, and is the session's for a
 // new line and where the client asks a new one with "*" on a line that may
-// be issued anew (renewable: a query issued again as new, a reason
-// changed); a resolution stamp stays empty or as stored, and is the
+// be issued anew (Creation::RenewOnAsk: a query issued again as new, a
+// reason changed); a resolution stamp stays empty or as stored, and is the
 // session's otherwise. The one stamp the client sends that the server
 // keeps is a query's stored modification stamp on a change of its status
 // alone.
-void Commands::restamp(
-    QStringList &f, const QStringList &stored, int created, int modified, int resolved, bool renewable) const
+void Commands::restamp(QStringList &f, const QStringList &stored, StampPlaces at, Creation creation) const
 {
-    const bool same = resolved >= 0 ? keepStoredStamps(f, stored, { created, modified, resolved })
-                                    : keepStoredStamps(f, stored, { created, modified });
-    if (same || created < 0 || modified < 0 || created >= f.size() || modified >= f.size())
+    const int created = at.created;
+    const int modified = at.modified;
+    const int resolved = at.resolved;
+    if (keepStoredStamps(f, stored, at) || created < 0 || modified < 0 || created >= f.size() || modified >= f.size())
         return;
     // A query whose status alone changed keeps the modification stamp the
     // server gave it, as the client sends it then: only a change of what it
@@ -451,7 +452,7 @@ void Commands::restamp(
     const QString kept = stored.isEmpty()               ? QString()
         : created == f.size() - 2 && stored.size() >= 2 ? stored.at(stored.size() - 2)
                                                         : stored.value(created);
-    const bool renew = kept.isEmpty() || (renewable && f.at(created) == QLatin1String("*"));
+    const bool renew = kept.isEmpty() || (creation == Creation::RenewOnAsk && f.at(created) == QLatin1String("*"));
     f[created] = renew ? now : kept;
     f[modified] = statusAlone ? stored.at(modified) : now;
     if (resolved >= 0 && resolved < f.size() && !f.at(resolved).isEmpty() && f.at(resolved) != stored.value(resolved))
@@ -1204,7 +1205,7 @@ bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> rea
         rs[4] = QString::number(k.plate);
         rs[5] = QString::number(k.visit);
         rs[6] = QString::number(k.pid);
-        restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), 10, 11, -1, true);
+        restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), reasonStamps, Creation::RenewOnAsk);
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
     return ok;
@@ -1253,7 +1254,7 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         q[6] = QString::number(k.pid);
         const int problem = q.at(14).toInt();
         const QStringList stored = splitFields(db.query(k, 6, problem));
-        restamp(q, stored, 18, 19, 20, true);
+        restamp(q, stored, queryStamps, Creation::RenewOnAsk);
         stampReply(q, stored);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
@@ -1467,7 +1468,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         if (!hasAny(r->data, { 3 }) || !modify(oldLevel, level))
             return HttpReply::make(kind, 403, "No permission to delete this page");
     } else if (exists) {
-        const bool changed = !keepStoredStamps(record, old, { n - 2, n - 1 });
+        const bool changed = !keepStoredStamps(record, old, StampPlaces::ofRecord(n));
         if (changed && (!hasAny(r->data, { 2, 7 }) || !modify(oldLevel, level)))
             return HttpReply::make(kind, 403, "No permission to change this page");
     } else if (!hasAny(r->data, { 1 }) || !write(level)) {
@@ -1478,7 +1479,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
         const bool known = !stored.isEmpty();
         keyed(q);
-        keepStoredStamps(q, stored, { 18, 19, 20 });
+        keepStoredStamps(q, stored, queryStamps);
         const bool allowed = qs == 7 ? mayDeleteQuery(*r, known ? stored : q, q.at(1).toUInt())
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
@@ -1490,7 +1491,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             return HttpReply::make(kind, 403, "No permission on this page's queries");
         if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
-        restamp(q, stored, 18, 19, 20, true);
+        restamp(q, stored, queryStamps, Creation::RenewOnAsk);
         stampReply(q, stored);
     }
     for (QStringList &rs : reasons) {
@@ -1498,7 +1499,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
         const bool known = !stored.isEmpty();
         keyed(rs);
-        restamp(rs, stored, 10, 11, -1, true);
+        restamp(rs, stored, reasonStamps, Creation::RenewOnAsk);
         const bool allowed = st == 7 ? mayDeleteReason(*r)
             : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
                                      : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
@@ -1509,14 +1510,14 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to mark this page lost");
     if (!marker.isEmpty()) {
         keyed(marker);
-        restamp(marker, splitFields(before.lostMarker), 9, 10, -1, true);
+        restamp(marker, splitFields(before.lostMarker), lostMarkerStamps, Creation::RenewOnAsk);
     }
 
     // What the audit log is told once the store holds the save.
     QByteArray audit;
     if (status != 7) {
         const QStringList sent = record;
-        restamp(record, old, n - 2, n - 1, -1, false);
+        restamp(record, old, StampPlaces::ofRecord(n), Creation::KeepStored);
         if (!exists && keepImportStamps(*r, sent, record))
             audit += auditLine(QStringLiteral("import"), k, k, record.at(n - 2) + QLatin1Char('|') + record.at(n - 1));
     }
@@ -1854,7 +1855,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     }
 
     f[3] = QString::number(to.study);
-    restamp(f, old, int(f.size()) - 2, int(f.size()) - 1, -1, false);
+    restamp(f, old, StampPlaces::ofRecord(f.size()), Creation::KeepStored);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;

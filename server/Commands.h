@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "PageLines.h"
 #include "Store.h"
 
 #include <QStringList>
@@ -107,11 +108,13 @@ private:
     QString pageReply(const RecordKeys &k, const PermRow *row, const Store::PageLines &page,
         const QStringList *recordFields = nullptr);
     QString stamp() const;
-    // The stamps of a line about to be written at their positions
-    // (resolved -1 for a line without a resolution stamp), against its
-    // stored counterpart (empty for a new line). See the definition.
-    void restamp(
-        QStringList &fields, const QStringList &stored, int created, int modified, int resolved, bool renewable) const;
+    // Whether the client may ask a line a new creation stamp with "*" (a
+    // query issued again as new, a reason changed), or the stored one stays
+    // whatever the client writes (a record line).
+    enum class Creation { RenewOnAsk, KeepStored };
+    // The stamps of a line about to be written, against its stored
+    // counterpart (empty for a new line). See the definition.
+    void restamp(QStringList &fields, const QStringList &stored, StampPlaces at, Creation creation) const;
     // The stamps an import gives a new record line, kept in place of the
     // server's for a row with the import right. See the definition.
     bool keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const;

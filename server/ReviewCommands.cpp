@@ -140,7 +140,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         QStringList next = stored;
         next[1] = f.at(1);
         next[2] = image;
-        restamp(next, stored, n - 2, n - 1, -1, false);
+        restamp(next, stored, StampPlaces::ofRecord(n), Creation::KeepStored);
         ok = ok && db.putRecord(k, joinFields(next));
         stored = next;
     }
@@ -189,7 +189,7 @@ HttpReply Commands::moveSecondary(
             return HttpReply::make(kind, 403, why);
     }
     f[3] = QString::number(to.study);
-    restamp(f, moved, int(f.size()) - 2, int(f.size()) - 1, -1, false);
+    restamp(f, moved, StampPlaces::ofRecord(f.size()), Creation::KeepStored);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = db.deleteSecondary(from, image);
