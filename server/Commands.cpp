@@ -64,6 +64,15 @@ bool madeForMarker(const QStringList &page)
     return blank;
 }
 
+// The server keeps the keys of the request in every line it writes.
+void keyLine(QStringList &f, const RecordKeys &k)
+{
+    f[3] = QString::number(k.study);
+    f[4] = QString::number(k.plate);
+    f[5] = QString::number(k.visit);
+    f[6] = QString::number(k.pid);
+}
+
 bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
 {
     for (int c : wanted)
@@ -488,11 +497,40 @@ void Commands::stampReply(QStringList &query, const QStringList &stored) const
     query[replyField] = text.isEmpty() ? QString() : stamp() + QLatin1Char(' ') + text;
 }
 
+// A record line written (a save, a key change, the image review) keeps its
+// stored creation stamp whatever the client writes.
+void Commands::restampRecord(QStringList &record, const QStringList &stored) const
+{
+    restamp(record, stored, StampPlaces::ofRecord(record.size()), Creation::KeepStored);
+}
+
+// A query line written (a save, the queries of a page never sent) may ask a
+// new creation stamp, and its reply is stamped as the session's.
+void Commands::restampQuery(QStringList &query, const QStringList &stored) const
+{
+    restamp(query, stored, queryStamps, Creation::RenewOnAsk);
+    stampReply(query, stored);
+}
+
 QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList fields) const
 {
     if (!r || !r->blinded)
         blankAt(fields, current->blindedFields(k.plate));
     return joinFields(fields);
+}
+
+// A user who may not see the plate's masked and hidden fields writes them
+// as they are stored, and a line made anew with them empty (a save, a key
+// change on the same plate).
+void Commands::holdBlinded(QStringList &f, const QStringList &stored, unsigned plate, const PermRow &row) const
+{
+    if (row.blinded)
+        return;
+    const QList<int> blind = current->blindedFields(plate);
+    if (stored.isEmpty())
+        blankAt(f, blind);
+    else
+        keepAt(f, stored, blind);
 }
 
 // The client of a user who may not see blinded fields sends them blank: on
@@ -503,14 +541,13 @@ QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList 
 bool Commands::holdBlindedOnMove(QStringList &f, const QStringList &stored, const RecordKeys &from,
     const RecordKeys &to, const PermRow *oldRow, const PermRow *newRow) const
 {
-    if (!oldRow->blinded) {
-        const QList<int> blind = current->blindedFields(from.plate);
-        if (from.plate == to.plate)
-            keepAt(f, stored, blind);
-        else if (!blind.isEmpty())
-            return false;
+    if (from.plate == to.plate) {
+        holdBlinded(f, stored, from.plate, *oldRow);
+        return true;
     }
-    if (!newRow->blinded && from.plate != to.plate)
+    if (!oldRow->blinded && !current->blindedFields(from.plate).isEmpty())
+        return false;
+    if (!newRow->blinded)
         blankAt(f, current->blindedFields(to.plate));
     return true;
 }
@@ -523,6 +560,46 @@ bool Commands::mayDeleteQuery(const PermRow &row, const QStringList &query, uint
 bool Commands::mayDeleteReason(const PermRow &row)
 {
     return hasAny(row.reason, { 3, 8 });
+}
+
+// The query line a save writes (a new query, a change, a deletion with
+// status 7) against the query stored in its place (empty for none), at the
+// level given: the right to do so, a level the row writes at, and queries
+// the user sees, for an internal query hidden from the user is not the
+// user's to change, nor may a save make one.
+bool Commands::mayWriteQuery(const PermRow &row, const QStringList &query, const QStringList &stored, uint level)
+{
+    const bool known = !stored.isEmpty();
+    const bool allowed = query.at(0).toInt() == 7 ? mayDeleteQuery(row, known ? stored : query, query.at(1).toUInt())
+        : known                                   ? hasAny(row.qc, { 2, 4, 5, 8, 11 })
+                                                  : hasAny(row.qc, { 1, 7 });
+    return allowed && row.writeLevels.contains(level) && (!known || Permissions::seesQuery(row, stored))
+        && Permissions::seesQuery(row, query);
+}
+
+// The reason line a save writes (a new reason, a change, a deletion with
+// status 7), known or not by a reason stored in its place.
+bool Commands::mayWriteReason(const PermRow &row, const QStringList &reason, bool known)
+{
+    return reason.at(0).toInt() == 7 ? mayDeleteReason(row)
+        : known                      ? hasAny(row.reason, { 2, 4, 7, 9 }) || row.data.contains(2)
+                                     : hasAny(row.reason, { 1, 6 }) || row.data.contains(2);
+}
+
+// A page's record changes from the level it is stored at to the level it is
+// written at: the one must be a level the row modifies, the other one it
+// writes at (a save and the image review alike).
+bool Commands::mayModifyPage(const PermRow &row, uint from, uint to)
+{
+    return row.modifyLevels.contains(from) && row.writeLevels.contains(to);
+}
+
+// A page moves to other keys (a key change, the image review's move of a
+// secondary image) for a user who changes pages where it stands and makes
+// or changes them where it goes.
+bool Commands::mayChangeKeys(const PermRow *oldRow, const PermRow *newRow)
+{
+    return oldRow && newRow && oldRow->data.contains(2) && hasAny(newRow->data, { 1, 2 });
 }
 
 // A key change drops queries and reasons as a save deletes them: only
@@ -923,6 +1000,21 @@ QString Commands::incomingHolder(const QString &image) const
     return holder.isEmpty() || !inQueue(image) ? QString() : holder;
 }
 
+// A page names a new image only where no other session files it from the
+// queue of new pages and the user may name it: a save, a key change and the
+// image review ask alike.
+bool Commands::imageNamingRefused(const QString &image, const QString &stored, HttpReply &refusal) const
+{
+    const QString holder = incomingHolder(image);
+    if (!holder.isEmpty())
+        refusal = HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+    else if (!mayNameImage(image, stored))
+        refusal = HttpReply::make(kind, 403, "No permission on this image");
+    else
+        return false;
+    return true;
+}
+
 bool Commands::givenToSession(const QString &image) const
 {
     // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
@@ -1201,10 +1293,7 @@ bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> rea
     // and the reasons stay; a page marked lost with its values keeps them.
     bool ok = db.deleteLostMarker(k) && (!madeForMarker(splitFields(db.record(k))) || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
-        rs[3] = QString::number(k.study);
-        rs[4] = QString::number(k.plate);
-        rs[5] = QString::number(k.visit);
-        rs[6] = QString::number(k.pid);
+        keyLine(rs, k);
         restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), reasonStamps, Creation::RenewOnAsk);
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
@@ -1232,30 +1321,20 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
 {
     Store &db = server.store();
     for (const QStringList &q : queries) {
-        const int qs = q.at(0).toInt();
         const QStringList stored = splitFields(db.query(k, 6, q.at(14).toInt()));
-        const bool known = !stored.isEmpty();
-        if (qs == 7 && !known)
+        if (q.at(0).toInt() == 7 && stored.isEmpty())
             return HttpReply::make(kind, 404, "No such query");
-        const bool allowed = qs == 7 ? mayDeleteQuery(*r, stored, q.at(1).toUInt())
-            : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
-                                     : hasAny(r->qc, { 1, 7 });
-        if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !Permissions::seesQuery(*r, stored))
-            || !Permissions::seesQuery(*r, q))
+        if (!mayWriteQuery(*r, q, stored, q.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
     for (QStringList q : queries) {
-        q[3] = QString::number(k.study);
-        q[4] = QString::number(k.plate);
-        q[5] = QString::number(k.visit);
-        q[6] = QString::number(k.pid);
+        keyLine(q, k);
         const int problem = q.at(14).toInt();
         const QStringList stored = splitFields(db.query(k, 6, problem));
-        restamp(q, stored, queryStamps, Creation::RenewOnAsk);
-        stampReply(q, stored);
+        restampQuery(q, stored);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -1265,6 +1344,40 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 
+// A record line written at the request's keys: as many fields as the plate
+// has, and the request's keys (a save and the image review alike).
+bool Commands::recordLineRefused(const QStringList &f, const RecordKeys &k, HttpReply &refusal) const
+{
+    const int n = current->fieldCount(k.plate);
+    if (f.size() != n)
+        refusal = HttpReply::make(kind, 500,
+            QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(f.size()).arg(k.plate).arg(n).toUtf8());
+    else if (f.at(4).toUInt() != k.plate || f.at(5).toUInt() != k.visit || f.at(6).toULongLong() != k.pid)
+        refusal = HttpReply::make(kind, 500, "The record's keys differ from the request's");
+    else
+        return false;
+    return true;
+}
+
+// Another session holds the page's lock: the page is not this one's to
+// change (a save, a key change at either keys).
+bool Commands::pageLockRefused(const RecordKeys &k, HttpReply &refusal) const
+{
+    if (!server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+        return false;
+    refusal = HttpReply::make(kind, 409, "Page is locked by another user");
+    return true;
+}
+
+// A read-only study takes no change to its pages (a save, a key change).
+bool Commands::readOnlyRefused(HttpReply &refusal) const
+{
+    if (!session.perms.readOnly())
+        return false;
+    refusal = HttpReply::make(kind, 403, "The study is read-only");
+    return true;
+}
+
 bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
 {
     RecordKeys k;
@@ -1272,10 +1385,8 @@ bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
         refusal = HttpReply::make(kind, 500, "Bad record keys");
     else if (!current->hasPlate(k.plate))
         refusal = HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
-    else if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
-        refusal = HttpReply::make(kind, 409, "Page is locked by another user");
-    else if (session.perms.readOnly())
-        refusal = HttpReply::make(kind, 403, "The study is read-only");
+    else if (pageLockRefused(k, refusal) || readOnlyRefused(refusal))
+        return true;
     else if (!row(k))
         refusal = HttpReply::make(kind, 403, "No permission on this page");
     else
@@ -1398,11 +1509,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         marker.clear();
         reasons.clear();
     }
-    if (record.size() != n)
-        return HttpReply::make(kind, 500,
-            QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(record.size()).arg(k.plate).arg(n).toUtf8());
-    if (record.at(4).toUInt() != k.plate || record.at(5).toUInt() != k.visit || record.at(6).toULongLong() != k.pid)
-        return HttpReply::make(kind, 500, "The record's keys differ from the request's");
+    if (recordLineRefused(record, k, refused))
+        return refused;
     for (const QStringList &q : queries)
         if (q.size() < 22)
             return HttpReply::make(kind, 500, "A query line has too few fields");
@@ -1425,19 +1533,12 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // at all: neither its record nor its queries, reasons or marker.
     if (exists && !r->getLevels.contains(uint(oldLevel)))
         return HttpReply::make(kind, 403, "No permission to change this page");
-    if (!metaOnly && status != 7) {
-        const QString holder = incomingHolder(record.value(2));
-        if (!holder.isEmpty())
-            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
-        if (!mayNameImage(record.value(2), old.value(2)))
-            return HttpReply::make(kind, 403, "No permission on this image");
-    }
-    // A user who may not see blinded fields saves them as they are stored.
+    if (!metaOnly && status != 7 && imageNamingRefused(record.value(2), old.value(2), refused))
+        return refused;
+    // A user who may not see blinded fields saves them as they are stored,
+    // and a query on one with the value stored with it.
+    holdBlinded(record, old, k.plate, *r);
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
-    if (exists)
-        keepAt(record, old, blind);
-    else
-        blankAt(record, blind);
     for (QStringList &q : queries) {
         if (!blind.contains(q.at(7).toInt() + 2))
             continue;
@@ -1447,17 +1548,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         else
             q[13].clear();
     }
-    auto modify
-        = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
-    auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
-    // The server keeps the keys of the request in every line.
-    auto keyed = [&](QStringList &f) {
-        f[3] = QString::number(k.study);
-        f[4] = QString::number(k.plate);
-        f[5] = QString::number(k.visit);
-        f[6] = QString::number(k.pid);
-    };
-    keyed(record);
+    keyLine(record, k);
 
     // Every right is checked before anything is written, against what the
     // save would write: a line the same as the stored one but for its
@@ -1465,51 +1556,36 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     if (status == 7) {
         if (!exists)
             return HttpReply::make(kind, 404, "No record to delete");
-        if (!hasAny(r->data, { 3 }) || !modify(oldLevel, level))
+        if (!hasAny(r->data, { 3 }) || !mayModifyPage(*r, uint(oldLevel), uint(level)))
             return HttpReply::make(kind, 403, "No permission to delete this page");
     } else if (exists) {
         const bool changed = !keepStoredStamps(record, old, StampPlaces::ofRecord(n));
-        if (changed && (!hasAny(r->data, { 2, 7 }) || !modify(oldLevel, level)))
+        if (changed && (!hasAny(r->data, { 2, 7 }) || !mayModifyPage(*r, uint(oldLevel), uint(level))))
             return HttpReply::make(kind, 403, "No permission to change this page");
-    } else if (!hasAny(r->data, { 1 }) || !write(level)) {
+    } else if (!hasAny(r->data, { 1 }) || !r->writeLevels.contains(uint(level))) {
         return HttpReply::make(kind, 403, "No permission to create this page");
     }
     for (QStringList &q : queries) {
-        const int qs = q.at(0).toInt();
         const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
-        const bool known = !stored.isEmpty();
-        keyed(q);
+        keyLine(q, k);
         keepStoredStamps(q, stored, queryStamps);
-        const bool allowed = qs == 7 ? mayDeleteQuery(*r, known ? stored : q, q.at(1).toUInt())
-            : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
-                                     : hasAny(r->qc, { 1, 7 });
-        if (!allowed || !write(q.at(1).toInt()))
+        if (!mayWriteQuery(*r, q, stored, uint(q.at(1).toInt())))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
-        // An internal query hidden from the user is not the user's to
-        // change, nor may a save make one.
-        if ((known && !Permissions::seesQuery(*r, stored)) || !Permissions::seesQuery(*r, q))
-            return HttpReply::make(kind, 403, "No permission on this page's queries");
-        if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
+        if (!stored.isEmpty() && q.at(0).toInt() != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
-        restamp(q, stored, queryStamps, Creation::RenewOnAsk);
-        stampReply(q, stored);
+        restampQuery(q, stored);
     }
     for (QStringList &rs : reasons) {
-        const int st = rs.at(0).toInt();
         const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
-        const bool known = !stored.isEmpty();
-        keyed(rs);
+        keyLine(rs, k);
         restamp(rs, stored, reasonStamps, Creation::RenewOnAsk);
-        const bool allowed = st == 7 ? mayDeleteReason(*r)
-            : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
-                                     : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
-        if (!allowed)
+        if (!mayWriteReason(*r, rs, !stored.isEmpty()))
             return HttpReply::make(kind, 403, "No permission on this page's reasons");
     }
     if (!marker.isEmpty() && !r->data.contains(4))
         return HttpReply::make(kind, 403, "No permission to mark this page lost");
     if (!marker.isEmpty()) {
-        keyed(marker);
+        keyLine(marker, k);
         restamp(marker, splitFields(before.lostMarker), lostMarkerStamps, Creation::RenewOnAsk);
     }
 
@@ -1517,7 +1593,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     QByteArray audit;
     if (status != 7) {
         const QStringList sent = record;
-        restamp(record, old, StampPlaces::ofRecord(n), Creation::KeepStored);
+        restampRecord(record, old);
         if (!exists && keepImportStamps(*r, sent, record))
             audit += auditLine(QStringLiteral("import"), k, k, record.at(n - 2) + QLatin1Char('|') + record.at(n - 1));
     }
@@ -1535,16 +1611,14 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     bool secondaryFiled = false;
     if (ok && filesNewPage && exists && old.value(2) != filedImage)
         ok = keepFormerImage(k, old, &secondaryFiled);
-    for (QStringList q : queries) {
-        keyed(q);
+    for (const QStringList &q : queries) {
         const int field = q.at(7).toInt() + 2;
         const int problem = q.at(14).toInt();
         ok = ok
             && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
                                      : db.putQuery(k, field, problem, joinFields(q)));
     }
-    for (QStringList rs : reasons) {
-        keyed(rs);
+    for (const QStringList &rs : reasons) {
         // The reason for deleting a page goes with the page: it is kept in
         // the study's audit log, never left behind for a page made anew at
         // these keys.
@@ -1557,10 +1631,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     }
     if (status == 7 && audit.isEmpty())
         audit = auditLine(QStringLiteral("delete"), k, k, QString());
-    if (!marker.isEmpty()) {
-        keyed(marker);
+    if (!marker.isEmpty())
         ok = ok && (marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(marker)));
-    }
     if (!ok || !save.commit())
         return HttpReply::make(kind, 500, "The record could not be stored");
     writeAudit(audit);
@@ -1744,10 +1816,8 @@ bool Commands::changeKeysRefusal(const HttpRequest &req, HttpReply &refusal)
         refusal = HttpReply::make(kind, 500, "Bad record keys");
         return true;
     }
-    if (session.perms.readOnly()) {
-        refusal = HttpReply::make(kind, 403, "The study is read-only");
+    if (readOnlyRefused(refusal))
         return true;
-    }
     const PermRow *oldRow = row(from);
     if (!oldRow || !oldRow->data.contains(2)) {
         refusal = HttpReply::make(kind, 403, "No permission to change these keys");
@@ -1782,16 +1852,12 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 404, "Plate " + QByteArray::number(to.plate) + " is not defined");
     if (f.size() != current->fieldCount(to.plate))
         return HttpReply::make(kind, 500, "The record line does not fit the new plate");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
     const PermRow *oldRow = row(from);
     const PermRow *newRow = row(to);
-    if (!oldRow || !newRow || !oldRow->data.contains(2) || !hasAny(newRow->data, { 1, 2 }))
+    if (!mayChangeKeys(oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to change these keys");
-    LockTable &locks = server.locks();
-    if (locks.blocker(session.id, from.study, from.pid, from.visit, from.plate)
-        || locks.blocker(session.id, to.study, to.pid, to.visit, to.plate))
-        return HttpReply::make(kind, 409, "Page is locked by another user");
+    if (pageLockRefused(from, refused) || pageLockRefused(to, refused))
+        return refused;
     Store &db = server.store();
     const Store::PageLines source = db.pageLines(from);
     const QStringList old = splitFields(source.record);
@@ -1821,11 +1887,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->changesAt(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
-    const QString holder = incomingHolder(f.value(2));
-    if (!holder.isEmpty())
-        return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
-    if (!mayNameImage(f.value(2), old.value(2)))
-        return HttpReply::make(kind, 403, "No permission on this image");
+    if (imageNamingRefused(f.value(2), old.value(2), refused))
+        return refused;
     if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
@@ -1855,7 +1918,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     }
 
     f[3] = QString::number(to.study);
-    restamp(f, old, StampPlaces::ofRecord(f.size()), Creation::KeepStored);
+    restampRecord(f, old);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;

@@ -41,6 +41,14 @@ private:
     bool gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal);
     HttpReply dispatch(const HttpRequest &req, bool service);
     bool putRecordRefusal(const HttpRequest &req, HttpReply &refusal);
+    // Why the session may not change the page at the keys: another session
+    // holds its lock (the refusal set, true).
+    bool pageLockRefused(const RecordKeys &k, HttpReply &refusal) const;
+    // Why the session may change no page: the study is read-only.
+    bool readOnlyRefused(HttpReply &refusal) const;
+    // Why a record line may not be written at the request's keys: its
+    // field count or its keys.
+    bool recordLineRefused(const QStringList &fields, const RecordKeys &k, HttpReply &refusal) const;
     bool changeKeysRefusal(const HttpRequest &req, HttpReply &refusal);
     HttpReply authorize(const HttpRequest &req);
     void endSession();
@@ -68,6 +76,9 @@ private:
     // The login of another session that holds the new page of the queue
     // the image names (it is filing it), empty when none does.
     QString incomingHolder(const QString &image) const;
+    // Why the page may not name the image in place of the stored one (the
+    // refusal set, true), as a save, a key change and the image review ask.
+    bool imageNamingRefused(const QString &image, const QString &stored, HttpReply &refusal) const;
     // Whether the image name is one of those `sequence` gave this session
     // in its study ("2651R1001001", or "2651/1001001" for a document).
     bool givenToSession(const QString &image) const;
@@ -121,11 +132,18 @@ private:
     // The reply of a query line about to be written, against the stored
     // query (empty for a new one). See the definition.
     void stampReply(QStringList &query, const QStringList &stored) const;
+    // The stamps of a record line and of a query line about to be written,
+    // against the stored line (empty for a new one).
+    void restampRecord(QStringList &record, const QStringList &stored) const;
+    void restampQuery(QStringList &query, const QStringList &stored) const;
     // The position of a query line's reply: the replier's stamp and text.
     static constexpr int replyField = 11;
     // The record line as the reader may see it: the values of masked and
     // hidden fields blank for a row without the right to blinded fields.
     QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
+    // The masked and hidden fields of a line written on its plate, against
+    // the stored line (empty for a new one), for a row without the right.
+    void holdBlinded(QStringList &fields, const QStringList &stored, unsigned plate, const PermRow &row) const;
     // The masked and hidden fields of a line moved to other keys, against
     // the line it leaves: false when the move would lose values the user
     // may not see (see the definition).
@@ -135,6 +153,15 @@ private:
     // right to delete queries, a level it writes at, and a query it sees.
     static bool mayDeleteQuery(const PermRow &row, const QStringList &query, uint level);
     static bool mayDeleteReason(const PermRow &row);
+    // Whether the row may write the query line against the query stored in
+    // its place, at the level given, and the reason line, known or new. See
+    // the definitions.
+    static bool mayWriteQuery(const PermRow &row, const QStringList &query, const QStringList &stored, uint level);
+    static bool mayWriteReason(const PermRow &row, const QStringList &reason, bool known);
+    // Whether the row may change a page stored at one level to another.
+    static bool mayModifyPage(const PermRow &row, uint from, uint to);
+    // Whether the rows at the old and the new keys let a page move.
+    static bool mayChangeKeys(const PermRow *oldRow, const PermRow *newRow);
     // Whether a key change may drop these query and reason lines of a
     // page, each as a save would delete it.
     static bool mayDropMeta(const PermRow &row, const QStringList &queries, const QStringList &reasons);
