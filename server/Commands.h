@@ -88,6 +88,25 @@ private:
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);
+    // putrecord's steps, in the order it takes them, on a page save handed
+    // from one to the next (see its definition). A refusal, or a body that
+    // is a request of its own (taken), sets the reply and answers true.
+    struct PageSave;
+    bool bodyRefused(const QByteArray &body, PageSave &s, HttpReply &refusal) const;
+    void takeLostMarkerAlone(PageSave &s) const;
+    bool metaOnlyTaken(PageSave &s, HttpReply &reply);
+    bool lostPageRestoreTaken(PageSave &s, HttpReply &reply);
+    bool lostPageReplacementRefused(PageSave &s, HttpReply &refusal);
+    bool linesRefused(const PageSave &s, HttpReply &refusal) const;
+    bool pageLevelRefused(const PageSave &s, HttpReply &refusal) const;
+    void holdBlindedOnSave(PageSave &s) const;
+    bool recordRightsRefused(PageSave &s, HttpReply &refusal) const;
+    bool queriesRefused(PageSave &s, HttpReply &refusal) const;
+    bool reasonsRefused(PageSave &s, HttpReply &refusal) const;
+    bool lostMarkerRefused(PageSave &s, HttpReply &refusal) const;
+    void stampRecord(PageSave &s) const;
+    bool writeSave(PageSave &s);
+    HttpReply savedReply(const PageSave &s);
     HttpReply putMissingPageQueries(const RecordKeys &k, const PermRow *r, QList<QStringList> queries);
     bool lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
         const QList<QStringList> &reasons, HttpReply &refusal);
