@@ -41,15 +41,15 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 // A line that differs from its stored counterpart in nothing but its stamps
 // takes the stored stamps: true when it is such a line. Only a save that
 // changes a line stamps it anew, so no save forges who changed it when.
-bool keepStoredStamps(QStringList &fields, const QStringList &stored, std::initializer_list<int> stamps)
+bool keepStoredStamps(QStringList &fields, const QStringList &stored, StampPlaces at)
 {
     if (stored.isEmpty() || fields.size() != stored.size())
         return false;
-    auto isStamp = [&](int at) { return std::find(stamps.begin(), stamps.end(), at) != stamps.end(); };
+    auto isStamp = [&](int i) { return i == at.created || i == at.modified || (at.resolved >= 0 && i == at.resolved); };
     for (int i = 0; i < fields.size(); ++i)
         if (!isStamp(i) && fields.at(i) != stored.at(i))
             return false;
-    for (int p : stamps)
+    for (int p : { at.created, at.modified, at.resolved })
         if (p >= 0 && p < fields.size())
             fields[p] = stored.at(p);
     return true;
@@ -63,6 +63,25 @@ bool madeForMarker(const QStringList &page)
     for (int i = 7; blank && i < page.size() - 3; ++i)
         blank = page.at(i).isEmpty();
     return blank;
+}
+
+// The server keeps the keys of the request in every line it writes.
+void keyLine(QStringList &f, const RecordKeys &k)
+{
+    f[3] = QString::number(k.study);
+    f[4] = QString::number(k.plate);
+    f[5] = QString::number(k.visit);
+    f[6] = QString::number(k.pid);
+}
+
+// Whether the queries are those of a page never sent, and nothing else
+// comes with them: missing-page queries (field 6, problems 21 to 23).
+bool missingPageQueriesOnly(const QList<QStringList> &queries, const QList<QStringList> &reasons)
+{
+    return reasons.isEmpty() && std::all_of(queries.cbegin(), queries.cend(), [](const QStringList &q) {
+        const int problem = q.value(14).toInt();
+        return q.size() >= 22 && q.at(7).toInt() + 2 == 6 && problem >= 21 && problem <= 23;
+    });
 }
 
 bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
@@ -120,10 +139,11 @@ bool takeAsReply(QStringList &q, const QStringList &stored)
             return false;
     if (q.at(0) != stored.value(0) && q.at(0).toInt() != 0)
         return false;
-    if (!q.at(20).isEmpty() && q.at(20) != stored.value(20))
+    const int resolved = queryStamps.resolved;
+    if (!q.at(resolved).isEmpty() && q.at(resolved) != stored.value(resolved))
         return false;
     q[8] = stored.value(8);
-    q[18] = stored.value(18);
+    q[queryStamps.created] = stored.value(queryStamps.created);
     return true;
 }
 
@@ -426,17 +446,17 @@ QString Commands::stamp() const
 // whatever the client wrote there: its modification stamp is the session's;
 // its creation stamp stays the stored line's, and is the session's for a
 // new line and where the client asks a new one with "*" on a line that may
-// be issued anew (renewable: a query issued again as new, a reason
-// changed); a resolution stamp stays empty or as stored, and is the
+// be issued anew (Creation::RenewOnAsk: a query issued again as new, a
+// reason changed); a resolution stamp stays empty or as stored, and is the
 // session's otherwise. The one stamp the client sends that the server
 // keeps is a query's stored modification stamp on a change of its status
 // alone.
-void Commands::restamp(
-    QStringList &f, const QStringList &stored, int created, int modified, int resolved, bool renewable) const
+void Commands::restamp(QStringList &f, const QStringList &stored, StampPlaces at, Creation creation) const
 {
-    const bool same = resolved >= 0 ? keepStoredStamps(f, stored, { created, modified, resolved })
-                                    : keepStoredStamps(f, stored, { created, modified });
-    if (same || created < 0 || modified < 0 || created >= f.size() || modified >= f.size())
+    const int created = at.created;
+    const int modified = at.modified;
+    const int resolved = at.resolved;
+    if (keepStoredStamps(f, stored, at) || created < 0 || modified < 0 || created >= f.size() || modified >= f.size())
         return;
     // A query whose status alone changed keeps the modification stamp the
     // server gave it, as the client sends it then: only a change of what it
@@ -452,7 +472,7 @@ void Commands::restamp(
     const QString kept = stored.isEmpty()               ? QString()
         : created == f.size() - 2 && stored.size() >= 2 ? stored.at(stored.size() - 2)
                                                         : stored.value(created);
-    const bool renew = kept.isEmpty() || (renewable && f.at(created) == QLatin1String("*"));
+    const bool renew = kept.isEmpty() || (creation == Creation::RenewOnAsk && f.at(created) == QLatin1String("*"));
     f[created] = renew ? now : kept;
     f[modified] = statusAlone ? stored.at(modified) : now;
     if (resolved >= 0 && resolved < f.size() && !f.at(resolved).isEmpty() && f.at(resolved) != stored.value(resolved))
@@ -488,11 +508,40 @@ void Commands::stampReply(QStringList &query, const QStringList &stored) const
     query[replyField] = text.isEmpty() ? QString() : stamp() + QLatin1Char(' ') + text;
 }
 
+// A record line written (a save, a key change, the image review) keeps its
+// stored creation stamp whatever the client writes.
+void Commands::restampRecord(QStringList &record, const QStringList &stored) const
+{
+    restamp(record, stored, StampPlaces::ofRecord(record.size()), Creation::KeepStored);
+}
+
+// A query line written (a save, the queries of a page never sent) may ask a
+// new creation stamp, and its reply is stamped as the session's.
+void Commands::restampQuery(QStringList &query, const QStringList &stored) const
+{
+    restamp(query, stored, queryStamps, Creation::RenewOnAsk);
+    stampReply(query, stored);
+}
+
 QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList fields) const
 {
     if (!r || !r->blinded)
         blankAt(fields, current->blindedFields(k.plate));
     return joinFields(fields);
+}
+
+// A user who may not see the plate's masked and hidden fields writes them
+// as they are stored, and a line made anew with them empty (a save, a key
+// change on the same plate).
+void Commands::holdBlinded(QStringList &f, const QStringList &stored, unsigned plate, const PermRow &row) const
+{
+    if (row.blinded)
+        return;
+    const QList<int> blind = current->blindedFields(plate);
+    if (stored.isEmpty())
+        blankAt(f, blind);
+    else
+        keepAt(f, stored, blind);
 }
 
 // The client of a user who may not see blinded fields sends them blank: on
@@ -503,14 +552,13 @@ QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList 
 bool Commands::holdBlindedOnMove(QStringList &f, const QStringList &stored, const RecordKeys &from,
     const RecordKeys &to, const PermRow *oldRow, const PermRow *newRow) const
 {
-    if (!oldRow->blinded) {
-        const QList<int> blind = current->blindedFields(from.plate);
-        if (from.plate == to.plate)
-            keepAt(f, stored, blind);
-        else if (!blind.isEmpty())
-            return false;
+    if (from.plate == to.plate) {
+        holdBlinded(f, stored, from.plate, *oldRow);
+        return true;
     }
-    if (!newRow->blinded && from.plate != to.plate)
+    if (!oldRow->blinded && !current->blindedFields(from.plate).isEmpty())
+        return false;
+    if (!newRow->blinded)
         blankAt(f, current->blindedFields(to.plate));
     return true;
 }
@@ -523,6 +571,46 @@ bool Commands::mayDeleteQuery(const PermRow &row, const QStringList &query, uint
 bool Commands::mayDeleteReason(const PermRow &row)
 {
     return hasAny(row.reason, { 3, 8 });
+}
+
+// The query line a save writes (a new query, a change, a deletion with
+// status 7) against the query stored in its place (empty for none), at the
+// level given: the right to do so, a level the row writes at, and queries
+// the user sees, for an internal query hidden from the user is not the
+// user's to change, nor may a save make one.
+bool Commands::mayWriteQuery(const PermRow &row, const QStringList &query, const QStringList &stored, uint level)
+{
+    const bool known = !stored.isEmpty();
+    const bool allowed = query.at(0).toInt() == 7 ? mayDeleteQuery(row, known ? stored : query, query.at(1).toUInt())
+        : known                                   ? hasAny(row.qc, { 2, 4, 5, 8, 11 })
+                                                  : hasAny(row.qc, { 1, 7 });
+    return allowed && row.writeLevels.contains(level) && (!known || Permissions::seesQuery(row, stored))
+        && Permissions::seesQuery(row, query);
+}
+
+// The reason line a save writes (a new reason, a change, a deletion with
+// status 7), known or not by a reason stored in its place.
+bool Commands::mayWriteReason(const PermRow &row, const QStringList &reason, bool known)
+{
+    return reason.at(0).toInt() == 7 ? mayDeleteReason(row)
+        : known                      ? hasAny(row.reason, { 2, 4, 7, 9 }) || row.data.contains(2)
+                                     : hasAny(row.reason, { 1, 6 }) || row.data.contains(2);
+}
+
+// A page's record changes from the level it is stored at to the level it is
+// written at: the one must be a level the row modifies, the other one it
+// writes at (a save and the image review alike).
+bool Commands::mayModifyPage(const PermRow &row, uint from, uint to)
+{
+    return row.modifyLevels.contains(from) && row.writeLevels.contains(to);
+}
+
+// A page moves to other keys (a key change, the image review's move of a
+// secondary image) for a user who changes pages where it stands and makes
+// or changes them where it goes.
+bool Commands::mayChangeKeys(const PermRow *oldRow, const PermRow *newRow)
+{
+    return oldRow && newRow && oldRow->data.contains(2) && hasAny(newRow->data, { 1, 2 });
 }
 
 // A key change drops queries and reasons as a save deletes them: only
@@ -923,6 +1011,21 @@ QString Commands::incomingHolder(const QString &image) const
     return holder.isEmpty() || !inQueue(image) ? QString() : holder;
 }
 
+// A page names a new image only where no other session files it from the
+// queue of new pages and the user may name it: a save, a key change and the
+// image review ask alike.
+bool Commands::imageNamingRefused(const QString &image, const QString &stored, HttpReply &refusal) const
+{
+    const QString holder = incomingHolder(image);
+    if (!holder.isEmpty())
+        refusal = HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+    else if (!mayNameImage(image, stored))
+        refusal = HttpReply::make(kind, 403, "No permission on this image");
+    else
+        return false;
+    return true;
+}
+
 bool Commands::givenToSession(const QString &image) const
 {
     // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
@@ -1201,11 +1304,8 @@ bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> rea
     // and the reasons stay; a page marked lost with its values keeps them.
     bool ok = db.deleteLostMarker(k) && (!madeForMarker(splitFields(db.record(k))) || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
-        rs[3] = QString::number(k.study);
-        rs[4] = QString::number(k.plate);
-        rs[5] = QString::number(k.visit);
-        rs[6] = QString::number(k.pid);
-        restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), 10, 11, -1, true);
+        keyLine(rs, k);
+        restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), reasonStamps, Creation::RenewOnAsk);
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
     return ok;
@@ -1232,30 +1332,20 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
 {
     Store &db = server.store();
     for (const QStringList &q : queries) {
-        const int qs = q.at(0).toInt();
         const QStringList stored = splitFields(db.query(k, 6, q.at(14).toInt()));
-        const bool known = !stored.isEmpty();
-        if (qs == 7 && !known)
+        if (q.at(0).toInt() == 7 && stored.isEmpty())
             return HttpReply::make(kind, 404, "No such query");
-        const bool allowed = qs == 7 ? mayDeleteQuery(*r, stored, q.at(1).toUInt())
-            : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
-                                     : hasAny(r->qc, { 1, 7 });
-        if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !Permissions::seesQuery(*r, stored))
-            || !Permissions::seesQuery(*r, q))
+        if (!mayWriteQuery(*r, q, stored, q.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
     for (QStringList q : queries) {
-        q[3] = QString::number(k.study);
-        q[4] = QString::number(k.plate);
-        q[5] = QString::number(k.visit);
-        q[6] = QString::number(k.pid);
+        keyLine(q, k);
         const int problem = q.at(14).toInt();
         const QStringList stored = splitFields(db.query(k, 6, problem));
-        restamp(q, stored, 18, 19, 20, true);
-        stampReply(q, stored);
+        restampQuery(q, stored);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -1265,6 +1355,40 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 
+// A record line written at the request's keys: as many fields as the plate
+// has, and the request's keys (a save and the image review alike).
+bool Commands::recordLineRefused(const QStringList &f, const RecordKeys &k, HttpReply &refusal) const
+{
+    const int n = current->fieldCount(k.plate);
+    if (f.size() != n)
+        refusal = HttpReply::make(kind, 500,
+            QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(f.size()).arg(k.plate).arg(n).toUtf8());
+    else if (f.at(4).toUInt() != k.plate || f.at(5).toUInt() != k.visit || f.at(6).toULongLong() != k.pid)
+        refusal = HttpReply::make(kind, 500, "The record's keys differ from the request's");
+    else
+        return false;
+    return true;
+}
+
+// Another session holds the page's lock: the page is not this one's to
+// change (a save, a key change at either keys).
+bool Commands::pageLockRefused(const RecordKeys &k, HttpReply &refusal) const
+{
+    if (!server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+        return false;
+    refusal = HttpReply::make(kind, 409, "Page is locked by another user");
+    return true;
+}
+
+// A read-only study takes no change to its pages (a save, a key change).
+bool Commands::readOnlyRefused(HttpReply &refusal) const
+{
+    if (!session.perms.readOnly())
+        return false;
+    refusal = HttpReply::make(kind, 403, "The study is read-only");
+    return true;
+}
+
 bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
 {
     RecordKeys k;
@@ -1272,10 +1396,8 @@ bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
         refusal = HttpReply::make(kind, 500, "Bad record keys");
     else if (!current->hasPlate(k.plate))
         refusal = HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
-    else if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
-        refusal = HttpReply::make(kind, 409, "Page is locked by another user");
-    else if (session.perms.readOnly())
-        refusal = HttpReply::make(kind, 403, "The study is read-only");
+    else if (pageLockRefused(k, refusal) || readOnlyRefused(refusal))
+        return true;
     else if (!row(k))
         refusal = HttpReply::make(kind, 403, "No permission on this page");
     else
@@ -1283,24 +1405,40 @@ bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
     return true;
 }
 
-HttpReply Commands::putRecord(const HttpRequest &req)
+// A save of a page as putrecord reads it, handed from step to step: the keys
+// and row it is made under, the page as stored, the lines of its body, and
+// what the steps make of them.
+struct Commands::PageSave
 {
-    HttpReply refused;
-    if (putRecordRefusal(req, refused))
-        return refused;
-    RecordKeys k;
-    keysFrom(req, k, true, true);
-    const PermRow *r = row(k);
-    const int n = current->fieldCount(k.plate);
-    // The page as stored, read once in the save's own transaction: nothing
-    // below writes before the save, and a save that writes the record
-    // alone answers with it. The paths that save otherwise end it first.
-    Transaction save(server.store());
-    if (!save.isOpen())
-        return HttpReply::make(kind, 500, "The store is busy");
-    const Store::PageLines before = server.store().pageLines(k);
-    const QString &storedLine = before.record;
+    PageSave(Store &db, const RecordKeys &keys, const PermRow *row, int fields)
+        : save(db)
+        , k(keys)
+        , r(row)
+        , n(fields)
+    { }
 
+    // The record's status and level, and the stored page's, once the
+    // record line the save writes stands.
+    void readLevels()
+    {
+        status = record.at(0).toInt();
+        level = record.at(1).toInt();
+        exists = !old.isEmpty();
+        oldLevel = exists ? old.value(1).toInt() : level;
+    }
+
+    // The page is read once, in the save's own transaction: nothing writes
+    // before the save, and a save that writes the record alone answers with
+    // it. The bodies that are requests of their own end it first.
+    Transaction save;
+    const RecordKeys k;
+    const PermRow *const r;
+    // The fields of the plate's record line.
+    const int n;
+    Store::PageLines before;
+    // The stored record's fields; none for a page never saved, nor for the
+    // blank record of a lost page that a new one replaces.
+    QStringList old;
     QStringList record;
     QStringList marker;
     QList<QStringList> queries;
@@ -1308,276 +1446,372 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // Every line of the body in its order, a "d|" line as its fields and any
     // other as an empty list: what tells an image review's body.
     QList<QStringList> lines;
-    int shapeStatus = 0;
-    QByteArray shape;
-    const bool readable = readPageLines(
-        req.body, n,
-        [&](char tag, QStringList &&f) {
-            lines.append(tag == 'd' ? f : QStringList());
-            // "n|" is a new page's first save: a record line like "d|".
-            if ((tag == 'd' || tag == 'n') && record.isEmpty())
-                record = std::move(f);
-            else if (tag == 'd')
-                marker = std::move(f);
-            else if (tag == 'q')
-                queries.append(std::move(f));
-            else if (tag == 'r')
-                reasons.append(std::move(f));
-        },
-        shapeStatus, shape);
-    if (!readable)
-        return HttpReply::make(kind, shapeStatus, shape);
-    QStringList old = splitFields(storedLine);
-    if (isReviewBody(k, lines, old, before.secondaries)) {
-        save.rollback();
-        return putReview(k, r, req.body);
-    }
-    // A lost marker alone (a page marked lost, or the level of its marker
-    // changed): the page's record becomes the lost page's, status 0 with
-    // the values it holds, none for a page never saved.
-    if (marker.isEmpty() && n != lostMarkerFields && record.size() == lostMarkerFields && record.at(0).toInt() == 0) {
-        marker = record;
-        record = old;
-        if (record.size() != n) {
-            record = QStringList();
-            for (int i = 0; i < n; ++i)
-                record.append(QString());
-            record[0] = record[n - 3] = QStringLiteral("0");
-            record[1] = marker.at(1);
-            record[2] = QStringLiteral("0000/0000000");
-            record[3] = QString::number(k.study);
-            record[n - 2] = record[n - 1] = QStringLiteral("*");
-        } else if (record.at(0).toInt() != 0) {
-            record[0] = record[n - 3] = QStringLiteral("0");
-            record[n - 1] = QStringLiteral("*");
-        }
-        record[4] = QString::number(k.plate);
-        record[5] = QString::number(k.visit);
-        record[6] = QString::number(k.pid);
-    }
     // Only queries and reasons (the approve page's save): the stored record
     // stands for the record line and is not written again.
-    const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
-    if (metaOnly) {
-        record = old;
-        if (record.isEmpty()) {
-            // A page never sent holds only its missing-page queries.
-            const bool missingPageOnly
-                = reasons.isEmpty() && std::all_of(queries.cbegin(), queries.cend(), [](const QStringList &q) {
-                      const int problem = q.value(14).toInt();
-                      return q.size() >= 22 && q.at(7).toInt() + 2 == 6 && problem >= 21 && problem <= 23;
-                  });
-            if (!missingPageOnly)
-                return HttpReply::make(kind, 404, "No such record");
-            save.rollback();
-            return putMissingPageQueries(k, r, queries);
-        }
-    }
-    // A lost page restored: only the lost marker, deleted (status 7), and the
-    // reasons that explain the page that replaces it.
-    if (marker.isEmpty() && record.size() != n && record.size() >= 11 && record.at(0).toInt() == 7
-        && !before.lostMarker.isEmpty()) {
-        save.rollback();
-        return removeLostMarker(kind, k, r, record, reasons);
-    }
-    // A lost page replaced by a new one (the document import): the marker
-    // goes first, with the reasons that explain it, then the new record is
-    // saved as any other.
-    // Both go in one step: a save refused later writes nothing, the
-    // marker's removal neither.
+    bool metaOnly = false;
+    // A lost page replaced by a new one, and the reasons that explain it.
     bool replacesLost = false;
     QList<QStringList> lostReasons;
-    if (record.size() == lostMarkerFields && n != lostMarkerFields && record.at(0).toInt() == 7 && marker.size() == n
-        && !before.lostMarker.isEmpty()) {
-        HttpReply refused;
-        if (lostMarkerRemovalRefused(kind, k, r, reasons, refused))
-            return refused;
-        replacesLost = true;
-        lostReasons = reasons;
-        record = marker;
-        marker.clear();
-        reasons.clear();
-    }
-    if (record.size() != n)
-        return HttpReply::make(kind, 500,
-            QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(record.size()).arg(k.plate).arg(n).toUtf8());
-    if (record.at(4).toUInt() != k.plate || record.at(5).toUInt() != k.visit || record.at(6).toULongLong() != k.pid)
-        return HttpReply::make(kind, 500, "The record's keys differ from the request's");
-    for (const QStringList &q : queries)
-        if (q.size() < 22)
-            return HttpReply::make(kind, 500, "A query line has too few fields");
-    for (const QStringList &rs : reasons)
-        if (rs.size() < 12)
-            return HttpReply::make(kind, 500, "A reason line has too few fields");
-    if (!marker.isEmpty() && marker.size() < 11)
-        return HttpReply::make(kind, 500, "A lost marker line has too few fields");
+    int status = 0;
+    int level = 0;
+    bool exists = false;
+    int oldLevel = 0;
+    // What the audit log is told once the store holds the save.
+    QByteArray audit;
+    // The record line written; null when none is.
+    QString line;
+    // The new page of the queue the save files, and whether the image it
+    // takes the place of stays with the record as a secondary.
+    QString filedImage;
+    bool filesNewPage = false;
+    bool secondaryFiled = false;
+};
 
-    Store &db = server.store();
-    // The record that stood for a lost page being replaced goes with the
-    // marker: the new page is saved as a page made anew.
-    if (replacesLost && madeForMarker(old))
-        old.clear();
-    const int status = record.at(0).toInt();
-    const int level = record.at(1).toInt();
-    const bool exists = !old.isEmpty();
-    const int oldLevel = exists ? old.value(1).toInt() : level;
-    // A page at a level the user may not see is not the user's to change
-    // at all: neither its record nor its queries, reasons or marker.
-    if (exists && !r->getLevels.contains(uint(oldLevel)))
-        return HttpReply::make(kind, 403, "No permission to change this page");
-    if (!metaOnly && status != 7) {
-        const QString holder = incomingHolder(record.value(2));
-        if (!holder.isEmpty())
-            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
-        if (!mayNameImage(record.value(2), old.value(2)))
-            return HttpReply::make(kind, 403, "No permission on this image");
+// Every right is checked before anything is written, against what the save
+// would write: a line the same as the stored one but for its stamps changes
+// nothing and keeps the stored stamps.
+HttpReply Commands::putRecord(const HttpRequest &req)
+{
+    HttpReply reply;
+    if (putRecordRefusal(req, reply))
+        return reply;
+    RecordKeys k;
+    keysFrom(req, k, true, true);
+    PageSave s(server.store(), k, row(k), current->fieldCount(k.plate));
+    if (!s.save.isOpen())
+        return HttpReply::make(kind, 500, "The store is busy");
+    s.before = server.store().pageLines(k);
+    s.old = splitFields(s.before.record);
+    if (bodyRefused(req.body, s, reply))
+        return reply;
+    if (isReviewBody(k, s.lines, s.old, s.before.secondaries)) {
+        s.save.rollback();
+        return putReview(k, s.r, req.body);
     }
-    // A user who may not see blinded fields saves them as they are stored.
-    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
-    if (exists)
-        keepAt(record, old, blind);
+    takeLostMarkerAlone(s);
+    if (metaOnlyTaken(s, reply) || lostPageRestoreTaken(s, reply) || lostPageReplacementRefused(s, reply)
+        || linesRefused(s, reply))
+        return reply;
+    s.readLevels();
+    if (pageLevelRefused(s, reply)
+        || (!s.metaOnly && s.status != 7 && imageNamingRefused(s.record.value(2), s.old.value(2), reply)))
+        return reply;
+    holdBlindedOnSave(s);
+    keyLine(s.record, k);
+    if (recordRightsRefused(s, reply) || queriesRefused(s, reply) || reasonsRefused(s, reply)
+        || lostMarkerRefused(s, reply))
+        return reply;
+    stampRecord(s);
+    if (!writeSave(s) || !s.save.commit())
+        return HttpReply::make(kind, 500, "The record could not be stored");
+    writeAudit(s.audit);
+    if (s.filesNewPage && !FaxQueue::remove(current->path(), { s.filedImage }))
+        return HttpReply::make(kind, 500, "The page was filed but could not leave the queue of new pages");
+    return savedReply(s);
+}
+
+// The body's lines, each by its tag: the first record line ("n|" is a new
+// page's first save, a record line like "d|"), a second one the lost
+// marker, the queries and reasons.
+bool Commands::bodyRefused(const QByteArray &body, PageSave &s, HttpReply &refusal) const
+{
+    int status = 0;
+    QByteArray why;
+    const bool readable = readPageLines(
+        body, s.n,
+        [&](char tag, QStringList &&f) {
+            s.lines.append(tag == 'd' ? f : QStringList());
+            if ((tag == 'd' || tag == 'n') && s.record.isEmpty())
+                s.record = std::move(f);
+            else if (tag == 'd')
+                s.marker = std::move(f);
+            else if (tag == 'q')
+                s.queries.append(std::move(f));
+            else if (tag == 'r')
+                s.reasons.append(std::move(f));
+        },
+        status, why);
+    if (!readable)
+        refusal = HttpReply::make(kind, status, why);
+    return !readable;
+}
+
+// A lost marker alone (a page marked lost, or the level of its marker
+// changed): the page's record becomes the lost page's, status 0 with the
+// values it holds, none for a page never saved.
+void Commands::takeLostMarkerAlone(PageSave &s) const
+{
+    const int n = s.n;
+    if (!s.marker.isEmpty() || n == lostMarkerFields || s.record.size() != lostMarkerFields
+        || s.record.at(0).toInt() != 0)
+        return;
+    s.marker = s.record;
+    QStringList &record = s.record;
+    record = s.old;
+    if (record.size() != n) {
+        record = QStringList();
+        for (int i = 0; i < n; ++i)
+            record.append(QString());
+        record[0] = record[n - 3] = QStringLiteral("0");
+        record[1] = s.marker.at(1);
+        record[2] = QStringLiteral("0000/0000000");
+        record[3] = QString::number(s.k.study);
+        record[n - 2] = record[n - 1] = QStringLiteral("*");
+    } else if (record.at(0).toInt() != 0) {
+        record[0] = record[n - 3] = QStringLiteral("0");
+        record[n - 1] = QStringLiteral("*");
+    }
+    record[4] = QString::number(s.k.plate);
+    record[5] = QString::number(s.k.visit);
+    record[6] = QString::number(s.k.pid);
+}
+
+// Only queries and reasons (the approve page's save): the stored record
+// stands for the record line. A page never sent holds only its missing-page
+// queries, a request of their own.
+bool Commands::metaOnlyTaken(PageSave &s, HttpReply &reply)
+{
+    s.metaOnly = s.record.isEmpty() && s.marker.isEmpty() && (!s.queries.isEmpty() || !s.reasons.isEmpty());
+    if (!s.metaOnly)
+        return false;
+    s.record = s.old;
+    if (!s.record.isEmpty())
+        return false;
+    if (!missingPageQueriesOnly(s.queries, s.reasons)) {
+        reply = HttpReply::make(kind, 404, "No such record");
+        return true;
+    }
+    s.save.rollback();
+    reply = putMissingPageQueries(s.k, s.r, s.queries);
+    return true;
+}
+
+// A lost page restored: only the lost marker, deleted (status 7), and the
+// reasons that explain the page that replaces it.
+bool Commands::lostPageRestoreTaken(PageSave &s, HttpReply &reply)
+{
+    if (!s.marker.isEmpty() || s.record.size() == s.n || s.record.size() < 11 || s.record.at(0).toInt() != 7
+        || s.before.lostMarker.isEmpty())
+        return false;
+    s.save.rollback();
+    reply = removeLostMarker(kind, s.k, s.r, s.record, s.reasons);
+    return true;
+}
+
+// A lost page replaced by a new one (the document import): the marker goes
+// first, with the reasons that explain it, then the new record is saved as
+// any other. Both go in one step: a save refused later writes nothing, the
+// marker's removal neither. The record that stood for the lost page goes
+// with the marker: the new page is saved as a page made anew.
+bool Commands::lostPageReplacementRefused(PageSave &s, HttpReply &refusal)
+{
+    if (s.record.size() != lostMarkerFields || s.n == lostMarkerFields || s.record.at(0).toInt() != 7
+        || s.marker.size() != s.n || s.before.lostMarker.isEmpty())
+        return false;
+    if (lostMarkerRemovalRefused(kind, s.k, s.r, s.reasons, refusal))
+        return true;
+    s.replacesLost = true;
+    s.lostReasons = s.reasons;
+    s.record = s.marker;
+    s.marker.clear();
+    s.reasons.clear();
+    if (madeForMarker(s.old))
+        s.old.clear();
+    return false;
+}
+
+// The lines the save writes: the record line at the request's keys, and
+// queries, reasons and a lost marker with their fields.
+bool Commands::linesRefused(const PageSave &s, HttpReply &refusal) const
+{
+    if (recordLineRefused(s.record, s.k, refusal))
+        return true;
+    QByteArray why;
+    if (std::any_of(s.queries.cbegin(), s.queries.cend(), [](const QStringList &q) { return q.size() < 22; }))
+        why = "A query line has too few fields";
+    else if (std::any_of(s.reasons.cbegin(), s.reasons.cend(), [](const QStringList &rs) { return rs.size() < 12; }))
+        why = "A reason line has too few fields";
+    else if (!s.marker.isEmpty() && s.marker.size() < 11)
+        why = "A lost marker line has too few fields";
     else
-        blankAt(record, blind);
-    for (QStringList &q : queries) {
+        return false;
+    refusal = HttpReply::make(kind, 500, why);
+    return true;
+}
+
+// A page at a level the user may not see is not the user's to change at
+// all: neither its record nor its queries, reasons or marker.
+bool Commands::pageLevelRefused(const PageSave &s, HttpReply &refusal) const
+{
+    if (!s.exists || s.r->getLevels.contains(uint(s.oldLevel)))
+        return false;
+    refusal = HttpReply::make(kind, 403, "No permission to change this page");
+    return true;
+}
+
+// A user who may not see blinded fields saves them as they are stored, and
+// a query on one with the value stored with it.
+void Commands::holdBlindedOnSave(PageSave &s) const
+{
+    holdBlinded(s.record, s.old, s.k.plate, *s.r);
+    const QList<int> blind = s.r->blinded ? QList<int>() : current->blindedFields(s.k.plate);
+    for (QStringList &q : s.queries) {
         if (!blind.contains(q.at(7).toInt() + 2))
             continue;
-        const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
+        const QStringList stored = splitFields(server.store().query(s.k, q.at(7).toInt() + 2, q.at(14).toInt()));
         if (stored.size() > 13)
             q[13] = stored.at(13);
         else
             q[13].clear();
     }
-    auto modify
-        = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
-    auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
-    // The server keeps the keys of the request in every line.
-    auto keyed = [&](QStringList &f) {
-        f[3] = QString::number(k.study);
-        f[4] = QString::number(k.plate);
-        f[5] = QString::number(k.visit);
-        f[6] = QString::number(k.pid);
+}
+
+// The record's deletion, change or creation; a change of nothing but its
+// stamps keeps the stored ones and needs no right.
+bool Commands::recordRightsRefused(PageSave &s, HttpReply &refusal) const
+{
+    auto refuse = [&](int status, const QByteArray &why) {
+        refusal = HttpReply::make(kind, status, why);
+        return true;
     };
-    keyed(record);
+    const PermRow &r = *s.r;
+    if (s.status == 7) {
+        if (!s.exists)
+            return refuse(404, "No record to delete");
+        if (!hasAny(r.data, { 3 }) || !mayModifyPage(r, uint(s.oldLevel), uint(s.level)))
+            return refuse(403, "No permission to delete this page");
+    } else if (s.exists) {
+        const bool changed = !keepStoredStamps(s.record, s.old, StampPlaces::ofRecord(s.n));
+        if (changed && (!hasAny(r.data, { 2, 7 }) || !mayModifyPage(r, uint(s.oldLevel), uint(s.level))))
+            return refuse(403, "No permission to change this page");
+    } else if (!hasAny(r.data, { 1 }) || !r.writeLevels.contains(uint(s.level))) {
+        return refuse(403, "No permission to create this page");
+    }
+    return false;
+}
 
-    // Every right is checked before anything is written, against what the
-    // save would write: a line the same as the stored one but for its
-    // stamps changes nothing and keeps the stored stamps.
-    if (status == 7) {
-        if (!exists)
-            return HttpReply::make(kind, 404, "No record to delete");
-        if (!hasAny(r->data, { 3 }) || !modify(oldLevel, level))
-            return HttpReply::make(kind, 403, "No permission to delete this page");
-    } else if (exists) {
-        const bool changed = !keepStoredStamps(record, old, { n - 2, n - 1 });
-        if (changed && (!hasAny(r->data, { 2, 7 }) || !modify(oldLevel, level)))
-            return HttpReply::make(kind, 403, "No permission to change this page");
-    } else if (!hasAny(r->data, { 1 }) || !write(level)) {
-        return HttpReply::make(kind, 403, "No permission to create this page");
+// The queries as the save writes them, stamped; a user without the right
+// to change a query may still reply to it.
+bool Commands::queriesRefused(PageSave &s, HttpReply &refusal) const
+{
+    const PermRow &r = *s.r;
+    for (QStringList &q : s.queries) {
+        const QStringList stored = splitFields(server.store().query(s.k, q.at(7).toInt() + 2, q.at(14).toInt()));
+        keyLine(q, s.k);
+        keepStoredStamps(q, stored, queryStamps);
+        if (!mayWriteQuery(r, q, stored, uint(q.at(1).toInt()))) {
+            refusal = HttpReply::make(kind, 403, "No permission on this page's queries");
+            return true;
+        }
+        if (!stored.isEmpty() && q.at(0).toInt() != 7 && !hasAny(r.qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored)) {
+            refusal = HttpReply::make(kind, 403, "Only the reply of this query may be changed");
+            return true;
+        }
+        restampQuery(q, stored);
     }
-    for (QStringList &q : queries) {
-        const int qs = q.at(0).toInt();
-        const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
-        const bool known = !stored.isEmpty();
-        keyed(q);
-        keepStoredStamps(q, stored, { 18, 19, 20 });
-        const bool allowed = qs == 7 ? mayDeleteQuery(*r, known ? stored : q, q.at(1).toUInt())
-            : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
-                                     : hasAny(r->qc, { 1, 7 });
-        if (!allowed || !write(q.at(1).toInt()))
-            return HttpReply::make(kind, 403, "No permission on this page's queries");
-        // An internal query hidden from the user is not the user's to
-        // change, nor may a save make one.
-        if ((known && !Permissions::seesQuery(*r, stored)) || !Permissions::seesQuery(*r, q))
-            return HttpReply::make(kind, 403, "No permission on this page's queries");
-        if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
-            return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
-        restamp(q, stored, 18, 19, 20, true);
-        stampReply(q, stored);
-    }
-    for (QStringList &rs : reasons) {
-        const int st = rs.at(0).toInt();
-        const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
-        const bool known = !stored.isEmpty();
-        keyed(rs);
-        restamp(rs, stored, 10, 11, -1, true);
-        const bool allowed = st == 7 ? mayDeleteReason(*r)
-            : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
-                                     : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
-        if (!allowed)
-            return HttpReply::make(kind, 403, "No permission on this page's reasons");
-    }
-    if (!marker.isEmpty() && !r->data.contains(4))
-        return HttpReply::make(kind, 403, "No permission to mark this page lost");
-    if (!marker.isEmpty()) {
-        keyed(marker);
-        restamp(marker, splitFields(before.lostMarker), 9, 10, -1, true);
-    }
+    return false;
+}
 
-    // What the audit log is told once the store holds the save.
-    QByteArray audit;
-    if (status != 7) {
-        const QStringList sent = record;
-        restamp(record, old, n - 2, n - 1, -1, false);
-        if (!exists && keepImportStamps(*r, sent, record))
-            audit += auditLine(QStringLiteral("import"), k, k, record.at(n - 2) + QLatin1Char('|') + record.at(n - 1));
+// The reasons as the save writes them, stamped.
+bool Commands::reasonsRefused(PageSave &s, HttpReply &refusal) const
+{
+    for (QStringList &rs : s.reasons) {
+        const QStringList stored = splitFields(server.store().reason(s.k, rs.at(7).toInt() + 2));
+        keyLine(rs, s.k);
+        restamp(rs, stored, reasonStamps, Creation::RenewOnAsk);
+        if (!mayWriteReason(*s.r, rs, !stored.isEmpty())) {
+            refusal = HttpReply::make(kind, 403, "No permission on this page's reasons");
+            return true;
+        }
     }
-    const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
-    bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
-    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line, before)));
+    return false;
+}
+
+// The lost marker as the save writes it, stamped.
+bool Commands::lostMarkerRefused(PageSave &s, HttpReply &refusal) const
+{
+    if (s.marker.isEmpty())
+        return false;
+    if (!s.r->data.contains(4)) {
+        refusal = HttpReply::make(kind, 403, "No permission to mark this page lost");
+        return true;
+    }
+    keyLine(s.marker, s.k);
+    restamp(s.marker, splitFields(s.before.lostMarker), lostMarkerStamps, Creation::RenewOnAsk);
+    return false;
+}
+
+// The record's stamps are the server's, but for those an import keeps; the
+// audit log is told of a kept one.
+void Commands::stampRecord(PageSave &s) const
+{
+    if (s.status == 7)
+        return;
+    const QStringList sent = s.record;
+    restampRecord(s.record, s.old);
+    if (!s.exists && keepImportStamps(*s.r, sent, s.record))
+        s.audit += auditLine(
+            QStringLiteral("import"), s.k, s.k, s.record.at(s.n - 2) + QLatin1Char('|') + s.record.at(s.n - 1));
+}
+
+// The save's lines written within its transaction; false when the store
+// refuses one.
+bool Commands::writeSave(PageSave &s)
+{
+    Store &db = server.store();
+    const RecordKeys &k = s.k;
+    s.line = s.metaOnly || s.status == 7 ? QString() : joinFields(s.record);
+    bool ok = !s.replacesLost || removeLostMarkerLines(k, s.lostReasons);
+    ok = ok && (s.metaOnly || (s.status == 7 ? db.deleteRecord(k) : db.putRecord(k, s.line, s.before)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
     // record as a secondary.
-    const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
+    s.filedImage = s.status == 7 || s.metaOnly ? QString() : s.record.value(2);
     // A page entered on screen ("0000..." for its image) was never in the
     // queue, which is read from its file only for a received page.
-    const bool filesNewPage
-        = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000")) && inQueue(filedImage);
-    bool secondaryFiled = false;
-    if (ok && filesNewPage && exists && old.value(2) != filedImage)
-        ok = keepFormerImage(k, old, &secondaryFiled);
-    for (QStringList q : queries) {
-        keyed(q);
+    s.filesNewPage
+        = !s.filedImage.isEmpty() && !s.filedImage.startsWith(QLatin1String("0000")) && inQueue(s.filedImage);
+    if (ok && s.filesNewPage && s.exists && s.old.value(2) != s.filedImage)
+        ok = keepFormerImage(k, s.old, &s.secondaryFiled);
+    for (const QStringList &q : s.queries) {
         const int field = q.at(7).toInt() + 2;
         const int problem = q.at(14).toInt();
         ok = ok
             && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
                                      : db.putQuery(k, field, problem, joinFields(q)));
     }
-    for (QStringList rs : reasons) {
-        keyed(rs);
+    for (const QStringList &rs : s.reasons) {
         // The reason for deleting a page goes with the page: it is kept in
         // the study's audit log, never left behind for a page made anew at
         // these keys.
-        if (status == 7) {
-            audit += auditLine(QStringLiteral("delete"), k, k, QStringLiteral("r|") + joinFields(rs));
+        if (s.status == 7) {
+            s.audit += auditLine(QStringLiteral("delete"), k, k, QStringLiteral("r|") + joinFields(rs));
             continue;
         }
         const int field = rs.at(7).toInt() + 2;
         ok = ok && (rs.at(0).toInt() == 7 ? db.deleteReason(k, field) : db.putReason(k, field, joinFields(rs)));
     }
-    if (status == 7 && audit.isEmpty())
-        audit = auditLine(QStringLiteral("delete"), k, k, QString());
-    if (!marker.isEmpty()) {
-        keyed(marker);
-        ok = ok && (marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(marker)));
-    }
-    if (!ok || !save.commit())
-        return HttpReply::make(kind, 500, "The record could not be stored");
-    writeAudit(audit);
-    if (filesNewPage && !FaxQueue::remove(current->path(), { filedImage }))
-        return HttpReply::make(kind, 500, "The page was filed but could not leave the queue of new pages");
-    // A save that wrote the record alone leaves the rest of the page as it
-    // was read before it: the reply is that page with the new record line.
-    if (!line.isNull() && !replacesLost && !secondaryFiled && queries.isEmpty() && reasons.isEmpty()
-        && marker.isEmpty()) {
-        Store::PageLines page = before;
-        page.record = line;
+    if (s.status == 7 && s.audit.isEmpty())
+        s.audit = auditLine(QStringLiteral("delete"), k, k, QString());
+    if (!s.marker.isEmpty())
+        ok = ok && (s.marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(s.marker)));
+    return ok;
+}
+
+// A save that wrote the record alone leaves the rest of the page as it was
+// read before it: the reply is that page with the new record line.
+HttpReply Commands::savedReply(const PageSave &s)
+{
+    if (!s.line.isNull() && !s.replacesLost && !s.secondaryFiled && s.queries.isEmpty() && s.reasons.isEmpty()
+        && s.marker.isEmpty()) {
+        Store::PageLines page = s.before;
+        page.record = s.line;
         // The fields stand for the line unless one holds a bar.
         const bool whole = std::none_of(
-            record.cbegin(), record.cend(), [](const QString &f) { return f.contains(QLatin1Char('|')); });
-        return HttpReply::make(kind, 200, "OK", pageReply(k, r, page, whole ? &record : nullptr).toUtf8());
+            s.record.cbegin(), s.record.cend(), [](const QString &f) { return f.contains(QLatin1Char('|')); });
+        return HttpReply::make(kind, 200, "OK", pageReply(s.k, s.r, page, whole ? &s.record : nullptr).toUtf8());
     }
-    return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
+    return HttpReply::make(kind, 200, "OK", recordLines(s.k, s.r).toUtf8());
 }
 
 HttpReply Commands::lock(const HttpRequest &req, bool take)
@@ -1766,10 +2000,8 @@ bool Commands::changeKeysRefusal(const HttpRequest &req, HttpReply &refusal)
         refusal = HttpReply::make(kind, 500, "Bad record keys");
         return true;
     }
-    if (session.perms.readOnly()) {
-        refusal = HttpReply::make(kind, 403, "The study is read-only");
+    if (readOnlyRefused(refusal))
         return true;
-    }
     const PermRow *oldRow = row(from);
     if (!oldRow || !oldRow->data.contains(2)) {
         refusal = HttpReply::make(kind, 403, "No permission to change these keys");
@@ -1804,16 +2036,12 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 404, "Plate " + QByteArray::number(to.plate) + " is not defined");
     if (f.size() != current->fieldCount(to.plate))
         return HttpReply::make(kind, 500, "The record line does not fit the new plate");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
     const PermRow *oldRow = row(from);
     const PermRow *newRow = row(to);
-    if (!oldRow || !newRow || !oldRow->data.contains(2) || !hasAny(newRow->data, { 1, 2 }))
+    if (!mayChangeKeys(oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to change these keys");
-    LockTable &locks = server.locks();
-    if (locks.blocker(session.id, from.study, from.pid, from.visit, from.plate)
-        || locks.blocker(session.id, to.study, to.pid, to.visit, to.plate))
-        return HttpReply::make(kind, 409, "Page is locked by another user");
+    if (pageLockRefused(from, refused) || pageLockRefused(to, refused))
+        return refused;
     Store &db = server.store();
     const Store::PageLines source = db.pageLines(from);
     const QStringList old = splitFields(source.record);
@@ -1843,11 +2071,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->changesAt(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
-    const QString holder = incomingHolder(f.value(2));
-    if (!holder.isEmpty())
-        return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
-    if (!mayNameImage(f.value(2), old.value(2)))
-        return HttpReply::make(kind, 403, "No permission on this image");
+    if (imageNamingRefused(f.value(2), old.value(2), refused))
+        return refused;
     if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
@@ -1877,7 +2102,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     }
 
     f[3] = QString::number(to.study);
-    restamp(f, old, int(f.size()) - 2, int(f.size()) - 1, -1, false);
+    restampRecord(f, old);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "PageLines.h"
 #include "Store.h"
 
 #include <QStringList>
@@ -40,6 +41,14 @@ private:
     bool gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal);
     HttpReply dispatch(const HttpRequest &req, bool service);
     bool putRecordRefusal(const HttpRequest &req, HttpReply &refusal);
+    // Why the session may not change the page at the keys: another session
+    // holds its lock (the refusal set, true).
+    bool pageLockRefused(const RecordKeys &k, HttpReply &refusal) const;
+    // Why the session may change no page: the study is read-only.
+    bool readOnlyRefused(HttpReply &refusal) const;
+    // Why a record line may not be written at the request's keys: its
+    // field count or its keys.
+    bool recordLineRefused(const QStringList &fields, const RecordKeys &k, HttpReply &refusal) const;
     bool changeKeysRefusal(const HttpRequest &req, HttpReply &refusal);
     HttpReply authorize(const HttpRequest &req);
     void endSession();
@@ -67,6 +76,9 @@ private:
     // The login of another session that holds the new page of the queue
     // the image names (it is filing it), empty when none does.
     QString incomingHolder(const QString &image) const;
+    // Why the page may not name the image in place of the stored one (the
+    // refusal set, true), as a save, a key change and the image review ask.
+    bool imageNamingRefused(const QString &image, const QString &stored, HttpReply &refusal) const;
     // Whether the image name is one of those `sequence` gave this session
     // in its study ("2651R1001001", or "2651/1001001" for a document).
     bool givenToSession(const QString &image) const;
@@ -76,6 +88,25 @@ private:
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);
+    // putrecord's steps, in the order it takes them, on a page save handed
+    // from one to the next (see its definition). A refusal, or a body that
+    // is a request of its own (taken), sets the reply and answers true.
+    struct PageSave;
+    bool bodyRefused(const QByteArray &body, PageSave &s, HttpReply &refusal) const;
+    void takeLostMarkerAlone(PageSave &s) const;
+    bool metaOnlyTaken(PageSave &s, HttpReply &reply);
+    bool lostPageRestoreTaken(PageSave &s, HttpReply &reply);
+    bool lostPageReplacementRefused(PageSave &s, HttpReply &refusal);
+    bool linesRefused(const PageSave &s, HttpReply &refusal) const;
+    bool pageLevelRefused(const PageSave &s, HttpReply &refusal) const;
+    void holdBlindedOnSave(PageSave &s) const;
+    bool recordRightsRefused(PageSave &s, HttpReply &refusal) const;
+    bool queriesRefused(PageSave &s, HttpReply &refusal) const;
+    bool reasonsRefused(PageSave &s, HttpReply &refusal) const;
+    bool lostMarkerRefused(PageSave &s, HttpReply &refusal) const;
+    void stampRecord(PageSave &s) const;
+    bool writeSave(PageSave &s);
+    HttpReply savedReply(const PageSave &s);
     HttpReply putMissingPageQueries(const RecordKeys &k, const PermRow *r, QList<QStringList> queries);
     bool lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
         const QList<QStringList> &reasons, HttpReply &refusal);
@@ -107,22 +138,31 @@ private:
     QString pageReply(const RecordKeys &k, const PermRow *row, const Store::PageLines &page,
         const QStringList *recordFields = nullptr);
     QString stamp() const;
-    // The stamps of a line about to be written at their positions
-    // (resolved -1 for a line without a resolution stamp), against its
-    // stored counterpart (empty for a new line). See the definition.
-    void restamp(
-        QStringList &fields, const QStringList &stored, int created, int modified, int resolved, bool renewable) const;
+    // Whether the client may ask a line a new creation stamp with "*" (a
+    // query issued again as new, a reason changed), or the stored one stays
+    // whatever the client writes (a record line).
+    enum class Creation { RenewOnAsk, KeepStored };
+    // The stamps of a line about to be written, against its stored
+    // counterpart (empty for a new line). See the definition.
+    void restamp(QStringList &fields, const QStringList &stored, StampPlaces at, Creation creation) const;
     // The stamps an import gives a new record line, kept in place of the
     // server's for a row with the import right. See the definition.
     bool keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const;
     // The reply of a query line about to be written, against the stored
     // query (empty for a new one). See the definition.
     void stampReply(QStringList &query, const QStringList &stored) const;
+    // The stamps of a record line and of a query line about to be written,
+    // against the stored line (empty for a new one).
+    void restampRecord(QStringList &record, const QStringList &stored) const;
+    void restampQuery(QStringList &query, const QStringList &stored) const;
     // The position of a query line's reply: the replier's stamp and text.
     static constexpr int replyField = 11;
     // The record line as the reader may see it: the values of masked and
     // hidden fields blank for a row without the right to blinded fields.
     QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
+    // The masked and hidden fields of a line written on its plate, against
+    // the stored line (empty for a new one), for a row without the right.
+    void holdBlinded(QStringList &fields, const QStringList &stored, unsigned plate, const PermRow &row) const;
     // The masked and hidden fields of a line moved to other keys, against
     // the line it leaves: false when the move would lose values the user
     // may not see (see the definition).
@@ -132,6 +172,15 @@ private:
     // right to delete queries, a level it writes at, and a query it sees.
     static bool mayDeleteQuery(const PermRow &row, const QStringList &query, uint level);
     static bool mayDeleteReason(const PermRow &row);
+    // Whether the row may write the query line against the query stored in
+    // its place, at the level given, and the reason line, known or new. See
+    // the definitions.
+    static bool mayWriteQuery(const PermRow &row, const QStringList &query, const QStringList &stored, uint level);
+    static bool mayWriteReason(const PermRow &row, const QStringList &reason, bool known);
+    // Whether the row may change a page stored at one level to another.
+    static bool mayModifyPage(const PermRow &row, uint from, uint to);
+    // Whether the rows at the old and the new keys let a page move.
+    static bool mayChangeKeys(const PermRow *oldRow, const PermRow *newRow);
     // Whether a key change may drop these query and reason lines of a
     // page, each as a save would delete it.
     static bool mayDropMeta(const PermRow &row, const QStringList &queries, const QStringList &reasons);

@@ -5,6 +5,21 @@
 
 #include <functional>
 
+// Where a line's stamps stand among its fields: its creation and
+// modification stamps, and its resolution stamp (-1 for a line without one).
+struct StampPlaces
+{
+    int created;
+    int modified;
+    int resolved;
+
+    // A record line's stamps are its last two fields, whatever its plate.
+    static constexpr StampPlaces ofRecord(qsizetype fields) { return { int(fields) - 2, int(fields) - 1, -1 }; }
+};
+inline constexpr StampPlaces queryStamps { 18, 19, 20 };
+inline constexpr StampPlaces reasonStamps { 10, 11, -1 };
+inline constexpr StampPlaces lostMarkerStamps { 9, 10, -1 };
+
 // Reads a page body ("d|", "n|", "q|", "r|" lines) a line at a time,
 // handing each tagged line to take as its tag and fields. A line is
 // measured before it becomes text: one with more fields than a line of

@@ -85,26 +85,20 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         return HttpReply::make(kind, 404, "No such record");
     const QList<QStringList> lines = recordLinesOf(body, n);
     const uint oldLevel = stored.value(1).toUInt();
-    auto mayModify = [&](uint to) { return r->modifyLevels.contains(oldLevel) && r->writeLevels.contains(to); };
+    HttpReply refused;
     for (const QStringList &f : lines) {
-        if (f.size() != n)
-            return HttpReply::make(kind, 500,
-                QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(f.size()).arg(k.plate).arg(n).toUtf8());
-        if (f.at(4).toUInt() != k.plate || f.at(5).toUInt() != k.visit || f.at(6).toULongLong() != k.pid)
-            return HttpReply::make(kind, 500, "The record's keys differ from the request's");
+        if (recordLineRefused(f, k, refused))
+            return refused;
         const bool deletion = f.at(0) == QLatin1String("7");
         if (deletion ? !r->data.contains(3) : !r->data.contains(2))
             return HttpReply::make(kind, 403, "No permission to change this page's images");
-        if (!mayModify(f.at(1).toUInt()))
+        if (!mayModifyPage(*r, oldLevel, f.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         // A new primary image is one of the page's own secondaries, or one
         // the page may name.
         const bool named = !deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2));
-        const QString holder = named ? incomingHolder(f.at(2)) : QString();
-        if (!holder.isEmpty())
-            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
-        if (named && !mayNameImage(f.at(2), stored.value(2)))
-            return HttpReply::make(kind, 403, "No permission on this image");
+        if (named && imageNamingRefused(f.at(2), stored.value(2), refused))
+            return refused;
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
@@ -140,7 +134,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         QStringList next = stored;
         next[1] = f.at(1);
         next[2] = image;
-        restamp(next, stored, n - 2, n - 1, -1, false);
+        restampRecord(next, stored);
         ok = ok && db.putRecord(k, joinFields(next));
         stored = next;
     }
@@ -164,7 +158,7 @@ HttpReply Commands::moveSecondary(
     RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };
     const PermRow *oldRow = row(from);
     const PermRow *newRow = row(to);
-    if (!oldRow || !newRow || !oldRow->data.contains(2) || !(newRow->data.contains(1) || newRow->data.contains(2)))
+    if (!mayChangeKeys(oldRow, newRow))
         return HttpReply::make(kind, 403, "No permission to change these keys");
     // The page the image leaves and the page it joins change: both must lie
     // at levels the user may change.
@@ -189,7 +183,7 @@ HttpReply Commands::moveSecondary(
             return HttpReply::make(kind, 403, why);
     }
     f[3] = QString::number(to.study);
-    restamp(f, moved, int(f.size()) - 2, int(f.size()) - 1, -1, false);
+    restampRecord(f, moved);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = db.deleteSecondary(from, image);
