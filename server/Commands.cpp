@@ -1372,7 +1372,8 @@ bool Commands::recordLineRefused(const QStringList &f, const RecordKeys &k, Http
 
 // Another session holds the page's lock: the page is not this one's to
 // change (a save, a key change at either keys).
-bool Commands::pageLockRefused(const RecordKeys &k, HttpReply &refusal) const
+bool Commands::pageLockRefused(VxServer &server, const Session &session, const QByteArray &kind,
+    const RecordKeys &k, HttpReply &refusal)
 {
     if (!server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
         return false;
@@ -1380,13 +1381,24 @@ bool Commands::pageLockRefused(const RecordKeys &k, HttpReply &refusal) const
     return true;
 }
 
-// A read-only study takes no change to its pages (a save, a key change).
-bool Commands::readOnlyRefused(HttpReply &refusal) const
+bool Commands::pageLockRefused(const RecordKeys &k, HttpReply &refusal) const
+{
+    return pageLockRefused(server, session, kind, k, refusal);
+}
+
+// A read-only study takes no change to its pages (a save, a key change, an
+// attached document).
+bool Commands::readOnlyRefused(const Session &session, const QByteArray &kind, HttpReply &refusal)
 {
     if (!session.perms.readOnly())
         return false;
     refusal = HttpReply::make(kind, 403, "The study is read-only");
     return true;
+}
+
+bool Commands::readOnlyRefused(HttpReply &refusal) const
+{
+    return readOnlyRefused(session, kind, refusal);
 }
 
 bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)

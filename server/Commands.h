@@ -34,6 +34,13 @@ public:
     // The refusal of a week's number the store did not give (the image name
     // prefixes and the router's own page names).
     static HttpReply sequenceRefusal(const QByteArray &kind, Store::Sequence answer);
+    // Why the session may not change the page at the keys: another session
+    // holds its lock (the refusal set, true). A save, a key change and an
+    // attached document ask it alike.
+    static bool pageLockRefused(VxServer &server, const Session &session, const QByteArray &kind,
+        const RecordKeys &k, HttpReply &refusal);
+    // Why the session may change no page: the study is read-only.
+    static bool readOnlyRefused(const Session &session, const QByteArray &kind, HttpReply &refusal);
 
 private:
     // The refusals of a request that need no body, in the order the
@@ -41,10 +48,7 @@ private:
     bool gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal);
     HttpReply dispatch(const HttpRequest &req, bool service);
     bool putRecordRefusal(const HttpRequest &req, HttpReply &refusal);
-    // Why the session may not change the page at the keys: another session
-    // holds its lock (the refusal set, true).
     bool pageLockRefused(const RecordKeys &k, HttpReply &refusal) const;
-    // Why the session may change no page: the study is read-only.
     bool readOnlyRefused(HttpReply &refusal) const;
     // Why a record line may not be written at the request's keys: its
     // field count or its keys.

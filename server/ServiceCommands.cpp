@@ -356,10 +356,9 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
                 req.value(QStringLiteral("visit")).toUInt(&ok2), req.value(QStringLiteral("plate")).toUInt(&ok3) };
             if (!ok1 || !ok2 || !ok3)
                 return refuse(500, "Bad record keys");
-            if (session.perms.readOnly())
-                return refuse(403, "The study is read-only");
-            if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
-                return refuse(409, "Page is locked by another user");
+            if (Commands::readOnlyRefused(session, kind, refusal)
+                || Commands::pageLockRefused(server, session, kind, k, refusal))
+                return true;
             const QStringList f = splitFields(server.store().record(k));
             const PermRow *p = row(k);
             if (!p)
@@ -1424,8 +1423,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
                   : !session.perms.isEmpty())
             pages.append(p);
     }
-    const QString lockPrefix = QStringLiteral("incoming:%1:").arg(session.study);
-    NamedLocks &locks = server.namedLocks();
+        NamedLocks &locks = server.namedLocks();
     // The pages themselves, and the values recognition read from them, are
     // for those who work the Faxes tab; the count is on everyone's status
     // page, and a release is never refused.
@@ -1451,7 +1449,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         // Pages another user holds are in use; the rest are free.
         int locked = 0;
         for (const FaxQueue::Page &p : pages)
-            if (!locks.heldByOther(session.id, lockPrefix + p.image).isEmpty())
+            if (!locks.heldByOther(session.id, FaxQueue::lockName(session.study, p.image)).isEmpty())
                 ++locked;
         return HttpReply::make(kind, 200, "OK",
             QStringLiteral("unlocked %1\nlocked %2\n").arg(pages.size() - locked).arg(locked).toUtf8());
@@ -1490,7 +1488,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
             const bool nextUnit = !byFax || p.fax != lastFax;
             if (nextUnit && n >= count)
                 break;
-            if (!manual && !locks.take(session.id, session.login, lockPrefix + p.image))
+            if (!manual && !locks.take(session.id, session.login, FaxQueue::lockName(session.study, p.image)))
                 continue;
             out += lineOf(p);
             if (nextUnit) {
@@ -1505,7 +1503,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
     if (!ops.contains(op))
         return HttpReply::make(kind, 500, "Unknown operation");
     if (op == QLatin1String("unlockall")) {
-        locks.releasePrefix(session.id, lockPrefix);
+        locks.releasePrefix(session.id, FaxQueue::lockName(session.study, QString()));
         return HttpReply::make(kind);
     }
     QStringList named;
@@ -1519,7 +1517,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         byImage.insert(p.image, p);
     if (op == QLatin1String("unlock")) {
         for (const QString &r : named)
-            locks.release(session.id, lockPrefix + r);
+            locks.release(session.id, FaxQueue::lockName(session.study, r));
         return HttpReply::make(kind);
     }
     if (op == QLatin1String("lockandfetch")) {
@@ -1527,7 +1525,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         // gone from the queue or held by another user are left out.
         QByteArray out;
         for (const QString &r : named)
-            if (byImage.contains(r) && locks.take(session.id, session.login, lockPrefix + r))
+            if (byImage.contains(r) && locks.take(session.id, session.login, FaxQueue::lockName(session.study, r)))
                 out += lineOf(byImage.value(r));
         return HttpReply::make(kind, 200, "OK", out);
     }
@@ -1535,7 +1533,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         if (!byImage.contains(r))
             return HttpReply::make(kind, 404, "No such incoming page: " + r.toUtf8());
     for (const QString &r : named) {
-        const QString holder = locks.heldByOther(session.id, lockPrefix + r);
+        const QString holder = locks.heldByOther(session.id, FaxQueue::lockName(session.study, r));
         if (!holder.isEmpty())
             return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
     }
@@ -1545,10 +1543,10 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         if (!FaxQueue::remove(current->path(), named))
             return HttpReply::make(kind, 500, "The pages could not be removed");
         for (const QString &r : named)
-            locks.release(session.id, lockPrefix + r);
+            locks.release(session.id, FaxQueue::lockName(session.study, r));
         return HttpReply::make(kind);
     }
     for (const QString &r : named)
-        locks.take(session.id, session.login, lockPrefix + r);
+        locks.take(session.id, session.login, FaxQueue::lockName(session.study, r));
     return HttpReply::make(kind, 200, "OK");
 }
