@@ -628,9 +628,7 @@ void DataForm::setEnableImportDoc()
     note(QStringLiteral("setEnableImportDoc"));
     if (!dataMenu || !edcTask || !study())
         return;
-    EdcUserPerm *perm = study()->getUserPerm();
-    dataMenu->setEnablePatientImport(
-        edcTask->getWorkMode() != EDC_WORK_VIEW && perm && perm->import_data && !perm->isDBReadOnly());
+    dataMenu->setEnablePatientImport(RecordTree::patientImportAllowed(study()->getUserPerm(), edcTask->getWorkMode()));
 }
 
 void DataForm::updateWindowTitle()

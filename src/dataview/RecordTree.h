@@ -26,6 +26,7 @@ class BatchForm;
 class BatchSign;
 class BookmarkForm;
 class DataMenu;
+class EdcUserPerm;
 class DataSelect;
 class DispForm;
 class DocForm;
@@ -149,6 +150,8 @@ public:
     RecordTreeItem *workingPatientItem() const { return patientItem; }
     static int getNodeStatus(const QTreeWidgetItem *item);
     static void setNodeStatus(QTreeWidgetItem *item, NodeStatus status);
+    // Whether Import Patient CRFs may run in the work mode.
+    static bool patientImportAllowed(const EdcUserPerm *perm, int workMode);
 
     // Population.
     int buildSiteTree();

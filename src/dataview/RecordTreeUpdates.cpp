@@ -48,14 +48,14 @@ void showAllInMenu(DataMenu *menu, EdcTask *task)
     }
 }
 
-// Import Patient CRFs: off in View, else with the import right in a study
-// that may be written.
-bool patientImportAllowed(const EdcUserPerm *perm, int workMode)
+} // namespace
+
+// Import Patient CRFs: off in View, else with the patient-import right in a
+// study that may be written. The Data page asks the same at study open.
+bool RecordTree::patientImportAllowed(const EdcUserPerm *perm, int workMode)
 {
     return workMode != EDC_WORK_VIEW && perm && perm->import_crf && !perm->isDBReadOnly();
 }
-
-} // namespace
 
 // ---- updates
 
@@ -720,7 +720,7 @@ void RecordTree::slotAllSelection()
     EDC_Work w = task ? EDC_Work(task->getPrefWorkMode()) : EDC_WORK_MODIFY;
     if (readOnly)
         w = EDC_WORK_VIEW;
-    bool patientImport = w != EDC_WORK_VIEW && perm && perm->import_crf && !readOnly;
+    bool patientImport = patientImportAllowed(perm, w);
     if (perm && perm->data_option) {
         EDC_Work mode = EDC_WORK_VIEW;
         int level = 1;
@@ -751,7 +751,7 @@ void RecordTree::slotAllSelection()
         }
         printEnabled = print;
         bookmarkEnabled = bookmark;
-        patientImport = task && task->getWorkMode() != 0 && perm && perm->import_crf && !readOnly;
+        patientImport = patientImportAllowed(perm, task ? task->getWorkMode() : EDC_WORK_VIEW);
         if (task && task->getWorkMode() == 0 && dataMenu)
             dataMenu->setEnableAssessmentNew(false);
     } else {

@@ -256,4 +256,62 @@ private slots:
 };
 OST_TEST(ModeLevelImportTest)
 
+// Import Patient CRFs follows the patient-import right (tab 27) from the
+// moment the study opens, not the data-import right (tab 24).
+class PatientImportRightTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // The monitor's tabs become the given ranges.
+    bool setMonitorTabs(const QByteArray &tabs)
+    {
+        QFile perms(server.dataDir() + QStringLiteral("/studies/254/perms/monitor.xml"));
+        if (!perms.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray xml = perms.readAll();
+        perms.close();
+        const qsizetype from = xml.indexOf("<OSTTABS>");
+        const qsizetype to = xml.indexOf("</OSTTABS>");
+        if (from < 0 || to < from)
+            return false;
+        const QByteArray element = QByteArray("<OSTTABS>").append(tabs);
+        xml.replace(from, to - from, element);
+        return perms.open(QIODevice::WriteOnly | QIODevice::Truncate) && perms.write(xml) == xml.size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void theRowFollowsThePatientImportRight_data()
+    {
+        QTest::addColumn<QByteArray>("tabs");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("patient import, no data import") << QByteArray("1-23,25-31") << true;
+        QTest::newRow("data import, no patient import") << QByteArray("1-26,28-31") << false;
+    }
+
+    void theRowFollowsThePatientImportRight()
+    {
+        QFETCH(QByteArray, tabs);
+        QFETCH(bool, enabled);
+        QVERIFY(setMonitorTabs(tabs));
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QAction *import = menu->patientMenu()->row(EDC_DataPatientImport);
+        QVERIFY(import);
+        QCOMPARE(import->isEnabled(), enabled);
+    }
+};
+OST_TEST(PatientImportRightTest)
+
 #include "tst_userrights.moc"
