@@ -786,7 +786,7 @@ void RecordTree::slotSetModeLevel()
     dlg.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Change Mode & Level"));
     dlg.setStudy(study);
     dlg.setEdcTask(nullptr);
-    dlg.setModeLevel(task, m0, l0, task->isDoEc());
+    dlg.showModeLevelInForce(task, m0, l0, task->isDoEc());
     dlg.setEdcTask(nullptr);
     dlg.setMinimumSize(dlg.sizeHint() + QSize(10, 10));
     if (dlg.exec() != QDialog::Accepted)

@@ -209,8 +209,9 @@ private slots:
 };
 OST_TEST(PipeAfterSignInTest)
 
-// Change Mode & Level sets the patient import command with the work mode:
-// the monitor in Modify may import patient pages, in View not.
+// Change Mode & Level: it sets the patient import command with the work
+// mode (the monitor in Modify may import patient pages, in View not), and
+// opens on what is in force.
 class ModeLevelImportTest : public QObject
 {
     Q_OBJECT
@@ -252,6 +253,49 @@ private slots:
 
         chooseMode(menu, EDC_WORK_MODIFY);
         QVERIFY(import->isEnabled());
+    }
+
+    // Change Mode & Level opens on the mode, level and edit-check choice in
+    // force, whatever was chosen before: View with the checks off, then
+    // Validate at level 3 with the checks on.
+    void theDialogOpensOnWhatIsInForce()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QAction *change = menu->selectMenu()->row(EDC_DataSelectModeLevel);
+        struct Choice
+        {
+            int mode;
+            int level;
+            bool checks;
+        };
+        const Choice choices[] = { { EDC_WORK_VIEW, 0, false }, { EDC_WORK_VALIDATE, 3, true } };
+        for (const Choice &c : choices) {
+            whenModal<AllSelect>([&c](AllSelect *dialog) {
+                dialog->getModeBox()->setCurrentIndex(c.mode);
+                if (c.level > 0)
+                    for (int i = 0; i < dialog->levelBox->count(); ++i)
+                        if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == c.level)
+                            dialog->levelBox->setCurrentIndex(i);
+                dialog->okBtn->click();
+            });
+            change->trigger();
+            int mode = -1, level = -1;
+            bool checks = !c.checks;
+            whenModal<AllSelect>([&](AllSelect *dialog) {
+                mode = dialog->getModeBox()->currentIndex();
+                level = dialog->levelBox->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+                checks = dialog->ecChk->isChecked();
+                dialog->cancelBtn->click();
+            });
+            change->trigger();
+            QCOMPARE(mode, c.mode);
+            if (c.level > 0)
+                QCOMPARE(level, c.level);
+            QCOMPARE(checks, c.checks);
+        }
     }
 };
 OST_TEST(ModeLevelImportTest)
