@@ -376,6 +376,9 @@ private:
     void composeSaveLevel(Record *record, bool readOnly, int currentLevel);
     // The label for a new current level of the open page.
     void fixSaveLevel(int level);
+    // The level the open page saves at, given at once to all that saves for
+    // it: the page view, the approve panel's lines and the attach dialog.
+    void setSaveLevel(int level);
     // Writes the label from its kind, mode letter and levels.
     void showSaveLevel();
     // The tool tip of the mode whose letter is given (none: view mode).
