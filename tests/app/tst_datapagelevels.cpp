@@ -19,8 +19,12 @@
 #include "entry/gui/VXlineWidget.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
+#include "model/Field.h"
+#include "model/Study.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/DataView.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
@@ -28,6 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
 
 namespace {
 
@@ -53,6 +59,38 @@ void answerPassword()
         prompt->inputVal->setText(QStringLiteral("Monitor254!"));
         prompt->okBtn->click();
     });
+}
+
+// The panel's row of the field at the record position; -1 when not listed.
+int panelRow(ApproveForm *panel, int position)
+{
+    const QList<Field *> &fields = panel->listedFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (int(fields.at(i)->getNumber(true)) == position)
+            return i;
+    return -1;
+}
+
+// The server's line of the kind for a page: the record line ('d') or the
+// query of a field ('q', its position in the query line's field 8).
+QByteArray storedLine(const ost::VxServerProcess &server, const QByteArray &keys, char kind, int field = -1)
+{
+    for (const QByteArray &line : server.storedPage(keys).split('\n')) {
+        if (line.size() < 2 || line.at(0) != kind || line.at(1) != '|')
+            continue;
+        if (field < 0 || line.split('|').value(8).toInt() == field)
+            return line.trimmed();
+    }
+    return QByteArray();
+}
+
+// The modification stamp of a record or query line: its last field.
+QString lastStamp(const QByteArray &line)
+{
+    QList<QByteArray> f = line.split('|');
+    while (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f.isEmpty() ? QString() : QString::fromUtf8(f.last());
 }
 
 } // namespace
@@ -119,5 +157,67 @@ private slots:
     }
 };
 OST_TEST(PageSaveLevelTest)
+
+// What the Data page shows after the approve panel saved its lines: the
+// stamps the server holds, and no unsaved change left behind.
+class ApprovePanelSaveRoadTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    // Patient 1001's enrolment, final, holds an outstanding query on its
+    // initials: the panel saves a new note on it, which makes the page
+    // incomplete.
+    void aPanelSaveShowsTheServersStamps()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QVERIFY(openFromTree(form, 1, 1001, 0, 1));
+        const QByteArray keys = "id=1001&visit=0&plate=1";
+        QVERIFY(storedLine(server, keys, 'd').startsWith("d|1|"));
+
+        menu->slotFieldReview();
+        ApproveForm *panel = form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = panelRow(panel, 7);
+        QVERIFY2(row >= 0, "the initials are listed for their query");
+        panel->selectFieldItem(row);
+        QVERIFY(panel->shownQuery());
+        // Typed into the panel's note as a user types, its window active.
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel);
+        if (!QTest::qWaitForWindowActive(panel))
+            QSKIP("no active window on this platform");
+        panel->noteVal->setFocus();
+        QTRY_VERIFY(panel->noteVal->hasFocus());
+        panel->noteVal->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->noteVal, QStringLiteral(", log checked"));
+        panel->saveBtn->click();
+
+        const QByteArray record = storedLine(server, keys, 'd');
+        QVERIFY2(record.startsWith("d|2|"), record.constData());
+        const QByteArray query = storedLine(server, keys, 'q', 5);
+        QVERIFY2(query.contains("|Internal check, log checked|"),
+            QByteArray(server.storedPage(keys)).append(server.requestLog().right(3000)).constData());
+        Study *study = form->study();
+        QCOMPARE(form->formatMesg->text(),
+            QStringLiteral("Last Save: ") + study->toLocalString(lastStamp(record), VXdateTime::DT_UserStamp));
+        panel->close();
+    }
+};
+OST_TEST(ApprovePanelSaveRoadTest)
 
 #include "tst_datapagelevels.moc"

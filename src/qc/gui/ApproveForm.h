@@ -12,6 +12,7 @@
 class Field;
 class Plate;
 class QAction;
+class DB;
 class QC_record;
 class QMenu;
 class QTreeWidgetItem;
@@ -140,6 +141,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void takeStoredStamps(DB *db, bool recordWritten, const QList<QC_record *> &queries, RSN_record *reason);
     void focusFieldRow(VXtreeWidgetItem *row, int index);
     void clearLevel(QLabel *level, QToolButton *levelBtn, QFrame *levelFrame, QToolButton *statusBtn);
     void createQueryMenu();
