@@ -220,6 +220,7 @@ public slots:
     // ---- opening a page, modes and levels ----
     void slotPlateSelected(RecordTreeItem *item, bool viewOnly);
     void slotRecordStatusChanged(int level);
+    void slotApprovalSaved();
     void slotChangeLockIcon(LockState state);
 
     // ---- saving ----

@@ -668,6 +668,20 @@ void DataForm::slotRecordStatusChanged(int level)
     tree->updateItemOnSave(curItem);
 }
 
+// The approve panel saved its lines: the page keeps a change only where it
+// still differs from what is stored, and the current field's panes show the
+// queries and reason as stored.
+void DataForm::slotApprovalSaved()
+{
+    if (!curItem || !imgView)
+        return;
+    if (!imgView->differsFromStored()) {
+        imgView->setValueChanged(false);
+        tree->setValueChanged(false);
+    }
+    imgView->slotFieldSelected(EDC::currentField());
+}
+
 bool DataForm::setCurrentRecord(const QString &position)
 {
     note(QStringLiteral("setCurrentRecord ") + position);

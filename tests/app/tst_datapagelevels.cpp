@@ -217,6 +217,56 @@ private slots:
             QStringLiteral("Last Save: ") + study->toLocalString(lastStamp(record), VXdateTime::DT_UserStamp));
         panel->close();
     }
+
+    // Patient 1001's vital signs, incomplete, hold an outstanding query on
+    // the weight: once the panel saved a new note on it, the page's query
+    // pane shows the query as stored and leaving the page asks nothing.
+    void afterAPanelSaveThePageHoldsNoChange()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+
+        menu->slotFieldReview();
+        ApproveForm *panel = form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = panelRow(panel, 8);
+        QVERIFY2(row >= 0, "the weight is listed for its query");
+        panel->selectFieldItem(row);
+        QVERIFY(panel->shownQuery());
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel);
+        if (!QTest::qWaitForWindowActive(panel))
+            QSKIP("no active window on this platform");
+        panel->noteVal->setFocus();
+        QTRY_VERIFY(panel->noteVal->hasFocus());
+        panel->noteVal->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->noteVal, QStringLiteral(", weighed again"));
+        // The query's own save, which stays on the field.
+        panel->qcLvlBtn->click();
+
+        const QByteArray query = storedLine(server, keys, 'q', 6);
+        QVERIFY2(query.contains(", weighed again|"), query.constData());
+        const QString modified
+            = form->study()->toLocalString(QString::fromUtf8(query.split('|').value(20)), VXdateTime::DT_UserStamp);
+        FieldWidget *weight = fieldOf(form, QStringLiteral("Weight"));
+        QVERIFY(weight);
+        QTRY_COMPARE(EDC::currentField(), weight);
+        QVERIFY2(form->queryPanel()->browser->toPlainText().contains(QStringLiteral("Modified: ") + modified),
+            qPrintable(form->queryPanel()->browser->toPlainText() + QStringLiteral(" / ") + modified));
+        panel->close();
+
+        // The next page opens without the unsaved-changes question (a
+        // question asked takes the queued Cancel and keeps the page).
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        RecordTreeItem *next = openFromTree(form, 1, 1001, 1, 3);
+        QVERIFY2(ModalSeam::lastDialog() != QStringLiteral("SaveForm"), qPrintable(ModalSeam::lastText()));
+        QVERIFY(next);
+    }
 };
 OST_TEST(ApprovePanelSaveRoadTest)
 

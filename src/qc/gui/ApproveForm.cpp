@@ -1595,6 +1595,7 @@ bool ApproveForm::saveChange(bool currentOnly)
     revertBtn->setEnabled(false);
     if (recordWritten)
         emit RecordStatusChanged(announce);
+    emit LinesSaved();
     return true;
 }
 

@@ -132,6 +132,9 @@ signals:
     void ReasonApproved(RSN_record *reason);
     void RevertField(int fieldNumber);
     void RecordStatusChanged(int level);
+    // The panel's queries and reasons were saved (and its record line, when
+    // RecordStatusChanged came first).
+    void LinesSaved();
     void DoneButtonClicked();
     void RequestProcessed(int status);
     void RequestError(const QString &message);
