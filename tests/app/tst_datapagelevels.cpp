@@ -166,6 +166,46 @@ class ApprovePanelSaveRoadTest : public QObject
     QTemporaryDir home;
     ost::VxServerProcess server;
 
+    // Signs the monitor in, opens the page from the record tree, opens the
+    // review panel on the field at the position and types the note's end
+    // into the panel as a user types, its window active; null when a step
+    // failed (the reason in why).
+    ApproveForm *typeNote(DEdid &w, int visit, int plate, int position, const QString &text, QString *why)
+    {
+        if (!signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || !showView(w, 2)) {
+            *why = QStringLiteral("the Data view did not open");
+            return nullptr;
+        }
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        if (!openFromTree(form, 1, 1001, visit, plate)) {
+            *why = QStringLiteral("the page did not open");
+            return nullptr;
+        }
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotFieldReview();
+        ApproveForm *panel = form->approvePanel();
+        const int row = panelRow(panel, position);
+        if (!QTest::qWaitFor([panel] { return panel->isVisible(); }, OST_WAIT_MS) || row < 0) {
+            *why = QStringLiteral("the panel does not list the field");
+            return nullptr;
+        }
+        panel->selectFieldItem(row);
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel);
+        if (!panel->shownQuery() || !QTest::qWaitForWindowActive(panel)) {
+            *why = QStringLiteral("no query shown in an active panel");
+            return nullptr;
+        }
+        panel->noteVal->setFocus();
+        if (!QTest::qWaitFor([panel] { return panel->noteVal->hasFocus(); }, OST_WAIT_MS)) {
+            *why = QStringLiteral("the note took no focus");
+            return nullptr;
+        }
+        panel->noteVal->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->noteVal, text);
+        return panel;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -180,41 +220,21 @@ private slots:
     // incomplete.
     void aPanelSaveShowsTheServersStamps()
     {
-        auto w = makeMainWindow();
-        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QVERIFY(showView(*w, 2));
-        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
-        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        QVERIFY(openFromTree(form, 1, 1001, 0, 1));
         const QByteArray keys = "id=1001&visit=0&plate=1";
         QVERIFY(storedLine(server, keys, 'd').startsWith("d|1|"));
-
-        menu->slotFieldReview();
-        ApproveForm *panel = form->approvePanel();
-        QTRY_VERIFY(panel->isVisible());
-        const int row = panelRow(panel, 7);
-        QVERIFY2(row >= 0, "the initials are listed for their query");
-        panel->selectFieldItem(row);
-        QVERIFY(panel->shownQuery());
-        // Typed into the panel's note as a user types, its window active.
-        panel->activateWindow();
-        QApplication::setActiveWindow(panel);
-        if (!QTest::qWaitForWindowActive(panel))
-            QSKIP("no active window on this platform");
-        panel->noteVal->setFocus();
-        QTRY_VERIFY(panel->noteVal->hasFocus());
-        panel->noteVal->moveCursor(QTextCursor::End);
-        QTest::keyClicks(panel->noteVal, QStringLiteral(", log checked"));
+        auto w = makeMainWindow();
+        QString why;
+        ApproveForm *panel = typeNote(*w, 0, 1, 7, QStringLiteral(", log checked"), &why);
+        QVERIFY2(panel, qPrintable(why));
         panel->saveBtn->click();
 
         const QByteArray record = storedLine(server, keys, 'd');
         QVERIFY2(record.startsWith("d|2|"), record.constData());
         const QByteArray query = storedLine(server, keys, 'q', 5);
-        QVERIFY2(query.contains("|Internal check, log checked|"),
-            QByteArray(server.storedPage(keys)).append(server.requestLog().right(3000)).constData());
-        Study *study = form->study();
+        QVERIFY2(query.contains("|Internal check, log checked|"), query.constData());
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         QCOMPARE(form->formatMesg->text(),
-            QStringLiteral("Last Save: ") + study->toLocalString(lastStamp(record), VXdateTime::DT_UserStamp));
+            QStringLiteral("Last Save: ") + form->study()->toLocalString(lastStamp(record), VXdateTime::DT_UserStamp));
         panel->close();
     }
 
@@ -223,32 +243,15 @@ private slots:
     // pane shows the query as stored and leaving the page asks nothing.
     void afterAPanelSaveThePageHoldsNoChange()
     {
-        auto w = makeMainWindow();
-        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QVERIFY(showView(*w, 2));
-        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
-        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
         const QByteArray keys = "id=1001&visit=1&plate=2";
-
-        menu->slotFieldReview();
-        ApproveForm *panel = form->approvePanel();
-        QTRY_VERIFY(panel->isVisible());
-        const int row = panelRow(panel, 8);
-        QVERIFY2(row >= 0, "the weight is listed for its query");
-        panel->selectFieldItem(row);
-        QVERIFY(panel->shownQuery());
-        panel->activateWindow();
-        QApplication::setActiveWindow(panel);
-        if (!QTest::qWaitForWindowActive(panel))
-            QSKIP("no active window on this platform");
-        panel->noteVal->setFocus();
-        QTRY_VERIFY(panel->noteVal->hasFocus());
-        panel->noteVal->moveCursor(QTextCursor::End);
-        QTest::keyClicks(panel->noteVal, QStringLiteral(", weighed again"));
+        auto w = makeMainWindow();
+        QString why;
+        ApproveForm *panel = typeNote(*w, 1, 2, 8, QStringLiteral(", weighed again"), &why);
+        QVERIFY2(panel, qPrintable(why));
         // The query's own save, which stays on the field.
         panel->qcLvlBtn->click();
 
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         const QByteArray query = storedLine(server, keys, 'q', 6);
         QVERIFY2(query.contains(", weighed again|"), query.constData());
         const QString modified
