@@ -613,7 +613,6 @@ private:
     void applyExitNeeds();
     // Notes when the saved page is no longer the record the List tab opened.
     void checkListRecord();
-    void markTaskPage(RecordTreeItem *item);
     void reopenSavedPage(RecordTreeItem *item);
 
 public:

@@ -278,6 +278,9 @@ public:
     bool isSiteTaskDone(const QTreeWidgetItem *item) const;
     void markTaskPlate(QTreeWidgetItem *plate, bool mark);
     void markTaskDone(QTreeWidgetItem *plate);
+    // The one step of the tree's done marks: the page's "Done" column and
+    // the done counts of its visit, patient and site.
+    void countTaskDone(QTreeWidgetItem *plate, bool done);
     bool checkRetainPosition(QTreeWidgetItem *plate);
     void gotoFirstQcField(int which, int &problem);
     void gotoFirstRsnField(int status);
@@ -369,6 +372,10 @@ public:
     bool openNewPageOnKeyChange(int site, qint64 id, int visit, int plate);
     RecordTreeItem *openTriggerPlate(qint64 id, int visit, int plate);
     bool checkMissPlate(RecordTreeItem *visit);
+    // A task page is done in the tree while its record is final. Every road
+    // that changes a page's record ends here: updateItemOnSave (saves, the
+    // approve panel, lost marks, deletes, trigger pages), key changes and
+    // documents attached or imported.
     void updateTaskItem(RecordTreeItem *plate);
 
     // Selections and show modes.

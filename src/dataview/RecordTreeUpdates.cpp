@@ -74,6 +74,7 @@ int RecordTree::updateItemOnSave(RecordTreeItem *page)
     updatePlateIcon(page, ICON_STATUS);
     updateVisitIcon(page->parent(), ICON_STATUS);
     showVisitItem(static_cast<RecordTreeItem *>(page->parent()), true, true);
+    updateTaskItem(page);
     return 1;
 }
 
@@ -93,6 +94,7 @@ bool RecordTree::updateKeys(RecordTreeItem *page, int, qint64 id, int visit, int
         delete old;
         setNodeStatus(page, NodeNone);
         updatePlateIcon(page, ICON_STATUS);
+        updateTaskItem(page);
         refresh = oldVisit;
     } else if (visit != oldVisitNo) {
         showVisitItems(patient, visit);
@@ -116,6 +118,8 @@ bool RecordTree::updateKeys(RecordTreeItem *page, int, qint64 id, int visit, int
         delete old;
         updatePlateIcon(page, ICON_STATUS);
         updatePlateIcon(np, ICON_STATUS);
+        updateTaskItem(page);
+        updateTaskItem(np);
         updateVisitIcon(oldVisit, ICON_STATUS);
         refresh = v;
     } else {
@@ -418,6 +422,7 @@ void RecordTree::slotDocImported(const QStringList &keys)
                     p->getRecord()->isNew = false;
                 setNodeStatus(p, NodePending);
                 updatePlateIcon(p, ICON_STATUS);
+                updateTaskItem(p);
                 updateVisitIcon(v, ICON_STATUS);
             }
         }
@@ -430,17 +435,15 @@ void RecordTree::slotDocImported(const QStringList &keys)
 
 void RecordTree::updateTaskItem(RecordTreeItem *page)
 {
-    if (!page || itemDepth(page) != 3 || !page->getRecord())
+    if (!page || itemDepth(page) != 3 || !page->getRecord() || !isTaskPlate(page))
         return;
     const bool final = page->getRecord()->isFinal();
     const bool done = columnNumber(page, COL_DONE) > 0;
     if (final == done)
         return;
-    page->setText(COL_DONE, final ? QStringLiteral("1") : QStringLiteral("0"));
+    countTaskDone(page, final);
     updatePlateIcon(page, lockMode == EDC_LOCK_PAGE ? ICON_LOCKED : ICON_STATUS);
     QTreeWidgetItem *visit = page->parent();
-    for (QTreeWidgetItem *up : { visit, visit->parent() })
-        setColumnNumber(up, COL_DONE, qMax(0, columnNumber(up, COL_DONE) + (final ? 1 : -1)));
     updateVisitIcon(visit, lockMode == EDC_LOCK_ASSESSMENT ? ICON_LOCKED : ICON_STATUS);
     showVisitItem(static_cast<RecordTreeItem *>(visit), true, true);
 }
