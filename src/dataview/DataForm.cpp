@@ -550,6 +550,7 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
     connect(approveForm, &ApproveForm::QueryApproved, this, &DataForm::slotQueryApproved);
     connect(approveForm, &ApproveForm::RevertField, this, &DataForm::slotRevertField);
     connect(approveForm, &ApproveForm::RecordStatusChanged, this, &DataForm::slotRecordStatusChanged);
+    connect(approveForm, &ApproveForm::LinesSaved, this, &DataForm::slotApprovalSaved);
     connect(imgView, &ImgView::SyncApproveField, approveForm, &ApproveForm::slotSetCurrentField);
 
     reasonForm = new ReasonForm(s, this);
@@ -628,9 +629,7 @@ void DataForm::setEnableImportDoc()
     note(QStringLiteral("setEnableImportDoc"));
     if (!dataMenu || !edcTask || !study())
         return;
-    EdcUserPerm *perm = study()->getUserPerm();
-    dataMenu->setEnablePatientImport(
-        edcTask->getWorkMode() != EDC_WORK_VIEW && perm && perm->import_data && !perm->isDBReadOnly());
+    dataMenu->setEnablePatientImport(RecordTree::patientImportAllowed(study()->getUserPerm(), edcTask->getWorkMode()));
 }
 
 void DataForm::updateWindowTitle()

@@ -220,6 +220,7 @@ public slots:
     // ---- opening a page, modes and levels ----
     void slotPlateSelected(RecordTreeItem *item, bool viewOnly);
     void slotRecordStatusChanged(int level);
+    void slotApprovalSaved();
     void slotChangeLockIcon(LockState state);
 
     // ---- saving ----
@@ -376,6 +377,9 @@ private:
     void composeSaveLevel(Record *record, bool readOnly, int currentLevel);
     // The label for a new current level of the open page.
     void fixSaveLevel(int level);
+    // The level the open page saves at, given at once to all that saves for
+    // it: the page view, the approve panel's lines and the attach dialog.
+    void setSaveLevel(int level);
     // Writes the label from its kind, mode letter and levels.
     void showSaveLevel();
     // The tool tip of the mode whose letter is given (none: view mode).
@@ -609,7 +613,6 @@ private:
     void applyExitNeeds();
     // Notes when the saved page is no longer the record the List tab opened.
     void checkListRecord();
-    void markTaskPage(RecordTreeItem *item);
     void reopenSavedPage(RecordTreeItem *item);
 
 public:

@@ -119,6 +119,19 @@ void DataForm::fixSaveLevel(int level)
     saveLvl->setToolTip(tip);
 }
 
+void DataForm::setSaveLevel(int level)
+{
+    signLevel = level;
+    if (imgView)
+        imgView->setSignLevel(level);
+    if (approveForm)
+        approveForm->saveLevel = level;
+    // A pending page at level 0 that the user may keep there keeps its
+    // documents at 0 too.
+    if (tree)
+        tree->setAttachLevel(keepLevel && currentLevel == 0 ? 0 : level);
+}
+
 void DataForm::slotCurrentPageLevelChanged(int level)
 {
     if (!curItem)
@@ -153,16 +166,14 @@ void DataForm::slotModeLevelChanged(EDC_Work mode, int level)
             saveTo = current;
             mode = EDC_WORK_EDIT;
         }
-        if (approveForm) {
+        if (approveForm)
             approveForm->setWorkMode(mode);
-            approveForm->saveLevel = level;
-        }
         if (dataMenu) {
             dataMenu->workMode = mode;
             dataMenu->workLevel = level;
         }
         imgView->setWorkMode(mode);
-        imgView->setSignLevel(level);
+        setSaveLevel(level);
         if (labelKind == LabelPlain)
             return;
         const bool newOrPendingAtZero = record && (record->isNew || (record->isPending() && current == 0));

@@ -467,7 +467,11 @@ void DataForm::slotUpdateT_Message()
     const bool active = taskSetActive(edcTask);
     if (active) {
         tMesg->setText(tr("t: %1/%2").arg(edcTask->completedTaskCount()).arg(edcTask->taskCount()));
-        tMesg->setToolTip(tr("Task: completed/total"));
+        // The task set counts a page completed on any save while the record
+        // tree marks it done once it is final: the tip says which is which.
+        tMesg->setToolTip(tr("Task: completed/total") + QLatin1Char('\n')
+            + tr("Completed: task pages saved, final or not.") + QLatin1Char('\n')
+            + tr("The record tree marks a page done once it is saved final."));
     } else {
         tMesg->setToolTip(QString());
         tMesg->clear();

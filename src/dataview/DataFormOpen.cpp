@@ -153,8 +153,6 @@ struct DataForm::PageOpening
     bool ro = false, lostOk = false, unmark = false, faxImage = false, listProblems = false, pageHistory = false,
          dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false, imageDelete = false,
          pageDelete = false, attach = false;
-    // The level a document attached to the page keeps it at.
-    int attachLevel = 0;
 
     // The approval panel is filled once, for a page with a record; any other
     // opening empties it at the end.
@@ -450,7 +448,6 @@ void DataForm::openDecideSaving(PageOpening &o)
         o.imageDelete = perm->deleteData(pid, v, pl, currentLevel, o.target);
     }
     o.attach = (keepLevel || saveToTarget) && !isWebClient() && perm->import_crf && !perm->isDBReadOnly();
-    o.attachLevel = keepLevel && currentLevel == 0 ? 0 : signLevel;
 }
 
 // Step 13: the page view and the CRF view show the blinded fields only to
@@ -474,7 +471,7 @@ bool DataForm::openDrawPage(PageOpening &o)
         o.ec->setPageChecksOn(on);
     }
     imgView->setWorkMode(workMode);
-    imgView->setSignLevel(signLevel);
+    setSaveLevel(signLevel);
     imgView->drawPlate(o.plate, o.item, openedViewOnly, true, !init_ec_start_rec);
     if (o.ec && o.ec->isEcCloseStudy())
         return false;
@@ -544,10 +541,9 @@ void DataForm::openDescribePage(PageOpening &o)
         o.reviewable = perm->isReviewable(record, workMode, o.target, o.approvable, pending);
     }
     if (approveForm) {
-        approveForm->setWorkMode(workMode);
         // The panel's queries, reasons and record lines take the page's own
-        // save level.
-        approveForm->saveLevel = signLevel;
+        // save level, given with the page view's.
+        approveForm->setWorkMode(workMode);
         approveForm->setRecord(record, o.ro, true);
         o.approvalFilled = true;
     }
@@ -597,7 +593,6 @@ void DataForm::openFinish(PageOpening &o)
         dataMenu->setEnablePageProperty(o.fits);
         dataMenu->setEnablePageAttach(o.attach);
     }
-    tree->setAttachLevel(o.attachLevel);
     const bool moreTasks = o.item && edcTask && edcTask->taskCount() > 1;
     prevTaskBtn->setEnabled(moreTasks);
     nextTaskBtn->setEnabled(moreTasks);
@@ -671,6 +666,20 @@ void DataForm::slotRecordStatusChanged(int level)
     if (record && study())
         slotFormatMessage(tr("Last Save: ") + study()->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
     tree->updateItemOnSave(curItem);
+}
+
+// The approve panel saved its lines: the page keeps a change only where it
+// still differs from what is stored, and the current field's panes show the
+// queries and reason as stored.
+void DataForm::slotApprovalSaved()
+{
+    if (!curItem || !imgView)
+        return;
+    if (!imgView->differsFromStored()) {
+        imgView->setValueChanged(false);
+        tree->setValueChanged(false);
+    }
+    imgView->slotFieldSelected(EDC::currentField());
 }
 
 bool DataForm::setCurrentRecord(const QString &position)

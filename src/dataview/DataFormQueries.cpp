@@ -119,7 +119,7 @@ void DataForm::ecSetSignLevel(int level)
         itemKeys(curItem, site, id, visit, plate);
         level = PageViewShared::signOffLevel(study(), id, visit, plate, level);
     }
-    imgView->setSignLevel(level);
+    setSaveLevel(level);
     const EDC_Work mode = imgView->getWorkMode();
     if (mode == EDC_WORK_EDIT || mode == EDC_WORK_MODIFY)
         imgView->setWorkMode(EDC_WORK_VALIDATE);

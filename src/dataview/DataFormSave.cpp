@@ -197,13 +197,6 @@ void DataForm::applyExitNeeds()
     ecNeed->applyExitNeedData();
 }
 
-// A task page saved counts as done in the tree's marks while it is final.
-void DataForm::markTaskPage(RecordTreeItem *item)
-{
-    if (item && tree->isTaskPlate(item))
-        tree->updateTaskItem(item);
-}
-
 void DataForm::reopenSavedPage(RecordTreeItem *item)
 {
     if (!item || curItem != item)
@@ -250,7 +243,6 @@ bool DataForm::saveAndAdvance(SaveMode mode)
     applyExitNeeds();
     tree->setValueChanged(false);
     tree->updateItemOnSave(item);
-    markTaskPage(item);
     imgView->setValueChanged(false);
     slotClearMessages();
     emit QcLoaded(item);
@@ -301,7 +293,6 @@ void DataForm::slotSaveChange(SaveMode mode)
         RecordTreeItem *chosen = nullptr;
         if (mode != SAVE_CANCEL && mode != SAVE_DISCARD) {
             tree->updateItemOnSave(item);
-            markTaskPage(item);
             emit QcLoaded(item);
             emit RsnLoaded(item);
             chosen = runTriggerQueue();

@@ -149,7 +149,6 @@ RecordTreeItem *DataForm::runTriggerQueue()
                             }
                         }
                         tree->updateItemOnSave(item);
-                        markTaskPage(item);
                         if (t->action >= 1)
                             showPage();
                     }

@@ -127,6 +127,9 @@ public:
     bool save(SaveMode mode);
     // Whether the page holds changes the server does not have.
     bool isValueChanged();
+    // The page's keys, a field, or a query or reason of the working copy
+    // marked changed differ from what is stored.
+    bool differsFromStored() const;
     // An empty record of the plate for collecting what will be saved.
     Record *newRecord(int plate);
     bool getSequence(QString &image);

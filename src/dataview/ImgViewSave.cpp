@@ -657,6 +657,11 @@ bool ImgView::isValueChanged()
 {
     if (lockMode == EDC_LOCK_VIEW || lockMode == EDC_LOCK_OFFLINE || viewOnly || !valueChanged)
         return false;
+    return differsFromStored();
+}
+
+bool ImgView::differsFromStored() const
+{
     if (!record || record->count() == 0 || !workRecord || workRecord->count() == 0)
         return false;
     if (keysChanged || record->count() != workRecord->count())

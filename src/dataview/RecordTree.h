@@ -26,6 +26,7 @@ class BatchForm;
 class BatchSign;
 class BookmarkForm;
 class DataMenu;
+class EdcUserPerm;
 class DataSelect;
 class DispForm;
 class DocForm;
@@ -149,6 +150,8 @@ public:
     RecordTreeItem *workingPatientItem() const { return patientItem; }
     static int getNodeStatus(const QTreeWidgetItem *item);
     static void setNodeStatus(QTreeWidgetItem *item, NodeStatus status);
+    // Whether Import Patient CRFs may run in the work mode.
+    static bool patientImportAllowed(const EdcUserPerm *perm, int workMode);
 
     // Population.
     int buildSiteTree();
@@ -275,6 +278,9 @@ public:
     bool isSiteTaskDone(const QTreeWidgetItem *item) const;
     void markTaskPlate(QTreeWidgetItem *plate, bool mark);
     void markTaskDone(QTreeWidgetItem *plate);
+    // The one step of the tree's done marks: the page's "Done" column and
+    // the done counts of its visit, patient and site.
+    void countTaskDone(QTreeWidgetItem *plate, bool done);
     bool checkRetainPosition(QTreeWidgetItem *plate);
     void gotoFirstQcField(int which, int &problem);
     void gotoFirstRsnField(int status);
@@ -366,6 +372,10 @@ public:
     bool openNewPageOnKeyChange(int site, qint64 id, int visit, int plate);
     RecordTreeItem *openTriggerPlate(qint64 id, int visit, int plate);
     bool checkMissPlate(RecordTreeItem *visit);
+    // A task page is done in the tree while its record is final. Every road
+    // that changes a page's record ends here: updateItemOnSave (saves, the
+    // approve panel, lost marks, deletes, trigger pages), key changes and
+    // documents attached or imported.
     void updateTaskItem(RecordTreeItem *plate);
 
     // Selections and show modes.

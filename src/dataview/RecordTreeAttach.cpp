@@ -79,6 +79,8 @@ void RecordTree::refreshOpenPage(bool hadData, bool imported)
             }
         }
     }
+    // The page's record as read anew: its task marks follow it.
+    updateTaskItem(plateItem);
 }
 
 // Importing CRF pages from a PDF file: the dialog offers the open page's

@@ -280,10 +280,17 @@ void RecordTree::markTaskDone(QTreeWidgetItem *plate)
     // A page counts once, however often it is marked.
     if (columnNumber(plate, COL_DONE) > 0)
         return;
-    plate->setText(COL_DONE, QStringLiteral("1"));
+    countTaskDone(plate, true);
     updatePlateIcon(plate, ICON_STATUS);
+}
+
+void RecordTree::countTaskDone(QTreeWidgetItem *plate, bool done)
+{
+    if (!plate || itemDepth(plate) != 3 || (columnNumber(plate, COL_DONE) > 0) == done)
+        return;
+    plate->setText(COL_DONE, done ? QStringLiteral("1") : QStringLiteral("0"));
     for (QTreeWidgetItem *up : { plate->parent(), plate->parent()->parent(), plate->parent()->parent()->parent() })
-        setColumnNumber(up, COL_DONE, columnNumber(up, COL_DONE) + 1);
+        setColumnNumber(up, COL_DONE, qMax(0, columnNumber(up, COL_DONE) + (done ? 1 : -1)));
 }
 
 bool RecordTree::checkRetainPosition(QTreeWidgetItem *plate)

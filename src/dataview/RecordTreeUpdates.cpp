@@ -48,14 +48,14 @@ void showAllInMenu(DataMenu *menu, EdcTask *task)
     }
 }
 
-// Import Patient CRFs: off in View, else with the import right in a study
-// that may be written.
-bool patientImportAllowed(const EdcUserPerm *perm, int workMode)
+} // namespace
+
+// Import Patient CRFs: off in View, else with the patient-import right in a
+// study that may be written. The Data page asks the same at study open.
+bool RecordTree::patientImportAllowed(const EdcUserPerm *perm, int workMode)
 {
     return workMode != EDC_WORK_VIEW && perm && perm->import_crf && !perm->isDBReadOnly();
 }
-
-} // namespace
 
 // ---- updates
 
@@ -74,6 +74,7 @@ int RecordTree::updateItemOnSave(RecordTreeItem *page)
     updatePlateIcon(page, ICON_STATUS);
     updateVisitIcon(page->parent(), ICON_STATUS);
     showVisitItem(static_cast<RecordTreeItem *>(page->parent()), true, true);
+    updateTaskItem(page);
     return 1;
 }
 
@@ -93,6 +94,7 @@ bool RecordTree::updateKeys(RecordTreeItem *page, int, qint64 id, int visit, int
         delete old;
         setNodeStatus(page, NodeNone);
         updatePlateIcon(page, ICON_STATUS);
+        updateTaskItem(page);
         refresh = oldVisit;
     } else if (visit != oldVisitNo) {
         showVisitItems(patient, visit);
@@ -116,6 +118,8 @@ bool RecordTree::updateKeys(RecordTreeItem *page, int, qint64 id, int visit, int
         delete old;
         updatePlateIcon(page, ICON_STATUS);
         updatePlateIcon(np, ICON_STATUS);
+        updateTaskItem(page);
+        updateTaskItem(np);
         updateVisitIcon(oldVisit, ICON_STATUS);
         refresh = v;
     } else {
@@ -418,6 +422,7 @@ void RecordTree::slotDocImported(const QStringList &keys)
                     p->getRecord()->isNew = false;
                 setNodeStatus(p, NodePending);
                 updatePlateIcon(p, ICON_STATUS);
+                updateTaskItem(p);
                 updateVisitIcon(v, ICON_STATUS);
             }
         }
@@ -430,17 +435,15 @@ void RecordTree::slotDocImported(const QStringList &keys)
 
 void RecordTree::updateTaskItem(RecordTreeItem *page)
 {
-    if (!page || itemDepth(page) != 3 || !page->getRecord())
+    if (!page || itemDepth(page) != 3 || !page->getRecord() || !isTaskPlate(page))
         return;
     const bool final = page->getRecord()->isFinal();
     const bool done = columnNumber(page, COL_DONE) > 0;
     if (final == done)
         return;
-    page->setText(COL_DONE, final ? QStringLiteral("1") : QStringLiteral("0"));
+    countTaskDone(page, final);
     updatePlateIcon(page, lockMode == EDC_LOCK_PAGE ? ICON_LOCKED : ICON_STATUS);
     QTreeWidgetItem *visit = page->parent();
-    for (QTreeWidgetItem *up : { visit, visit->parent() })
-        setColumnNumber(up, COL_DONE, qMax(0, columnNumber(up, COL_DONE) + (final ? 1 : -1)));
     updateVisitIcon(visit, lockMode == EDC_LOCK_ASSESSMENT ? ICON_LOCKED : ICON_STATUS);
     showVisitItem(static_cast<RecordTreeItem *>(visit), true, true);
 }
@@ -720,7 +723,7 @@ void RecordTree::slotAllSelection()
     EDC_Work w = task ? EDC_Work(task->getPrefWorkMode()) : EDC_WORK_MODIFY;
     if (readOnly)
         w = EDC_WORK_VIEW;
-    bool patientImport = w != EDC_WORK_VIEW && perm && perm->import_crf && !readOnly;
+    bool patientImport = patientImportAllowed(perm, w);
     if (perm && perm->data_option) {
         EDC_Work mode = EDC_WORK_VIEW;
         int level = 1;
@@ -751,7 +754,7 @@ void RecordTree::slotAllSelection()
         }
         printEnabled = print;
         bookmarkEnabled = bookmark;
-        patientImport = task && task->getWorkMode() != 0 && perm && perm->import_crf && !readOnly;
+        patientImport = patientImportAllowed(perm, task ? task->getWorkMode() : EDC_WORK_VIEW);
         if (task && task->getWorkMode() == 0 && dataMenu)
             dataMenu->setEnableAssessmentNew(false);
     } else {
@@ -786,7 +789,7 @@ void RecordTree::slotSetModeLevel()
     dlg.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Change Mode & Level"));
     dlg.setStudy(study);
     dlg.setEdcTask(nullptr);
-    dlg.setModeLevel(task, m0, l0, task->isDoEc());
+    dlg.showModeLevelInForce(task, m0, l0, task->isDoEc());
     dlg.setEdcTask(nullptr);
     dlg.setMinimumSize(dlg.sizeHint() + QSize(10, 10));
     if (dlg.exec() != QDialog::Accepted)

@@ -243,8 +243,9 @@ private slots:
 };
 OST_TEST(PipeAfterSignInTest)
 
-// Change Mode & Level sets the patient import command with the work mode:
-// the monitor in Modify may import patient pages, in View not.
+// Change Mode & Level: it sets the patient import command with the work
+// mode (the monitor in Modify may import patient pages, in View not), and
+// opens on what is in force.
 class ModeLevelImportTest : public QObject
 {
     Q_OBJECT
@@ -287,7 +288,108 @@ private slots:
         chooseMode(menu, EDC_WORK_MODIFY);
         QVERIFY(import->isEnabled());
     }
+
+    // Change Mode & Level opens on the mode, level and edit-check choice in
+    // force, whatever was chosen before: View with the checks off, then
+    // Validate at level 3 with the checks on.
+    void theDialogOpensOnWhatIsInForce()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QAction *change = menu->selectMenu()->row(EDC_DataSelectModeLevel);
+        struct Choice
+        {
+            int mode;
+            int level;
+            bool checks;
+        };
+        const Choice choices[] = { { EDC_WORK_VIEW, 0, false }, { EDC_WORK_VALIDATE, 3, true } };
+        for (const Choice &c : choices) {
+            whenModal<AllSelect>([&c](AllSelect *dialog) {
+                dialog->getModeBox()->setCurrentIndex(c.mode);
+                if (c.level > 0)
+                    for (int i = 0; i < dialog->levelBox->count(); ++i)
+                        if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == c.level)
+                            dialog->levelBox->setCurrentIndex(i);
+                dialog->okBtn->click();
+            });
+            change->trigger();
+            int mode = -1, level = -1;
+            bool checks = !c.checks;
+            whenModal<AllSelect>([&](AllSelect *dialog) {
+                mode = dialog->getModeBox()->currentIndex();
+                level = dialog->levelBox->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+                checks = dialog->ecChk->isChecked();
+                dialog->cancelBtn->click();
+            });
+            change->trigger();
+            QCOMPARE(mode, c.mode);
+            if (c.level > 0)
+                QCOMPARE(level, c.level);
+            QCOMPARE(checks, c.checks);
+        }
+    }
 };
 OST_TEST(ModeLevelImportTest)
+
+// Import Patient CRFs follows the patient-import right (tab 27) from the
+// moment the study opens, not the data-import right (tab 24).
+class PatientImportRightTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // The monitor's tabs become the given ranges.
+    bool setMonitorTabs(const QByteArray &tabs)
+    {
+        QFile perms(server.dataDir() + QStringLiteral("/studies/254/perms/monitor.xml"));
+        if (!perms.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray xml = perms.readAll();
+        perms.close();
+        const qsizetype from = xml.indexOf("<OSTTABS>");
+        const qsizetype to = xml.indexOf("</OSTTABS>");
+        if (from < 0 || to < from)
+            return false;
+        const QByteArray element = QByteArray("<OSTTABS>").append(tabs);
+        xml.replace(from, to - from, element);
+        return perms.open(QIODevice::WriteOnly | QIODevice::Truncate) && perms.write(xml) == xml.size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void theRowFollowsThePatientImportRight_data()
+    {
+        QTest::addColumn<QByteArray>("tabs");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("patient import, no data import") << QByteArray("1-23,25-31") << true;
+        QTest::newRow("data import, no patient import") << QByteArray("1-26,28-31") << false;
+    }
+
+    void theRowFollowsThePatientImportRight()
+    {
+        QFETCH(QByteArray, tabs);
+        QFETCH(bool, enabled);
+        QVERIFY(setMonitorTabs(tabs));
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QAction *import = menu->patientMenu()->row(EDC_DataPatientImport);
+        QVERIFY(import);
+        QCOMPARE(import->isEnabled(), enabled);
+    }
+};
+OST_TEST(PatientImportRightTest)
 
 #include "tst_userrights.moc"

@@ -450,7 +450,7 @@ private slots:
         f.setPreference(0x400);
         QVERIFY(p.shown(f.nextTaskBtn));
         QCOMPARE(f.tMesg->text(), QStringLiteral("t: 0/4"));
-        QCOMPARE(f.tMesg->toolTip(), QStringLiteral("Task: completed/total"));
+        QCOMPARE(f.tMesg->toolTip().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Task: completed/total"));
 
         const QStringList keys = start.split(QLatin1Char('/'));
         QVERIFY(f.gotoPlate(keys.at(0).toInt(), keys.at(1).toLongLong(), keys.at(2).toInt(), keys.at(3).toInt()));

@@ -230,7 +230,7 @@ private slots:
     }
 
     // A task page saved Final counts as done in the tree's task marks, on
-    // its visit and its patient too; saved Incomplete it does not.
+    // its visit, its patient and its site too; saved Incomplete it does not.
     void aTaskPageSavedFinalCountsAsDone()
     {
         DataFormSession s;
@@ -244,6 +244,7 @@ private slots:
         QTreeWidgetItem *visit = page->parent();
         QTreeWidgetItem *patient = visit->parent();
         const int patientDone = patient->text(RecordTree::COL_DONE).toInt();
+        const int siteDone = patient->parent()->text(RecordTree::COL_DONE).toInt();
 
         QVERIFY(s.setValue(QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
         QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("20")));
@@ -252,6 +253,7 @@ private slots:
         QVERIFY2(stored.startsWith("d|2|"), stored.constData());
         QVERIFY(!s.tree->isPlateTaskDone(page));
         QCOMPARE(patient->text(RecordTree::COL_DONE).toInt(), patientDone);
+        QCOMPARE(patient->parent()->text(RecordTree::COL_DONE).toInt(), siteDone);
 
         QCOMPARE(s.form->openPage(), page);
         QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("25")));
@@ -261,6 +263,7 @@ private slots:
         QVERIFY(s.tree->isPlateTaskDone(page));
         QVERIFY(s.tree->isVisitTaskDone(visit));
         QCOMPARE(patient->text(RecordTree::COL_DONE).toInt(), patientDone + 1);
+        QCOMPARE(patient->parent()->text(RecordTree::COL_DONE).toInt(), siteDone + 1);
         QVERIFY(s.task->isTaskCompleted(2, 2001, 1, 2));
     }
 

@@ -14,6 +14,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "net/EdcRequest.h"
 #include "net/VXeventLoop.h"
 #include "qc/QcPageKeys.h"
 #include "qc/gui/QcProbBox.h"
@@ -1553,6 +1554,7 @@ bool ApproveForm::saveChange(bool currentOnly)
         record->setField(0u, 2);
         record->setField(1u, S);
     }
+    QList<QC_record *> savedQueries;
     for (int i : std::as_const(rows)) {
         QC_record *work = w->getQC2(unsigned(keys[i].first), keys[i].second);
         if (!work)
@@ -1571,6 +1573,7 @@ bool ApproveForm::saveChange(bool currentOnly)
         work->changed = false;
         auto *copy = new QC_record(work->getRecordString(record, studyNumber(), site));
         record->addQC(copy);
+        savedQueries.append(work);
         updateQcItem(row);
     }
     if (reasonWritten) {
@@ -1586,12 +1589,54 @@ bool ApproveForm::saveChange(bool currentOnly)
             record->addRSN(copyReason(reason));
         }
     }
+    takeStoredStamps(db, recordWritten, savedQueries, reasonWritten ? currentReason : nullptr);
     updateFieldItem(fNode);
     saveBtn->setEnabled(false);
     revertBtn->setEnabled(false);
     if (recordWritten)
         emit RecordStatusChanged(announce);
+    emit LinesSaved();
     return true;
+}
+
+// The server stamps what it stores with its own time and the session's
+// login: the record, queries and reason just saved take the stamps it
+// holds, so that the page shows the save as stored. A read that fails
+// leaves the stamps the client gave them.
+void ApproveForm::takeStoredStamps(DB *db, bool recordWritten, const QList<QC_record *> &queries, RSN_record *reason)
+{
+    EdcRequest read(db);
+    read.setStudy(study);
+    int level = 0;
+    if (!read.getDbRecord(
+            static_cast<quint64>(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber(), level)
+        || !read.record)
+        return;
+    const Record *stored = read.record;
+    if (recordWritten && stored->count() == record->count())
+        record->setField(unsigned(record->count() - 1), stored->getModified());
+    for (QC_record *work : queries) {
+        const QC_record *from = stored->getQC2(unsigned(work->field), work->problem);
+        if (!from)
+            continue;
+        for (QC_record *to : { work, record->getQC2(unsigned(work->field), work->problem) }) {
+            if (!to)
+                continue;
+            to->created = from->created;
+            to->modified = from->modified;
+            to->resolved = from->resolved;
+            to->reply = from->reply;
+        }
+    }
+    const RSN_record *from = reason ? stored->getRSN(unsigned(reason->field), true) : nullptr;
+    if (!from)
+        return;
+    for (RSN_record *to : { reason, record->getRSN(unsigned(reason->field), true) }) {
+        if (to) {
+            to->created = from->created;
+            to->modified = from->modified;
+        }
+    }
 }
 
 void ApproveForm::slotSaveQc()

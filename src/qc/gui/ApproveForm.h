@@ -12,6 +12,7 @@
 class Field;
 class Plate;
 class QAction;
+class DB;
 class QC_record;
 class QMenu;
 class QTreeWidgetItem;
@@ -131,6 +132,9 @@ signals:
     void ReasonApproved(RSN_record *reason);
     void RevertField(int fieldNumber);
     void RecordStatusChanged(int level);
+    // The panel's queries and reasons were saved (and its record line, when
+    // RecordStatusChanged came first).
+    void LinesSaved();
     void DoneButtonClicked();
     void RequestProcessed(int status);
     void RequestError(const QString &message);
@@ -140,6 +144,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void takeStoredStamps(DB *db, bool recordWritten, const QList<QC_record *> &queries, RSN_record *reason);
     void focusFieldRow(VXtreeWidgetItem *row, int index);
     void clearLevel(QLabel *level, QToolButton *levelBtn, QFrame *levelFrame, QToolButton *statusBtn);
     void createQueryMenu();

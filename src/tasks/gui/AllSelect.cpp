@@ -72,6 +72,16 @@ void AllSelect::setEdcTask(EdcTask *task)
 
 void AllSelect::setModeLevel(EdcTask *task, EDC_Work mode, int level, bool ec)
 {
+    presetModeLevel(task, mode, level, ec, is_1st_open);
+}
+
+void AllSelect::showModeLevelInForce(EdcTask *task, EDC_Work mode, int level, bool ec)
+{
+    presetModeLevel(task, mode, level, ec, false);
+}
+
+void AllSelect::presetModeLevel(EdcTask *task, EDC_Work mode, int level, bool ec, bool firstOpening)
+{
     if (!study || !task)
         return;
     // Preferred and passed levels are offered only where the user may sign
@@ -81,8 +91,8 @@ void AllSelect::setModeLevel(EdcTask *task, EDC_Work mode, int level, bool ec)
     const int prefLevel = task->getPrefSaveLevel();
     const bool modeLocked = task->isPrefWorkModeLocked();
     const bool levelLocked = task->isPrefSaveLevelLocked();
-    const int showLevel = (is_1st_open || levelLocked) ? prefLevel : level;
-    const int showMode = (is_1st_open || modeLocked) ? prefMode : int(mode);
+    const int showLevel = (firstOpening || levelLocked) ? prefLevel : level;
+    const int showMode = (firstOpening || modeLocked) ? prefMode : int(mode);
     levelBox->clear();
     fillLevels(levelBox, study, levels, false);
     modeBox->setCurrentIndex(showMode);

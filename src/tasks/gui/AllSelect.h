@@ -22,6 +22,10 @@ public:
     void setStudy(Study *study);
     void setEdcTask(EdcTask *task);
     void setModeLevel(EdcTask *task, EDC_Work mode, int level, bool ec);
+    // As setModeLevel, but the first opening after a study change shows the
+    // mode and level given too: Change Mode & Level opens on what is in
+    // force, a locked preference aside.
+    void showModeLevelInForce(EdcTask *task, EDC_Work mode, int level, bool ec);
     void getModeLevel(EDC_Work &mode, int &level, bool &ec) const;
     void autoSelectAll(EDC_Work mode);
     VXcomboBox *getModeBox() const { return modeBox; }
@@ -33,6 +37,8 @@ public slots:
     void slotSetLevelEnabled(const QString &mode);
 
 private:
+    void presetModeLevel(EdcTask *task, EDC_Work mode, int level, bool ec, bool firstOpening);
+
     Study *study = nullptr;
     EdcTask *edcTask = nullptr;
     VXcomboBox *modeBox;

@@ -1,0 +1,276 @@
+// The levels and stamps the Data page saves with, through the real main
+// window against the stand-in server: signed in through the login window,
+// study 254 opened by the main window's own steps, pages opened from the
+// record tree, and what each save wrote read back from the server.
+
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+#include "WhenModal.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "dataview/DataForm.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordTree.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "login/gui/InputForm.h"
+#include "media/gui/MediaForm.h"
+#include "model/Field.h"
+#include "model/Study.h"
+#include "qc/gui/ApproveForm.h"
+#include "tasks/gui/AllSelect.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/DataView.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+namespace {
+
+// Change Mode & Level with the mode and level chosen in its dialog and OK.
+void chooseModeLevel(DataMenu *menu, int mode, int level)
+{
+    whenModal<AllSelect>([mode, level](AllSelect *dialog) {
+        dialog->getModeBox()->setCurrentIndex(mode);
+        for (int i = 0; i < dialog->levelBox->count(); ++i)
+            if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
+                dialog->levelBox->setCurrentIndex(i);
+        dialog->okBtn->click();
+    });
+    menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
+}
+
+// Answers the password prompt with the monitor's password.
+void answerPassword()
+{
+    whenModal<InputForm>([](InputForm *prompt) {
+        if (prompt->nameVal->isVisible())
+            prompt->nameVal->setText(QStringLiteral("monitor"));
+        prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+        prompt->okBtn->click();
+    });
+}
+
+// The panel's row of the field at the record position; -1 when not listed.
+int panelRow(ApproveForm *panel, int position)
+{
+    const QList<Field *> &fields = panel->listedFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (int(fields.at(i)->getNumber(true)) == position)
+            return i;
+    return -1;
+}
+
+// The server's line of the kind for a page: the record line ('d') or the
+// query of a field ('q', its position in the query line's field 8).
+QByteArray storedLine(const ost::VxServerProcess &server, const QByteArray &keys, char kind, int field = -1)
+{
+    for (const QByteArray &line : server.storedPage(keys).split('\n')) {
+        if (line.size() < 2 || line.at(0) != kind || line.at(1) != '|')
+            continue;
+        if (field < 0 || line.split('|').value(8).toInt() == field)
+            return line.trimmed();
+    }
+    return QByteArray();
+}
+
+// The modification stamp of a record or query line: its last field.
+QString lastStamp(const QByteArray &line)
+{
+    QList<QByteArray> f = line.split('|');
+    while (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f.isEmpty() ? QString() : QString::fromUtf8(f.last());
+}
+
+} // namespace
+
+// The level the page saves at after a change of mode and level that keeps
+// the page's changes reaches what saves for the page besides the page
+// itself: a document attached then goes in at the new level.
+class PageSaveLevelTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+    }
+
+    void anAttachmentAfterAModeChangeTakesTheNewLevel()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        chooseModeLevel(menu, EDC_WORK_VALIDATE, 2);
+
+        // Patient 1001's vital signs, incomplete at level 1: a value typed
+        // over, then the level raised to 3 with the change kept.
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        FieldWidget *date = fieldOf(form, QStringLiteral("VisitDate"));
+        QVERIFY(date && date->line_widget);
+        date->line_widget->setFocus();
+        date->line_widget->selectAll();
+        QTest::keyClicks(date->line_widget, QStringLiteral("06/11/2026"));
+        QVERIFY(form->recordTree()->isValueChanged());
+        chooseModeLevel(menu, EDC_WORK_VALIDATE, 3);
+        QVERIFY(form->recordTree()->isValueChanged());
+        QCOMPARE(date->line_widget->text(), QStringLiteral("06/11/2026"));
+
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString file = home.filePath(QStringLiteral("scan.png"));
+        QVERIFY(image.save(file, "PNG"));
+        FileDialogSeam::setNextAnswer({ file });
+        bool pressed = false;
+        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+            answerPassword();
+            dialog->slotAttach();
+            pressed = true;
+        });
+        menu->slotPageAttach();
+        QVERIFY(pressed);
+        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|3|"), stored.constData());
+    }
+};
+OST_TEST(PageSaveLevelTest)
+
+// What the Data page shows after the approve panel saved its lines: the
+// stamps the server holds, and no unsaved change left behind.
+class ApprovePanelSaveRoadTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // Signs the monitor in, opens the page from the record tree, opens the
+    // review panel on the field at the position and types the note's end
+    // into the panel as a user types, its window active; null when a step
+    // failed (the reason in why).
+    ApproveForm *typeNote(DEdid &w, int visit, int plate, int position, const QString &text, QString *why)
+    {
+        if (!signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || !showView(w, 2)) {
+            *why = QStringLiteral("the Data view did not open");
+            return nullptr;
+        }
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        if (!openFromTree(form, 1, 1001, visit, plate)) {
+            *why = QStringLiteral("the page did not open");
+            return nullptr;
+        }
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotFieldReview();
+        ApproveForm *panel = form->approvePanel();
+        const int row = panelRow(panel, position);
+        if (!QTest::qWaitFor([panel] { return panel->isVisible(); }, OST_WAIT_MS) || row < 0) {
+            *why = QStringLiteral("the panel does not list the field");
+            return nullptr;
+        }
+        panel->selectFieldItem(row);
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel);
+        if (!panel->shownQuery() || !QTest::qWaitForWindowActive(panel)) {
+            *why = QStringLiteral("no query shown in an active panel");
+            return nullptr;
+        }
+        panel->noteVal->setFocus();
+        if (!QTest::qWaitFor([panel] { return panel->noteVal->hasFocus(); }, OST_WAIT_MS)) {
+            *why = QStringLiteral("the note took no focus");
+            return nullptr;
+        }
+        panel->noteVal->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->noteVal, text);
+        return panel;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    // Patient 1001's enrolment, final, holds an outstanding query on its
+    // initials: the panel saves a new note on it, which makes the page
+    // incomplete.
+    void aPanelSaveShowsTheServersStamps()
+    {
+        const QByteArray keys = "id=1001&visit=0&plate=1";
+        QVERIFY(storedLine(server, keys, 'd').startsWith("d|1|"));
+        auto w = makeMainWindow();
+        QString why;
+        ApproveForm *panel = typeNote(*w, 0, 1, 7, QStringLiteral(", log checked"), &why);
+        QVERIFY2(panel, qPrintable(why));
+        panel->saveBtn->click();
+
+        const QByteArray record = storedLine(server, keys, 'd');
+        QVERIFY2(record.startsWith("d|2|"), record.constData());
+        const QByteArray query = storedLine(server, keys, 'q', 5);
+        QVERIFY2(query.contains("|Internal check, log checked|"), query.constData());
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        QCOMPARE(form->formatMesg->text(),
+            QStringLiteral("Last Save: ") + form->study()->toLocalString(lastStamp(record), VXdateTime::DT_UserStamp));
+        panel->close();
+    }
+
+    // Patient 1001's vital signs, incomplete, hold an outstanding query on
+    // the weight: once the panel saved a new note on it, the page's query
+    // pane shows the query as stored and leaving the page asks nothing.
+    void afterAPanelSaveThePageHoldsNoChange()
+    {
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        auto w = makeMainWindow();
+        QString why;
+        ApproveForm *panel = typeNote(*w, 1, 2, 8, QStringLiteral(", weighed again"), &why);
+        QVERIFY2(panel, qPrintable(why));
+        // The query's own save, which stays on the field.
+        panel->qcLvlBtn->click();
+
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        const QByteArray query = storedLine(server, keys, 'q', 6);
+        QVERIFY2(query.contains(", weighed again|"), query.constData());
+        const QString modified
+            = form->study()->toLocalString(QString::fromUtf8(query.split('|').value(20)), VXdateTime::DT_UserStamp);
+        FieldWidget *weight = fieldOf(form, QStringLiteral("Weight"));
+        QVERIFY(weight);
+        QTRY_COMPARE(EDC::currentField(), weight);
+        QVERIFY2(form->queryPanel()->browser->toPlainText().contains(QStringLiteral("Modified: ") + modified),
+            qPrintable(form->queryPanel()->browser->toPlainText() + QStringLiteral(" / ") + modified));
+        panel->close();
+
+        // The next page opens without the unsaved-changes question (a
+        // question asked takes the queued Cancel and keeps the page).
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        RecordTreeItem *next = openFromTree(form, 1, 1001, 1, 3);
+        QVERIFY2(ModalSeam::lastDialog() != QStringLiteral("SaveForm"), qPrintable(ModalSeam::lastText()));
+        QVERIFY(next);
+    }
+};
+OST_TEST(ApprovePanelSaveRoadTest)
+
+#include "tst_datapagelevels.moc"
