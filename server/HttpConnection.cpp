@@ -133,8 +133,7 @@ void HttpConnection::readMore()
 
 // A connection that has asked nothing waits seconds for its first request;
 // once it has asked, it waits as long as any: the login window fetches its
-// page and then waits on its user, and the client does not reconnect a
-// connection closed before its sign-in.
+// page and then waits on its user.
 int HttpConnection::idleLimit() const
 {
     const VxServer::Limits &l = server->limits();

@@ -147,6 +147,22 @@ bool DB::isUnreachable() const
     return http && http->isUnreachable();
 }
 
+// The server closes a connection that waits too long before its sign-in:
+// the login window's while its user types, the password reset's while its
+// form is filled in. Nothing of a session goes with it, so the request
+// that comes next sets the connection up again rather than being lost over
+// the closed socket, whether or not the close has been reported yet. A
+// signed-in connection that closes stays lost: its session is gone.
+void DB::reopenIfClosed()
+{
+    if (connected || !linkUp || !http->isUnconnected())
+        return;
+    QString name;
+    quint16 port = 443;
+    splitServer(host, name, port);
+    track(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port));
+}
+
 quint16 DB::enqueue(QObject *receiver, const QString &path)
 {
     return sendGet(receiver, path, RequestPath::masked(path));
@@ -177,6 +193,7 @@ quint16 DB::sendGet(QObject *receiver, const QString &path, const QString &shown
         failWithoutTransport(event);
         return event->requestId;
     }
+    reopenIfClosed();
     return track(event, http->get(path, &event->body));
 }
 
@@ -188,6 +205,7 @@ quint16 DB::sendPost(QObject *receiver, const QString &path, const QString &show
         failWithoutTransport(event);
         return event->requestId;
     }
+    reopenIfClosed();
     return track(event, http->post(path, body, &event->body));
 }
 
@@ -278,6 +296,10 @@ void DB::stateChanged(int state)
     // fails with the attempt's own status (host not found, refused), and a
     // sign-in queued behind it is told so rather than dropped.
     if (!linkUp)
+        return;
+    // Before a sign-in the close loses nothing: what was under way has
+    // failed with its own status, and the next request connects anew.
+    if (!connected)
         return;
     linkUp = false;
     qCDebug(lcNet) << "connection lost";

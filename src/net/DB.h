@@ -35,7 +35,8 @@ public:
     // a plain host name to 443.
     quint16 setServer(QObject *receiver, const QString &host);
     // The last attempt to connect found no server there: requests fail with
-    // its status until the server is set again.
+    // its status until the server is set again, or, on a connection that
+    // was up before the server closed it, until the next request tries anew.
     bool isUnreachable() const;
     // GET of the path (no body), POST of the path with the body.
     quint16 enqueue(QObject *receiver, const QString &path);
@@ -138,7 +139,8 @@ public:
     // its own, so one connection's loss never silences another.
     bool lostConnection = false;
     // The transport reached the server since the server was set: only then
-    // does its becoming unconnected lose the connection.
+    // does its becoming unconnected lose the connection, and only once a
+    // sign-in holds on it (before that the next request connects anew).
     bool linkUp = false;
 
     // Study selection and study lists.
@@ -379,6 +381,9 @@ private:
     quint16 sendGet(QObject *receiver, const QString &path, const QString &shown);
     quint16 sendPost(QObject *receiver, const QString &path, const QString &shown, const QByteArray &body);
     void failWithoutTransport(DBEvent *event);
+    // Sets up anew, ahead of the next request, a connection that no sign-in
+    // holds and that the server has closed.
+    void reopenIfClosed();
 
     bool authoritiesLoaded = false;
 };

@@ -90,6 +90,11 @@ int HttpsTransport::post(const QString &path, const QByteArray &body, QIODevice 
     return add(r);
 }
 
+bool HttpsTransport::isUnconnected() const
+{
+    return socket->state() == QAbstractSocket::UnconnectedState;
+}
+
 void HttpsTransport::ignoreSslErrors()
 {
     socket->ignoreSslErrors();

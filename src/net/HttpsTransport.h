@@ -66,6 +66,8 @@ public:
     QString errorString() const { return lastErrorText; }
     // The last connection attempt found no server (host not found, refused).
     bool isUnreachable() const { return unreachable != NoError; }
+    // The socket holds no connection, nor is one being made or closed.
+    bool isUnconnected() const;
     int currentId() const { return current ? current->id : 0; }
     bool hasPendingRequests() const { return current || !queue.isEmpty(); }
 

@@ -8,6 +8,7 @@
 #include "login/gui/RequestForm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/VXeventLoop.h"
 #include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -468,6 +470,92 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(w->connection()->signedIn);
         QVERIFY(limits("10000"));
+    }
+
+    // The login window fetches its page, and its user presses Login after
+    // the server has closed that connection for waiting too long: the press
+    // connects anew and signs in.
+    void signInOverAConnectionTheServerClosed()
+    {
+        const auto idle = [this](const QByteArray &ms) {
+            ost::VxHttpClient c(server.port());
+            return c.open() && c.get("/control/limits?idle=" + ms + "&token=" + server.token()).status == 200;
+        };
+        const auto restore = qScopeGuard([&idle] { idle("600000"); });
+        auto w = window();
+        w->serverBox->setEditText(serverName());
+        QVERIFY(idle("300"));
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QTRY_VERIFY(w->connection()->http->isUnconnected());
+        QVERIFY(idle("600000"));
+        QVERIFY(server.clearLog());
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(w->studyFm->isVisible(), qPrintable(w->loginMesgLbl->text()), OST_WAIT_MS);
+        QVERIFY(w->connection()->signedIn);
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
+    // The password reset opens its connection with its form and asks
+    // nothing until OK: a user slower than the server's wait for a first
+    // request finds that connection closed, and OK sends the request over a
+    // new one.
+    void passwordResetAfterTheServerClosedItsConnection()
+    {
+        ost::VxServerProcess quick;
+        quick.setOptions({ QStringLiteral("--guest-idle-limit"), QStringLiteral("300") });
+        QString error;
+        QVERIFY2(quick.start(&error), qPrintable(error));
+        auto w = window();
+        fill(*w, QStringLiteral("localhost:%1").arg(quick.port()), monitor, QString());
+        QString said = QStringLiteral("(not asked)");
+        whenModal<RequestForm>([&w, &said](RequestForm *d) {
+            const auto answer = qScopeGuard([d, &said] {
+                said = d->mesgLbl->text();
+                if (d->isVisible())
+                    d->reject();
+            });
+            QTRY_VERIFY(!w->connection()->http->isUnconnected());
+            QTRY_VERIFY(w->connection()->http->isUnconnected());
+            d->emailLE->setText(QStringLiteral("mona.monitor@example.org"));
+            // A reply that never comes ends the wait rather than the test.
+            QTimer::singleShot(OST_WAIT_MS, d, [d] { d->loop->slotQuit(0); });
+            QTest::mouseClick(d->okBtn, Qt::LeftButton);
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotResetPassword();
+        QCOMPARE(said, QStringLiteral("A temporary password has been e-mailed to you."));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("A temporary password has been e-mailed to you!"));
+        QCOMPARE(quick.requestLog().count("resetpass"), 1);
+    }
+
+    // The connection the server closed is made anew, and the server has
+    // stopped since: each press says the server cannot be reached, as for a
+    // server that was never there.
+    void closedConnectionToAStoppedServerIsNamed()
+    {
+        ost::VxServerProcess quick;
+        quick.setOptions({ QStringLiteral("--idle-limit"), QStringLiteral("300") });
+        QString error;
+        QVERIFY2(quick.start(&error), qPrintable(error));
+        auto w = window();
+        w->serverBox->setEditText(QStringLiteral("localhost:%1").arg(quick.port()));
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QTRY_VERIFY(w->connection()->http->isUnconnected());
+        quick.stop();
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        for (int press = 1; press <= 2; ++press) {
+            w->loginMesgLbl->clear();
+            QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+            QTRY_VERIFY(w->loginBtn->isEnabled() && !w->loginMesgLbl->text().isEmpty()
+                && !w->loginMesgLbl->text().startsWith(QStringLiteral("Connecting")));
+            QCOMPARE(w->loginMesgLbl->text(),
+                QStringLiteral("Unable to connect to Vessaro server! - Check if Vessaro EDC Service is running!"));
+        }
     }
 
     void loginPageOncePerServer()

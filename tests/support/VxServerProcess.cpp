@@ -62,7 +62,9 @@ bool VxServerProcess::restart(QString *error)
 bool VxServerProcess::launch(QString *error)
 {
     process.setProgram(program());
-    process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir() });
+    process.setArguments(
+        QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir() }
+        + extraOptions);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     if (!process.waitForStarted(5000)) {
@@ -114,6 +116,11 @@ qint64 VxServerProcess::processId() const
 void VxServerProcess::setEnvironment(const QProcessEnvironment &environment)
 {
     process.setProcessEnvironment(environment);
+}
+
+void VxServerProcess::setOptions(const QStringList &options)
+{
+    extraOptions = options;
 }
 
 void VxServerProcess::setChildSetup(std::function<void()> setup)

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     void setChildSetup(std::function<void()> setup);
     // The environment of later starts (the test's own by default).
     void setEnvironment(const QProcessEnvironment &environment);
+    // Options given to later starts besides the port and data folder (its
+    // wire limits, for example).
+    void setOptions(const QStringList &options);
 
     quint16 port() const { return serverPort; }
     QByteArray token() const { return controlToken; }
@@ -71,6 +75,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> data;
     QProcess process;
+    QStringList extraOptions;
     quint16 serverPort = 0;
     QByteArray controlToken;
 };
