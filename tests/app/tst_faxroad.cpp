@@ -178,6 +178,56 @@ private slots:
         QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
     }
 
+    // Keys typed with the vital signs page's auto-advance are checked as
+    // the key dialog checks them before anything is locked: a visit outside
+    // the visit field's legal values sends no lock and says why; the right
+    // visit then locks and fetches the page's keys.
+    void autoAdvancedKeysAreCheckedBeforeTheLock()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+        // The page's own entry check turns auto-advance on.
+        QVERIFY(EDC::autoAdvanceField());
+        FieldWidget *visit = recordField(form->faxView, 5);
+        FieldWidget *id = recordField(form->faxView, 6);
+        FieldWidget *visitDate = fieldOf(form->faxView, QStringLiteral("VisitDate"));
+        QVERIFY(visit && visit->line_widget && id && id->line_widget && visitDate);
+
+        auto typeKeys = [&](const QString &visitText, const QString &idText) {
+            QTest::mouseClick(visit->line_widget, Qt::LeftButton);
+            QTRY_COMPARE(EDC::currentField(), visit);
+            visit->line_widget->selectAll();
+            QTest::keyClicks(visit->line_widget, visitText);
+            // Full, the visit moves on to the patient id, and that on to the
+            // visit date.
+            QTRY_COMPARE(EDC::currentField(), id);
+            id->line_widget->selectAll();
+            QTest::keyClicks(id->line_widget, idText);
+            QTRY_COMPARE(EDC::currentField(), visitDate);
+        };
+        server.clearLog();
+        typeKeys(QStringLiteral("200"), QStringLiteral("00002"));
+        QVERIFY2(form->statusMesg->toolTip().contains(QStringLiteral("The specified assessment is an illegal value.")),
+            qPrintable(form->statusMesg->toolTip()));
+        QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("cmd=lock") && !log.contains("cmd=getrecord"), log.constData());
+        QVERIFY(!form->finalBtn->isEnabled());
+
+        typeKeys(QStringLiteral("002"), QStringLiteral("02001"));
+        log = server.requestLog();
+        QVERIFY2(log.contains("cmd=lock&id=2001&visit=2&plate=2"), log.constData());
+        QVERIFY2(!log.contains("id=2&visit=200"), log.constData());
+    }
+
     // Keys whose check failed leave the page without its lock: Final then
     // refuses, and says why, with nothing sent.
     void aSaveWithoutThePageLockSaysWhy()
