@@ -522,7 +522,7 @@ void FaxForm::slotImageReviewed(bool changed)
     if (Record *working = record->getNewRecPtr())
         working->setField(2u, itemImage);
     mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
-    mediaStack->viewMedia(itemImage, faxView->blindList());
+    viewPageImage(itemImage);
     if (study)
         formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (faxMenu)

@@ -135,6 +135,18 @@ void FaxView::replaceWithNewRecord()
 
 bool FaxView::verifyAndLockNewKeys()
 {
+    const bool open = checkAndLockKeys();
+    emit BlindedAccessChanged(showsBlinded());
+    return open;
+}
+
+bool FaxView::showsBlinded() const
+{
+    return dataWidget && dataWidget->hasAccessBlinded();
+}
+
+bool FaxView::checkAndLockKeys()
+{
     if (!faxItem || !faxTree)
         return false;
     pidText = faxItem->text(FaxTreeItem::ColId);

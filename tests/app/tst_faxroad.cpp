@@ -5,6 +5,7 @@
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
+#include "dataview/canvas/CrfView.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -15,6 +16,7 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "media/gui/MediaStack.h"
 #include "model/Field.h"
 #include "net/DB.h"
 #include "widgets/ModalSeam.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +53,23 @@ FieldWidget *recordField(FaxView *view, unsigned index)
 QRect rowRect(FaxTree *tree, FaxTreeItem *item)
 {
     return tree->visualItemRect(item);
+}
+
+// The boxes of the vital signs page (plate 2): the weight is masked, the
+// systolic pressure hidden, the visit date shown to everyone.
+const QRect weightBox(380, 380, 70, 32);
+const QRect systolicBox(380, 450, 60, 32);
+const QRect visitDateBox(380, 310, 130, 32);
+
+// How many light pixels lie inside the box (3 pixels in from its edge): none
+// while a black value written there shows, many once it is covered.
+int lightPixels(const QImage &shown, const QRect &box)
+{
+    int light = 0;
+    for (int y = box.top() + 3; y < box.bottom() - 2; ++y)
+        for (int x = box.left() + 3; x < box.right() - 2; ++x)
+            light += qGray(shown.pixel(x, y)) > 128;
+    return light;
 }
 
 } // namespace
@@ -98,6 +118,16 @@ private slots:
     {
         QString error;
         QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        // Page 2612/0016001 as received: a white page on which the values of
+        // the visit date, the masked weight and the hidden systolic pressure
+        // are black boxes.
+        QImage page(QSize(850, 1100), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter paint(&page);
+        for (const QRect &box : { weightBox, systolicBox, visitDateBox })
+            paint.fillRect(box, Qt::black);
+        paint.end();
+        QVERIFY(page.save(server.dataDir() + QStringLiteral("/studies/254/images/2612_0016001.png")));
     }
 
     void init()
@@ -176,6 +206,50 @@ private slots:
         QVERIFY(smoker->check_widget->isChecked());
         QCOMPARE(id->line_widget->text(), QStringLiteral("2002"));
         QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
+    }
+
+    // The monitor, who may see blinded values, reads the fax's own ink for
+    // them on the page image beside the page once the page is locked for
+    // entry, as the page's fields then show them; before that both keep
+    // them covered.
+    void theBlindedRightReadsTheFaxsInk()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+        if (!form->imgBtn->isChecked())
+            form->imgBtn->click();
+        QVERIFY(!form->crfFm->isHidden());
+        DataWidget *image = form->mediaStack->crfView()->getCanvas();
+        QImage shown;
+        auto drawn = [&] {
+            shown = image->grab().toImage();
+            return shown.width() > visitDateBox.right() && shown.height() > systolicBox.bottom()
+                && lightPixels(shown, visitDateBox) == 0;
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] { return drawn() && lightPixels(shown, weightBox) > 0 && lightPixels(shown, systolicBox) > 0; },
+            30000));
+
+        // The first data field locks the page's keys.
+        FieldWidget *visitDate = fieldOf(form->faxView, QStringLiteral("VisitDate"));
+        QVERIFY(visitDate && visitDate->line_widget);
+        QTest::mouseClick(visitDate->line_widget, Qt::LeftButton);
+        QTRY_VERIFY(tree->isLocked(2001, 1, 2));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return drawn() && lightPixels(shown, weightBox) == 0 && lightPixels(shown, systolicBox) == 0; },
+            10000));
+        FieldWidget *weight = fieldOf(form->faxView, QStringLiteral("Weight"));
+        QVERIFY(weight && weight->line_widget);
+        QCOMPARE(weight->line_widget->text(), QStringLiteral("068.0"));
     }
 
     // Keys typed with the vital signs page's auto-advance are checked as
