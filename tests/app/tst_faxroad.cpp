@@ -7,6 +7,7 @@
 #include "app/TabForm.h"
 #include "dataview/canvas/CrfView.h"
 #include "dataview/canvas/DataWidget.h"
+#include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXcheckWidget.h"
@@ -250,6 +251,36 @@ private slots:
         FieldWidget *weight = fieldOf(form->faxView, QStringLiteral("Weight"));
         QVERIFY(weight && weight->line_widget);
         QCOMPARE(weight->line_widget->text(), QStringLiteral("068.0"));
+    }
+
+    // A page an edit check asks to change from the Faxes tab is saved at the
+    // level the Data page saves it at: the level asked for brought within
+    // the user's sign-off levels (the monitor's 1 to 7), the record, its
+    // queries and reasons alike, and the server takes it. The queue itself
+    // only takes levels the user may create or modify at, which for the
+    // demo's users are all sign-off levels but the monitor's 0 on a page
+    // that exists; the entry is made here as the queue would hold it.
+    void aTriggeredPageSavesAtTheUsersSignOffLevel()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        // Patient 2001's Week 2 vital signs, not yet entered, asked pending
+        // at level 0.
+        TrigData entry(2001, 2, 2, 3, 0, QString(), 1);
+        FaxTreeItem *item = form->faxTree->openTriggerPlate(2001, 2, 2);
+        QVERIFY(item);
+        QByteArray lines;
+        QVERIFY(form->faxView->runTrigger(item, &entry, lines));
+        QVERIFY2(lines.startsWith("d|3|1|"), lines.constData());
+        QVERIFY(w.ecTrigger);
+        QVERIFY(form->faxTree->lock(2001, 2, 2));
+        QVERIFY2(w.ecTrigger->saveTrigData(&entry, QString::fromUtf8(lines)), qPrintable(w.ecTrigger->errorText));
+        form->faxTree->unlock(2001, 2, 2);
+        const QByteArray stored = server.storedPage("id=2001&visit=2&plate=2");
+        QVERIFY2(stored.startsWith("d|3|1|"), stored.constData());
+        delete form->faxTree->takeTopLevelItem(form->faxTree->indexOfTopLevelItem(item));
     }
 
     // Keys typed with the vital signs page's auto-advance are checked as
