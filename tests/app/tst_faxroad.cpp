@@ -2,9 +2,11 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
+#include "WhenModal.h"
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
+#include "dataview/SaveForm.h"
 #include "dataview/canvas/CrfView.h"
 #include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcTrigger.h"
@@ -17,8 +19,10 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "login/gui/InputForm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Field.h"
+#include "model/Plate.h"
 #include "net/DB.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -371,6 +375,93 @@ private slots:
             qPrintable(shown));
         QVERIFY(server.storedPage("id=2002&visit=1&plate=2").isEmpty());
         QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
+    }
+
+    // Saves the list's page 2612/0016001, so it runs last.
+    // Final chosen in the question a click on another row asks saves the
+    // page after one password prompt, and the row clicked then opens.
+    void finalFromTheQuestionAsksOnceAndOpensTheRow()
+    {
+        // The monitor's saves need the password.
+        const QString permsFile = server.dataDir() + QStringLiteral("/studies/254/perms/monitor.xml");
+        QFile file(permsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray demo = file.readAll();
+        file.close();
+        struct Restore
+        {
+            QString path;
+            QByteArray text;
+            ~Restore()
+            {
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(text);
+            }
+        } restore { permsFile, demo };
+        QByteArray perms = demo;
+        perms.replace("<DATA>1,2,3,4</DATA>", "<DATA>1,2,3,4,5</DATA>");
+        QVERIFY(perms != demo);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(perms);
+        file.close();
+
+        // The question and the prompt are answered here, nothing else.
+        dialogCloser.stop();
+        // Each password prompt is answered as the monitor answers it.
+        int prompts = 0;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&prompts] {
+            auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible())
+                return;
+            ++prompts;
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+        answer.start();
+
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        FaxTreeItem *other = row(tree, QStringLiteral("2612/0015001"));
+        QVERIFY(page && other);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+        FieldWidget *weight = fieldOf(form->faxView, QStringLiteral("Weight"));
+        QVERIFY(weight && weight->line_widget);
+        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), weight);
+        weight->line_widget->selectAll();
+        QTest::keyClicks(weight->line_widget,
+            qgetenv("WV").isEmpty() ? QStringLiteral("070.0") : QString::fromLatin1(qgetenv("WV")));
+        QTRY_VERIFY(form->finalBtn->isEnabled());
+
+        server.clearLog();
+        bool asked = false;
+        whenModal<SaveForm>([&asked](SaveForm *question) {
+            asked = true;
+            question->finalBtn->click();
+        });
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, other).center());
+        QVERIFY(asked);
+        const QByteArray log = server.requestLog();
+        QCOMPARE(prompts, 1);
+        QCOMPARE(int(log.count("cmd=putrecord&id=2001&visit=1&plate=2")), 1);
+        QVERIFY(server.storedPage("id=2001&visit=1&plate=2").startsWith("d|1|"));
+        // The row clicked opens: its enrolment page is drawn.
+        QTRY_COMPARE(tree->getWorkingItem(), other);
+        DataWidget *shown = form->faxView->getDataWidget();
+        QVERIFY(shown && shown->isVisible() && shown->getPlate());
+        QCOMPARE(int(shown->getPlate()->getNumber()), 1);
     }
 };
 OST_TEST(FaxRoadTest)
