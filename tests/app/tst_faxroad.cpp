@@ -441,8 +441,7 @@ private slots:
         QTest::mouseClick(weight->line_widget, Qt::LeftButton);
         QTRY_COMPARE(EDC::currentField(), weight);
         weight->line_widget->selectAll();
-        QTest::keyClicks(weight->line_widget,
-            qgetenv("WV").isEmpty() ? QStringLiteral("070.0") : QString::fromLatin1(qgetenv("WV")));
+        QTest::keyClicks(weight->line_widget, QStringLiteral("070.0"));
         QTRY_VERIFY(form->finalBtn->isEnabled());
 
         server.clearLog();
