@@ -291,6 +291,7 @@ private:
     bool saveNewKeys(int site, int studyNumber, bool &keysMoved);
     bool saveOrdinary(SaveMode mode, int site, int studyNumber, bool &sequenceFailed);
     void commitSave(bool deleted);
+    void takeStoredStamps(bool deleted);
     void endSave(bool ok, bool keysMoved = false);
     int siteNumber() const;
     int triggerLevel(const TrigData *trig) const;

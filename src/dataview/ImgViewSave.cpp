@@ -22,6 +22,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QList<FieldWidget *> fieldWidgets(const DataWidget *canvas)
@@ -204,6 +206,9 @@ bool ImgView::save(SaveMode mode)
     const int site = siteNumber();
     SaveSnapshot before;
     before.take(record, workRecord);
+    // Only this save's reply tells what the server stored.
+    if (request)
+        request->savedLines.clear();
 
     bool ok = false;
     bool sequenceFailed = false;
@@ -245,9 +250,9 @@ bool ImgView::save(SaveMode mode)
     return ok;
 }
 
-// The stored record becomes the workRecord copy: the tree item takes it, the
-// canvas takes its values as the stored ones, and a fresh workRecord copy
-// starts.
+// The stored record becomes the workRecord copy: the tree item takes it with
+// the stamps the server stored, the canvas takes its values as the stored
+// ones, and a fresh workRecord copy starts.
 void ImgView::commitSave(bool deleted)
 {
     if (!item || !workRecord)
@@ -273,12 +278,23 @@ void ImgView::commitSave(bool deleted)
         record->inTask = old->inTask;
         delete old;
     }
+    takeStoredStamps(deleted);
     if (canvas) {
         canvas->updateDbValue();
         EDC::setRecord(record, canvas, false);
         workRecord = canvas->getPlate() ? newRecord(int(canvas->getPlate()->getNumber())) : nullptr;
     }
     record->setNewRecPtr(workRecord);
+}
+
+// The saved page shows what the server stored: its record, queries and
+// reasons take the stamps of the page the save's reply holds.
+void ImgView::takeStoredStamps(bool deleted)
+{
+    if (deleted || !record || !request)
+        return;
+    if (const std::unique_ptr<Record> stored = request->savedPage())
+        record->takeStoredStamps(*stored);
 }
 
 // The progress window goes, a failure is shown, and the key change is over.

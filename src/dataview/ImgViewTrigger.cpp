@@ -97,7 +97,7 @@ bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &l
         ecPlateEnter();
 
     // 6. The lines that save the page.
-    if (!(valueChanged || record->getStatus() != trig->status || entry || record->getLevel() != signLevel))
+    if (PageViewShared::triggerKeepsPage(record, trig, signLevel, valueChanged, entry))
         return true;
     const int site = siteNumber();
     const int studyNumber = int(study->getNumber());

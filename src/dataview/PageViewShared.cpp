@@ -153,6 +153,11 @@ int PageViewShared::triggerLevel(Study *study, const TrigData *trig)
     return signOffLevel(study, qint64(trig->id), int(trig->visit), int(trig->plate), trig->level);
 }
 
+bool PageViewShared::triggerKeepsPage(const Record *record, const TrigData *trig, int level, bool changed, bool fresh)
+{
+    return !changed && !fresh && record->getStatus() == trig->status && record->getLevel() == level;
+}
+
 int PageViewShared::signOffLevel(Study *study, qint64 id, int visit, int plate, int level)
 {
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;

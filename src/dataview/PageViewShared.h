@@ -165,6 +165,10 @@ public:
     // the user may sign off at for the page: above them the highest, below
     // them the lowest, between two of them the one below.
     static int triggerLevel(Study *study, const TrigData *trig);
+    // Whether a page an edit check asked to change is left as it is: no value
+    // changed, the page was entered before, and it holds the status asked
+    // for at `level`, the level the page saves at (triggerLevel).
+    static bool triggerKeepsPage(const Record *record, const TrigData *trig, int level, bool changed, bool fresh);
     // The same for a level asked for the page at these keys.
     static int signOffLevel(Study *study, qint64 id, int visit, int plate, int level);
     // Adds to `lines` the reasons of a page an edit check changed that are

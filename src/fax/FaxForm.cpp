@@ -229,6 +229,7 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
     // The page view.
     connect(faxView, &FaxView::FieldHelp, this, &FaxForm::FieldHelp);
     connect(faxView, &FaxView::RecordStatusMessage, this, &FaxForm::slotRecordStatusMessage);
+    connect(faxView, &FaxView::BlindedAccessChanged, this, &FaxForm::slotBlindedAccessChanged);
     connect(faxView->horizontalScrollBar(), &QScrollBar::valueChanged, crfView, &CrfView::slotScrollHorizontal);
     connect(faxView->verticalScrollBar(), &QScrollBar::valueChanged, crfView, &CrfView::slotScrollVertical);
     connect(faxView, &FaxView::EnsureRectVisible, crfView, &CrfView::slotEnsureRectVisible);

@@ -310,6 +310,13 @@ private:
     void clearTriggerQueue();
     // Shows the open page's image with the page's blinded rectangles.
     void showPageImage();
+    // Shows the named image of the open page, its blinded rectangles covered
+    // exactly when the page's own fields hide them.
+    void viewPageImage(const QString &name);
+    // The page's fields changed their blinded access: the image follows.
+    void slotBlindedAccessChanged(bool shown);
+    // What the page image was last shown with.
+    bool imageShowsBlinded = false;
     // Closes the open page, then releases and empties the list.
     void releaseAll();
 

@@ -30,9 +30,23 @@
 
 void FaxForm::showPageImage()
 {
-    // Blinded fields stay covered on every showing of the page image.
     if (currentItem)
-        mediaStack->viewMedia(currentItem->text(FaxTreeItem::ColName), faxView->blindList());
+        viewPageImage(currentItem->text(FaxTreeItem::ColName));
+}
+
+void FaxForm::viewPageImage(const QString &name)
+{
+    // The image covers the blinded fields on every showing, unless the page
+    // shows them to this user at these keys: then the page's own ink shows.
+    imageShowsBlinded = faxView->showsBlinded();
+    crfView->setAccessBlinded(imageShowsBlinded);
+    mediaStack->viewMedia(name, faxView->blindList());
+}
+
+void FaxForm::slotBlindedAccessChanged(bool shown)
+{
+    if (shown != imageShowsBlinded && currentItem)
+        showPageImage();
 }
 
 void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
@@ -76,6 +90,7 @@ void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
     // 6-7: a blank page.
     faxView->setAccessBlinded(false);
     crfView->setAccessBlinded(false);
+    imageShowsBlinded = false;
     faxView->pageOpen = false;
     faxTree->setValueChanged(false);
     EdcEC *ec = EDC::getEcHandler();

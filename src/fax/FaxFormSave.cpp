@@ -331,20 +331,12 @@ void FaxForm::saveAndAdvance(SaveMode mode)
 
 void FaxForm::slotSaveChange(int mode)
 {
-    // The list has left the field and asked its own question; a save by
-    // status takes the save buttons' password and signature step.
-    if (isStatusSave(mode)) {
-        const SaveMode save = SaveMode(mode);
-        signThisSave = save == SAVE_FINAL ? plateReqSignature
-            : save == SAVE_INCOMPLETE     ? plateReqSignature && !plateSigWhenFinal
-                                          : false;
-        if (!verifyPassword(QString())) {
-            clearTriggerQueue();
-            return;
-        }
-        if (!runExitChecks(save))
-            return;
-    }
+    // The list has left the field and asked its own question, whose save
+    // buttons took the password and signature step: the answer it left (a
+    // signature given or not) is the one this save writes, as on the Data
+    // page.
+    if (isStatusSave(mode) && !runExitChecks(SaveMode(mode)))
+        return;
     const bool saved = faxView->save(mode);
     EDC::setSavingStart(false);
     if (saved) {
@@ -522,7 +514,7 @@ void FaxForm::slotImageReviewed(bool changed)
     if (Record *working = record->getNewRecPtr())
         working->setField(2u, itemImage);
     mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
-    mediaStack->viewMedia(itemImage, faxView->blindList());
+    viewPageImage(itemImage);
     if (study)
         formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (faxMenu)

@@ -105,7 +105,7 @@ void FaxForm::setResolution(bool hd)
 void FaxForm::slotRefreshCRF(const QString &name)
 {
     if (crfView)
-        mediaStack->viewMedia(name, faxView->blindList());
+        viewPageImage(name);
 }
 
 // ---- the media pane ----
@@ -166,7 +166,7 @@ void FaxForm::slotImgBtn()
             crfFm->show();
         }
         if (currentItem)
-            mediaStack->viewMedia(shownFaxImage(), faxView->blindList());
+            viewPageImage(shownFaxImage());
         return;
     }
     if (imgSplitter->count() > 1)

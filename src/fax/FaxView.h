@@ -95,7 +95,12 @@ public:
 
     // ---- keys and duplicates ----
     void updateNewKeyString();
+    // The key check; every way it ends tells whether the page's fields now
+    // show their blinded values (BlindedAccessChanged).
     bool verifyAndLockNewKeys();
+    // Whether the open page's fields show their blinded values: the user's
+    // right at keys the list holds locked.
+    bool showsBlinded() const;
     bool isDupResolve(bool &fixable);
     bool isDupResLost(bool &fixable);
     void merge_ICR_record(Record *stored, Record *recognised);
@@ -241,6 +246,8 @@ signals:
     void FormatMessage(const QString &text);
     void SaveLevelMessage(const QString &text);
     void RefreshCRF(const QString &image);
+    // The page's fields show (or hide) their blinded values from now on.
+    void BlindedAccessChanged(bool shown);
     void ShowReviewNewFax();
     void LastFaxProcessed();
     void OpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName);
@@ -258,6 +265,7 @@ private:
     // evaluation; true when the page is open at the keys and no stored
     // record was loaded.
     bool checkKeysAndEvaluate();
+    bool checkAndLockKeys();
     void setMenusViewOnly(bool on);
     void undoDuplicateLoad();
     void replaceWithNewRecord();

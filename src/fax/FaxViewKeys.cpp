@@ -4,6 +4,7 @@
 #include "fax/FaxView.h"
 
 #include "app/menus/FaxMenu.h"
+#include "dataview/KeyFormShared.h"
 #include "dataview/LostForm.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
@@ -134,6 +135,18 @@ void FaxView::replaceWithNewRecord()
 
 bool FaxView::verifyAndLockNewKeys()
 {
+    const bool open = checkAndLockKeys();
+    emit BlindedAccessChanged(showsBlinded());
+    return open;
+}
+
+bool FaxView::showsBlinded() const
+{
+    return dataWidget && dataWidget->hasAccessBlinded();
+}
+
+bool FaxView::checkAndLockKeys()
+{
     if (!faxItem || !faxTree)
         return false;
     pidText = faxItem->text(FaxTreeItem::ColId);
@@ -195,6 +208,11 @@ bool FaxView::verifyAndLockNewKeys()
         }
         if (error.isEmpty() && perm && !perm->isPlateVisible(quint64(pid), unsigned(visit), unsigned(plate)))
             error = tr("No permission on this key: [%1, %2, %3]").arg(pid).arg(visit).arg(plate);
+        // A visit the page cannot be filed under is refused as the key dialog
+        // refuses it, before any lock or fetch goes out for it: a key typed
+        // on the page, whichever way the focus left it, is no less checked.
+        if (error.isEmpty() && plate > 0)
+            KeyFormShared::verifyVisit(study, visit, plate, QString(), error);
     }
 
     if (error.isEmpty()) {

@@ -58,7 +58,9 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     if (!editRecord || !record)
         return false;
     illegalCount = queryCount = requiredCount = rejectedCount = 0;
-    // The level an edit check asks for stays within the user's sign levels.
+    // The level an edit check asks for stays within the user's sign levels:
+    // the record, its queries and its reasons are all written at it, as the
+    // Data page writes them.
     saveLevel = PageViewShared::triggerLevel(study, entry);
     workMode = 2;
     pid = dbPid = qint64(entry->id);
@@ -76,7 +78,7 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     redo_p_enter_ec = is_dup_loaded = review_on_dup = false;
     pageOpen = false;
     editRecord->setField(0u, entry->status);
-    editRecord->setField(1u, entry->level);
+    editRecord->setField(1u, saveLevel);
     editRecord->setField(2u, record->getImageName());
     editRecord->setField(3u, record->getField(3u));
     editRecord->setField(4u, p);
@@ -113,7 +115,7 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     slotEvaluateField();
     if (entry->allChecks || !entry->ecNames.isEmpty())
         ecPlateEnter();
-    if (!pageOpen && !fresh && record->getStatus() == entry->status && record->getLevel() == entry->level)
+    if (PageViewShared::triggerKeepsPage(record, entry, saveLevel, pageOpen, fresh))
         return true;
 
     const int siteNumber = int(study->centers.FindCenter(quint64(pid)));
@@ -161,9 +163,9 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
         PageLines::addRecord(out, editRecord, record->isNew ? nullptr : record);
     qcSave.center = siteNumber;
     qcSave.setRecord(record);
-    qcSave.setModeLevel(EDC_Work(2), entry->level);
+    qcSave.setModeLevel(EDC_Work(2), saveLevel);
     out += qcSave.toSave();
-    PageViewShared::addTriggerReasons(out, record, editRecord, entry->level, int(study->getNumber()));
+    PageViewShared::addTriggerReasons(out, record, editRecord, saveLevel, int(study->getNumber()));
     pageOpen = false;
     return true;
 }

@@ -523,6 +523,33 @@ void Record::recordSaved(Record *old)
     isNew = false;
 }
 
+void Record::takeStoredStamps(const Record &stored)
+{
+    if (count() >= 2 && stored.count() == count()) {
+        setField(unsigned(count() - 2), stored.getCreated());
+        setField(unsigned(count() - 1), stored.getModified());
+    }
+    QList<QC_record *> queries;
+    for (const FieldQcList *l : std::as_const(qcMap.lists))
+        queries += l->getAllQc(false);
+    for (QC_record *q : std::as_const(queries)) {
+        const QC_record *from = stored.getQC2(unsigned(q->field), q->problem);
+        if (!from)
+            continue;
+        q->created = from->created;
+        q->modified = from->modified;
+        q->resolved = from->resolved;
+        q->reply = from->reply;
+    }
+    for (RSN_record *r : std::as_const(reasons)) {
+        const RSN_record *from = stored.getRSN(unsigned(r->field), true);
+        if (!from || r->status == 7)
+            continue;
+        r->created = from->created;
+        r->modified = from->modified;
+    }
+}
+
 void Record::mergeQCs(Record *other)
 {
     if (!other || other == this)

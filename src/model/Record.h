@@ -110,6 +110,14 @@ public:
     bool isUserDataChanged() const;
     void wildcardTimestamp(Record *saved);
     void recordSaved(Record *old);
+    // After a save: the record line, queries and reasons take the stamps
+    // the server stored for them in the page it holds (its record with its
+    // queries and reasons): the server stamps what a save changes with its
+    // own time and the session's login, and keeps the stored stamps of a
+    // line the save left as it was. A query takes its stored reply too,
+    // whose leading stamp is the server's. What the stored page lacks keeps
+    // its stamps.
+    void takeStoredStamps(const Record &stored);
     void mergeQCs(Record *other);
     void mergeRSNs(Record *other);
 

@@ -210,10 +210,21 @@ bool EdcRequest::changeKeys(quint64 id, unsigned plate, unsigned visit, const QS
 
 bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText)
 {
+    savedLines.clear();
     if (!ready())
         return false;
     expectedId = db->putRecord(this, id, plate, visit, recordText);
     return wait() == 200;
+}
+
+std::unique_ptr<Record> EdcRequest::savedPage() const
+{
+    QByteArray bytes = savedLines;
+    QTextStream in(&bytes, QIODevice::ReadOnly);
+    in.setEncoding(QStringConverter::Utf8);
+    Record *page = nullptr;
+    loadDbRecord(in, page);
+    return std::unique_ptr<Record>(page);
 }
 
 bool EdcRequest::reqSequence()
@@ -335,7 +346,7 @@ bool EdcRequest::event(QEvent *e)
         }
         bool found = false;
         if (mode == 3) {
-            found = loadDbRecord(body());
+            found = loadDbRecord(body(), record);
         } else {
             QString line;
             while (body().readLineInto(&line)) {
@@ -383,6 +394,12 @@ bool EdcRequest::event(QEvent *e)
             }
         }
         emit RequestProcessed(found ? 200 : 404);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/recordsaved") && status == 200) {
+        // The page as stored, read only by a caller that asks for it.
+        savedLines = ev->bodyBytes();
+        emit RequestProcessed(status);
         return true;
     }
     if (kind == QLatin1String("vessaro/recordsaved") || kind == QLatin1String("vessaro/keyschanged")
@@ -447,7 +464,7 @@ bool EdcRequest::event(QEvent *e)
     return true;
 }
 
-bool EdcRequest::loadDbRecord(QTextStream &in)
+bool EdcRequest::loadDbRecord(QTextStream &in, Record *&into)
 {
     bool found = false;
     Record *current = nullptr;
@@ -460,9 +477,9 @@ bool EdcRequest::loadDbRecord(QTextStream &in)
             // A lost-page marker is no record.
             if (line.size() > 2 && line.at(2) == QLatin1Char('0'))
                 continue;
-            delete record;
-            record = new Record(line.mid(2));
-            current = record;
+            delete into;
+            into = new Record(line.mid(2));
+            current = into;
             found = true;
         } else if (tag == QLatin1Char('i')) {
             if (!current)

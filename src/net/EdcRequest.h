@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class DB;
 class Record;
@@ -41,6 +44,9 @@ public:
     bool changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
         bool moveMeta, bool becomeSecondary);
     bool putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText);
+    // The page savedLines hold, its record with its queries and reasons;
+    // null when they hold no record.
+    std::unique_ptr<Record> savedPage() const;
     bool reqSequence();
     bool unlock(quint64 id, unsigned visit, unsigned plate);
     bool unlock(quint64 id, unsigned visit);
@@ -67,6 +73,10 @@ public:
     unsigned keyVisit = ~0u;
     unsigned keyPlate = ~0u;
     Record *record = nullptr;
+    // The reply of the last putRecord that succeeded: the page's lines as
+    // the server stored them, with the stamps the server wrote. Empty
+    // before such a save and while the next one is under way.
+    QByteArray savedLines;
     QString currentImage;
     QString metaStatus;
     // The request the current call waits for: other replies are left unread.
@@ -79,7 +89,7 @@ private:
     bool ready();
     bool readyToUnlock();
     int wait();
-    bool loadDbRecord(QTextStream &in);
+    static bool loadDbRecord(QTextStream &in, Record *&into);
     QList<int> orderedCodes() const;
     QString noPermission(quint64 id, unsigned visit, unsigned plate) const;
     // Reads the record at the keys in the reading mode; false only where

@@ -2,10 +2,14 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
+#include "WhenModal.h"
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
+#include "dataview/SaveForm.h"
+#include "dataview/canvas/CrfView.h"
 #include "dataview/canvas/DataWidget.h"
+#include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXcheckWidget.h"
@@ -15,7 +19,10 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "login/gui/InputForm.h"
+#include "media/gui/MediaStack.h"
 #include "model/Field.h"
+#include "model/Plate.h"
 #include "net/DB.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -24,6 +31,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +58,23 @@ FieldWidget *recordField(FaxView *view, unsigned index)
 QRect rowRect(FaxTree *tree, FaxTreeItem *item)
 {
     return tree->visualItemRect(item);
+}
+
+// The boxes of the vital signs page (plate 2): the weight is masked, the
+// systolic pressure hidden, the visit date shown to everyone.
+const QRect weightBox(380, 380, 70, 32);
+const QRect systolicBox(380, 450, 60, 32);
+const QRect visitDateBox(380, 310, 130, 32);
+
+// How many light pixels lie inside the box (3 pixels in from its edge): none
+// while a black value written there shows, many once it is covered.
+int lightPixels(const QImage &shown, const QRect &box)
+{
+    int light = 0;
+    for (int y = box.top() + 3; y < box.bottom() - 2; ++y)
+        for (int x = box.left() + 3; x < box.right() - 2; ++x)
+            light += qGray(shown.pixel(x, y)) > 128;
+    return light;
 }
 
 } // namespace
@@ -98,6 +123,16 @@ private slots:
     {
         QString error;
         QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        // Page 2612/0016001 as received: a white page on which the values of
+        // the visit date, the masked weight and the hidden systolic pressure
+        // are black boxes.
+        QImage page(QSize(850, 1100), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter paint(&page);
+        for (const QRect &box : { weightBox, systolicBox, visitDateBox })
+            paint.fillRect(box, Qt::black);
+        paint.end();
+        QVERIFY(page.save(server.dataDir() + QStringLiteral("/studies/254/images/2612_0016001.png")));
     }
 
     void init()
@@ -178,6 +213,130 @@ private slots:
         QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
     }
 
+    // The monitor, who may see blinded values, reads the fax's own ink for
+    // them on the page image beside the page once the page is locked for
+    // entry, as the page's fields then show them; before that both keep
+    // them covered.
+    void theBlindedRightReadsTheFaxsInk()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+        if (!form->imgBtn->isChecked())
+            form->imgBtn->click();
+        QVERIFY(!form->crfFm->isHidden());
+        DataWidget *image = form->mediaStack->crfView()->getCanvas();
+        QImage shown;
+        auto drawn = [&] {
+            shown = image->grab().toImage();
+            return shown.width() > visitDateBox.right() && shown.height() > systolicBox.bottom()
+                && lightPixels(shown, visitDateBox) == 0;
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] { return drawn() && lightPixels(shown, weightBox) > 0 && lightPixels(shown, systolicBox) > 0; },
+            30000));
+
+        // The first data field locks the page's keys.
+        FieldWidget *visitDate = fieldOf(form->faxView, QStringLiteral("VisitDate"));
+        QVERIFY(visitDate && visitDate->line_widget);
+        QTest::mouseClick(visitDate->line_widget, Qt::LeftButton);
+        QTRY_VERIFY(tree->isLocked(2001, 1, 2));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return drawn() && lightPixels(shown, weightBox) == 0 && lightPixels(shown, systolicBox) == 0; },
+            10000));
+        FieldWidget *weight = fieldOf(form->faxView, QStringLiteral("Weight"));
+        QVERIFY(weight && weight->line_widget);
+        QCOMPARE(weight->line_widget->text(), QStringLiteral("068.0"));
+    }
+
+    // A page an edit check asks to change from the Faxes tab is saved at the
+    // level the Data page saves it at: the level asked for brought within
+    // the user's sign-off levels (the monitor's 1 to 7), the record, its
+    // queries and reasons alike, and the server takes it. The queue itself
+    // only takes levels the user may create or modify at, which for the
+    // demo's users are all sign-off levels but the monitor's 0 on a page
+    // that exists; the entry is made here as the queue would hold it.
+    void aTriggeredPageSavesAtTheUsersSignOffLevel()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        // Patient 2001's Week 2 vital signs, not yet entered, asked pending
+        // at level 0.
+        TrigData entry(2001, 2, 2, 3, 0, QString(), 1);
+        FaxTreeItem *item = form->faxTree->openTriggerPlate(2001, 2, 2);
+        QVERIFY(item);
+        QByteArray lines;
+        QVERIFY(form->faxView->runTrigger(item, &entry, lines));
+        QVERIFY2(lines.startsWith("d|3|1|"), lines.constData());
+        QVERIFY(w.ecTrigger);
+        QVERIFY(form->faxTree->lock(2001, 2, 2));
+        QVERIFY2(w.ecTrigger->saveTrigData(&entry, QString::fromUtf8(lines)), qPrintable(w.ecTrigger->errorText));
+        form->faxTree->unlock(2001, 2, 2);
+        const QByteArray stored = server.storedPage("id=2001&visit=2&plate=2");
+        QVERIFY2(stored.startsWith("d|3|1|"), stored.constData());
+        delete form->faxTree->takeTopLevelItem(form->faxTree->indexOfTopLevelItem(item));
+    }
+
+    // Keys typed with the vital signs page's auto-advance are checked as
+    // the key dialog checks them before anything is locked: a visit outside
+    // the visit field's legal values sends no lock and says why; the right
+    // visit then locks and fetches the page's keys.
+    void autoAdvancedKeysAreCheckedBeforeTheLock()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+        // The page's own entry check turns auto-advance on.
+        QVERIFY(EDC::autoAdvanceField());
+        FieldWidget *visit = recordField(form->faxView, 5);
+        FieldWidget *id = recordField(form->faxView, 6);
+        FieldWidget *visitDate = fieldOf(form->faxView, QStringLiteral("VisitDate"));
+        QVERIFY(visit && visit->line_widget && id && id->line_widget && visitDate);
+
+        auto typeKeys = [&](const QString &visitText, const QString &idText) {
+            QTest::mouseClick(visit->line_widget, Qt::LeftButton);
+            QTRY_COMPARE(EDC::currentField(), visit);
+            visit->line_widget->selectAll();
+            QTest::keyClicks(visit->line_widget, visitText);
+            // Full, the visit moves on to the patient id, and that on to the
+            // visit date.
+            QTRY_COMPARE(EDC::currentField(), id);
+            id->line_widget->selectAll();
+            QTest::keyClicks(id->line_widget, idText);
+            QTRY_COMPARE(EDC::currentField(), visitDate);
+        };
+        server.clearLog();
+        typeKeys(QStringLiteral("200"), QStringLiteral("00002"));
+        QVERIFY2(form->statusMesg->toolTip().contains(QStringLiteral("The specified assessment is an illegal value.")),
+            qPrintable(form->statusMesg->toolTip()));
+        QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("cmd=lock") && !log.contains("cmd=getrecord"), log.constData());
+        QVERIFY(!form->finalBtn->isEnabled());
+
+        typeKeys(QStringLiteral("002"), QStringLiteral("02001"));
+        log = server.requestLog();
+        QVERIFY2(log.contains("cmd=lock&id=2001&visit=2&plate=2"), log.constData());
+        QVERIFY2(!log.contains("id=2&visit=200"), log.constData());
+    }
+
     // Keys whose check failed leave the page without its lock: Final then
     // refuses, and says why, with nothing sent.
     void aSaveWithoutThePageLockSaysWhy()
@@ -216,6 +375,92 @@ private slots:
             qPrintable(shown));
         QVERIFY(server.storedPage("id=2002&visit=1&plate=2").isEmpty());
         QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
+    }
+
+    // Saves the list's page 2612/0016001, so it runs last.
+    // Final chosen in the question a click on another row asks saves the
+    // page after one password prompt, and the row clicked then opens.
+    void finalFromTheQuestionAsksOnceAndOpensTheRow()
+    {
+        // The monitor's saves need the password.
+        const QString permsFile = server.dataDir() + QStringLiteral("/studies/254/perms/monitor.xml");
+        QFile file(permsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray demo = file.readAll();
+        file.close();
+        struct Restore
+        {
+            QString path;
+            QByteArray text;
+            ~Restore()
+            {
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(text);
+            }
+        } restore { permsFile, demo };
+        QByteArray perms = demo;
+        perms.replace("<DATA>1,2,3,4</DATA>", "<DATA>1,2,3,4,5</DATA>");
+        QVERIFY(perms != demo);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(perms);
+        file.close();
+
+        // The question and the prompt are answered here, nothing else.
+        dialogCloser.stop();
+        // Each password prompt is answered as the monitor answers it.
+        int prompts = 0;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&prompts] {
+            auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible())
+                return;
+            ++prompts;
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+        answer.start();
+
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        FaxTreeItem *other = row(tree, QStringLiteral("2612/0015001"));
+        QVERIFY(page && other);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+        FieldWidget *weight = fieldOf(form->faxView, QStringLiteral("Weight"));
+        QVERIFY(weight && weight->line_widget);
+        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), weight);
+        weight->line_widget->selectAll();
+        QTest::keyClicks(weight->line_widget, QStringLiteral("070.0"));
+        QTRY_VERIFY(form->finalBtn->isEnabled());
+
+        server.clearLog();
+        bool asked = false;
+        whenModal<SaveForm>([&asked](SaveForm *question) {
+            asked = true;
+            question->finalBtn->click();
+        });
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, other).center());
+        QVERIFY(asked);
+        const QByteArray log = server.requestLog();
+        QCOMPARE(prompts, 1);
+        QCOMPARE(int(log.count("cmd=putrecord&id=2001&visit=1&plate=2")), 1);
+        QVERIFY(server.storedPage("id=2001&visit=1&plate=2").startsWith("d|1|"));
+        // The row clicked opens: its enrolment page is drawn.
+        QTRY_COMPARE(tree->getWorkingItem(), other);
+        DataWidget *shown = form->faxView->getDataWidget();
+        QVERIFY(shown && shown->isVisible() && shown->getPlate());
+        QCOMPARE(int(shown->getPlate()->getNumber()), 1);
     }
 };
 OST_TEST(FaxRoadTest)

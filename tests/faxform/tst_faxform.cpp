@@ -440,9 +440,9 @@ private slots:
         QCOMPARE(item->getRecord()->getStatus(), 1);
     }
 
-    // The save the list asks for on leaving a changed page takes the same
-    // password step; a refused prompt saves nothing.
-    void leavingAChangedPageAsksThePassword()
+    // The save the list asks for on leaving a changed page takes no second
+    // password step: the list's question asked it before it chose the save.
+    void leavingAChangedPageAsksNoSecondPassword()
     {
         FaxPage p;
         FaxTreeItem *item = p.page(FaxPage::stored());
@@ -452,11 +452,10 @@ private slots:
         p.form->faxTree->setValueChanged(true);
         PasswordScript prompt;
         prompt.answer = 0;
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         p.form->slotSaveChange(SAVE_FINAL);
-        QCOMPARE(prompt.asked, 1);
-        QVERIFY(prompt.signMode);
-        QVERIFY(p.form->faxTree->isValueChanged());
-        QCOMPARE(item->getRecord()->getStatus(), 1);
+        QCOMPARE(prompt.asked, 0);
+        ModalSeam::clear();
     }
 
     void nextSetIgnoresASecondPressWhileTheFirstRuns()

@@ -232,9 +232,14 @@ private slots:
         QTest::newRow("visit 65536") << "2001"
                                      << "65536"
                                      << "Invalid visit: 65536";
+        // 65535 passes the range check, and is then refused as the key
+        // dialog refuses a visit the page's visit field cannot hold.
         QTest::newRow("visit 65535") << "2001"
                                      << "65535"
-                                     << "";
+                                     << "Assessment 65535 is larger than storage size";
+        QTest::newRow("visit 2") << "2001"
+                                 << "2"
+                                 << "";
     }
 
     void keyChecks()
@@ -254,9 +259,9 @@ private slots:
         s->view->verifyKeys = true;
         const bool ok = s->view->verifyAndLockNewKeys();
         if (status.isEmpty()) {
-            // 65535 passes the range check: the key is locked and opened.
+            // A visit the page may be filed under is locked and opened.
             QVERIFY2(ok, qPrintable(lastStatus));
-            QVERIFY(s->tree->isLocked(2001, 65535, 2));
+            QVERIFY(s->tree->isLocked(2001, 2, 2));
         } else {
             QVERIFY(!ok);
             QCOMPARE(lastStatus, status);

@@ -148,6 +148,35 @@ private slots:
         QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
     }
 
+    // A final record held back by an outstanding missing-value query: the
+    // final row that fills the field resolves the query, and the record is
+    // stored incomplete all the same, as the server's query stood when the
+    // row was read.
+    void answeringAnOutstandingQueryKeepsTheRecordIncomplete()
+    {
+        auto monitor = ost::studySession(server.port());
+        QVERIFY(monitor);
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&id=1002&visit=2&plate=2").status, 200);
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=putrecord&id=1002&visit=2&plate=2",
+                         "d|1|1|0000/0000000|254|2|2|1002|10/12/2026||120|||1|*|*|\r\n"
+                         "q|1|1|0000/0000000|254|2|2|1002|6|1||||Weight (kg)||1|2|The weight is missing||*|*||1|\r\n")
+                     .status,
+            200);
+        monitor.reset();
+        ImpForm form;
+        QVERIFY(load(
+            form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|2|1002|10/12/2026|70.5|120|||\n")));
+        QVERIFY(run(form, 2, 0x01));
+        QVERIFY2(form.runLog().isEmpty(), qPrintable(form.runLog()));
+        QCOMPARE(form.runCounters().value(0), 1);
+        const QList<QByteArray> stored = server.storedPage("id=1002&visit=2&plate=2").split('\n');
+        QVERIFY2(stored.value(0).startsWith("d|2|1|0000/0000000|254|2|2|1002|10/12/2026|70.5|120|||"),
+            stored.value(0).constData());
+        QVERIFY2(stored.value(1).startsWith("q|5|1|0000/0000000|254|2|2|1002|6|1||||Weight (kg)|70.5|1|2|"),
+            stored.value(1).constData());
+    }
+
     // Three query rows of one record and one of another: two putrecords.
     void queryGroups()
     {

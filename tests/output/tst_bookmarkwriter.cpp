@@ -440,9 +440,11 @@ private slots:
                                   << "0123456789abcdef0123456789abcdef";
         QTest::newRow("33 bytes") << "0123456789abcdef0123456789abcdefX"
                                   << "0123456789abcdef0123456789abcdef";
-        // A character is never cut: the last one that fits whole ends it.
+        // The key takes the first 32 bytes, the 32nd the lead byte of the
+        // last character: the whole typed password opens the file, and the
+        // 31 bytes before that character do not.
         QTest::newRow("utf-8") << QString(QStringLiteral("0123456789abcdef0123456789abcde") + QChar(0xE9))
-                               << "0123456789abcdef0123456789abcde";
+                               << QString(QStringLiteral("0123456789abcdef0123456789abcde") + QChar(0xE9));
     }
 
     void protectedFile()
@@ -468,6 +470,13 @@ private slots:
         QVERIFY2(shown.contains("R = 2") && shown.contains("P = -4"), shown);
         QByteArray refused;
         QVERIFY(qpdf({ QStringLiteral("--check"), QStringLiteral("--password=wrong"), d.path }, &refused) != 0);
+        // A password of more than 31 bytes does not open with 31 of them.
+        const QByteArray bytes = password.toUtf8();
+        if (bytes.size() > 31)
+            QVERIFY(qpdf({ QStringLiteral("--check"), QStringLiteral("--password-mode=bytes"),
+                             QStringLiteral("--password=") + QString::fromUtf8(bytes.left(31)), d.path },
+                        &refused)
+                != 0);
         // Titles decrypt: the root's long title and the items' pieces.
         const QString o = outlineOf(d.path, opens);
         QCOMPARE(o.left(w.title.size()).toUtf8().toHex(), w.title.toUtf8().toHex());

@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 using namespace ImpFormShared;
@@ -347,6 +348,10 @@ QString ImpForm::fieldRules(Record *input, Record *server, int f, int center, bo
     const QString s = server->getField(unsigned(f));
     const bool changed = valueChanged(fd, m, s);
     const QList<QC_record *> serverQueries = server->getQcList(unsigned(f));
+    // The all-clear rule judges the server's queries as the server holds
+    // them: a query this import resolves below still held the record back.
+    const bool serverOutstanding = std::any_of(
+        serverQueries.cbegin(), serverQueries.cend(), [](const QC_record *q) { return q->isOutstanding(); });
     QC_record *missingQ = server->getQC2(unsigned(f), 1);
     QC_record *illegalQ = server->getQC2(unsigned(f), 2);
     RSN_record *serverReason = server->getRSN(unsigned(f), false);
@@ -453,10 +458,8 @@ QString ImpForm::fieldRules(Record *input, Record *server, int f, int center, bo
     }
 
     // Rule 9: the all-clear flag.
-    for (QC_record *q : server->getQcList(unsigned(f))) {
-        if (q->isOutstanding())
-            allClear = false;
-    }
+    if (serverOutstanding)
+        allClear = false;
     for (QC_record *q : input->getQcList(unsigned(f))) {
         if (q->isOutstanding())
             allClear = false;

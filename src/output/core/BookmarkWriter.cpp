@@ -947,7 +947,10 @@ void BookmarkWriter::setUserPassword(const QString &password)
     if (password.isEmpty())
         return;
     std::memset(keyInfo.userPassword, 0, sizeof keyInfo.userPassword);
-    const QByteArray bytes = utf8Prefix(password, 32);
+    // The key is made from the first 32 bytes of the UTF-8 form, even inside
+    // a character: a reader cuts the typed password there too, and a password
+    // cut shorter would open the file under no password the user can type.
+    const QByteArray bytes = password.toUtf8().left(32);
     std::memcpy(keyInfo.userPassword, bytes.constData(), size_t(bytes.size()));
     encrypted = true;
 }
