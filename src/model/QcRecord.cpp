@@ -597,3 +597,11 @@ void QcRecMap::setNewMapPtr(QcRecMap *map)
     if (map)
         map->setInterQcPerm(interQc, interResQc);
 }
+
+void QC_record::takeStoredStamps(const QC_record &stored)
+{
+    created = stored.created;
+    modified = stored.modified;
+    resolved = stored.resolved;
+    reply = stored.reply;
+}

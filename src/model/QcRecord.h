@@ -39,6 +39,9 @@ public:
     void backupAutoResolveByRsn();
     void revertAutoResolveByRsn();
     void wildcardTimestamp(QC_record *saved);
+    // The stamps the server stored for this query (created, modified,
+    // resolved, and the reply with its replier's stamp) after a save.
+    void takeStoredStamps(const QC_record &stored);
 
     // The "q|" line without prefix and line end. A center below 0 writes the
     // query's own center; a record given supplies the keys.

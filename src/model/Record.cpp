@@ -534,19 +534,13 @@ void Record::takeStoredStamps(const Record &stored)
         queries += l->getAllQc(false);
     for (QC_record *q : std::as_const(queries)) {
         const QC_record *from = stored.getQC2(unsigned(q->field), q->problem);
-        if (!from)
-            continue;
-        q->created = from->created;
-        q->modified = from->modified;
-        q->resolved = from->resolved;
-        q->reply = from->reply;
+        if (from)
+            q->takeStoredStamps(*from);
     }
     for (RSN_record *r : std::as_const(reasons)) {
         const RSN_record *from = stored.getRSN(unsigned(r->field), true);
-        if (!from || r->status == 7)
-            continue;
-        r->created = from->created;
-        r->modified = from->modified;
+        if (from && r->status != 7)
+            r->takeStoredStamps(*from);
     }
 }
 

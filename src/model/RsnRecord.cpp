@@ -140,3 +140,9 @@ QString LOST_record::getRecordString(Record *record, int study) const
       << WireText::escape(modified);
     return p.join(QLatin1Char('|'));
 }
+
+void RSN_record::takeStoredStamps(const RSN_record &stored)
+{
+    created = stored.created;
+    modified = stored.modified;
+}

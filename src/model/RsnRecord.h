@@ -18,6 +18,8 @@ public:
     int getStatusCode() const;
     QString getStatus() const;
     void wildcardTimestamp(RSN_record *saved);
+    // The stamps the server stored for this reason after a save.
+    void takeStoredStamps(const RSN_record &stored);
     // The "r|" line without prefix and line end.
     QString getRecordString(Record *record, int study) const;
 

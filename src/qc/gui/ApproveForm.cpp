@@ -1619,24 +1619,16 @@ void ApproveForm::takeStoredStamps(DB *db, bool recordWritten, const QList<QC_re
         const QC_record *from = stored->getQC2(unsigned(work->field), work->problem);
         if (!from)
             continue;
-        for (QC_record *to : { work, record->getQC2(unsigned(work->field), work->problem) }) {
-            if (!to)
-                continue;
-            to->created = from->created;
-            to->modified = from->modified;
-            to->resolved = from->resolved;
-            to->reply = from->reply;
-        }
+        for (QC_record *to : { work, record->getQC2(unsigned(work->field), work->problem) })
+            if (to)
+                to->takeStoredStamps(*from);
     }
     const RSN_record *from = reason ? stored->getRSN(unsigned(reason->field), true) : nullptr;
     if (!from)
         return;
-    for (RSN_record *to : { reason, record->getRSN(unsigned(reason->field), true) }) {
-        if (to) {
-            to->created = from->created;
-            to->modified = from->modified;
-        }
-    }
+    for (RSN_record *to : { reason, record->getRSN(unsigned(reason->field), true) })
+        if (to)
+            to->takeStoredStamps(*from);
 }
 
 void ApproveForm::slotSaveQc()
