@@ -25,6 +25,7 @@
 #include "qc/gui/ApproveForm.h"
 #include "util/TextFunctions.h"
 #include "widgets/DataView.h"
+#include "widgets/FocusKeys.h"
 #include "widgets/MesgForm.h"
 
 #include <QCoreApplication>
@@ -185,9 +186,7 @@ void DataForm::enableSaveButtons(bool final, bool incomplete, bool pending)
         opening->pendingWanted = pending;
         return;
     }
-    finalBtn->setEnabled(final);
-    incompleteBtn->setEnabled(incomplete);
-    pendingBtn->setEnabled(pending);
+    setSaveButtons(finalBtn, final, incompleteBtn, incomplete, pendingBtn, pending);
 }
 
 void DataForm::taskLabelSet()

@@ -25,6 +25,7 @@
 #include "qc/gui/QcForm.h"
 #include "qc/gui/ReplyQuery.h"
 #include "widgets/DataView.h"
+#include "widgets/FocusKeys.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -302,9 +303,7 @@ void FaxForm::slotClearMessages()
     queryView->setData(QString(), QString());
     slotReasonMessage(QString());
     taskMesg->clear();
-    finalBtn->setEnabled(false);
-    pendingBtn->setEnabled(false);
-    incompleteBtn->setEnabled(false);
+    setSaveButtons(finalBtn, false, incompleteBtn, false, pendingBtn, false);
     if (faxMenu)
         faxMenu->setEnablePageSave(false, false, false);
 }

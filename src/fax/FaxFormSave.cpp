@@ -30,6 +30,7 @@
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
 #include "widgets/DataView.h"
+#include "widgets/FocusKeys.h"
 #include "widgets/MesgForm.h"
 
 #include <QCoreApplication>
@@ -123,9 +124,7 @@ void FaxForm::slotValueChanged(Record *record, int illegal, int unresolved, int 
 
 void FaxForm::slotPageSaveEnabled(bool final, bool incomplete, bool pending)
 {
-    finalBtn->setEnabled(final);
-    incompleteBtn->setEnabled(incomplete);
-    pendingBtn->setEnabled(pending);
+    setSaveButtons(finalBtn, final, incompleteBtn, incomplete, pendingBtn, pending);
 }
 
 void FaxForm::slotSaveLevelMessage(const QString &text)

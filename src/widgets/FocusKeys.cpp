@@ -1,6 +1,7 @@
 #include "widgets/FocusKeys.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 int focusStep(const QKeyEvent *key)
@@ -30,4 +31,27 @@ void setTabChain(std::initializer_list<QWidget *> widgets)
             QWidget::setTabOrder(before, w);
         before = w;
     }
+}
+
+void setSaveButtons(QPushButton *final, bool finalOn, QPushButton *incomplete, bool incompleteOn, QPushButton *pending,
+    bool pendingOn)
+{
+    const struct {
+        QPushButton *button;
+        bool on;
+    } buttons[] = { { final, finalOn }, { incomplete, incompleteOn }, { pending, pendingOn } };
+    for (const auto &b : buttons)
+        if (b.button && b.on)
+            b.button->setEnabled(true);
+    QPushButton *focused = nullptr;
+    for (const auto &b : buttons) {
+        if (!b.button || b.on)
+            continue;
+        if (b.button->hasFocus())
+            focused = b.button;
+        else
+            b.button->setEnabled(false);
+    }
+    if (focused)
+        focused->setEnabled(false);
 }

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -143,6 +144,60 @@ private slots:
         form->slotSavePending();
         const QByteArray line = stored("id=1001&visit=0&plate=1");
         QVERIFY2(line.startsWith("d|3|") && line.contains("|1001|ABC|.N|2|"), line.constData());
+    }
+
+    // The help line under the save buttons tells the page's problems while
+    // Incomplete or Pending has the focus; once the page is closed it is
+    // empty, whichever of the two had the focus.
+    void aClosedPageLeavesNoProblemsInTheHelpLine_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("medication");
+        QTest::newRow("Incomplete") << QStringLiteral("incompleteBtn") << QStringLiteral("Metoprolol");
+        QTest::newRow("Pending") << QStringLiteral("pendingBtn") << QStringLiteral("Metamizole");
+    }
+    void aClosedPageLeavesNoProblemsInTheHelpLine()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, medication);
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(w, 2));
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        auto *help = form->findChild<QLineEdit *>(QStringLiteral("helpMesg"));
+        auto *focused = form->findChild<QPushButton *>(button);
+        QVERIFY(help && focused);
+
+        // Patient 3002's medication page holds two unresolved queries on
+        // its second dose.
+        RecordTreeItem *page = openFromTree(form, 3, 3002, 1, 12);
+        QVERIFY(page);
+        DataWidget *canvas = form->imageView()->dataWidget();
+        QVERIFY(canvas && canvas->fieldCount() == 6);
+        FieldWidget *second = canvas->getFieldWidget(4);
+        QVERIFY(second && second->line_widget);
+        QTest::mouseClick(second->line_widget, Qt::LeftButton);
+        second->line_widget->selectAll();
+        QTest::keyClicks(second->line_widget, medication);
+        QTest::keyClick(second->line_widget, Qt::Key_Tab);
+        QTRY_VERIFY(focused->isEnabled());
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(help->text(), QStringLiteral("2 unresolved queries"));
+
+        // Patient > Close All Visits, the page saved incomplete from the
+        // window that asks.
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        QVERIFY(form->recordTree()->slotCloseAllVisit());
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("SaveForm"));
+        const QByteArray line = stored("id=3002&visit=1&plate=12");
+        QVERIFY2(line.startsWith("d|2|") && line.contains(("|" + medication + "|").toUtf8()), line.constData());
+        QVERIFY(!form->openPage());
+        QVERIFY(!focused->isEnabled());
+        QCOMPARE(help->text(), QString());
+        QTest::qWait(50);
+        QCOMPARE(help->text(), QString());
     }
 };
 OST_TEST(DataEntryRoadTest)

@@ -34,6 +34,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/approve/ListApprove.h"
 #include "widgets/DataView.h"
+#include "widgets/FocusKeys.h"
 #include "widgets/MesgForm.h"
 
 #include <QPushButton>
@@ -104,9 +105,7 @@ void ListForm::slotSavePending()
 
 void ListForm::slotPageSaveEnabled(bool final, bool incomplete, bool pending)
 {
-    finalBtn->setEnabled(final);
-    incompleteBtn->setEnabled(incomplete);
-    pendingBtn->setEnabled(pending);
+    setSaveButtons(finalBtn, final, incompleteBtn, incomplete, pendingBtn, pending);
 }
 
 void ListForm::slotSaveChange(int mode)
