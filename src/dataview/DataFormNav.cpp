@@ -249,8 +249,12 @@ void DataForm::slotFieldIndexSelected(int index)
 
 void DataForm::slotGotoEdcTab(int view)
 {
-    if (view == 2)
+    // The Data view asked for while it is current: the main window finishes
+    // the field, with its exit check, as it does for any other view.
+    if (view == 2) {
+        emit GotoEdcTab(view);
         return;
+    }
     // A view the user has no right to is never asked for: the page keeps
     // its site, its page and its return buttons.
     if (!isViewGranted(view)) {

@@ -68,6 +68,18 @@ class DataViewRoadTest : public QObject
 
     // Site 1, the patient's vital signs page of the baseline visit, opened
     // in the Data view.
+    // The View menu's row of the menus shown: the one action that carries
+    // the shortcut.
+    static QAction *shownViewRow(const QString &key)
+    {
+        QList<QAction *> rows;
+        for (QWidget *menu : QApplication::allWidgets())
+            for (QAction *a : menu->actions())
+                if (a->shortcut() == QKeySequence(key) && !rows.contains(a))
+                    rows << a;
+        return rows.size() == 1 ? rows.first() : nullptr;
+    }
+
     DataForm *openVitals(DEdid &w, qint64 id)
     {
         DataForm *form = openDataView(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
@@ -113,11 +125,12 @@ private slots:
         QVERIFY(bar->value() > 0);
     }
 
-    // The View menu's Data entry while the Data view is current leaves the
-    // field as any other view would, with the field's exit check: a changed
-    // blood pressure, whose reason the user declines, keeps the field and
-    // the view; given the reason, the field's exit check asks for its query
-    // on a pressure below 60, and the query is the page's.
+    // Ctrl+D and the View menu's Data entry while the Data view is current
+    // leave the field as any other view would, with the field's exit
+    // check: a changed blood pressure, whose reason the user declines,
+    // keeps the field and the view; given the reason, the field's exit
+    // check asks for its query on a pressure below 60, and the query is
+    // the page's.
     void askingForTheCurrentDataViewLeavesTheField()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
@@ -131,8 +144,9 @@ private slots:
         pressure->line_widget->selectAll();
         QTest::keyClicks(pressure->line_widget, QStringLiteral("13"));
 
+        // Ctrl+D typed in the field, as the user asks for the view.
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
-        w.slotGotoEdcTab(2);
+        QTest::keyClick(pressure->line_widget, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
         QCOMPARE(w.tabForm->currentIndex(), 2);
@@ -141,7 +155,9 @@ private slots:
         // Given the reason, the field is left and its exit check runs.
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("QcForm"), QDialog::Accepted);
-        w.slotGotoEdcTab(2);
+        QAction *dataRow = shownViewRow(QStringLiteral("Ctrl+D"));
+        QVERIFY(dataRow);
+        dataRow->trigger();
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("QcForm"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - vxaddqc: check_sysbp()"));
