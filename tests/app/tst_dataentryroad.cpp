@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -28,46 +29,18 @@
 // server: sign in, choose the study, open the page from the record tree,
 // type its values (the study's checks run as the fields are entered and
 // left), save it final and read it back from the server.
-class DataEntryRoadTest : public QObject
+class DataEntryRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     QByteArray stored(const QByteArray &keys) { return server.storedPage(keys); }
 
-    // Clicks into the field and types over its text; false when the field
-    // is not there.
-    static bool type(DataForm *form, const QString &alias, const QString &text)
-    {
-        FieldWidget *w = fieldOf(form, alias);
-        if (!w || !w->line_widget)
-            return false;
-        QTest::mouseClick(w->line_widget, Qt::LeftButton);
-        if (EDC::currentField() != w)
-            return false;
-        w->line_widget->selectAll();
-        QTest::keyClicks(w->line_widget, text);
-        return true;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void aPageIsTypedCheckedSavedFinalAndReadBack()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QVERIFY(showView(w, 2));
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
 
         // Site 1, patient 1002, the vital signs page of the baseline visit:
         // not entered yet.
@@ -75,9 +48,9 @@ private slots:
         QVERIFY(vitals);
         QVERIFY(vitals->getRecord() && vitals->getRecord()->isNew);
 
-        QVERIFY(type(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
-        QVERIFY(type(form, QStringLiteral("Weight"), QStringLiteral("80")));
-        QVERIFY(type(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
+        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
+        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
         QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
         QVERIFY(form->imageView()->isValueChanged());
 
@@ -95,7 +68,7 @@ private slots:
         // final.
         FieldWidget *start = fieldOf(form, QStringLiteral("AEStart"));
         QVERIFY(start && start->line_widget);
-        QVERIFY(type(form, QStringLiteral("AETerm"), QStringLiteral("Headache")));
+        QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Headache")));
         QTest::mouseClick(start->line_widget, Qt::LeftButton);
         QTRY_COMPARE(start->line_widget->text(), QStringLiteral("12/11/2026"));
         QTest::keyClick(start->line_widget, Qt::Key_Tab);
@@ -121,11 +94,8 @@ private slots:
             QCOMPARE(put.status, 200);
         }
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QVERIFY(showView(w, 2));
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
 
         // The page shows the code as stored: the window that would tell what
         // it could not show never comes, and the answer queued for it stays.
@@ -161,11 +131,8 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, medication);
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QVERIFY(showView(w, 2));
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
         auto *help = form->findChild<QLineEdit *>(QStringLiteral("helpMesg"));
         auto *focused = form->findChild<QPushButton *>(button);
         QVERIFY(help && focused);

@@ -4,6 +4,7 @@
 // record tree, and what each save wrote read back from the server.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -98,19 +99,11 @@ QString lastStamp(const QByteArray &line)
 // The level the page saves at after a change of mode and level that keeps
 // the page's changes reaches what saves for the page besides the page
 // itself: a document attached then goes in at the new level.
-class PageSaveLevelTest : public QObject
+class PageSaveLevelTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
     void cleanup()
     {
         ModalSeam::clear();
@@ -160,11 +153,9 @@ OST_TEST(PageSaveLevelTest)
 
 // What the Data page shows after the approve panel saved its lines: the
 // stamps the server holds, and no unsaved change left behind.
-class ApprovePanelSaveRoadTest : public QObject
+class ApprovePanelSaveRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // Signs the monitor in, opens the page from the record tree, opens the
     // review panel on the field at the position and types the note's end
@@ -207,14 +198,6 @@ class ApprovePanelSaveRoadTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     // Patient 1001's enrolment, final, holds an outstanding query on its
     // initials: the panel saves a new note on it, which makes the page
     // incomplete.

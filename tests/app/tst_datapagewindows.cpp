@@ -2,6 +2,7 @@
 // and the page's field properties.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -33,21 +34,11 @@
 
 // The Data page's status message reads whole where the window has room,
 // and an empty one shows no empty box.
-class PageBarMessageTest : public QObject
+class PageBarMessageTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     // The status message reads whole where the window has room. At the
     // smallest window it shows its start and an ellipsis, or no box at all,
     // and its icon tells the whole text as its tool tip: never an empty box.
@@ -108,21 +99,11 @@ OST_TEST(PageBarMessageTest)
 
 // The page's field properties open wide enough for their table: no word of
 // its eight columns is broken.
-class PagePropertiesWidthTest : public QObject
+class PagePropertiesWidthTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void theTableOpensUnbroken()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));

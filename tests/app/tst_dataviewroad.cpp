@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -52,19 +53,9 @@ void wheelDown(QWidget *target)
 // The Data view of the real main window against the stand-in server: the
 // page opened from the record tree as the user opens it, then the wheel and
 // the View menu's own entry at work on it.
-class DataViewRoadTest : public QObject
+class DataViewRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
-
-    // The Data view of the signed-in user, its window active.
-    DataForm *openDataView(DEdid &w, const QString &user, const QString &password)
-    {
-        if (!signInMainWindow(w, server.port(), user, password) || !showView(w, 2) || !QTest::qWaitForWindowActive(&w))
-            return nullptr;
-        return static_cast<DataForm *>(w.tabForm->widgetAt(2));
-    }
 
     // Site 1, the patient's vital signs page of the baseline visit, opened
     // in the Data view.
@@ -82,7 +73,7 @@ class DataViewRoadTest : public QObject
 
     DataForm *openVitals(DEdid &w, qint64 id)
     {
-        DataForm *form = openDataView(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         if (!form || !openFromTree(form, 1, id, 1, 2))
             return nullptr;
         ModalSeam::clear();
@@ -90,14 +81,6 @@ class DataViewRoadTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     // Only the scroll area with the focus scrolls: the wheel over the page
     // image while the record tree has the focus leaves the image where it
     // is, and scrolls it once the image has the focus.
@@ -177,7 +160,7 @@ private slots:
     void markingAVisitLostWithoutTheRightTells()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        DataForm *form = openDataView(w, QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
         if (!form)
             QSKIP("the Data view did not open (no active window on this platform?)");
         RecordTree *tree = form->recordTree();
@@ -214,7 +197,7 @@ private slots:
     void aRefusedFieldSearchShowsTheServersText()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        DataForm *form = openDataView(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         if (!form)
             QSKIP("the Data view did not open (no active window on this platform?)");
         QAction *byFields = nullptr;

@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -82,11 +83,9 @@ int lightPixels(const QImage &shown, const QRect &box)
 // The Faxes tab as the user reaches it: sign in through the login window of
 // the real main window, choose study 254, go to the Faxes tab and take the
 // new pages the selection offers, then work on the pages of the list.
-class FaxRoadTest : public QObject
+class FaxRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // The Faxes tab with the new pages taken from the selection dialog.
     FaxForm *openFaxes(DEdid &w)
@@ -118,11 +117,32 @@ class FaxRoadTest : public QObject
         return nullptr;
     }
 
+    // The monitor signed in through the login window, on the Faxes tab with
+    // the new pages taken, the main window active; null when a step did not
+    // come.
+    FaxForm *monitorsFaxes(DEdid &w)
+    {
+        if (!signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return nullptr;
+        FaxForm *form = openFaxes(w);
+        return form && QTest::qWaitForWindowActive(&w) ? form : nullptr;
+    }
+
+    // Clicks the list's row of the page and waits until it is the page
+    // worked on; null when the list has no such row or it did not open.
+    static FaxTreeItem *clickRow(FaxTree *tree, const QString &name)
+    {
+        FaxTreeItem *item = row(tree, name);
+        if (!item)
+            return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, item).center());
+        return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        MainWindowRoadTest::initTestCase();
         // Page 2612/0016001 as received: a white page on which the values of
         // the visit date, the masked weight and the hidden systolic pressure
         // are black boxes.
@@ -169,25 +189,16 @@ private slots:
     void anotherRowAsksBeforeTypedKeysAndChangesGo()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *form = openFaxes(w);
+        FaxForm *form = monitorsFaxes(w);
         QVERIFY(form);
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
         FaxTree *tree = form->faxTree;
-        QStringList names;
-        for (int i = 0; i < tree->faxCount(); ++i)
-            names << FaxTree::getFaxName(tree->faxItem(i));
-        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
-        QVERIFY2(page, qPrintable(names.join(QLatin1Char(','))));
+        FaxTreeItem *page = clickRow(tree, QStringLiteral("2612/0016001"));
         QVERIFY(page);
         FaxTreeItem *other = nullptr;
         for (int i = 0; i < tree->faxCount() && !other; ++i)
             if (tree->faxItem(i) != page)
                 other = tree->faxItem(i);
         QVERIFY(other);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
-        QTRY_COMPARE(tree->getWorkingItem(), page);
 
         FieldWidget *smoker = fieldOf(form->faxView, QStringLiteral("Smoker"));
         QVERIFY(smoker && smoker->check_widget);
@@ -220,16 +231,11 @@ private slots:
     void theBlindedRightReadsTheFaxsInk()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *form = openFaxes(w);
+        FaxForm *form = monitorsFaxes(w);
         QVERIFY(form);
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
         FaxTree *tree = form->faxTree;
-        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        FaxTreeItem *page = clickRow(tree, QStringLiteral("2612/0016001"));
         QVERIFY(page);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
-        QTRY_COMPARE(tree->getWorkingItem(), page);
         if (!form->imgBtn->isChecked())
             form->imgBtn->click();
         QVERIFY(!form->crfFm->isHidden());
@@ -267,8 +273,7 @@ private slots:
     void aTriggeredPageSavesAtTheUsersSignOffLevel()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *form = openFaxes(w);
+        FaxForm *form = monitorsFaxes(w);
         QVERIFY(form);
         // Patient 2001's Week 2 vital signs, not yet entered, asked pending
         // at level 0.
@@ -294,16 +299,11 @@ private slots:
     void autoAdvancedKeysAreCheckedBeforeTheLock()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *form = openFaxes(w);
+        FaxForm *form = monitorsFaxes(w);
         QVERIFY(form);
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
         FaxTree *tree = form->faxTree;
-        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        FaxTreeItem *page = clickRow(tree, QStringLiteral("2612/0016001"));
         QVERIFY(page);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
-        QTRY_COMPARE(tree->getWorkingItem(), page);
         // The page's own entry check turns auto-advance on.
         QVERIFY(EDC::autoAdvanceField());
         FieldWidget *visit = recordField(form->faxView, 5);
@@ -346,16 +346,11 @@ private slots:
         QCOMPARE(other.get("/DEdid?cmd=lock&id=2002&visit=1&plate=2").status, 200);
 
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *form = openFaxes(w);
+        FaxForm *form = monitorsFaxes(w);
         QVERIFY(form);
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
         FaxTree *tree = form->faxTree;
-        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        FaxTreeItem *page = clickRow(tree, QStringLiteral("2612/0016001"));
         QVERIFY(page);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
-        QTRY_COMPARE(tree->getWorkingItem(), page);
 
         FieldWidget *id = recordField(form->faxView, 6);
         QVERIFY(id && id->line_widget);
@@ -425,17 +420,13 @@ private slots:
         answer.start();
 
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *form = openFaxes(w);
+        FaxForm *form = monitorsFaxes(w);
         QVERIFY(form);
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
         FaxTree *tree = form->faxTree;
-        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
         FaxTreeItem *other = row(tree, QStringLiteral("2612/0015001"));
-        QVERIFY(page && other);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
-        QTRY_COMPARE(tree->getWorkingItem(), page);
+        QVERIFY(other);
+        FaxTreeItem *page = clickRow(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
         FieldWidget *weight = fieldOf(form->faxView, QStringLiteral("Weight"));
         QVERIFY(weight && weight->line_widget);
         QTest::mouseClick(weight->line_widget, Qt::LeftButton);

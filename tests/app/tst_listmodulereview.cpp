@@ -2,6 +2,7 @@
 // a module row lists the images of the module's record, for viewing only.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -19,11 +20,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-class ListModuleReviewTest : public QObject
+class ListModuleReviewTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // The rows of the review dialog's table as "image status".
     static QStringList imageRows(ReviewForm *review)
@@ -37,14 +36,6 @@ class ListModuleReviewTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void aModuleRowReviewsItsRecordsImages()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));

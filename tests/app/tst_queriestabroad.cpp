@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
@@ -25,11 +26,9 @@
 // The Queries tab beside the Data tab in the real main window against the
 // stand-in server: what a save from the Data tab brings into the open
 // site's query items is what the server stored.
-class QueriesTabRoadTest : public QObject
+class QueriesTabRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // The stored query line ("q|...") of the page's field, by the field's
     // place in the line (its eighth field); empty when there is none.
@@ -60,12 +59,6 @@ class QueriesTabRoadTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
     void cleanup()
     {
         VXdateTime::setClockForTests(QDateTime());
@@ -89,11 +82,8 @@ private slots:
             QCOMPARE(put.status, 200);
         }
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
-        QVERIFY(showView(w, 2));
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(form);
 
         // Patient 1001's vital signs, the Queries tab on their site.
         RecordTreeItem *vitals = openFromTree(form, 1, 1001, 1, 2);

@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -66,21 +67,11 @@ QAction *fileMenuRow(QMainWindow &w, const QString &text)
 // The whole road against the stand-in server: the main window's login
 // window signs in, opens the demo study, and the main window shows its
 // views in the order and with the rights of the demo user.
-class SignInTest : public QObject
+class SignInTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void signsInAndOpensTheDemoStudy()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));

@@ -2,6 +2,7 @@
 // sign-in reply.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -14,11 +15,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-class SignInReplyTest : public QObject
+class SignInReplyTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // Rules whose free text holds two blanks in a row.
     static QString rules() { return QStringLiteral("8,1,90,3,5,5,Ask  the data manager,0"); }
@@ -26,12 +25,12 @@ class SignInReplyTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        MainWindowRoadTest::initTestCase();
         QFile file(server.dataDir() + QStringLiteral("/password.rules"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(rules().toUtf8() + "\n");
         file.close();
+        QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
     }
 

@@ -4,6 +4,7 @@
 // saved with the save buttons, each save read back from the server.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -33,11 +34,9 @@
 // its visit, its patient and its site alike, whatever road changed the
 // record; the Data page's task count counts a page completed on any save
 // and says so.
-class TaskMarksRoadTest : public QObject
+class TaskMarksRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // The "Done" counts of the page and the items above it.
     static QList<int> doneCounts(QTreeWidgetItem *page)
@@ -48,28 +47,7 @@ class TaskMarksRoadTest : public QObject
         return out;
     }
 
-    static bool type(DataForm *form, const QString &alias, const QString &text)
-    {
-        FieldWidget *w = fieldOf(form, alias);
-        if (!w || !w->line_widget)
-            return false;
-        QTest::mouseClick(w->line_widget, Qt::LeftButton);
-        if (EDC::currentField() != w)
-            return false;
-        w->line_widget->selectAll();
-        QTest::keyClicks(w->line_widget, text);
-        return true;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void everySaveRoadReachesTheMarks()
     {
         const QString drf = home.filePath(QStringLiteral("marks.drf"));
@@ -89,11 +67,8 @@ private slots:
         }
 
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QVERIFY(showView(w, 2));
-        if (!QTest::qWaitForWindowActive(&w))
-            QSKIP("no active window on this platform");
-        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
         auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
         whenModal<DrfSelect>([&drf](DrfSelect *dialog) {
             dialog->localCk->setChecked(true);
@@ -112,7 +87,7 @@ private slots:
         RecordTreeItem *vitals = openFromTree(form, 1, 1002, 1, 2);
         QVERIFY(vitals);
         QVERIFY(form->recordTree()->isTaskPlate(vitals));
-        QVERIFY(type(form, QStringLiteral("Weight"), QStringLiteral("80")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
         QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         form->incompleteBtn->click();
         QVERIFY2(server.storedPage(keys).startsWith("d|2|"), server.storedPage(keys).constData());
@@ -121,7 +96,7 @@ private slots:
 
         // Saved final: the page, its visit, patient and site count it done.
         QCOMPARE(openFromTree(form, 1, 1002, 1, 2), vitals);
-        QVERIFY(type(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
         QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         form->finalBtn->click();
         QVERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());

@@ -2,6 +2,7 @@
 // each changes is kept, whichever saves last.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -19,11 +20,9 @@
 
 #include <memory>
 
-class TwoClientsSettingsTest : public QObject
+class TwoClientsSettingsTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // The row of the file as a client starting now reads it.
     static std::unique_ptr<StudySetting> onFile(const StudySetting &like, VXsqlite *db)
@@ -35,12 +34,6 @@ class TwoClientsSettingsTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
     // Client A is the real main window; client B, the user's second client
     // of the same study on this machine, read the row when its study opened
     // too. A ticks "expand all assessments" in Preferences, B ticks "retain

@@ -3,6 +3,7 @@
 // main window's own steps, the page opened from the record tree.
 
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -57,17 +58,14 @@ void typeAtKeyboard(QWidget *w, const QString &text)
 // with the right to print and save images: the site user has none, the
 // monitor has it. (The demo's page images are all of site 3, which the site
 // user does not see: the server gets one for site 1.)
-class SaveImageRightTest : public QObject
+class SaveImageRightTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        MainWindowRoadTest::initTestCase();
         // Patient 1001's Week 3 vital signs, received as a page image.
         QImage page(850, 1100, QImage::Format_RGB32);
         page.fill(Qt::white);
@@ -78,6 +76,7 @@ private slots:
                       "monitor 26/11/19 10:00:00|\n");
         records.close();
         QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
+        QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
     }
 
@@ -136,21 +135,11 @@ OST_TEST(SaveImageRightTest)
 // login window takes a password that holds "|", and so do the change of
 // password and the signature prompt afterwards; other fields refuse it. The
 // keys are typed at the keyboard, through the widgets' windows.
-class PipeAfterSignInTest : public QObject
+class PipeAfterSignInTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void passwordWithPipeChangedSignedInAndSigned()
     {
         const QString newPassword = QStringLiteral("Pipe|254go");
@@ -246,11 +235,9 @@ OST_TEST(PipeAfterSignInTest)
 // Change Mode & Level: it sets the patient import command with the work
 // mode (the monitor in Modify may import patient pages, in View not), and
 // opens on what is in force.
-class ModeLevelImportTest : public QObject
+class ModeLevelImportTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     static void chooseMode(DataMenu *menu, int mode)
     {
@@ -262,14 +249,6 @@ class ModeLevelImportTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void importFollowsTheMode()
     {
         auto w = makeMainWindow();
@@ -336,11 +315,9 @@ OST_TEST(ModeLevelImportTest)
 
 // Import Patient CRFs follows the patient-import right (tab 27) from the
 // moment the study opens, not the data-import right (tab 24).
-class PatientImportRightTest : public QObject
+class PatientImportRightTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // The monitor's tabs become the given ranges.
     bool setMonitorTabs(const QByteArray &tabs)
@@ -360,14 +337,6 @@ class PatientImportRightTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void theRowFollowsThePatientImportRight_data()
     {
         QTest::addColumn<QByteArray>("tabs");

@@ -1,5 +1,6 @@
 #include "ImageNames.h"
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "PagePixels.h"
 #include "VxServerProcess.h"
@@ -59,11 +60,9 @@ QByteArray png(const QImage &image)
 // beside the Data page to a user without the blinded right, its masked and
 // hidden values are covered where they stand on it, at the plate's size and
 // at twice that.
-class PromotedImageCoverTest : public QObject
+class PromotedImageCoverTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
     // As the monitor, in a session of its own: the patient's vital signs
     // page of the visit, entered on screen, a photo of the page at `scale`
@@ -99,14 +98,11 @@ class PromotedImageCoverTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        MainWindowRoadTest::initTestCase();
         QVERIFY(promotedPage(3, 2, "2653%2F8888201"));
         QVERIFY(promotedPage(4, 1, "2653%2F8888202"));
         QVERIFY(promotedPage(3, 2, "2653%2F8888203", 1002, false));
     }
-
-    void cleanup() { ModalSeam::clear(); }
 
     void coveredWhereTheValuesStand_data()
     {

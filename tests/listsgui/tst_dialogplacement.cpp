@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
@@ -32,21 +33,11 @@ QString outside(const QRect &frame, const QRect &area)
 // The windows of the main window signed in to vxserver come up wholly on the
 // screen they open on, however low or far right the window they open over
 // or their last place stands.
-class DialogPlacementTest : public QObject
+class DialogPlacementTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     // The rule itself: moved in as little as it must, never out at the top
     // or left, and no larger than the screen.
     void aFrameIsFittedToTheArea_data()

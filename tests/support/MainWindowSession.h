@@ -16,7 +16,9 @@
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
 #include "dataview/canvas/DataWidget.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
 #include "login/gui/EdcLogin.h"
 #include "model/Field.h"
 #include "net/DB.h"
@@ -99,6 +101,15 @@ inline bool showView(DEdid &w, int view)
     return true;
 }
 
+// Signs in and shows the Data view with the main window active, as a user
+// reaches it; null when a step did not come.
+inline DataForm *signedInDataView(DEdid &w, quint16 port, const QString &user, const QString &password)
+{
+    if (!signInMainWindow(w, port, user, password) || !showView(w, 2) || !QTest::qWaitForWindowActive(&w))
+        return nullptr;
+    return static_cast<DataForm *>(w.tabForm->widgetAt(2));
+}
+
 // The editor of the page's field of that alias; null when there is none.
 inline FieldWidget *fieldOf(DataWidget *page, const QString &alias)
 {
@@ -114,6 +125,21 @@ inline FieldWidget *fieldOf(DataWidget *page, const QString &alias)
 inline FieldWidget *fieldOf(DataForm *form, const QString &alias)
 {
     return fieldOf(form->imageView()->dataWidget(), alias);
+}
+
+// Clicks into the field of the page the Data view shows and types over its
+// text; false when the field is not there or did not take the focus.
+inline bool typeInto(DataForm *form, const QString &alias, const QString &text)
+{
+    FieldWidget *w = fieldOf(form, alias);
+    if (!w || !w->line_widget)
+        return false;
+    QTest::mouseClick(w->line_widget, Qt::LeftButton);
+    if (EDC::currentField() != w)
+        return false;
+    w->line_widget->selectAll();
+    QTest::keyClicks(w->line_widget, text);
+    return true;
 }
 
 // The record tree's node of a patient, it and its site opened as clicks on

@@ -1,4 +1,5 @@
 #include "MainWindowSession.h"
+#include "MainWindowRoadTest.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
@@ -16,21 +17,11 @@
 // vxserver: collapsing the top part gives its room to the criteria area,
 // and expanding it takes the room back, with no empty band left above the
 // buttons.
-class ViewDefineCollapseTest : public QObject
+class ViewDefineCollapseTest : public MainWindowRoadTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
-    void cleanup() { ModalSeam::clear(); }
-
     void collapsingTheTopGivesTheCriteriaItsRoom()
     {
         auto w = makeMainWindow();
