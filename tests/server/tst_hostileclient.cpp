@@ -1,7 +1,7 @@
 #include "ImageNames.h"
 #include "OstTest.h"
 #include "ServerFixture.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -174,18 +174,11 @@ OST_TEST(VxServerRouterWrites)
 // refused, each is read once, and the other clients are served while a
 // search goes through every record. Bodies are held to what their command
 // carries, refused as their length is read.
-class VxServerSearchBounds : public QObject
+class VxServerSearchBounds : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void criteriaBeyondTheirLimitAreRefused_data()
     {
         QTest::addColumn<QByteArray>("command");
@@ -325,10 +318,9 @@ OST_TEST(VxServerSearchBounds)
 // Failed sign-ins slow a login down only so far: whatever fails before it,
 // the right password waits no longer than the longest delay, 64 times the
 // first.
-class VxServerSignInCap : public QObject
+class VxServerSignInCap : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
     // Thirty wrong passwords side by side, then the right one at once: how
     // long the right one took, or -1 when a reply was not as it should be.
@@ -359,12 +351,6 @@ class VxServerSignInCap : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void theRightPasswordWaitsNoLongerThanTheLongestDelay()
     {
         // The same sign-ins without delays first: what the server takes to
@@ -547,18 +533,11 @@ OST_TEST(VxServerSequence)
 // those who define them); the study's data is locked only by one who
 // changes it; a refused key change says the same whatever the blinded
 // fields hold; and a request that never ends is cut off.
-class VxServerReadRights : public QObject
+class VxServerReadRights : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void receiptsGoToThoseWhoReadTheFaxsPages()
     {
         auto site = session(server, QStringLiteral("siteuser"));

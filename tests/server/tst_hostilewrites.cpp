@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QFile>
 #include <QUrl>
@@ -47,20 +47,11 @@ const QByteArray seedStamp = "monitor 26/11/02 10:00:00";
 // its line may write, image names are given only by the pages and sessions
 // that may give them, and every refusal leaves the store and the files as
 // they were.
-class VxServerHostileWrites : public QObject
+class VxServerHostileWrites : public VxServerSeedTest
 {
     Q_OBJECT
-    // Each case starts from the seed: they change the same pages.
-    std::unique_ptr<VxServerProcess> server;
 
 private slots:
-    void init()
-    {
-        server = std::make_unique<VxServerProcess>();
-        QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
-    }
-
     // The image review made a document attached by the site user the page's
     // primary image: the reply blanks the weight and the systolic pressure
     // as getrecord does, and the review's stamp is the server's.

@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 using ost::VxReply;
 using ost::VxServerProcess;
@@ -55,11 +55,9 @@ QByteArray siteUserWhoDeletes()
 // written over. Each refusal leaves the store as it was; beside each, the
 // user's own client road (the queries moving with the page, the page joining
 // the one there as its secondary) and the monitor's still go through.
-class VxServerKeyChanges : public QObject
+class VxServerKeyChanges : public VxServerSeedTest
 {
     Q_OBJECT
-    // Each case starts from the seed: they change the same pages.
-    std::unique_ptr<VxServerProcess> server;
 
     // Posts the key change as the login; when refused, nothing is written.
     VxReply post(const QString &login, const QByteArray &path, const QByteArray &line)
@@ -79,13 +77,6 @@ class VxServerKeyChanges : public QObject
     }
 
 private slots:
-    void init()
-    {
-        server = std::make_unique<VxServerProcess>();
-        QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
-    }
-
     // 1001/0/1 holds the monitor's internal query; 1001/1/2 the monitor's
     // query and the site user's reason, and the blinded weight and systolic
     // pressure. The site user may neither delete queries nor reasons nor see

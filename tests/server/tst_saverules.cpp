@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QDateTime>
 
@@ -32,20 +32,11 @@ QByteArray stampTime()
 
 // What a save on the stand-in writes whoever sends it: a changed query
 // reply says who replied and when.
-class VxServerSaveRules : public QObject
+class VxServerSaveRules : public VxServerSeedTest
 {
     Q_OBJECT
-    // Each case starts from the seed: they change the same pages.
-    std::unique_ptr<VxServerProcess> server;
 
 private slots:
-    void init()
-    {
-        server = std::make_unique<VxServerProcess>();
-        QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
-    }
-
     // The site user replies to the start-date query of 1001/1/3 (field 7 on
     // the wire); the monitor rewords the severity query (field 6), which
     // the site user answered before. A changed reply takes the session's

@@ -1,6 +1,6 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,18 +48,11 @@ int openFiles(qint64 pid)
 // read at the pace of a slow link but not of one that never ends, replies
 // left unread hold its next requests back, and connections that never sign
 // in, however many, keep no client out.
-class VxServerConnections : public QObject
+class VxServerConnections : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void cleanup() { QVERIFY(setLimits(server, "request=30000&bodywindow=60000&bodyrate=8192&guestidle=10000")); }
 
     // An attach sent at the pace of a slow link is read whole, however long

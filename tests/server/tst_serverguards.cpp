@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,18 +69,11 @@ QByteArray zeroBomb(qint64 inflated, qint64 claimed = -1)
 // What the stand-in refuses as the real server would: rights on page
 // images, SAS jobs and batch files, bodies too large once inflated, names
 // that hold "|", and secrets written to disk.
-class VxServerGuards : public QObject
+class VxServerGuards : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     // A page image goes to those who may read a page that carries it, as
     // primary or secondary image; a new page not yet filed to those who
     // work the Faxes tab; backgrounds to every user of the study.

@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QDate>
 #include <QFile>
@@ -63,18 +63,11 @@ qint64 storeRows(const VxServerProcess &server, const char *table)
 // may see: a save without the right writes nothing, stamps are the
 // server's, a blinded value matches no search of a user who may not see it,
 // and a lock keeps others off a page only for a user who may change it.
-class VxServerWriteRights : public QObject
+class VxServerWriteRights : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void stampsAreTheServersOwn()
     {
         const QByteArray keys = "id=2001&plate=1&visit=0";
@@ -263,18 +256,11 @@ OST_TEST(VxServerWriteRights)
 
 // Before sign-in nothing is stored for a refused request, and a changed
 // password signs out the user's other sessions.
-class VxServerSignInWrites : public QObject
+class VxServerSignInWrites : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void resetRequestsAreBounded()
     {
         VxHttpClient c(server.port());
@@ -320,18 +306,11 @@ OST_TEST(VxServerSignInWrites)
 
 // A body that can only be refused is answered before it is read and never
 // held; one that is read is measured a line at a time.
-class VxServerBodyCosts : public QObject
+class VxServerBodyCosts : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     // The header alone: the answer comes with no byte of the body sent, and
     // the connection, its session signed in, serves on once the body has
     // passed.

@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 #include "editcheck/StreamEncoder.h"
 
 #include <QDate>
@@ -74,18 +74,11 @@ const QRegularExpression stampPattern(QStringLiteral("^monitor \\d\\d/\\d\\d/\\d
 } // namespace
 
 // The wire itself: TLS, keep-alive, order, encoding, compression, the log.
-class VxServerWire : public QObject
+class VxServerWire : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void trustsOnlyItsCertificate()
     {
         VxHttpClient trusted(server.port());
@@ -251,18 +244,11 @@ private slots:
 OST_TEST(VxServerWire)
 
 // Sign-in, study list and study load replies.
-class VxServerStudy : public QObject
+class VxServerStudy : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void answersSignInLines()
     {
         VxHttpClient c(server.port());
@@ -865,18 +851,11 @@ private slots:
 OST_TEST(VxServerRecords)
 
 // Locks between sessions, and their release when a connection ends.
-class VxServerLocks : public QObject
+class VxServerLocks : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void holdsLocksPerSession()
     {
         auto a = ost::studySession(server.port(), "monitor", monitorPassword);
@@ -1078,20 +1057,13 @@ private slots:
 OST_TEST(VxServerRights)
 
 // Tool rights: the program's study list and changes of the setup.
-class VxServerToolRights : public QObject
+class VxServerToolRights : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
     QString siteXml() const { return server.dataDir() + "/studies/254/perms/siteuser.xml"; }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void cleanup() { QVERIFY(writeFile(siteXml(), seedFile("studies/254/perms/siteuser.xml"))); }
 
     void listsOnlyStudiesTheProgramMayOpen_data()
@@ -1230,10 +1202,9 @@ OST_TEST(VxServerToolRights)
 
 // Masked and hidden fields: their values reach only users with the right
 // to blinded fields, and a save by anyone else keeps them.
-class VxServerBlinded : public QObject
+class VxServerBlinded : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
     // The plate 2 page of patient 1001 at visit 1 as each user reads it.
     QStringList recordAs(VxHttpClient &c, int visit = 1)
@@ -1244,12 +1215,6 @@ class VxServerBlinded : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void blanksBlindedValuesForUsersWithoutTheRight()
     {
         auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
@@ -1426,18 +1391,11 @@ private slots:
 OST_TEST(VxServerBlinded)
 
 // Faults set through the control path.
-class VxServerFaults : public QObject
+class VxServerFaults : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void cleanup() { QVERIFY(server.clearFaults()); }
 
     void answersWithTheSetStatus()
@@ -1538,18 +1496,11 @@ OST_TEST(VxServerAccepting)
 
 // No malformed request passes as another: header and parameter bytes that
 // could split a line, doubtful lengths, other methods and header floods.
-class VxServerMalformed : public QObject
+class VxServerMalformed : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void refusesMalformedRequests_data()
     {
         QTest::addColumn<QByteArray>("raw");
@@ -1672,18 +1623,11 @@ OST_TEST(VxServerResources)
 
 // Sessions: an expired password, a failed or a new sign-in on a signed-in
 // connection, and the validity a changed password may have.
-class VxServerSessions : public QObject
+class VxServerSessions : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void servesAnExpiredPasswordOnlyItsChange()
     {
         VxHttpClient c(server.port());

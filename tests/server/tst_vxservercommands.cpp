@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
-#include "VxServerProcess.h"
+#include "VxServerTest.h"
 
 #include <QDate>
 #include <QDir>
@@ -290,18 +290,11 @@ OST_TEST(VxServerCommands)
 
 // What the commands do beyond their status: locks between sessions,
 // rights, and what they store.
-class VxServerServices : public QObject
+class VxServerServices : public VxServerTest
 {
     Q_OBJECT
-    VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void savedListLockHoldsOffAnotherSession()
     {
         // Two sessions of a user with the right to change every list.
