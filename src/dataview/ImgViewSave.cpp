@@ -266,6 +266,10 @@ void ImgView::commitSave(bool deleted)
     workRecord = nullptr;
     if (deleted)
         record->isNew = true;
+    // The query decoder reads the saved record from now on: the canvas's
+    // updates below select fields before the old record's queries are gone
+    // from its view.
+    updateQcDecode();
     if (old && old != record) {
         // What the working copy never held stays with the page: its
         // secondary images, a lost page's marker, its place in the task.

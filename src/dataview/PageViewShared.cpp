@@ -98,7 +98,7 @@ void PageViewShared::updateQcDecode(QcDecode &decode, Record *record, Study *stu
             viewInternal = viewResolved = true;
     }
     record->qcMap.setInterQcPerm(viewInternal, viewResolved);
-    decode.setQcRecMap(&record->qcMap);
+    decode.setQcRecMap(&record->qcMap, record);
 }
 
 bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)

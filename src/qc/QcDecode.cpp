@@ -32,9 +32,16 @@ void QcDecode::setStudy(Study *s)
     study = s;
 }
 
-void QcDecode::setQcRecMap(QcRecMap *map)
+void QcDecode::setQcRecMap(QcRecMap *map, QObject *owner)
 {
     qcRecMap = map;
+    mapOwner = owner;
+    owned = owner != nullptr;
+}
+
+QcRecMap *QcDecode::map() const
+{
+    return owned && !mapOwner ? nullptr : qcRecMap;
 }
 
 QString QcDecode::getMesg(QC_record *q) const
@@ -91,9 +98,10 @@ QString QcDecode::getMesg(QC_record *q) const
 
 QString QcDecode::getMesg(int field, int problem) const
 {
-    if (!qcRecMap)
+    QcRecMap *queries = map();
+    if (!queries)
         return QString();
-    for (QC_record *q : qcRecMap->getQcList(field, false)) {
+    for (QC_record *q : queries->getQcList(field, false)) {
         if (q->problem == problem)
             return getMesg(q);
     }
@@ -103,14 +111,15 @@ QString QcDecode::getMesg(int field, int problem) const
 QList<int> QcDecode::getProbList(int field, bool outstandingOnly) const
 {
     QList<int> codes;
-    if (!qcRecMap || !study)
+    QcRecMap *queries = map();
+    if (!queries || !study)
         return codes;
-    for (QC_record *q : qcRecMap->getQcList(field, false)) {
+    for (QC_record *q : queries->getQcList(field, false)) {
         if (outstandingOnly && (!q->isOutstanding() || (q->problem >= 21 && q->problem <= 23)))
             continue;
         if (q->isInternal()) {
-            const bool visible = qcRecMap->viewInterQc() || (q->isResolved(true) && qcRecMap->viewInterResQc());
-            const QC_record *saved = qcRecMap->getQc(field, q->problem);
+            const bool visible = queries->viewInterQc() || (q->isResolved(true) && queries->viewInterResQc());
+            const QC_record *saved = queries->getQc(field, q->problem);
             if (!visible && saved && saved->isInternal())
                 continue;
         }

@@ -22,8 +22,9 @@ public:
     ~QcDecode() override;
 
     void setStudy(Study *study);
-    // The map must be replaced or cleared before its record goes.
-    void setQcRecMap(QcRecMap *map);
+    // The map of the record owner: once the owner is gone the decoder reads
+    // no map, so a record the tree or a save has replaced is never read.
+    void setQcRecMap(QcRecMap *map, QObject *owner = nullptr);
 
     QString getMesg(QC_record *query) const;
     // The first query of the field with that problem code.
@@ -35,5 +36,10 @@ public:
 
 private:
     QPointer<Study> study;
+    // The map while its owner (when one was given) still stands.
+    QcRecMap *map() const;
+
     QcRecMap *qcRecMap = nullptr;
+    QPointer<QObject> mapOwner;
+    bool owned = false;
 };

@@ -137,6 +137,20 @@ private slots:
         decode.setQcRecMap(nullptr);
         QCOMPARE(decode.getProbList(7, false), QList<int>());
     }
+
+    // A page's record is replaced under the decoder when the record tree
+    // reads the patient again or a save commits: the decoder then reads
+    // nothing of the record that went until it is given the new one.
+    void aRecordThatWentIsNeverRead()
+    {
+        record->addQC(query(7, 5, 1));
+        decode.setQcRecMap(&record->qcMap, record.get());
+        QCOMPARE(decode.getProbList(7, false), QList<int>({ 5 }));
+        record.reset();
+        QCOMPARE(decode.getProbList(7, false), QList<int>());
+        QCOMPARE(decode.getMesgList(7, false), QStringList());
+        QCOMPARE(decode.getMesg(7, 5), QString());
+    }
 };
 
 class TestQcSave : public QObject

@@ -69,6 +69,7 @@ void ListForm::updateQcDecode()
     Study *s = study();
     EdcUserPerm *perm = s ? s->getUserPerm() : nullptr;
     QcRecMap *map = nullptr;
+    QObject *owner = nullptr;
     unsigned long long id = 0;
     unsigned visit = 0;
     unsigned plate = 0;
@@ -81,6 +82,7 @@ void ListForm::updateQcDecode()
         level = currMod->getLevel();
     } else if (currRecord) {
         map = &currRecord->qcMap;
+        owner = currRecord;
         id = static_cast<unsigned long long>(currRecord->getPatientID());
         visit = currRecord->getVisitNumber();
         plate = currRecord->getPlateNumber();
@@ -94,7 +96,7 @@ void ListForm::updateQcDecode()
     const bool a = perm->viewInternalQc(id, visit, plate, level) || modify;
     const bool b = perm->viewResolvedInternalQc(id, visit, plate, level) || modify;
     map->setInterQcPerm(a, b);
-    qcDecode.setQcRecMap(map);
+    qcDecode.setQcRecMap(map, owner);
 }
 
 QString ListForm::lostMessage(Record *record, ListData *list) const
