@@ -4,6 +4,7 @@
 
 #include "dataview/RecordTree.h"
 
+#include "dataview/ImgView.h"
 #include "editcheck/EcNeed.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -311,12 +312,16 @@ void RecordTree::buildKeysForPatient(QTextStream &stream, RecordTreeItem *patien
             continue;
         page->levelText = status >= 0 && status <= 3 ? QString::number(level) : QString();
         showVisitItem(visitItem, false, false);
+        // The page open in the image view keeps its record: the view shows
+        // it and its user may be changing it.
         Record *old = page->getRecord();
-        Record *r = newRecord(pid, plate, visit, status, level);
-        if (r)
-            r->isNew = false;
-        page->setRecord(r);
-        delete old;
+        if (!old || !imageView || imageView->getRecord() != old) {
+            Record *r = newRecord(pid, plate, visit, status, level);
+            if (r)
+                r->isNew = false;
+            page->setRecord(r);
+            delete old;
+        }
         updatePlateIcon(page, ICON_STATUS);
     }
     for (int i = 0; i < patient->childCount(); ++i)

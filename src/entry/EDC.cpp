@@ -1,7 +1,9 @@
 #include "entry/EDC.h"
 
+#include "model/Record.h"
+
 Study *EDC::curr_study = nullptr;
-Record *EDC::curr_record = nullptr;
+QPointer<Record> EDC::curr_record;
 DataWidget *EDC::curr_data_w = nullptr;
 FieldWidget *EDC::curr_field_w = nullptr;
 int EDC::curr_fld = 0;
@@ -55,4 +57,9 @@ void EDC::resetField()
     is_block_ec = false;
     ec_direction = 0;
     ec_force_focus = false;
+}
+
+Record *EDC::currentRecord()
+{
+    return curr_record;
 }

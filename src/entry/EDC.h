@@ -3,6 +3,7 @@
 #include "entry/EdcWork.h"
 #include "entry/EntryTypes.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -56,7 +57,7 @@ public:
     static QWidget *currentFocus();
     static FieldWidget *currentField() { return curr_field_w; }
     static DataWidget *currentPlate() { return curr_data_w; }
-    static Record *currentRecord() { return curr_record; }
+    static Record *currentRecord();
     static Study *currentStudy() { return curr_study; }
 
     static void setDoEc(bool on) { do_ec = on; }
@@ -152,7 +153,10 @@ public:
 
     // ---- state (editors and painting read some of it directly) ----
     static Study *curr_study;
-    static Record *curr_record;
+    // Guarded: the record tree replaces the records of a patient it reads
+    // again, the open page's among them, and the page may still leave its
+    // field after that.
+    static QPointer<Record> curr_record;
     static DataWidget *curr_data_w;
     static FieldWidget *curr_field_w;
     static int curr_fld;

@@ -166,6 +166,42 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(help->text(), QString());
     }
+
+    // The record tree reads an open patient's pages again (its expand step
+    // run while the patient is open, as a go-to of the tree does): the page
+    // on screen keeps its record, its typed weight stays a change that
+    // leaving asks about, and the other pages take the server's keys.
+    void aPatientReadAgainKeepsTheOpenPagesRecord()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        RecordTreeItem *vitals = openFromTree(form, 1, 1001, 1, 2);
+        QVERIFY(vitals);
+        Record *shown = form->imageView()->getRecord();
+        QVERIFY(shown && shown == vitals->getRecord());
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("75")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+
+        RecordTree *tree = form->recordTree();
+        RecordTreeItem *patient = tree->findPatient(tree->findSite(1), 1001);
+        QVERIFY(patient && patient->isExpanded());
+        tree->slotAboutToExpand(patient);
+        QCOMPARE(form->imageView()->getRecord(), shown);
+        QCOMPARE(vitals->getRecord(), shown);
+        QVERIFY(form->imageView()->isValueChanged());
+
+        // Leaving for the next page asks; Cancel keeps the page and its
+        // weight.
+        RecordTreeItem *next = tree->findPlate(tree->findVisit(patient, 1), 3);
+        QVERIFY(next);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        tree->slotAboutToChange(next);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("SaveForm"));
+        QCOMPARE(form->openPage(), vitals);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("075.0"));
+    }
 };
 OST_TEST(DataEntryRoadTest)
 
