@@ -133,6 +133,16 @@ bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)
             if (a && b && x == y)
                 continue;
         }
+        // A number shown in its field's format ("072.5" for a stored
+        // "72.5") is the number stored.
+        if (kind == EDC_TYPE_NUMBER) {
+            bool a = false;
+            bool b = false;
+            const double x = stored.trimmed().toDouble(&a);
+            const double y = value.trimmed().toDouble(&b);
+            if (a && b && x == y)
+                continue;
+        }
         if (f && f->getType() == 3 && stored.compare(value, Qt::CaseInsensitive) == 0)
             continue;
         return true;

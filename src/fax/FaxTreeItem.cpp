@@ -243,6 +243,21 @@ void FaxTreeItem::backupKeys(const QString &id, const QString &visit, const QStr
     backupPlate = plate;
 }
 
+bool FaxTreeItem::keysDifferFromBackup() const
+{
+    if (!keysBackedUp || !record)
+        return false;
+    const auto differs = [](const QString &a, const QString &b) {
+        bool x = false;
+        bool y = false;
+        const qlonglong m = a.trimmed().toLongLong(&x);
+        const qlonglong n = b.trimmed().toLongLong(&y);
+        return x && y ? m != n : a.trimmed() != b.trimmed();
+    };
+    return differs(backupId, record->getField(6u)) || differs(backupVisit, record->getField(5u))
+        || differs(backupPlate, record->getField(4u));
+}
+
 void FaxTreeItem::restoreKeys()
 {
     if (!keysBackedUp)

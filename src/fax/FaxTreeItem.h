@@ -75,6 +75,9 @@ public:
     void restoreBackup();
     void backupKeys(const QString &id, const QString &visit, const QString &plate);
     void restoreKeys();
+    // The record's keys are other than those the page had when they were
+    // first typed over (as numbers: "07777" is 7777).
+    bool keysDifferFromBackup() const;
     void clearFlagsOnSave();
     void initOnDiscard();
     void setFaxStatus(int status, bool primary);

@@ -591,6 +591,10 @@ bool FaxView::isValueChanged()
         return false;
     if (keysEdited || record->count() != editRecord->count())
         return true;
+    // Keys typed and checked stand in the record: they are a change until
+    // the page is saved under them.
+    if (faxItem && faxItem->keysDifferFromBackup())
+        return true;
     if (PageViewShared::fieldsChanged(dataWidget, record) || PageViewShared::queriesChanged(editRecord))
         return true;
     QList<RSN_record *> reasons;

@@ -143,15 +143,17 @@ inline bool typeInto(DataForm *form, const QString &alias, const QString &text)
 }
 
 // The record tree's node of a patient, it and its site opened as clicks on
-// them open them; null when one is not there.
+// them open them; a node already open is left as it is, as a user leaves
+// it to click a page below it. Null when one is not there.
 inline RecordTreeItem *treePatient(RecordTree *tree, int site, qint64 patient)
 {
     RecordTreeItem *s = tree->findSite(site);
     if (!s)
         return nullptr;
-    tree->slotAboutToExpand(s);
+    if (!s->isExpanded())
+        tree->slotAboutToExpand(s);
     RecordTreeItem *p = tree->findPatient(s, patient);
-    if (p)
+    if (p && !p->isExpanded())
         tree->slotAboutToExpand(p);
     return p;
 }
