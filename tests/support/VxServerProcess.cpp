@@ -6,6 +6,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace ost {
 
 VxServerProcess::VxServerProcess() = default;
@@ -62,6 +65,11 @@ bool VxServerProcess::restart(QString *error)
 bool VxServerProcess::launch(QString *error)
 {
     process.setProgram(program());
+    process.setChildProcessModifier([setup = childSetup] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (setup)
+            setup();
+    });
     process.setArguments(
         QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir() }
         + extraOptions);
@@ -125,7 +133,7 @@ void VxServerProcess::setOptions(const QStringList &options)
 
 void VxServerProcess::setChildSetup(std::function<void()> setup)
 {
-    process.setChildProcessModifier(std::move(setup));
+    childSetup = std::move(setup);
 }
 
 bool VxServerProcess::control(const QByteArray &operation, QByteArray *body)

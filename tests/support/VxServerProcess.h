@@ -36,7 +36,10 @@ public:
     // itself (resource limits, signals); 0 when none runs.
     qint64 processId() const;
     // Runs in the child just before vxserver starts (for example to set a
-    // resource limit); kept for later starts until replaced.
+    // resource limit); kept for later starts until replaced. The server
+    // dies with the test however the test ends, so that a test that
+    // crashed fails at once instead of leaving its output open until the
+    // suite's timeout.
     void setChildSetup(std::function<void()> setup);
     // The environment of later starts (the test's own by default).
     void setEnvironment(const QProcessEnvironment &environment);
@@ -75,6 +78,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> data;
     QProcess process;
+    std::function<void()> childSetup;
     QStringList extraOptions;
     quint16 serverPort = 0;
     QByteArray controlToken;
