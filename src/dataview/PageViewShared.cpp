@@ -101,6 +101,21 @@ void PageViewShared::updateQcDecode(QcDecode &decode, Record *record, Study *stu
     decode.setQcRecMap(&record->qcMap, record);
 }
 
+namespace {
+
+// Two texts of one number, as a field's format may show the stored one
+// ("01001" for "1001", "072.5" for "72.5"); whole numbers compare exactly.
+bool sameNumber(const QString &stored, const QString &shown, bool whole)
+{
+    bool a = false;
+    bool b = false;
+    const bool same = whole ? stored.trimmed().toLongLong(&a) == shown.trimmed().toLongLong(&b)
+                            : stored.trimmed().toDouble(&a) == shown.trimmed().toDouble(&b);
+    return same && a && b;
+}
+
+} // namespace
+
 bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)
 {
     if (!page || !record)
@@ -125,24 +140,9 @@ bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)
             if (number && shown == double(f->getValue(0)))
                 continue;
         }
-        if (w->isKeyField()) {
-            bool a = false;
-            bool b = false;
-            const qlonglong x = stored.trimmed().toLongLong(&a);
-            const qlonglong y = value.trimmed().toLongLong(&b);
-            if (a && b && x == y)
-                continue;
-        }
-        // A number shown in its field's format ("072.5" for a stored
-        // "72.5") is the number stored.
-        if (kind == EDC_TYPE_NUMBER) {
-            bool a = false;
-            bool b = false;
-            const double x = stored.trimmed().toDouble(&a);
-            const double y = value.trimmed().toDouble(&b);
-            if (a && b && x == y)
-                continue;
-        }
+        if ((w->isKeyField() && sameNumber(stored, value, true))
+            || (kind == EDC_TYPE_NUMBER && sameNumber(stored, value, false)))
+            continue;
         if (f && f->getType() == 3 && stored.compare(value, Qt::CaseInsensitive) == 0)
             continue;
         return true;
