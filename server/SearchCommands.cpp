@@ -417,6 +417,13 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
     auto out = std::make_shared<QByteArray>();
     auto pageStep = [ctx, c, out, data, qcs](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
+        // A hit's line: the page's keys, then what the search type reports.
+        const auto hit = [&out, &r](std::initializer_list<QString> parts) {
+            QString line = QStringLiteral("%1|%2|%3|").arg(r.keys.pid).arg(r.keys.visit).arg(r.keys.plate);
+            for (const QString &part : parts)
+                line += part + QLatin1Char('|');
+            *out += (line + QLatin1Char('\n')).toUtf8();
+        };
         const PermRow *p = ctx.row(r.keys);
         QStringList f = splitFields(r.line);
         const uint level = f.value(1).toUInt();
@@ -445,12 +452,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                 if (!hit)
                     return;
             }
-            *out += QStringLiteral("%1|%2|%3|%4|%5|\n")
-                        .arg(r.keys.pid)
-                        .arg(r.keys.visit)
-                        .arg(r.keys.plate)
-                        .arg(f.value(0), f.value(1))
-                        .toUtf8();
+            hit({ f.value(0), f.value(1) });
             return;
         }
         if (!qcs) {
@@ -463,12 +465,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                     || !c->dayInRange(QStringLiteral("modifications"), rs.value(11))
                     || (c->hasPattern() && !c->patternMatches(f.value(at)) && !c->patternMatches(rs.value(9))))
                     continue;
-                *out += QStringLiteral("%1|%2|%3|%4|%5|\n")
-                            .arg(r.keys.pid)
-                            .arg(r.keys.visit)
-                            .arg(r.keys.plate)
-                            .arg(rs.value(7), rs.value(0))
-                            .toUtf8();
+                hit({ rs.value(7), rs.value(0) });
             }
             return;
         }
@@ -495,12 +492,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                 || !c->textHolds(QStringLiteral("qcreplytext"), q.value(11))
                 || (c->hasPattern() && !c->patternMatches(q.value(13))))
                 continue;
-            *out += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
-                        .arg(r.keys.pid)
-                        .arg(r.keys.visit)
-                        .arg(r.keys.plate)
-                        .arg(q.value(7), q.value(14), q.value(0))
-                        .toUtf8();
+            hit({ q.value(7), q.value(14), q.value(0) });
         }
     };
     RecordScan::Reads reads;
