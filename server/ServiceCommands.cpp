@@ -33,13 +33,14 @@ const QSet<QString> &savedLists()
 
 // Who may change one of the study's shared lists: those whose roles open
 // the tab that defines it (tasks are defined in the data view), never in a
-// read-only study. The tool states are each user's own.
+// read-only study. The tool states are each user's own: any user may keep
+// them, but not in a read-only study either.
 QByteArray listRefusal(const Permissions &p, const QString &list)
 {
-    if (list == QLatin1String("mzrstates"))
-        return QByteArray();
     if (p.readOnly())
         return "The study is read-only";
+    if (list == QLatin1String("mzrstates"))
+        return QByteArray();
     const bool may = list == QLatin1String("faxtasks") ? p.hasTab(25)
         : list == QLatin1String("reportlists")         ? p.hasTab(19)
         : list == QLatin1String("viewlists")
@@ -471,9 +472,22 @@ HttpReply ServiceCommands::savedList(const HttpRequest &req, const QString &info
     if (req.has(QStringLiteral("study")) && (!req.number(QStringLiteral("study"), study) || study != session.study))
         return HttpReply::make(kind, 403, "The list belongs to another study than the one selected");
     QByteArray body;
-    if (!readFile(studyPath(QStringLiteral("lists/") + info), body))
+    const QString path = listPath(info);
+    if (path.isEmpty() || !readFile(path, body))
         return HttpReply::make(kind, 404, "The study has no such list");
     return HttpReply::make(kind, 200, "OK", listForReader(info, body));
+}
+
+// The file of a saved list. The tool states are kept a file a login, so one
+// user's states never replace another's; a login that cannot name a file
+// has none.
+QString ServiceCommands::listPath(const QString &info) const
+{
+    if (info != QLatin1String("mzrstates"))
+        return studyPath(QStringLiteral("lists/") + info);
+    if (!StudyFolder::isSafeName(session.login))
+        return QString();
+    return studyPath(QStringLiteral("lists/mzrstates.") + session.login);
 }
 
 // Views and report lists go whole to those who define them (the tab that
@@ -522,7 +536,10 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
 {
     const QString info = req.value(QStringLiteral("info"));
     if (savedLists().contains(info)) {
-        if (!DurableFile::write(studyPath(QStringLiteral("lists/") + info), req.body))
+        const QString path = listPath(info);
+        if (path.isEmpty())
+            return HttpReply::make(kind, 403, "The tool states cannot be kept for this login");
+        if (!DurableFile::write(path, req.body))
             return HttpReply::make(kind, 500, "The list could not be stored");
         return HttpReply::make(kind);
     }

@@ -44,6 +44,7 @@ public:
 
 private:
     HttpReply savedList(const HttpRequest &req, const QString &info);
+    QString listPath(const QString &info) const;
     QByteArray listForReader(const QString &info, const QByteArray &body) const;
     HttpReply putStudyInfo(const HttpRequest &req);
     HttpReply copyStudyInfo(const HttpRequest &req);

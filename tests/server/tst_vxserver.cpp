@@ -1197,6 +1197,34 @@ private slots:
         if (status == 403)
             QCOMPARE(dataFile(server, "studies/254/lists/tasks"), before);
     }
+
+    // The tool states are each user's own: one user's states never replace
+    // another's, a user without states of its own reads none, and a
+    // read-only study keeps none.
+    void keepsEachUsersToolStates()
+    {
+        QVERIFY(writeFile(siteXml(), siteRole("3", "")));
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto reviewer = ost::studySession(server.port(), "reviewer", reviewerPassword);
+        auto site = ost::studySession(server.port(), "siteuser", sitePassword);
+        QVERIFY(monitor && reviewer && site);
+        const QByteArray put = "/DEdid?cmd=putstudyinfo&info=mzrstates";
+        const QByteArray get = "/DEdid?cmd=studyinfo&info=mzrstates";
+        QCOMPARE(monitor->post(put, "S|monitor's states\n").status, 200);
+        QCOMPARE(reviewer->post(put, "S|reviewer's states\n").status, 200);
+        QCOMPARE(monitor->get(get).body, QByteArray("S|monitor's states\n"));
+        QCOMPARE(reviewer->get(get).body, QByteArray("S|reviewer's states\n"));
+        QCOMPARE(site->get(get).status, 404);
+
+        QVERIFY(writeFile(siteXml(), siteRole("3", "", "RO")));
+        QCOMPARE(site->get("/DEdid?cmd=setstudy&study=254").status, 200);
+        const DataState before = dataState(server);
+        const VxReply readOnly = site->post(put, "S|site's states\n");
+        QCOMPARE(readOnly.status, 403);
+        QCOMPARE(readOnly.reason, QByteArray("The study is read-only"));
+        QCOMPARE(changes(before, dataState(server)), QString());
+        QCOMPARE(monitor->get(get).body, QByteArray("S|monitor's states\n"));
+    }
 };
 OST_TEST(VxServerToolRights)
 
