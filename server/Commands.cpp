@@ -678,6 +678,14 @@ QByteArray Commands::auditLine(
         .toUtf8();
 }
 
+// A reason the user typed, as one field of an audit line: it cannot end
+// the line or add fields to it.
+QString Commands::auditReason(const QString &reason)
+{
+    QString text = reason;
+    return text.replace(QLatin1Char('|'), QLatin1Char('?'));
+}
+
 void Commands::writeAudit(const QByteArray &lines) const
 {
     if (lines.isEmpty() || !current)
@@ -2141,6 +2149,6 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
-    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
+    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, auditReason(req.value(QStringLiteral("reason")))));
     return HttpReply::make(kind, 200, "OK", ("d|" + readerLine(to, newRow, f) + '\n').toUtf8());
 }

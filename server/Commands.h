@@ -197,6 +197,7 @@ private:
     bool keepFormerImage(const RecordKeys &k, const QStringList &page, bool *kept = nullptr);
     QByteArray auditLine(
         const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
+    static QString auditReason(const QString &reason);
     void writeAudit(const QByteArray &lines) const;
 
     VxServer &server;

@@ -200,7 +200,7 @@ HttpReply Commands::moveSecondary(
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
-    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
+    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, auditReason(req.value(QStringLiteral("reason")))));
     return HttpReply::make(
         kind, 200, "OK", (QStringLiteral("d|") + readerLine(to, newRow, f) + QLatin1Char('\n')).toUtf8());
 }

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <sys/resource.h>
 
@@ -780,11 +781,29 @@ private slots:
         const QByteArray back = c->get("/DEdid?cmd=getrecord&id=1001&visit=" + to + "&plate=2").body;
         QVERIFY(back.startsWith(QByteArray("d|1|1|0000/0000000|254|2|" + to + "|1001|")));
         QCOMPARE(back.contains("\nq|"), moveMeta);
-        // The reason is data: its "|" arrives as it was sent.
+        // The reason is data: it arrives whole, and its "|" cannot add a
+        // field to the audit line.
         QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log")).contains("changekeys|monitor "));
         QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log"))
                     .contains(QByteArray(
-                        QByteArray("|1001,") + QByteArray::number(from) + ",2|1001," + to + ",2|Wrong visit|page\n")));
+                        QByteArray("|1001,") + QByteArray::number(from) + ",2|1001," + to + ",2|Wrong visit?page\n")));
+    }
+
+    // A reason that looks like the rest of an audit line stays one field:
+    // every changekeys line keeps its five fields, the reason's text whole.
+    void aReasonAddsNoFieldToTheAuditLine()
+    {
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=14&plate=2", plate2Line(14, 1, "80")).status, 200);
+        const QByteArray reason = "typo|import|monitor 26/12/01 09:00:00|1001,0,1|stamps kept";
+        QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=14&plate=2&reason=" + QUrl::toPercentEncoding(reason),
+                      plate2Line(15, 1, "80"))
+                     .status,
+            200);
+        const QByteArray audit = dataFile(server, QStringLiteral("studies/254/audit.log"));
+        QVERIFY(audit.contains("|1001,14,2|1001,15,2|typo?import?monitor 26/12/01 09:00:00?1001,0,1?stamps kept\n"));
+        for (const QByteArray &line : audit.split('\n'))
+            if (line.startsWith("changekeys|"))
+                QCOMPARE(line.count('|'), 4);
     }
 
     // A page read while it holds its record alone shows every line given
