@@ -5,6 +5,7 @@
 #include <QPair>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,12 @@ Running &running()
 {
     static Running r;
     return r;
+}
+
+qint64 &rowsRead()
+{
+    static qint64 n = 0;
+    return n;
 }
 
 // The store's key order: pids as the signed numbers it keeps them as.
@@ -43,6 +50,11 @@ template <typename Item, typename Out> void takeFor(const RecordKeys &k, QList<I
 }
 
 } // namespace
+
+qint64 RecordScan::takeRowsRead()
+{
+    return std::exchange(rowsRead(), 0);
+}
 
 Store::ScanKeys RecordScan::keysFor(const RangeCriterion *pids, const Spans *sitePids, const RangeCriterion *plates)
 {
@@ -130,6 +142,7 @@ bool RecordScan::fetch()
             place = Store::ScanPlace();
         }
         batch = store.nextRows(table, study, reads.keys, place, batchRows, batchBytes);
+        rowsRead() += batch.size();
         // A read of empty spans alone gives the clock back to step().
         if (batch.isEmpty() && !place.done)
             return true;
@@ -155,6 +168,7 @@ bool RecordScan::fetch()
         reasonLines = store.metaLines(Store::Meta::Reasons, study, from, to, plate);
     else if (reads.reasons == Meta::Counts)
         reasonCounts = store.metaCounts(Store::Meta::Reasons, study, from, to, plate);
+    rowsRead() += queryLines.size() + reasonLines.size() + queryCounts.size() + reasonCounts.size();
     return true;
 }
 

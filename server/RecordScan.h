@@ -86,6 +86,11 @@ public:
     static Store::ScanKeys keysFor(
         const RangeCriterion *pids, const Spans *sitePids = nullptr, const RangeCriterion *plates = nullptr);
 
+    // The rows the passes have read from the store (pages, lost markers,
+    // query and reason lines or counts) since the count was last taken:
+    // what a pass costs is what it reads.
+    static qint64 takeRowsRead();
+
     // The time the passes under way share before the others have their
     // turn, the least slice one pass is given, and the passes a login runs
     // at once.

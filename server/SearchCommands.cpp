@@ -261,6 +261,8 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
     if (!allSites)
         reads.keys.allPids = false, reads.keys.pids = current->pidsOfSites([site](unsigned s) { return s == site; });
     reads.keys.heads = true;
+    // Only the pages that hold such lines are read.
+    reads.keys.holding = queries ? Store::ScanKeys::Holding::Queries : Store::ScanKeys::Holding::Reasons;
     (queries ? reads.queries : reads.reasons) = RecordScan::Meta::Lines;
     // A site with nothing the session may see has no list at all.
     return scanReply(
@@ -393,9 +395,14 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     reads.keys = RecordScan::keysFor(
         c->range(QStringLiteral("pids")), sites ? &*sites : nullptr, c->range(QStringLiteral("plates")));
     reads.keys.heads = true;
-    reads.lostMarkers = true;
     reads.queries = RecordScan::Meta::Counts;
-    reads.reasons = RecordScan::Meta::Counts;
+    if (problems) {
+        // The counts by problem read the pages with queries alone.
+        reads.keys.holding = Store::ScanKeys::Holding::Queries;
+    } else {
+        reads.lostMarkers = true;
+        reads.reasons = RecordScan::Meta::Counts;
+    }
     return scanReply(reads, pageStep, finish);
 }
 
@@ -499,10 +506,14 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
     const std::optional<RecordScan::Spans> sites = sitePids(*current, c->range(QStringLiteral("centers")));
     reads.keys = RecordScan::keysFor(
         c->range(QStringLiteral("pids")), sites ? &*sites : nullptr, c->range(QStringLiteral("plates")));
-    if (qcs)
+    // A search of queries or reasons reads the pages that hold them alone.
+    if (qcs) {
         reads.queries = RecordScan::Meta::Lines;
-    else if (!data)
+        reads.keys.holding = Store::ScanKeys::Holding::Queries;
+    } else if (!data) {
         reads.reasons = RecordScan::Meta::Lines;
+        reads.keys.holding = Store::ScanKeys::Holding::Reasons;
+    }
     return scanReply(reads, pageStep, answerWith(out, "No records match the search criteria."));
 }
 
@@ -601,9 +612,12 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     RecordScan::Reads reads;
     reads.keys = RecordScan::keysFor(&pids, nullptr, &plates);
     reads.keys.heads = true;
-    if (queries)
+    if (queries) {
         reads.queries = RecordScan::Meta::Counts;
-    else if (reasons)
+        reads.keys.holding = Store::ScanKeys::Holding::Queries;
+    } else if (reasons) {
         reads.reasons = RecordScan::Meta::Counts;
+        reads.keys.holding = Store::ScanKeys::Holding::Reasons;
+    }
     return scanReply(reads, pageStep, finish);
 }

@@ -876,15 +876,28 @@ QList<Store::Row> Store::nextRows(
             place.after = { first, -1, -1 };
             place.inSpan = true;
         }
-        // The statement's text is one of six, each prepared once.
+        // The statement's text is one of ten, each prepared once.
         const QByteArray line = keys.heads ? "vxhead(line, 2)" : "line";
-        const bool byPlate = table == Table::Records && keys.plate >= 0;
-        const QByteArray sql = "SELECT pid, visit, plate, " + line
-            + (byPlate ? QByteArray(
-                   " FROM records WHERE study=? AND plate=? AND (pid, visit)>(?, ?) AND pid<=? ORDER BY pid, visit")
-                       : QByteArray(table == Table::Records ? " FROM records" : " FROM lost")
-                        + " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND pid<=? AND (?<0 OR plate=?)"
-                          " ORDER BY pid, visit, plate");
+        const bool byMeta = table == Table::Records && keys.holding != ScanKeys::Holding::Any;
+        const bool byPlate = table == Table::Records && keys.plate >= 0 && !byMeta;
+        QByteArray sql;
+        if (byMeta) {
+            // The pages of the query (or reason) lines in key order, each
+            // with its record; lines of keys without a record name no page.
+            sql = "SELECT pid, visit, plate, (SELECT " + line
+                + " FROM records AS r WHERE r.study=m.study AND r.pid=m.pid AND r.visit=m.visit AND r.plate=m.plate)"
+                  " AS head FROM "
+                + (keys.holding == ScanKeys::Holding::Queries ? "queries" : "reasons")
+                + " AS m WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND pid<=? AND (?<0 OR plate=?)"
+                  " GROUP BY pid, visit, plate HAVING head IS NOT NULL ORDER BY pid, visit, plate";
+        } else {
+            sql = "SELECT pid, visit, plate, " + line
+                + (byPlate ? QByteArray(" FROM records WHERE study=? AND plate=? AND (pid, visit)>(?, ?) AND pid<=?"
+                                        " ORDER BY pid, visit")
+                           : QByteArray(table == Table::Records ? " FROM records" : " FROM lost")
+                            + " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND pid<=? AND (?<0 OR plate=?)"
+                              " ORDER BY pid, visit, plate");
+        }
         Stmt s(statements, sql);
         if (byPlate)
             s.bind(qint64(study)).bind(keys.plate).bind(place.after.pid).bind(place.after.visit).bind(last);

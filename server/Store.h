@@ -144,6 +144,11 @@ public:
         // The lines cut to their first two fields (status and level), for
         // a pass that reads no more of them.
         bool heads = false;
+        // The records of the pages that hold queries (or reasons) alone,
+        // found by those tables: a pass that reads nothing else of the
+        // study never walks the pages without them.
+        enum class Holding { Any, Queries, Reasons };
+        Holding holding = Holding::Any;
     };
     // A place in the key order (pid, visit, plate) that a read goes on
     // after; -1 stands before every key of its place.

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "HttpConnection.h"
 #include "PageLines.h"
+#include "RecordScan.h"
 #include "ServiceCommands.h"
 #include "TlsListener.h"
 
@@ -449,6 +450,8 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         faults.clear();
         return HttpReply::make("text/plain");
     }
+    if (op == "scanned")
+        return HttpReply::make("text/plain", 200, "OK", QByteArray::number(RecordScan::takeRowsRead()));
     return HttpReply::make("text/plain", 404, "Unknown control operation");
 }
 

@@ -24,6 +24,8 @@ class SearchPassesTest : public QObject
     // 6, problem i % 5 + 1, internal when i % 7 is 0), every fourth a reason
     // (status i % 3 + 1).
     static constexpr int pages = 2500;
+    // The rows of the demo's own pages, which a pass may read besides.
+    qint64 demoRows = 0;
     static constexpr int bigPages = 2500;
     static bool hasQuery(int i) { return i % 3 == 0; }
     static int queryStatus(int i) { return (i / 3) % 6; }
@@ -72,6 +74,13 @@ private slots:
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
         server.stop();
+        QByteArray seedRows;
+        QVERIFY(onStore(server,
+            "SELECT (SELECT count(*) FROM records) + (SELECT count(*) FROM lost) + (SELECT count(*) FROM queries)"
+            " + (SELECT count(*) FROM reasons)",
+            &seedRows));
+        demoRows = seedRows.toLongLong();
+        QVERIFY(demoRows > 0 && demoRows < 1000);
         const QByteArray stamp = "monitor 26/11/02 10:00:00";
         const QByteArray seed = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
             + QByteArray::number(pages - 1)
@@ -240,6 +249,65 @@ private slots:
         const VxReply sitePatients = monitor->get("/DEdid?cmd=ptlist&site=1");
         QCOMPARE(sitePatients.status, 200);
         QCOMPARE(oursIn(sitePatients.body, 0), pages / 10);
+    }
+
+    // The rows the passes have read since last asked.
+    qint64 scanned()
+    {
+        VxHttpClient c(server.port());
+        return c.open() ? c.get("/control/scanned?token=" + server.token()).body.toLongLong() : -1;
+    }
+
+    // A pass reads the pages its keys name and no more: a patient's search
+    // that patient's pages, a plate's export that plate's, and a listing,
+    // search or count of queries or reasons the pages that hold them and
+    // their lines. Each is held to what it needs, the demo's own pages
+    // besides; reading every page would be twice that or more.
+    void eachPassReadsWhatItsKeysName_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("most");
+        const int withQueries = (pages + 2) / 3;
+        const int withReasons = pages / 4;
+        const QByteArray all = "centers \r\npids \r\nvisits \r\nplates \r\n";
+        QTest::newRow("one patient's search") << QByteArray("POST") << QByteArray("taskbyfields")
+                                              << QByteArray("type data\npids 1105\n") << 10;
+        QTest::newRow("one patient's counts")
+            << QByteArray("POST") << QByteArray("status")
+            << QByteArray("centers \r\npids 1105\r\nvisits \r\nplates \r\n") << 10 + 4 + 3;
+        QTest::newRow("a plate's export") << QByteArray("GET") << QByteArray("exportplate&plate=3") << QByteArray()
+                                          << bigPages;
+        QTest::newRow("the study's queries")
+            << QByteArray("GET") << QByteArray("qcs&site=all") << QByteArray() << 2 * withQueries;
+        QTest::newRow("the study's reasons")
+            << QByteArray("GET") << QByteArray("reasons&site=all") << QByteArray() << 2 * withReasons;
+        QTest::newRow("queries of a plate without them")
+            << QByteArray("POST") << QByteArray("taskbyfields") << QByteArray("type qcs\nplates 3\n") << 0;
+        QTest::newRow("a search of reasons") << QByteArray("POST") << QByteArray("taskbyfields")
+                                             << QByteArray("type reasons\n") << 2 * withReasons;
+        QTest::newRow("queries by problem")
+            << QByteArray("POST") << QByteArray("qcproblem") << all << 2 * withQueries;
+        QTest::newRow("a count of queries")
+            << QByteArray("POST") << QByteArray("metastatus")
+            << QByteArray("<REQUEST><HEADER>metastatus</HEADER><PIDS></PIDS><TYPE>qc</TYPE></REQUEST>")
+            << 2 * withQueries;
+    }
+    void eachPassReadsWhatItsKeysName()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, most);
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QVERIFY(scanned() >= 0);
+        const VxReply r = monitor->request(verb, "/DEdid?cmd=" + target, body);
+        QVERIFY2(r.status == 200 || r.status == 404, r.reason.constData());
+        const qint64 read = scanned();
+        QVERIFY2(read >= 0 && read <= most + demoRows,
+            qPrintable(QStringLiteral("read %1 rows, at most %2 asked").arg(read).arg(most + demoRows)));
     }
 
     // Searches of the whole study at once hold a batch each, not a copy of
