@@ -243,8 +243,11 @@ bool VxServer::importSeed(QString &error)
             continue;
         RecordKeys current;
         bool haveCurrent = false;
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        for (QByteArray raw : lines) {
+        // A line at a time: a trial's records are never held whole.
+        while (!f.atEnd()) {
+            QByteArray raw = f.readLine();
+            if (raw.endsWith('\n'))
+                raw.chop(1);
             if (raw.endsWith('\r'))
                 raw.chop(1);
             const QString line = QString::fromUtf8(raw);
