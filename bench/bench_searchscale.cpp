@@ -3,7 +3,8 @@
 // store is generated: study 254 with 50 sites of 200 patients (pids
 // s*1000+1 .. s*1000+200 at site s, which holds s*1000+1 .. s*1000+999),
 // 30 pages a patient (300,000 pages: enrolment, 20 vital-signs visits, 5
-// adverse events and 4 medication pages), 18,000 queries and 6,000 reasons;
+// adverse events and 4 medication pages), 12,505 queries and 4,001 reasons
+// (on every 16th and 50th page, of those of the vital-signs plate);
 // a site 51 opened late with 3 patients; and the demo's two QC report pages
 // (plate 501). It is written as the seed's records.txt and imported by
 // vxserver at its first start. Rows:
@@ -43,8 +44,8 @@ namespace {
 constexpr int sites = 50;
 constexpr int patientsPerSite = 200;
 constexpr int newSitePatients = 3; // site 51, opened late
-constexpr int queryEvery = 300000 / 18000; // about 18,000 queries
-constexpr int reasonEvery = 50; // 6,000 reasons
+constexpr int queryEvery = 300000 / 18000; // 12,505 queries, on vital-signs pages only
+constexpr int reasonEvery = 50; // 4,001 reasons, the same
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 const QByteArray stamp = "monitor 26/11/02 10:00:00";
