@@ -1220,9 +1220,10 @@ QString Commands::pageReply(
     const bool hidden = !r->getLevels.contains(f.value(1).toUInt());
     if (hidden) {
         // The page exists but lies at a level the user may not see: its
-        // keys only, with the hidden status.
+        // keys only, with the hidden status; every field after the keys is
+        // cleared up to the stamps.
         f[0] = QStringLiteral("9");
-        for (int i = 7; i < f.size() - 3; ++i)
+        for (int i = 7; i < StampPlaces::ofRecord(f.size()).created; ++i)
             f[i].clear();
         return QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
     }

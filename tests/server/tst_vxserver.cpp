@@ -938,7 +938,7 @@ private slots:
         const VxReply hidden = site->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1");
         QCOMPARE(hidden.status, 200);
         QCOMPARE(hidden.body,
-            QByteArray("d|9|4|2645R0001004|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
+            QByteArray("d|9|4|2645R0001004|254|1|0|1002|||||||monitor 26/11/02 10:00:00|"
                        "monitor 26/11/02 10:00:00|\n"));
         QVERIFY(site->get("/DEdid?cmd=reclist&id=1002").body.startsWith("1002|0|1|9|4|"));
 
