@@ -530,6 +530,29 @@ QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList 
     return joinFields(fields);
 }
 
+bool Commands::seesBlindedOn(const RecordKeys &k, unsigned plate) const
+{
+    RecordKeys at = k;
+    at.plate = plate;
+    const PermRow *r = row(at);
+    return r && r->blinded;
+}
+
+// A secondary image's line is the line of the page its image was written
+// on, and keeps that page's plate where it joins a page of another plate:
+// its values are blank for a reader who may not see the masked and hidden
+// fields of either plate.
+QList<int> Commands::secondaryBlind(const RecordKeys &k, const PermRow *r, const QStringList &line) const
+{
+    QList<int> out = r && r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    const unsigned own = line.value(4).toUInt();
+    if (own != k.plate && !seesBlindedOn(k, own))
+        for (int at : current->blindedFields(own))
+            if (!out.contains(at))
+                out.append(at);
+    return out;
+}
+
 // A user who may not see the plate's masked and hidden fields writes them
 // as they are stored, and a line made anew with them empty (a save, a key
 // change on the same plate).
@@ -1055,12 +1078,22 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
     // Every page that carries the image has its boxes covered for a reader
     // who may not see its blinded values there, the pages the reader may
     // not read at all among them.
+    // A page that carries it as a secondary image covers the boxes of the
+    // image's own plate too, the plate of the page it was written on.
     for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
-        if (attached && server.store().record(page.keys).section(QLatin1Char('|'), 2, 2) != raster)
+        const bool primary = server.store().record(page.keys).section(QLatin1Char('|'), 2, 2) == raster;
+        if (attached && !primary)
             continue;
         const PermRow *r = row(page.keys);
         if (!(r && r->blinded))
             add(page.keys.plate);
+        if (primary)
+            continue;
+        for (const QString &line : server.store().secondaries(page.keys)) {
+            const unsigned own = line.section(QLatin1Char('|'), 4, 4).toUInt();
+            if (line.section(QLatin1Char('|'), 2, 2) == raster && !seesBlindedOn(page.keys, own))
+                add(own);
+        }
     }
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         if (p.image != raster)
@@ -1237,7 +1270,7 @@ QString Commands::pageReply(
     // format it is stored in, which the client keeps apart from the fields.
     for (const QString &l : page.secondaries) {
         QStringList s = splitFields(l);
-        blankAt(s, blind);
+        blankAt(s, secondaryBlind(k, r, s));
         s.append(current->imageType(s.value(2)));
         out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
     }
@@ -2122,8 +2155,10 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     if (targetExists && secondary) {
         // The moved page becomes a secondary record of the page already
         // there, and the secondary images it carried go with it; its own
-        // queries and reasons go.
+        // queries and reasons go. Its line keeps its own plate, whose
+        // blinded boxes and values it holds.
         f[0] = QStringLiteral("4");
+        f[4] = QString::number(from.plate);
         ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.moveMeta(from, to, false) && db.deleteRecord(from);
     } else if (targetExists) {
         // The moved page replaces the one there as primary: that page's data,
@@ -2143,5 +2178,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
     writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
+    if (targetExists && secondary)
+        blankAt(f, secondaryBlind(to, newRow, f));
     return HttpReply::make(kind, 200, "OK", ("d|" + readerLine(to, newRow, f) + '\n').toUtf8());
 }
