@@ -1726,6 +1726,10 @@ bool Commands::recordRightsRefused(PageSave &s, HttpReply &refusal) const
             return refuse(404, "No record to delete");
         if (!hasAny(r.data, { 3 }) || !mayModifyPage(r, uint(s.oldLevel), uint(s.level)))
             return refuse(403, "No permission to delete this page");
+        // The page's queries and reasons go with it: each must be one the
+        // user may delete, as a key change drops them.
+        if (!mayDropMeta(r, s.before.queries, s.before.reasons))
+            return refuse(403, "No permission to delete this page's queries and reasons");
     } else if (s.exists) {
         const bool changed = !keepStoredStamps(s.record, s.old, StampPlaces::ofRecord(s.n));
         if (changed && (!hasAny(r.data, { 2, 7 }) || !mayModifyPage(r, uint(s.oldLevel), uint(s.level))))

@@ -106,6 +106,13 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         if (!mayModifyPage(*r, oldLevel, f.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission to change this page's images");
+        // The deletion of the primary image deletes the page, its queries
+        // and reasons with it, as a save's deletion does.
+        if (deletion && f.at(2) == stored.value(2)) {
+            const Store::PageLines page = db.pageLines(k);
+            if (!mayDropMeta(*r, page.queries, page.reasons))
+                return HttpReply::make(kind, 403, "No permission to delete this page's queries and reasons");
+        }
         // A new primary image is one of the page's own secondaries, or one
         // the page may name.
         const bool named = !deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2));
