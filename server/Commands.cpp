@@ -2118,8 +2118,11 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
             if (moved.value(2) == f.value(2))
                 return moveSecondary(req, from, f, moved);
         }
+    // A page that leaves its keys goes from them as a deletion takes it:
+    // the user changes it and deletes pages there, as the client asks
+    // before it offers the change.
     const uint oldLevel = old.value(1).toUInt();
-    if (!oldRow->changesAt(oldLevel))
+    if (!oldRow->changesAt(oldLevel) || (!samePage && !oldRow->data.contains(3)))
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (imageNamingRefused(f.value(2), old.value(2), refused))
         return refused;

@@ -1303,8 +1303,14 @@ private slots:
 
     void keepsBlindedValuesWhenSuchAUserChangesKeys()
     {
+        // A key change takes a page from its keys as a deletion does: the
+        // site user may delete pages for it.
+        const QString perms = server.dataDir() + QStringLiteral("/studies/254/perms/siteuser.xml");
+        const QByteArray seedPerms = seedFile(QStringLiteral("studies/254/perms/siteuser.xml"));
+        QVERIFY(writeFile(perms, QByteArray(seedPerms).replace("<DATA>1,2</DATA>", "<DATA>1,2,3</DATA>")));
         auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
+        QVERIFY(writeFile(perms, seedPerms));
         QVERIFY(monitor && site);
         // The page's queries and reasons move with it, as the client sends
         // a move on the same plate.
