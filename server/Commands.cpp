@@ -2011,10 +2011,15 @@ HttpReply Commands::sequenceRefusal(const QByteArray &kind, Store::Sequence answ
 // user who may store images in the selected study, or to a router user,
 // whose pages are filed into a study later, and a login takes no more than
 // its share of the week's.
-HttpReply Commands::sequence()
+bool Commands::mayDrawImageNames(VxServer &server, const Session &session)
 {
     UserRecord user;
-    if (!session.perms.storesImages() && !(server.store().user(session.login, user) && user.router))
+    return session.perms.storesImages() || (server.store().user(session.login, user) && user.router);
+}
+
+HttpReply Commands::sequence()
+{
+    if (!mayDrawImageNames(server, session))
         return HttpReply::make(kind, 403, "You do not have permission to store images");
     QString week;
     int n = 0;

@@ -31,6 +31,10 @@ public:
     // Whether getimage gives the session the image other than as stored
     // (the bytes given, its blinded boxes covered), or not at all.
     bool readsImageCovered(const QString &imageId, const QByteArray &stored);
+    // Whether the session may draw a week's numbers (image name prefixes,
+    // the router's own page names): a user who stores images in the
+    // selected study, or a router user.
+    static bool mayDrawImageNames(VxServer &server, const Session &session);
     // The refusal of a week's number the store did not give (the image name
     // prefixes and the router's own page names).
     static HttpReply sequenceRefusal(const QByteArray &kind, Store::Sequence answer);

@@ -339,6 +339,10 @@ HttpReply ServiceCommands::queueNewFax(const HttpRequest &req, const QString &in
     QString id;
     if (isRouterPageName(first) && !queued.contains(first))
         id = first;
+    // A page named anew draws a week's number, which goes only to those
+    // `sequence` gives one.
+    if (id.isEmpty() && !Commands::mayDrawImageNames(server, session))
+        return HttpReply::make(kind, 403, "You do not have permission to store images");
     while (id.isEmpty()) {
         QString week;
         int n = 0;
