@@ -530,6 +530,29 @@ QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList 
     return joinFields(fields);
 }
 
+bool Commands::seesBlindedOn(const RecordKeys &k, unsigned plate) const
+{
+    RecordKeys at = k;
+    at.plate = plate;
+    const PermRow *r = row(at);
+    return r && r->blinded;
+}
+
+// A secondary image's line is the line of the page its image was written
+// on, and keeps that page's plate where it joins a page of another plate:
+// its values are blank for a reader who may not see the masked and hidden
+// fields of either plate.
+QList<int> Commands::secondaryBlind(const RecordKeys &k, const PermRow *r, const QStringList &line) const
+{
+    QList<int> out = r && r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    const unsigned own = line.value(4).toUInt();
+    if (own != k.plate && !seesBlindedOn(k, own))
+        for (int at : current->blindedFields(own))
+            if (!out.contains(at))
+                out.append(at);
+    return out;
+}
+
 // A user who may not see the plate's masked and hidden fields writes them
 // as they are stored, and a line made anew with them empty (a save, a key
 // change on the same plate).
@@ -1063,12 +1086,22 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
     // Every page that carries the image has its boxes covered for a reader
     // who may not see its blinded values there, the pages the reader may
     // not read at all among them.
+    // A page that carries it as a secondary image covers the boxes of the
+    // image's own plate too, the plate of the page it was written on.
     for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
-        if (attached && server.store().record(page.keys).section(QLatin1Char('|'), 2, 2) != raster)
+        const bool primary = server.store().record(page.keys).section(QLatin1Char('|'), 2, 2) == raster;
+        if (attached && !primary)
             continue;
         const PermRow *r = row(page.keys);
         if (!(r && r->blinded))
             add(page.keys.plate);
+        if (primary)
+            continue;
+        for (const QString &line : server.store().secondaries(page.keys)) {
+            const unsigned own = line.section(QLatin1Char('|'), 4, 4).toUInt();
+            if (line.section(QLatin1Char('|'), 2, 2) == raster && !seesBlindedOn(page.keys, own))
+                add(own);
+        }
     }
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         if (p.image != raster)
@@ -1228,9 +1261,10 @@ QString Commands::pageReply(
     const bool hidden = !r->getLevels.contains(f.value(1).toUInt());
     if (hidden) {
         // The page exists but lies at a level the user may not see: its
-        // keys only, with the hidden status.
+        // keys only, with the hidden status; every field after the keys is
+        // cleared up to the stamps.
         f[0] = QStringLiteral("9");
-        for (int i = 7; i < f.size() - 3; ++i)
+        for (int i = 7; i < StampPlaces::ofRecord(f.size()).created; ++i)
             f[i].clear();
         return QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
     }
@@ -1244,7 +1278,7 @@ QString Commands::pageReply(
     // format it is stored in, which the client keeps apart from the fields.
     for (const QString &l : page.secondaries) {
         QStringList s = splitFields(l);
-        blankAt(s, blind);
+        blankAt(s, secondaryBlind(k, r, s));
         s.append(current->imageType(s.value(2)));
         out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
     }
@@ -1700,6 +1734,10 @@ bool Commands::recordRightsRefused(PageSave &s, HttpReply &refusal) const
             return refuse(404, "No record to delete");
         if (!hasAny(r.data, { 3 }) || !mayModifyPage(r, uint(s.oldLevel), uint(s.level)))
             return refuse(403, "No permission to delete this page");
+        // The page's queries and reasons go with it: each must be one the
+        // user may delete, as a key change drops them.
+        if (!mayDropMeta(r, s.before.queries, s.before.reasons))
+            return refuse(403, "No permission to delete this page's queries and reasons");
     } else if (s.exists) {
         const bool changed = !keepStoredStamps(s.record, s.old, StampPlaces::ofRecord(s.n));
         if (changed && (!hasAny(r.data, { 2, 7 }) || !mayModifyPage(r, uint(s.oldLevel), uint(s.level))))
@@ -1981,10 +2019,15 @@ HttpReply Commands::sequenceRefusal(const QByteArray &kind, Store::Sequence answ
 // user who may store images in the selected study, or to a router user,
 // whose pages are filed into a study later, and a login takes no more than
 // its share of the week's.
-HttpReply Commands::sequence()
+bool Commands::mayDrawImageNames(VxServer &server, const Session &session)
 {
     UserRecord user;
-    if (!session.perms.storesImages() && !(server.store().user(session.login, user) && user.router))
+    return session.perms.storesImages() || (server.store().user(session.login, user) && user.router);
+}
+
+HttpReply Commands::sequence()
+{
+    if (!mayDrawImageNames(server, session))
         return HttpReply::make(kind, 403, "You do not have permission to store images");
     QString week;
     int n = 0;
@@ -2088,8 +2131,11 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
             if (moved.value(2) == f.value(2))
                 return moveSecondary(req, from, f, moved);
         }
+    // A page that leaves its keys goes from them as a deletion takes it:
+    // the user changes it and deletes pages there, as the client asks
+    // before it offers the change.
     const uint oldLevel = old.value(1).toUInt();
-    if (!oldRow->changesAt(oldLevel))
+    if (!oldRow->changesAt(oldLevel) || (!samePage && !oldRow->data.contains(3)))
         return HttpReply::make(kind, 403, "No permission to change these keys");
     if (imageNamingRefused(f.value(2), old.value(2), refused))
         return refused;
@@ -2129,8 +2175,10 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     if (targetExists && secondary) {
         // The moved page becomes a secondary record of the page already
         // there, and the secondary images it carried go with it; its own
-        // queries and reasons go.
+        // queries and reasons go. Its line keeps its own plate, whose
+        // blinded boxes and values it holds.
         f[0] = QStringLiteral("4");
+        f[4] = QString::number(from.plate);
         ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.moveMeta(from, to, false) && db.deleteRecord(from);
     } else if (targetExists) {
         // The moved page replaces the one there as primary: that page's data,
@@ -2150,5 +2198,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
     writeAudit(auditLine(QStringLiteral("changekeys"), from, to, auditReason(req.value(QStringLiteral("reason")))));
+    if (targetExists && secondary)
+        blankAt(f, secondaryBlind(to, newRow, f));
     return HttpReply::make(kind, 200, "OK", ("d|" + readerLine(to, newRow, f) + '\n').toUtf8());
 }

@@ -31,6 +31,10 @@ public:
     // Whether getimage gives the session the image other than as stored
     // (the bytes given, its blinded boxes covered), or not at all.
     bool readsImageCovered(const QString &imageId, const QByteArray &stored);
+    // Whether the session may draw a week's numbers (image name prefixes,
+    // the router's own page names): a user who stores images in the
+    // selected study, or a router user.
+    static bool mayDrawImageNames(VxServer &server, const Session &session);
     // The refusal of a week's number the store did not give (the image name
     // prefixes and the router's own page names).
     static HttpReply sequenceRefusal(const QByteArray &kind, Store::Sequence answer);
@@ -164,6 +168,12 @@ private:
     // The record line as the reader may see it: the values of masked and
     // hidden fields blank for a row without the right to blinded fields.
     QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
+    // Whether the reader may see the masked and hidden values of a line of
+    // the plate at the page's patient and visit.
+    bool seesBlindedOn(const RecordKeys &k, unsigned plate) const;
+    // The fields of a secondary image's line of the page at the keys that
+    // the reader may not see (see the definition).
+    QList<int> secondaryBlind(const RecordKeys &k, const PermRow *row, const QStringList &line) const;
     // The masked and hidden fields of a line written on its plate, against
     // the stored line (empty for a new one), for a row without the right.
     void holdBlinded(QStringList &fields, const QStringList &stored, unsigned plate, const PermRow &row) const;

@@ -27,6 +27,18 @@ QList<QStringList> recordLinesOf(const QByteArray &body, int fieldCount)
     return read ? out : QList<QStringList>();
 }
 
+// The plate of the page a secondary image was written on, as its line
+// keeps it; the page's own for an image that is no secondary of it.
+unsigned ownPlate(const QStringList &secondaryLines, const QString &image, unsigned pagePlate)
+{
+    for (const QString &l : secondaryLines) {
+        const QStringList f = splitFields(l);
+        if (f.value(2) == image)
+            return f.value(4).toUInt();
+    }
+    return pagePlate;
+}
+
 QStringList secondaryImages(Store &db, const RecordKeys &k)
 {
     QStringList out;
@@ -94,11 +106,25 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         if (!mayModifyPage(*r, oldLevel, f.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission to change this page's images");
+        // The deletion of the primary image deletes the page, its queries
+        // and reasons with it, as a save's deletion does.
+        if (deletion && f.at(2) == stored.value(2)) {
+            const Store::PageLines page = db.pageLines(k);
+            if (!mayDropMeta(*r, page.queries, page.reasons))
+                return HttpReply::make(kind, 403, "No permission to delete this page's queries and reasons");
+        }
         // A new primary image is one of the page's own secondaries, or one
         // the page may name.
         const bool named = !deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2));
         if (named && imageNamingRefused(f.at(2), stored.value(2), refused))
             return refused;
+        // A secondary image written on a page of another plate with blinded
+        // fields is covered by that plate's boxes while it stays one; as the
+        // page's primary image it would be covered by the page's alone.
+        const unsigned own = ownPlate(db.secondaries(k), f.at(2), k.plate);
+        if (!deletion && own != k.plate && !current->blindedFields(own).isEmpty())
+            return HttpReply::make(kind, 403, "This image is a page of plate " + QByteArray::number(own)
+                    + ", whose blinded fields this page would not cover: move it to a page of its own");
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
@@ -174,7 +200,12 @@ HttpReply Commands::moveSecondary(
     // The image's own line is what moves: the values of masked and hidden
     // fields a user without the right may not see stay as that line holds
     // them, and a move to another plate that would lose them is refused.
-    if (!holdBlindedOnMove(f, moved, from, to, oldRow, newRow))
+    // The line is of its own plate, the plate of the page the image was
+    // written on, which may be another than the page's it leaves.
+    RecordKeys own = from;
+    own.plate = moved.value(4).toUInt();
+    const PermRow *ownRow = row(own);
+    if (!ownRow || !holdBlindedOnMove(f, moved, own, to, ownRow, newRow))
         return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
     if (!target.isEmpty() && !becomeSecondary) {
@@ -189,6 +220,7 @@ HttpReply Commands::moveSecondary(
     bool ok = db.deleteSecondary(from, image);
     if (becomeSecondary) {
         f[0] = QStringLiteral("4");
+        f[4] = QString::number(own.plate);
         ok = ok && db.putSecondary(to, image, joinFields(f));
     } else if (!target.isEmpty()) {
         // The page there gives way: its image stays as a secondary one.
@@ -201,6 +233,8 @@ HttpReply Commands::moveSecondary(
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
     writeAudit(auditLine(QStringLiteral("changekeys"), from, to, auditReason(req.value(QStringLiteral("reason")))));
+    if (becomeSecondary)
+        blankAt(f, secondaryBlind(to, newRow, f));
     return HttpReply::make(
         kind, 200, "OK", (QStringLiteral("d|") + readerLine(to, newRow, f) + QLatin1Char('\n')).toUtf8());
 }

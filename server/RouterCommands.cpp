@@ -339,6 +339,10 @@ HttpReply ServiceCommands::queueNewFax(const HttpRequest &req, const QString &in
     QString id;
     if (isRouterPageName(first) && !queued.contains(first))
         id = first;
+    // A page named anew draws a week's number, which goes only to those
+    // `sequence` gives one.
+    if (id.isEmpty() && !Commands::mayDrawImageNames(server, session))
+        return HttpReply::make(kind, 403, "You do not have permission to store images");
     while (id.isEmpty()) {
         QString week;
         int n = 0;
@@ -481,8 +485,13 @@ HttpReply ServiceCommands::deleteRouterPage(const QString &image)
                                                                  : HttpReply::make(kind, 500, "Not recorded");
 }
 
+// An action is logged for a page the queue lists, under no other session's
+// lock of its fax, as a page is deleted.
 HttpReply ServiceCommands::logRouterAction(const QString &image, const QString &action)
 {
+    HttpReply refusal;
+    if (queuedPageRefusal(image, routerPages(), refusal))
+        return refusal;
     if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('\r')) || action.contains(QLatin1Char('|')))
         return HttpReply::make(kind, 500, "Bad action text");
     return recordRouterAction(QStringLiteral("action|") + image + QLatin1Char('|') + action)

@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "PageLines.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -704,20 +706,54 @@ bool Store::deleteSecondary(const RecordKeys &k, const QString &image)
     return s.run();
 }
 
+namespace {
+
+// A line moved with its page carries the page's new keys (its fields 3 to
+// 6: study, plate, visit and patient), as a read of the new keys and the
+// searches report them. A secondary image's line keeps its own plate: the
+// plate of the page its image was written on, whose blinded boxes and
+// values it holds.
+QString withKeys(const QString &line, const RecordKeys &to, bool keepPlate)
+{
+    QStringList f = splitFields(line);
+    if (f.size() < 7)
+        return line;
+    f[3] = QString::number(to.study);
+    if (!keepPlate)
+        f[4] = QString::number(to.plate);
+    f[5] = QString::number(to.visit);
+    f[6] = QString::number(to.pid);
+    return joinFields(f);
+}
+
+} // namespace
+
 bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries)
 {
     mayAddMeta(to);
     for (const char *table : { "queries", "reasons", "secondary" }) {
-        const bool move = withQueries || qstrcmp(table, "secondary") == 0;
-        const QByteArray sql = move
-            ? QByteArray(QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?" + keyWhere)
-            : QByteArray(QByteArray("DELETE FROM ") + table + keyWhere);
-        Stmt s(statements, sql);
-        if (move)
-            s.keys(to);
-        s.keys(from);
-        if (!s.run())
-            return false;
+        const bool secondary = qstrcmp(table, "secondary") == 0;
+        if (!withQueries && !secondary) {
+            Stmt s(statements, QByteArray("DELETE FROM ") + table + keyWhere);
+            s.keys(from);
+            if (!s.run())
+                return false;
+            continue;
+        }
+        QList<std::pair<qint64, QString>> moved;
+        {
+            Stmt s(statements, QByteArray("SELECT rowid, line FROM ") + table + keyWhere);
+            s.keys(from);
+            while (s.step())
+                moved.append({ s.integer(0), s.text(1) });
+        }
+        for (const auto &[rowid, line] : moved) {
+            Stmt s(statements,
+                QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?, line=? WHERE rowid=?");
+            s.keys(to).bind(withKeys(line, to, secondary)).bind(rowid);
+            if (!s.run())
+                return false;
+        }
     }
     return true;
 }

@@ -113,7 +113,8 @@ public:
     bool markAttached(unsigned study, const QString &image);
     bool isAttached(unsigned study, const QString &image);
     // Moves the page's secondary images to the new keys, and its queries
-    // and reasons too when withQueries is set (else they are removed).
+    // and reasons too when withQueries is set (else they are removed), each
+    // line's keys with them (a secondary image's line keeps its own plate).
     bool moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries = true);
     // Removes the page's queries and reasons, keeping its record and images.
     bool deleteMeta(const RecordKeys &k);

@@ -90,6 +90,49 @@ private slots:
         QVERIFY2(changed.isEmpty(), qPrintable(changed));
     }
 
+    // A page moved out of the study under a name of its own (an entered
+    // page's) is queued under a name drawn from the week's numbers, which go
+    // only to those `sequence` gives one: a user who deletes pages but may
+    // neither make nor change them gets neither, and nothing is written or
+    // taken; the site user who enters pages moves it.
+    void weekNumbersGoOnlyToThoseWhoStoreImages()
+    {
+        QByteArray image;
+        {
+            auto monitor = session(server, QStringLiteral("monitor"));
+            QVERIFY(monitor);
+            image = ost::sequencePrefix(*monitor, false) + "001";
+            QCOMPARE(monitor
+                         ->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=3",
+                             "d|1|1|" + image + "|254|3|5|1001|Rash|1|06/11/2026|0|10:00||1|*|*|\r\n")
+                         .status,
+                200);
+            QCOMPARE(monitor->post("/DEdid?cmd=putimage&imageid=" + image + "&format=png", png()).status, 200);
+        }
+        const QString perms = QStringLiteral("studies/254/perms/siteuser.xml");
+        const QByteArray seedPerms = seedFile(perms);
+        QVERIFY(putDataFile(server, perms, QByteArray(seedPerms).replace("<DATA>1,2</DATA>", "<DATA>3</DATA>")));
+        const QByteArray move = "/DEdid?cmd=newrouterimage&info=" + image
+            + "%7CMoved%20from%20study%20254%7C254%7C254%7C1001%7C5%7C3&useserverimage";
+        {
+            auto deleter = session(server, QStringLiteral("siteuser"));
+            QVERIFY(deleter);
+            const DataState before = dataState(server);
+            QCOMPARE(deleter->get("/DEdid?cmd=sequence").status, 403);
+            const VxReply refused = deleter->post(move, QByteArray());
+            QCOMPARE(refused.status, 403);
+            QCOMPARE(refused.reason, QByteArray("You do not have permission to store images"));
+            QCOMPARE(changes(before, dataState(server)), QString());
+        }
+        QVERIFY(putDataFile(server, perms, seedPerms));
+        auto site = session(server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const VxReply moved = site->post(move, QByteArray());
+        QCOMPARE(moved.status, 200);
+        const QRegularExpression name(QStringLiteral("^%1\\.\\d{4}001$").arg(thisWeek()));
+        QVERIFY2(name.match(QString::fromUtf8(moved.body.trimmed())).hasMatch(), moved.body.constData());
+    }
+
     // A page the server names is a fax of this week: "yyww.nnnn" and its
     // page "001", twelve characters, a new name each time.
     void serverMadeNamesAreThisWeeksFaxes()

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "VxServerTest.h"
 
+#include <QUrl>
+
 using ost::VxReply;
 using ost::VxServerProcess;
 
@@ -37,10 +39,18 @@ QByteArray changeKeys(const QByteArray &from, const QByteArray &flags = QByteArr
     return "/DEdid?cmd=changekeys&" + from + "&reason=x" + flags;
 }
 
-// The site user's rights, and the right to delete queries and reasons.
+// The site user's rights with the right to delete pages as well (data
+// rights 1 to 3), and no right to delete queries or reasons.
+QByteArray siteUserWhoDeletesPages()
+{
+    return seedFile(QStringLiteral("studies/254/perms/siteuser.xml")).replace("<DATA>1,2</DATA>", "<DATA>1,2,3</DATA>");
+}
+
+// The site user's rights, and the right to delete pages, queries and
+// reasons.
 QByteArray siteUserWhoDeletes()
 {
-    return seedFile(QStringLiteral("studies/254/perms/siteuser.xml"))
+    return siteUserWhoDeletesPages()
         .replace("<QC>5</QC>", "<QC>3,5</QC>")
         .replace("<REASON>1</REASON>", "<REASON>1,3</REASON>");
 }
@@ -77,6 +87,39 @@ class VxServerKeyChanges : public VxServerSeedTest
     }
 
 private slots:
+    // A key change takes a page from its keys as a deletion does: the site
+    // user may delete pages here (but no queries or reasons).
+    void init()
+    {
+        VxServerSeedTest::init();
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/perms/siteuser.xml"), siteUserWhoDeletesPages()));
+    }
+
+    // The right to change keys is the client's: to change the page and
+    // delete pages where it stands, make or change them where it goes. The
+    // site user of the seed, who may not delete pages, may not move its
+    // own page; given the right, it may, and a save under the same keys
+    // needs none.
+    void movesOnlyPagesTheUserMayDelete()
+    {
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/perms/siteuser.xml"),
+            seedFile(QStringLiteral("studies/254/perms/siteuser.xml"))));
+        auto seedSite = session(*server, QStringLiteral("siteuser"));
+        QVERIFY(seedSite);
+        const QByteArray line = "d|1|1|0000/0000000|254|3|5|1001|Rash|1|06/11/2026|0|10:00||1|*|*|\r\n";
+        QCOMPARE(seedSite->post("/DEdid?cmd=putrecord&" + blankPage, line).status, 200);
+        const QByteArray moved = QByteArray(line).replace("|3|5|1001|", "|3|7|1001|");
+        const VxReply refused = post(QStringLiteral("siteuser"), changeKeys(blankPage, "&movemeta"), moved);
+        QCOMPARE(refused.status, 403);
+        QVERIFY(server->storedPage(blankPage).contains("|Rash|"));
+        QCOMPARE(post(QStringLiteral("siteuser"), changeKeys(blankPage), line).status, 200);
+
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/perms/siteuser.xml"), siteUserWhoDeletesPages()));
+        QCOMPARE(post(QStringLiteral("siteuser"), changeKeys(blankPage, "&movemeta"), moved).status, 200);
+        QVERIFY(server->storedPage(blankPage).isEmpty());
+        QVERIFY(server->storedPage("id=1001&visit=7&plate=3").contains("|Rash|"));
+    }
+
     // 1001/0/1 holds the monitor's internal query; 1001/1/2 the monitor's
     // query and the site user's reason, and the blinded weight and systolic
     // pressure. The site user may neither delete queries nor reasons nor see
@@ -238,6 +281,47 @@ private slots:
             post(QStringLiteral("monitor"), path, plate2Line("2645R0001002", 2, "05/11/2026|72.5|128|35")).status, 200);
         QVERIFY2(
             reasonsThere().contains(systolicReason) && !reasonsThere().contains(found), reasonsThere().constData());
+    }
+
+    // A page deleted takes its queries and reasons with it, so it is held
+    // to the rights a key change needs to drop them: the site user, who may
+    // delete pages but not queries, may not delete 1001/0/1 with the
+    // monitor's internal query, by a save nor by the image review's
+    // deletion of its primary image. The monitor deletes it, and the site
+    // user a page of its own without queries.
+    void deletesNoPageWithQueriesTheUserMayNotDelete()
+    {
+        auto site = session(*server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const QByteArray keys = "id=1001&visit=0&plate=1";
+        const QByteArray document = ost::sequencePrefix(*site) + "001";
+        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(document))
+                                + "&format=pdf&" + keys,
+                         seedFile("studies/254/files/sas/demog.sas"))
+                     .status,
+            200);
+        const QByteArray primary = "d|7|1|2645R0001001|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        QByteArray secondary = primary;
+        secondary.replace("2645R0001001", document);
+        const QByteArray save = "/DEdid?cmd=putrecord&" + keys;
+        for (const QByteArray &body : { primary, QByteArray(secondary + primary) }) {
+            const DataState before = pageState(*server);
+            const VxReply r = site->post(save, body);
+            QCOMPARE(r.status, 403);
+            QVERIFY2(r.reason.contains("queries and reasons"), r.reason.constData());
+            QCOMPARE(changes(before, pageState(*server)), QString());
+        }
+        QVERIFY(server->storedPage(keys).contains(internalQuery));
+
+        const QByteArray own = "d|1|1|0000/0000000|254|3|5|1001|Rash|1|06/11/2026|0|10:00||1|*|*|\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + blankPage, own).status, 200);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + blankPage, QByteArray(own).replace("d|1|1|", "d|7|1|")).status,
+            200);
+        QVERIFY(server->storedPage(blankPage).isEmpty());
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QCOMPARE(monitor->post(save, QByteArray(secondary + primary)).status, 200);
+        QVERIFY(server->storedPage(keys).isEmpty());
     }
 
     // A page that a key change, or the image review's move of a secondary

@@ -246,23 +246,37 @@ private slots:
     }
 
     // Two router users never work on one fax: under another session's lock
-    // a page of the fax is not deleted, nor is a page the queue does not
-    // list, and neither refusal is logged; the holder deletes its page.
-    void aDeleteHoldsToTheFaxLock()
+    // a page of the fax is not deleted, nor is an action logged for it, nor
+    // for a page the queue does not list (one deleted among them), and no
+    // refusal is logged; the holder deletes its page, or logs its action.
+    void routerWorkHoldsToTheFaxLock_data()
     {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("logged"); // what actions.log tells of the holder's
+        QTest::newRow("delete") << QByteArray("deleterouterimage&imgid=") << QByteArray("|delete|2612.0003002\n");
+        QTest::newRow("action") << QByteArray("logrouteraction&action=printed&imgid=")
+                                << QByteArray("|action|2612.0003002|printed\n");
+    }
+    void routerWorkHoldsToTheFaxLock()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, logged);
         QCOMPARE(second->get("/DEdid?cmd=lockrouterfax&faxid=2612.0003").status, 200);
         QCOMPARE(second->get("/DEdid?cmd=deleterouterimage&imgid=2612.0003001").status, 200);
         const QList<std::pair<QByteArray, int>> refused
             = { { "2612.0003002", 409 }, { "2612.0009001", 404 }, { "2612.0003001", 404 }, { "", 404 } };
         for (const auto &[page, status] : refused) {
             const DataState before = dataState(server);
-            QCOMPARE(first->get("/DEdid?cmd=deleterouterimage&imgid=" + page).status, status);
+            QCOMPARE(first->get("/DEdid?cmd=" + command + page).status, status);
             const QString changed = changes(before, dataState(server));
             QVERIFY2(changed.isEmpty(), qPrintable(page + ": " + changed));
         }
         QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray("2612.0003002"));
-        QCOMPARE(second->get("/DEdid?cmd=deleterouterimage&imgid=2612.0003002").status, 200);
-        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body), QByteArray());
+        QCOMPARE(second->get("/DEdid?cmd=" + command + "2612.0003002").status, 200);
+        QVERIFY(dataFile(QStringLiteral("router/actions.log")).endsWith(logged));
+        // An action leaves the page in the queue; a deletion takes it out.
+        QCOMPARE(names(first->get("/DEdid?cmd=getrouterids&genid=0").body),
+            command.startsWith("delete") ? QByteArray() : QByteArray("2612.0003002"));
     }
 
     // A page sent from the study to the router and filed back lands in the

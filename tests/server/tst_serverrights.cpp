@@ -162,6 +162,32 @@ private slots:
         QCOMPARE(server.storedPage(keys), before);
     }
 
+    // A page at a level the user may not see gives its keys alone, its last
+    // field too: the monitor's adverse event page at level 5 comes to the
+    // site user (levels 0 to 3) with status 9 and every field after the
+    // keys blank up to the stamps; the monitor reads it whole.
+    void aPageNotSeenGivesItsKeysAlone()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(monitor && site);
+        const QByteArray keys = "id=1001&visit=24&plate=3";
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=putrecord&" + keys,
+                         "d|1|5|0000/0000000|254|3|24|1001|Rash|1|06/11/2026|0|10:00|GLU|7|*|*|\r\n")
+                     .status,
+            200);
+        QVERIFY(firstLine(server.storedPage(keys), "d|").contains("|10:00|GLU|7|monitor "));
+        const VxReply hidden = site->get("/DEdid?cmd=getrecord&" + keys);
+        QCOMPARE(hidden.status, 200);
+        QList<QByteArray> f = hidden.body.trimmed().split('|');
+        QCOMPARE(f.size(), 18); // the tag, 16 fields and the closing bar
+        QCOMPARE(f.mid(0, 8).join('|'), QByteArray("d|9|5|0000/0000000|254|3|24|1001"));
+        for (int i = 8; i < 15; ++i)
+            QVERIFY2(f.at(i).isEmpty(), hidden.body.constData());
+        QVERIFY2(f.at(15).startsWith("monitor ") && f.at(16).startsWith("monitor "), hidden.body.constData());
+    }
+
     // A new page in the place of a lost one goes in one step with the
     // marker's removal: refused, it leaves the lost page as it was.
     void aRefusedReplacementKeepsTheLostPage()

@@ -957,7 +957,7 @@ private slots:
         const VxReply hidden = site->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1");
         QCOMPARE(hidden.status, 200);
         QCOMPARE(hidden.body,
-            QByteArray("d|9|4|2645R0001004|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
+            QByteArray("d|9|4|2645R0001004|254|1|0|1002|||||||monitor 26/11/02 10:00:00|"
                        "monitor 26/11/02 10:00:00|\n"));
         QVERIFY(site->get("/DEdid?cmd=reclist&id=1002").body.startsWith("1002|0|1|9|4|"));
 
@@ -1350,8 +1350,14 @@ private slots:
 
     void keepsBlindedValuesWhenSuchAUserChangesKeys()
     {
+        // A key change takes a page from its keys as a deletion does: the
+        // site user may delete pages for it.
+        const QString perms = server.dataDir() + QStringLiteral("/studies/254/perms/siteuser.xml");
+        const QByteArray seedPerms = seedFile(QStringLiteral("studies/254/perms/siteuser.xml"));
+        QVERIFY(writeFile(perms, QByteArray(seedPerms).replace("<DATA>1,2</DATA>", "<DATA>1,2,3</DATA>")));
         auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
+        QVERIFY(writeFile(perms, seedPerms));
         QVERIFY(monitor && site);
         // The page's queries and reasons move with it, as the client sends
         // a move on the same plate.
