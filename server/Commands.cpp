@@ -4,6 +4,7 @@
 #include "FaxQueue.h"
 #include "PageLines.h"
 #include "RecordScan.h"
+#include "ServiceFiles.h"
 
 #include "Permissions.h"
 #include "ServiceCommands.h"
@@ -845,10 +846,8 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
         return HttpReply::make(kind, 403, "You do not have permission on this study!",
             "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
             "</VESSARO>\n");
-    if (session.study != number) {
+    if (session.study != number)
         releaseStudyLocks();
-        session.givenPrefixes.clear();
-    }
     session.study = number;
     session.perms = p;
     return HttpReply::make(kind, 200, "OK", xml);
@@ -996,7 +995,7 @@ bool Commands::mayNameImage(const QString &image, const QString &stored) const
     if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000"))
         return true;
     const ImageAccess access = imageAccess(image);
-    if (givenToSession(image))
+    if (givenToLogin(image))
         return access != ImageHidden;
     return access == ImageReadable && current->hasImage(image);
 }
@@ -1026,17 +1025,14 @@ bool Commands::imageNamingRefused(const QString &image, const QString &stored, H
     return true;
 }
 
-bool Commands::givenToSession(const QString &image) const
+bool Commands::givenToLogin(const QString &image) const
 {
     // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
-    if (image.size() != 12 || (image.at(4) != QLatin1Char('R') && image.at(4) != QLatin1Char('/')))
-        return false;
-    for (int i = 9; i < 12; ++i)
-        if (!image.at(i).isDigit())
-            return false;
-    QString prefix = image.left(9);
-    prefix[4] = QLatin1Char('R');
-    return session.givenPrefixes.contains(prefix);
+    const QString prefix = sequencePrefixOf(image);
+    QString login;
+    unsigned study = 0;
+    return !prefix.isEmpty() && image.at(4) != QLatin1Char('_')
+        && server.store().prefixOwner(prefix, login, study) && login == session.login && study == session.study;
 }
 
 QList<unsigned> Commands::platesToCover(const QString &raster) const
@@ -1978,18 +1974,13 @@ HttpReply Commands::sequence()
     UserRecord user;
     if (!session.perms.storesImages() && !(server.store().user(session.login, user) && user.router))
         return HttpReply::make(kind, 403, "You do not have permission to store images");
-    QString week;
-    int n = 0;
-    const Store::Sequence answer = server.store().nextSequence(session.login, week, n);
+    // The prefix is this login's (see givenToLogin): its pages may give a
+    // name of it before the image is stored, and only it stores images
+    // under such a name (ServiceCommands::mayStoreImageAs).
+    QString prefix;
+    const Store::Sequence answer = server.store().nextPrefix(session.login, session.study, prefix);
     if (answer != Store::Sequence::Given)
         return sequenceRefusal(kind, answer);
-    const QString prefix = week + QLatin1Char('R') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-    // The session may give a page a name of this prefix before its image
-    // is stored (see mayNameImage).
-    constexpr qsizetype mostPrefixes = 1000;
-    session.givenPrefixes.append(prefix);
-    if (session.givenPrefixes.size() > mostPrefixes)
-        session.givenPrefixes.removeFirst();
     return HttpReply::make(kind, 200, "OK", prefix.toUtf8() + '\n');
 }
 

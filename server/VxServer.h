@@ -110,6 +110,20 @@ public:
     int signInWait(const QString &login);
     void signInOutcome(const QString &login, bool good);
 
+    // The images a login stored under names no page carried then (a
+    // client stores a page's image just before the save that names it):
+    // at most mostImagesAhead of them, of mostBytesAhead in all, are held
+    // at once.
+    struct AheadImage
+    {
+        unsigned study = 0;
+        QString file;
+        qint64 bytes = 0;
+    };
+    static constexpr qsizetype mostImagesAhead = 64;
+    static constexpr qint64 mostBytesAhead = 512 * 1024 * 1024;
+    QList<AheadImage> &imagesAheadOf(const QString &login) { return imagesAhead[login]; }
+
     static QByteArray hashPassword(const QByteArray &password, const QByteArray &salt, int iterations);
 
 private:
@@ -145,6 +159,7 @@ private:
     QStringList requestLog;
     qsizetype requestLogBytes = 0;
     QHash<QString, SignInFailures> signInFailures;
+    QHash<QString, QList<AheadImage>> imagesAhead;
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;
