@@ -711,6 +711,18 @@ HttpReply Commands::authorize(const HttpRequest &req)
         return refused;
     }
 
+    // One login holds a few connections (a client, its second window, a
+    // batch run), never every file of the server: past the bound a new one
+    // is refused, and the connections it holds are served on.
+    const bool again = session.signedIn && session.login == login;
+    if (!again && server.sessionsOf(login, session.id) >= VxServer::mostSessionsPerLogin) {
+        HttpReply refused = HttpReply::make(kind, 403,
+            "This login is signed in on " + QByteArray::number(VxServer::mostSessionsPerLogin)
+                + " connections: close one of them to sign in here");
+        refused.delayMs = wait;
+        return refused;
+    }
+
     // A new sign-in on the connection starts a new session.
     endSession();
     session.signedIn = true;

@@ -460,6 +460,14 @@ QList<const Session *> VxServer::liveSessions() const
     return out;
 }
 
+int VxServer::sessionsOf(const QString &login, quint64 besides) const
+{
+    int n = 0;
+    for (const Session *s : live)
+        n += s->id != besides && s->login == login ? 1 : 0;
+    return n;
+}
+
 void VxServer::endSessionsOf(const QString &login, quint64 keep)
 {
     QList<Session *> others;

@@ -93,6 +93,10 @@ public:
     void endSessionsOf(const QString &login, quint64 keep);
     // The sessions signed in now, in the order they began.
     QList<const Session *> liveSessions() const;
+    // The sessions of the login signed in now but the one given, and the
+    // most one login may hold.
+    int sessionsOf(const QString &login, quint64 besides) const;
+    static constexpr int mostSessionsPerLogin = 16;
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }

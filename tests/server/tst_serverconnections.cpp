@@ -235,6 +235,53 @@ private slots:
         QVERIFY2(files < 192, qPrintable(QString::number(files)));
     }
 
+    // One login holds a few signed-in connections, not every file of the
+    // server: under a file limit of 256 the site user's 16 connections sign
+    // in and are served, each further sign-in of the login is refused with
+    // nothing stored, the monitor signs in meanwhile, a held connection
+    // signs in again as before, and once one of them closes the login signs
+    // in on another.
+    void aLoginHoldsAFewConnectionsNotAll()
+    {
+        VxServerProcess small;
+        small.setChildSetup([] {
+            const rlimit files { 256, 256 };
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+        QString error;
+        QVERIFY2(small.start(&error), qPrintable(error));
+        std::vector<std::unique_ptr<VxHttpClient>> held;
+        std::vector<std::unique_ptr<VxHttpClient>> refused;
+        const DataState before = dataState(small);
+        VxReply refusal;
+        for (int i = 0; i < 40; ++i) {
+            auto c = std::make_unique<VxHttpClient>(small.port());
+            QVERIFY(c->open());
+            const VxReply r = c->get("/DEdid?cmd=authorize&username=siteuser&password="
+                + VxHttpClient::encode(sitePassword) + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+            if (r.status == 200) {
+                held.push_back(std::move(c));
+            } else {
+                refusal = r;
+                refused.push_back(std::move(c));
+            }
+        }
+        QCOMPARE(int(held.size()), 16);
+        QCOMPARE(refusal.status, 403);
+        QVERIFY2(refusal.reason.contains("signed in on 16 connections"), refusal.reason.constData());
+        QCOMPARE(changes(before, dataState(small)), QString());
+        auto monitor = session(small, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        for (auto &c : held)
+            QCOMPARE(c->get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(held.back()->signIn(QStringLiteral("siteuser"), sitePassword));
+        QVERIFY(!refused.front()->signIn(QStringLiteral("siteuser"), sitePassword));
+        held.front()->close();
+        QTRY_VERIFY(refused.front()->signIn(QStringLiteral("siteuser"), sitePassword));
+        QCOMPARE(refused.front()->get("/DEdid?cmd=setstudy&study=254").status, 200);
+    }
+
     // Two threads opening raw connections as fast as they can, some 400
     // open at a time, hold up no signed-in client: its heartbeats are
     // answered throughout, and a new client signs in after.
