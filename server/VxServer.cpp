@@ -77,6 +77,11 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+QByteArray replyKindOf(const QString &cmd, const HttpRequest &req)
+{
+    return ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req) : Commands::replyKind(cmd);
+}
+
 } // namespace
 
 VxServer::VxServer(QObject *parent)
@@ -325,8 +330,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         if (fault->status != 0) {
             QByteArray kind = faultKind;
             if (faultKey == cmd)
-                kind = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req)
-                                                          : Commands::replyKind(cmd);
+                kind = replyKindOf(cmd, req);
             out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;
         }
@@ -357,6 +361,36 @@ bool VxServer::refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, H
         return false;
     logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
     return true;
+}
+
+// Uploads under way are bounded by what they will hold, per login and in
+// all: a login that opens many and holds them short of their end takes its
+// share of the server's memory, not all of it, and the others' uploads are
+// read meanwhile.
+bool VxServer::admitBody(const QString &login, const HttpRequest &req, qint64 bytes, HttpReply &refusal)
+{
+    const qint64 mine = bodiesOfLogin.value(login);
+    QByteArray why;
+    if (mine + bytes > qint64(wireLimits.loginBodyBudgetKiB) * 1024)
+        why = "The uploads of this login under way fill its share of the server: send it again once they are in";
+    else if (bodiesInFlight + bytes > qint64(wireLimits.bodyBudgetKiB) * 1024)
+        why = "The server is reading as many uploads as it holds: send it again shortly";
+    if (!why.isEmpty()) {
+        refusal = HttpReply::make(replyKindOf(req.value(QStringLiteral("cmd")), req), 503, why);
+        logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+        return false;
+    }
+    bodiesOfLogin[login] = mine + bytes;
+    bodiesInFlight += bytes;
+    return true;
+}
+
+void VxServer::releaseBody(const QString &login, qint64 bytes)
+{
+    bodiesInFlight -= bytes;
+    const auto it = bodiesOfLogin.find(login);
+    if (it != bodiesOfLogin.end() && (*it -= bytes) <= 0)
+        bodiesOfLogin.erase(it);
 }
 
 void VxServer::logRequest(const QString &line)
@@ -430,6 +464,8 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("bodywindow", wireLimits.bodyWindowMs);
         take("bodyrate", wireLimits.bodyMinRate);
         take("signindelay", wireLimits.signInDelayMs);
+        take("loginbodybudget", wireLimits.loginBodyBudgetKiB);
+        take("bodybudget", wireLimits.bodyBudgetKiB);
         server->setHandshakeLimit(wireLimits.handshakeMs);
         return HttpReply::make("text/plain");
     }

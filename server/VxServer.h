@@ -58,6 +58,10 @@ public:
         // it doubles with each further failure, up to 64 times, and no
         // attempt waits longer than that (maxSignInDelays times this).
         int signInDelayMs = 1000;
+        // The bodies being read hold at most this many KiB of one login (a
+        // body as large as any command takes), and of the whole server.
+        int loginBodyBudgetKiB = 256 * 1024;
+        int bodyBudgetKiB = 1024 * 1024;
     };
     static constexpr int maxSignInDelays = 64;
 
@@ -81,6 +85,12 @@ public:
     // the connection answers it at once and passes over the body unread.
     bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
     void sessionEnded(const Session &session);
+    // A body about to be read takes its length of the login's budget and
+    // of the server's until it is whole or its connection ends (released);
+    // false, with the refusal, while either has no room for it: the
+    // connection passes it over unread and serves on.
+    bool admitBody(const QString &login, const HttpRequest &req, qint64 bytes, HttpReply &refusal);
+    void releaseBody(const QString &login, qint64 bytes);
     // Connections that have not signed in (handshakes under way among them)
     // are held below the file limit: once as many are open as it allows,
     // the oldest gives way to each newer one, so that they never keep the
@@ -164,6 +174,9 @@ private:
     qsizetype requestLogBytes = 0;
     QHash<QString, SignInFailures> signInFailures;
     QHash<QString, QList<AheadImage>> imagesAhead;
+    // The bytes the bodies being read will hold, by login and in all.
+    QHash<QString, qint64> bodiesOfLogin;
+    qint64 bodiesInFlight = 0;
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;

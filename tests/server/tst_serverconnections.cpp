@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "VxServerTest.h"
@@ -233,6 +234,76 @@ private slots:
         QVERIFY(late);
         QCOMPARE(late->get("/DEdid?cmd=heartbeat").status, 200);
         QVERIFY2(files < 192, qPrintable(QString::number(files)));
+    }
+
+    // Bodies being read are bounded by what they will hold, per login and in
+    // all (here 2 MiB a login and 3 MiB in all: the defaults, 256 MiB and
+    // 1 GiB, scaled down by the server's options). The site user's 8
+    // uploads of 1.5 MiB held short of their end leave one being read: the
+    // others are answered 503 at once, nothing stored, and their
+    // connections serve on. The monitor's upload at a slow link's pace is
+    // read whole meanwhile, its second one past the server's budget is 503,
+    // and once the uploads under way are in, the site user uploads again.
+    void bodiesInFlightAreBounded()
+    {
+        VxServerProcess small;
+        small.setOptions({ QStringLiteral("--login-body-budget"), QStringLiteral("2048"),
+            QStringLiteral("--body-budget"), QStringLiteral("3072") });
+        QString error;
+        QVERIFY2(small.start(&error), qPrintable(error));
+        std::vector<std::unique_ptr<VxHttpClient>> site;
+        for (int i = 0; i < 8; ++i) {
+            site.push_back(session(small, QStringLiteral("siteuser")));
+            QVERIFY(site.back());
+        }
+        auto monitor = session(small, QStringLiteral("monitor"));
+        auto second = session(small, QStringLiteral("monitor"));
+        QVERIFY(monitor && second);
+        const QByteArray sitePrefix = ost::sequencePrefix(*site.front(), false);
+        const QByteArray monitorPrefix = ost::sequencePrefix(*monitor, false);
+        auto upload = [](VxHttpClient &c, const QByteArray &name, int size) {
+            c.sendRaw("POST /DEdid?cmd=putimage&format=png&imageid=" + name
+                + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
+        };
+        const int large = 1536 * 1024;
+        const QByteArray body(large, 'v');
+        const DataState before = dataState(small);
+        for (size_t i = 0; i < site.size(); ++i) {
+            upload(*site[i], sitePrefix + QByteArray::number(int(i) + 1).rightJustified(3, '0'), large);
+            site[i]->sendRaw(body.left(1024 * 1024));
+        }
+        QVERIFY(!site.front()->read(500).received);
+        for (size_t i = 1; i < site.size(); ++i) {
+            const VxReply r = site[i]->read(5000);
+            QCOMPARE(r.status, 503);
+            QVERIFY2(r.reason.contains("uploads of this login"), r.reason.constData());
+        }
+        QCOMPARE(changes(before, dataState(small)), QString());
+        site[1]->sendRaw(body.mid(1024 * 1024));
+        QCOMPARE(site[1]->get("/DEdid?cmd=heartbeat").status, 200);
+
+        // 512 KiB at 100 KiB/s, while the site user's upload stays open.
+        const QByteArray slow(512 * 1024, 's');
+        upload(*monitor, monitorPrefix + "001", int(slow.size()));
+        bool refusedInAll = false;
+        for (qsizetype sent = 0; sent < slow.size(); sent += 10 * 1024) {
+            monitor->sendRaw(slow.mid(sent, 10 * 1024));
+            QTest::qWait(100);
+            if (sent == 100 * 1024) {
+                upload(*second, monitorPrefix + "002", large);
+                const VxReply r = second->read(5000);
+                refusedInAll = r.status == 503 && r.reason.contains("as many uploads as it holds");
+            }
+        }
+        const VxReply slowOne = monitor->read(5000);
+        QCOMPARE(slowOne.status, 200);
+        QVERIFY(refusedInAll);
+        QCOMPARE(dataFile(small, QStringLiteral("studies/254/images/") + monitorPrefix + "001.png"), slow);
+
+        site.front()->sendRaw(body.mid(1024 * 1024));
+        QCOMPARE(site.front()->read(5000).status, 200);
+        QCOMPARE(site[1]->post("/DEdid?cmd=putimage&format=png&imageid=" + sitePrefix + "002", body).status, 200);
+        QCOMPARE(dataFile(small, QStringLiteral("studies/254/images/") + sitePrefix + "002.png"), body);
     }
 
     // One login holds a few signed-in connections, not every file of the
