@@ -688,39 +688,63 @@ void Commands::writeAudit(const QByteArray &lines) const
 
 // ---- sign-in and passwords ------------------------------------------------
 
+// The password is hashed on a thread of the server's pool: a sign-in,
+// however many come at once, holds up no other connection. The answer is
+// made on the server's thread once the hash is in.
 HttpReply Commands::authorize(const HttpRequest &req)
 {
     const QString login = req.value(QStringLiteral("username"));
     const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
     const int wait = server.signInWait(login);
+    // The attempt counts as failed until its hash says otherwise: attempts
+    // made side by side meanwhile wait after it, as they would after an
+    // answer.
+    server.signInOutcome(login, false);
     UserRecord u;
     const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
     // An unknown login is hashed like a real one, so the time an answer
     // takes does not tell which logins exist.
     static const QByteArray dummySalt = QByteArray::fromHex("5d0f3c27a1e84b96c2d7a08e4f1b6c93");
-    const QByteArray hash
-        = VxServer::hashPassword(password, known ? u.salt : dummySalt, known ? u.iterations : dummyIterations);
-    const bool good = known && sameBytes(hash, u.hash);
-    server.signInOutcome(login, good);
+    const QByteArray salt = known ? u.salt : dummySalt;
+    const int iterations = known ? u.iterations : dummyIterations;
+    HttpReply reply = HttpReply::make(kind);
+    reply.delayMs = wait;
+    VxServer *srv = &server;
+    Session *own = &session;
+    reply.work = std::make_shared<PooledReply>(
+        server.workers(), login,
+        [password, salt, iterations] {
+            HttpReply hashed;
+            hashed.body = VxServer::hashPassword(password, salt, iterations);
+            return hashed;
+        },
+        [srv, own, req, known, u](HttpReply hashed) {
+            return Commands(*srv, *own).signIn(req, known && sameBytes(hashed.body, u.hash), u);
+        });
+    return reply;
+}
+
+// The connection has waited out the login's failures before the hash.
+HttpReply Commands::signIn(const HttpRequest &req, bool good, const UserRecord &u)
+{
+    kind = replyKind(QStringLiteral("authorize"));
+    const QString login = req.value(QStringLiteral("username"));
     if (!good) {
         // A failed sign-in ends the session the connection held.
         if (session.signedIn)
             endSession();
-        HttpReply refused = HttpReply::make(kind, 403, "Invalid login name or password");
-        refused.delayMs = wait;
-        return refused;
+        return HttpReply::make(kind, 403, "Invalid login name or password");
     }
+    server.signInOutcome(login, true);
 
     // One login holds a few connections (a client, its second window, a
     // batch run), never every file of the server: past the bound a new one
     // is refused, and the connections it holds are served on.
     const bool again = session.signedIn && session.login == login;
     if (!again && server.sessionsOf(login, session.id) >= VxServer::mostSessionsPerLogin) {
-        HttpReply refused = HttpReply::make(kind, 403,
+        return HttpReply::make(kind, 403,
             "This login is signed in on " + QByteArray::number(VxServer::mostSessionsPerLogin)
                 + " connections: close one of them to sign in here");
-        refused.delayMs = wait;
-        return refused;
     }
 
     // A new sign-in on the connection starts a new session.
@@ -740,9 +764,7 @@ HttpReply Commands::authorize(const HttpRequest &req)
           << QStringLiteral("StudyAdmins:") + u.studyAdmins << QStringLiteral("PasswordRules:") + server.passwordRules()
           << QStringLiteral("ServerVersion:2016.0.1") << QStringLiteral("UserEmail:") + u.email
           << QStringLiteral("UserFullName:") + u.fullName << QStringLiteral("MaxMediaSize:10485760");
-    HttpReply reply = HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    reply.delayMs = wait;
-    return reply;
+    return HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 // Every lock of the session goes, and the connection is signed out.
@@ -992,7 +1014,8 @@ bool Commands::readsImageCovered(const QString &imageId, const QByteArray &store
     HttpRequest asked;
     asked.params.append({ QStringLiteral("imageid"), imageId });
     const HttpReply asRead = image(asked);
-    return asRead.status != 200 || asRead.body != stored;
+    // Work still to do is the covering of its boxes.
+    return asRead.status != 200 || asRead.work || asRead.body != stored;
 }
 
 // A page saved names an image it may carry: the one it carries, none, one
@@ -1157,8 +1180,19 @@ HttpReply Commands::image(const HttpRequest &req)
         if (dot > 0)
             raster = raster.left(dot);
         const QList<unsigned> plates = platesToCover(raster);
-        if (!plates.isEmpty() && !coverBoxes(*current, plates, bytes, format))
-            return HttpReply::make("image/png", 500, "The page image could not be read");
+        // The boxes are covered on a thread of the server's pool, from a
+        // copy of the study's tables: a large page holds up no other
+        // connection, and one user's pages take their turns.
+        if (!plates.isEmpty()) {
+            HttpReply reply = HttpReply::make("image/png");
+            reply.work = std::make_shared<PooledReply>(
+                server.workers(), session.login, [study = *current, plates, bytes, format]() mutable {
+                    if (!coverBoxes(study, plates, bytes, format))
+                        return HttpReply::make("image/png", 500, "The page image could not be read");
+                    return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+                });
+            return reply;
+        }
     }
     return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
 }

@@ -55,6 +55,9 @@ private:
     bool recordLineRefused(const QStringList &fields, const RecordKeys &k, HttpReply &refusal) const;
     bool changeKeysRefusal(const HttpRequest &req, HttpReply &refusal);
     HttpReply authorize(const HttpRequest &req);
+    // The sign-in's answer once its password is checked (good), with the
+    // login's user record.
+    HttpReply signIn(const HttpRequest &req, bool good, const UserRecord &u);
     void endSession();
     HttpReply changePassword(const HttpRequest &req);
     HttpReply resetPassword(const HttpRequest &req);

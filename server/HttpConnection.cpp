@@ -380,10 +380,13 @@ void HttpConnection::runWork()
     // of the reply.
     const std::shared_ptr<ReplyWork> work = pending.work;
     if (!work->step(pending)) {
-        QTimer::singleShot(0, this, &HttpConnection::runWork);
+        if (!work->resumes(this, [this] { runWork(); }))
+            QTimer::singleShot(0, this, &HttpConnection::runWork);
         return;
     }
     pending.work.reset();
+    // Work done off the server's thread may have signed the session in.
+    server->sessionChanged(*this);
     if (pending.compressWhenDone)
         pending.body = server->compressedBodies().compress(pending.body);
     const HttpReply reply = std::move(pending);

@@ -337,12 +337,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     Commands commands(*this, conn.session());
     out.reply = commands.run(req);
-    noteSignIn(conn);
-    if (conn.session().signedIn) {
-        if (conn.session().host.isEmpty())
-            conn.session().host = conn.peerHost();
-        live.insert(conn.session().id, &conn.session());
-    }
+    sessionChanged(conn);
     out.stallMs = qMax(out.stallMs, out.reply.delayMs);
     return out;
 }
@@ -515,6 +510,16 @@ void VxServer::endSessionsOf(const QString &login, quint64 keep)
         const quint64 id = s->id;
         *s = Session();
         s->id = id;
+    }
+}
+
+void VxServer::sessionChanged(HttpConnection &conn)
+{
+    noteSignIn(conn);
+    if (conn.session().signedIn) {
+        if (conn.session().host.isEmpty())
+            conn.session().host = conn.peerHost();
+        live.insert(conn.session().id, &conn.session());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "Store.h"
 #include "StudyFolder.h"
+#include "WorkerPool.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -98,6 +99,10 @@ public:
     // session has signed in or out, and when it ends.
     void noteSignIn(HttpConnection &conn);
     void connectionEnded(HttpConnection &conn);
+    // After a request (or its work done off the server's thread) has
+    // changed the connection's session: its place among the guests and the
+    // sessions signed in.
+    void sessionChanged(HttpConnection &conn);
     // Signs out every other session of the login (its locks go with it),
     // as a change of its password does; the session keep stays.
     void endSessionsOf(const QString &login, quint64 keep);
@@ -112,6 +117,7 @@ public:
     LockTable &locks() { return lockTable; }
     CompressedBodies &compressedBodies() { return compressed; }
     NamedLocks &namedLocks() { return nameLocks; }
+    WorkerPool &workers() { return pool; }
     StudyFolder *study(unsigned number);
     QList<unsigned> studyNumbers() const;
     QString dataDir() const { return opts.dataDir; }
@@ -168,6 +174,7 @@ private:
     LockTable lockTable;
     CompressedBodies compressed;
     NamedLocks nameLocks;
+    WorkerPool pool;
     QHash<unsigned, StudyFolder> studies;
     QHash<QString, Fault> faults;
     QStringList requestLog;

@@ -3,7 +3,9 @@
 #include "ServerFixture.h"
 #include "VxServerTest.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -234,6 +236,57 @@ private slots:
         QVERIFY(late);
         QCOMPARE(late->get("/DEdid?cmd=heartbeat").status, 200);
         QVERIFY2(files < 192, qPrintable(QString::number(files)));
+    }
+
+    // A page image covered for its reader is covered off the server's
+    // thread: while the reviewer's 5,700 x 5,700 vital signs pages are
+    // covered on four connections, the monitor's heartbeat is answered
+    // before any of them, each connection's replies go in the order asked
+    // (the image, then a heartbeat sent behind it), and every image comes
+    // with its weight box covered.
+    void aCoverHoldsUpNoOtherConnection()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QImage page(5700, 5700, QImage::Format_RGB32);
+        page.fill(Qt::black);
+        QByteArray png;
+        QBuffer out(&png);
+        QVERIFY(out.open(QIODevice::WriteOnly) && page.save(&out, "PNG"));
+        const QByteArray name = ost::sequencePrefix(*monitor, false) + "001";
+        QCOMPARE(monitor->post("/DEdid?cmd=putimage&format=png&imageid=" + name, png).status, 200);
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2",
+                        "d|1|1|" + name + "|254|2|7|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n")
+                     .status,
+            200);
+        std::vector<std::unique_ptr<VxHttpClient>> readers;
+        for (int i = 0; i < 4; ++i) {
+            readers.push_back(session(server, QStringLiteral("reviewer")));
+            QVERIFY(readers.back());
+        }
+        for (auto &r : readers) {
+            r->send("GET", "/DEdid?cmd=getimage&imageid=" + name);
+            r->send("GET", "/DEdid?cmd=heartbeat");
+        }
+        QTest::qWait(50);
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        for (auto &r : readers)
+            QVERIFY(!r->read(0).received);
+        // The weight's box (380, 380, 70 x 32 on the 850 x 1100 plate),
+        // scaled to the page.
+        const QPoint weightBox(int(415 * 5700 / 850), int(396 * 5700 / 1100));
+        for (auto &r : readers) {
+            const VxReply image = r->read(60000);
+            QCOMPARE(image.status, 200);
+            QCOMPARE(image.contentType, QByteArray("image/png"));
+            const QImage shown = QImage::fromData(image.body);
+            QCOMPARE(shown.size(), page.size());
+            QCOMPARE(shown.pixel(weightBox), qRgb(255, 255, 255));
+            QCOMPARE(shown.pixel(10, 10), qRgb(0, 0, 0));
+            const VxReply beat = r->read(5000);
+            QVERIFY(beat.received);
+            QCOMPARE(beat.contentType, QByteArray("vessaro/heartbeat"));
+        }
     }
 
     // Bodies being read are bounded by what they will hold, per login and in
