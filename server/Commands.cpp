@@ -4,6 +4,7 @@
 #include "FaxQueue.h"
 #include "PageLines.h"
 #include "RecordScan.h"
+#include "ServiceFiles.h"
 
 #include "Permissions.h"
 #include "ServiceCommands.h"
@@ -718,27 +719,63 @@ void Commands::writeAudit(const QByteArray &lines) const
 
 // ---- sign-in and passwords ------------------------------------------------
 
+// The password is hashed on a thread of the server's pool: a sign-in,
+// however many come at once, holds up no other connection. The answer is
+// made on the server's thread once the hash is in.
 HttpReply Commands::authorize(const HttpRequest &req)
 {
     const QString login = req.value(QStringLiteral("username"));
     const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
     const int wait = server.signInWait(login);
+    // The attempt counts as failed until its hash says otherwise: attempts
+    // made side by side meanwhile wait after it, as they would after an
+    // answer.
+    server.signInOutcome(login, false);
     UserRecord u;
     const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
     // An unknown login is hashed like a real one, so the time an answer
     // takes does not tell which logins exist.
     static const QByteArray dummySalt = QByteArray::fromHex("5d0f3c27a1e84b96c2d7a08e4f1b6c93");
-    const QByteArray hash
-        = VxServer::hashPassword(password, known ? u.salt : dummySalt, known ? u.iterations : dummyIterations);
-    const bool good = known && sameBytes(hash, u.hash);
-    server.signInOutcome(login, good);
+    const QByteArray salt = known ? u.salt : dummySalt;
+    const int iterations = known ? u.iterations : dummyIterations;
+    HttpReply reply = HttpReply::make(kind);
+    reply.delayMs = wait;
+    VxServer *srv = &server;
+    Session *own = &session;
+    reply.work = std::make_shared<PooledReply>(
+        server.workers(), login,
+        [password, salt, iterations] {
+            HttpReply hashed;
+            hashed.body = VxServer::hashPassword(password, salt, iterations);
+            return hashed;
+        },
+        [srv, own, req, known, u](HttpReply hashed) {
+            return Commands(*srv, *own).signIn(req, known && sameBytes(hashed.body, u.hash), u);
+        });
+    return reply;
+}
+
+// The connection has waited out the login's failures before the hash.
+HttpReply Commands::signIn(const HttpRequest &req, bool good, const UserRecord &u)
+{
+    kind = replyKind(QStringLiteral("authorize"));
+    const QString login = req.value(QStringLiteral("username"));
     if (!good) {
         // A failed sign-in ends the session the connection held.
         if (session.signedIn)
             endSession();
-        HttpReply refused = HttpReply::make(kind, 403, "Invalid login name or password");
-        refused.delayMs = wait;
-        return refused;
+        return HttpReply::make(kind, 403, "Invalid login name or password");
+    }
+    server.signInOutcome(login, true);
+
+    // One login holds a few connections (a client, its second window, a
+    // batch run), never every file of the server: past the bound a new one
+    // is refused, and the connections it holds are served on.
+    const bool again = session.signedIn && session.login == login;
+    if (!again && server.sessionsOf(login, session.id) >= VxServer::mostSessionsPerLogin) {
+        return HttpReply::make(kind, 403,
+            "This login is signed in on " + QByteArray::number(VxServer::mostSessionsPerLogin)
+                + " connections: close one of them to sign in here");
     }
 
     // A new sign-in on the connection starts a new session.
@@ -758,9 +795,7 @@ HttpReply Commands::authorize(const HttpRequest &req)
           << QStringLiteral("StudyAdmins:") + u.studyAdmins << QStringLiteral("PasswordRules:") + server.passwordRules()
           << QStringLiteral("ServerVersion:2016.0.1") << QStringLiteral("UserEmail:") + u.email
           << QStringLiteral("UserFullName:") + u.fullName << QStringLiteral("MaxMediaSize:10485760");
-    HttpReply reply = HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    reply.delayMs = wait;
-    return reply;
+    return HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 // Every lock of the session goes, and the connection is signed out.
@@ -876,10 +911,8 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
         return HttpReply::make(kind, 403, "You do not have permission on this study!",
             "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
             "</VESSARO>\n");
-    if (session.study != number) {
+    if (session.study != number)
         releaseStudyLocks();
-        session.givenPrefixes.clear();
-    }
     session.study = number;
     session.perms = p;
     return HttpReply::make(kind, 200, "OK", xml);
@@ -1012,7 +1045,8 @@ bool Commands::readsImageCovered(const QString &imageId, const QByteArray &store
     HttpRequest asked;
     asked.params.append({ QStringLiteral("imageid"), imageId });
     const HttpReply asRead = image(asked);
-    return asRead.status != 200 || asRead.body != stored;
+    // Work still to do is the covering of its boxes.
+    return asRead.status != 200 || asRead.work || asRead.body != stored;
 }
 
 // A page saved names an image it may carry: the one it carries, none, one
@@ -1027,7 +1061,7 @@ bool Commands::mayNameImage(const QString &image, const QString &stored) const
     if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000"))
         return true;
     const ImageAccess access = imageAccess(image);
-    if (givenToSession(image))
+    if (givenToLogin(image))
         return access != ImageHidden;
     return access == ImageReadable && current->hasImage(image);
 }
@@ -1057,17 +1091,14 @@ bool Commands::imageNamingRefused(const QString &image, const QString &stored, H
     return true;
 }
 
-bool Commands::givenToSession(const QString &image) const
+bool Commands::givenToLogin(const QString &image) const
 {
     // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
-    if (image.size() != 12 || (image.at(4) != QLatin1Char('R') && image.at(4) != QLatin1Char('/')))
-        return false;
-    for (int i = 9; i < 12; ++i)
-        if (!image.at(i).isDigit())
-            return false;
-    QString prefix = image.left(9);
-    prefix[4] = QLatin1Char('R');
-    return session.givenPrefixes.contains(prefix);
+    const QString prefix = sequencePrefixOf(image);
+    QString login;
+    unsigned study = 0;
+    return !prefix.isEmpty() && image.at(4) != QLatin1Char('_')
+        && server.store().prefixOwner(prefix, login, study) && login == session.login && study == session.study;
 }
 
 QList<unsigned> Commands::platesToCover(const QString &raster) const
@@ -1190,8 +1221,19 @@ HttpReply Commands::image(const HttpRequest &req)
         if (dot > 0)
             raster = raster.left(dot);
         const QList<unsigned> plates = platesToCover(raster);
-        if (!plates.isEmpty() && !coverBoxes(*current, plates, bytes, format))
-            return HttpReply::make("image/png", 500, "The page image could not be read");
+        // The boxes are covered on a thread of the server's pool, from a
+        // copy of the study's tables: a large page holds up no other
+        // connection, and one user's pages take their turns.
+        if (!plates.isEmpty()) {
+            HttpReply reply = HttpReply::make("image/png");
+            reply.work = std::make_shared<PooledReply>(
+                server.workers(), session.login, [study = *current, plates, bytes, format]() mutable {
+                    if (!coverBoxes(study, plates, bytes, format))
+                        return HttpReply::make("image/png", 500, "The page image could not be read");
+                    return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+                });
+            return reply;
+        }
     }
     return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
 }
@@ -2029,18 +2071,13 @@ HttpReply Commands::sequence()
 {
     if (!mayDrawImageNames(server, session))
         return HttpReply::make(kind, 403, "You do not have permission to store images");
-    QString week;
-    int n = 0;
-    const Store::Sequence answer = server.store().nextSequence(session.login, week, n);
+    // The prefix is this login's (see givenToLogin): its pages may give a
+    // name of it before the image is stored, and only it stores images
+    // under such a name (ServiceCommands::mayStoreImageAs).
+    QString prefix;
+    const Store::Sequence answer = server.store().nextPrefix(session.login, session.study, prefix);
     if (answer != Store::Sequence::Given)
         return sequenceRefusal(kind, answer);
-    const QString prefix = week + QLatin1Char('R') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-    // The session may give a page a name of this prefix before its image
-    // is stored (see mayNameImage).
-    constexpr qsizetype mostPrefixes = 1000;
-    session.givenPrefixes.append(prefix);
-    if (session.givenPrefixes.size() > mostPrefixes)
-        session.givenPrefixes.removeFirst();
     return HttpReply::make(kind, 200, "OK", prefix.toUtf8() + '\n');
 }
 

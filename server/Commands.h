@@ -59,6 +59,9 @@ private:
     bool recordLineRefused(const QStringList &fields, const RecordKeys &k, HttpReply &refusal) const;
     bool changeKeysRefusal(const HttpRequest &req, HttpReply &refusal);
     HttpReply authorize(const HttpRequest &req);
+    // The sign-in's answer once its password is checked (good), with the
+    // login's user record.
+    HttpReply signIn(const HttpRequest &req, bool good, const UserRecord &u);
     void endSession();
     HttpReply changePassword(const HttpRequest &req);
     HttpReply resetPassword(const HttpRequest &req);
@@ -87,9 +90,11 @@ private:
     // Why the page may not name the image in place of the stored one (the
     // refusal set, true), as a save, a key change and the image review ask.
     bool imageNamingRefused(const QString &image, const QString &stored, HttpReply &refusal) const;
-    // Whether the image name is one of those `sequence` gave this session
-    // in its study ("2651R1001001", or "2651/1001001" for a document).
-    bool givenToSession(const QString &image) const;
+    // Whether the image name is one of those `sequence` gave this login
+    // in the session's study ("2651R1001001", or "2651/1001001" for a
+    // document), in this session or another (its second window, a batch
+    // run, a session before the connection was set up anew).
+    bool givenToLogin(const QString &image) const;
     // The plates of the pages the image is read on where the user may not
     // see the masked and hidden fields: their boxes are covered on it.
     QList<unsigned> platesToCover(const QString &raster) const;

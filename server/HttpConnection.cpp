@@ -73,13 +73,18 @@ void HttpConnection::readMore()
             inBody = true;
             startBody();
             HttpReply refusal;
-            if (bodyLength > 0 && server->refusesBeforeBody(*this, current, refusal)) {
+            if (bodyLength > 0
+                && (server->refusesBeforeBody(*this, current, refusal)
+                    || !server->admitBody(state.login, current, bodyLength, refusal))) {
                 discardLeft = bodyLength;
                 const bool close = current.close;
                 current = HttpRequest();
                 finish(refusal, close);
                 if (closing)
                     break;
+            } else if (bodyLength > 0) {
+                bodyHeld = bodyLength;
+                bodyLogin = state.login;
             }
         }
         if (discardLeft > 0) {
@@ -123,6 +128,7 @@ void HttpConnection::readMore()
         }
         inBody = false;
         requestStarted = false;
+        releaseBody();
         const HttpRequest req = current;
         current = HttpRequest();
         dispatch(req);
@@ -181,6 +187,15 @@ void HttpConnection::startBody()
     windowEnd.setRemainingTime(server->limits().bodyWindowMs);
     progressDeadline.setRemainingTime(server->limits().requestMs);
     armBodyLimit();
+}
+
+void HttpConnection::releaseBody()
+{
+    if (bodyHeld == 0)
+        return;
+    server->releaseBody(bodyLogin, bodyHeld);
+    bodyHeld = 0;
+    bodyLogin.clear();
 }
 
 void HttpConnection::bodyProgress(qint64 bytes)
@@ -365,10 +380,13 @@ void HttpConnection::runWork()
     // of the reply.
     const std::shared_ptr<ReplyWork> work = pending.work;
     if (!work->step(pending)) {
-        QTimer::singleShot(0, this, &HttpConnection::runWork);
+        if (!work->resumes(this, [this] { runWork(); }))
+            QTimer::singleShot(0, this, &HttpConnection::runWork);
         return;
     }
     pending.work.reset();
+    // Work done off the server's thread may have signed the session in.
+    server->sessionChanged(*this);
     if (pending.compressWhenDone)
         pending.body = server->compressedBodies().compress(pending.body);
     const HttpReply reply = std::move(pending);
@@ -430,6 +448,7 @@ void HttpConnection::end()
         return;
     ended = true;
     limit.stop();
+    releaseBody();
     server->connectionEnded(*this);
     server->sessionEnded(state);
     deleteLater();
@@ -441,5 +460,6 @@ void HttpConnection::fail(int status, const QByteArray &reason)
     r.status = status;
     r.reason = reason;
     buffer.clear();
+    releaseBody();
     finish(r, true);
 }

@@ -54,6 +54,9 @@ private:
     void startBody();
     void bodyProgress(qint64 bytes);
     void armBodyLimit();
+    // The body being read gives back what it took of the login's and the
+    // server's budget (VxServer::admitBody).
+    void releaseBody();
     bool bodyKeepsPace();
     void dispatch(const HttpRequest &req);
     void startWork(const HttpReply &reply, bool close);
@@ -94,6 +97,9 @@ private:
     QDeadlineTimer progressDeadline;
     QDeadlineTimer windowEnd;
     qint64 windowBytes = 0;
+    // What the body being read took of the budget, and of whose login.
+    qint64 bodyHeld = 0;
+    QString bodyLogin;
     // The reply whose work is under way, and whether the connection closes
     // after it.
     HttpReply pending;

@@ -5,7 +5,10 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 // The most a request body may hold, as sent and once inflated: signed in,
 // and before sign-in (or while the password must be changed), when no
@@ -65,6 +68,16 @@ public:
     virtual ~ReplyWork() = default;
     // Does the next slice; true once the reply is whole.
     virtual bool step(HttpReply &reply) = 0;
+    // Work that goes on off the server's thread calls resume (on the
+    // server's thread, while context lives) once its next step would finish
+    // it, and answers true: the connection waits for that instead of
+    // stepping again at once.
+    virtual bool resumes(QObject *context, std::function<void()> resume)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(resume);
+        return false;
+    }
 };
 
 struct HttpReply

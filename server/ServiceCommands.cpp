@@ -347,7 +347,8 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
             return refuse(500, "Bad image id");
         if (!imageFormat(req.value(QStringLiteral("format")), ext))
             return refuse(500, "Unsupported image format");
-        if (!mayStoreImageAs(req.value(QStringLiteral("imageid"))))
+        bool ahead = false;
+        if (!mayStoreImageAs(req.value(QStringLiteral("imageid")), &ahead))
             return refuse(403, "No permission to store an image under this name");
         if (cmd == QLatin1String("attachsecondary")) {
             bool ok1 = false;
@@ -376,6 +377,10 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
         if (!session.perms.storesImages())
             return refuse(403,
                 session.perms.readOnly() ? "The study is read-only" : "You do not have permission to store images");
+        if (ahead && aheadBoundPassed(req.contentLength))
+            return refuse(403,
+                "This login has stored " + QByteArray::number(VxServer::mostImagesAhead)
+                    + " images (or 512 MiB) that no page names yet: save their pages before storing more");
         return false;
     }
     if (cmd == QLatin1String("putfile")) {
@@ -1068,7 +1073,7 @@ HttpReply ServiceCommands::mail(const HttpRequest &req)
 // study comes with its image, which no image joins). A name beginning
 // "0000" is no image of a page ("0000/0000000" is that of every lost or
 // imageless page).
-bool ServiceCommands::mayStoreImageAs(const QString &imageId) const
+bool ServiceCommands::mayStoreImageAs(const QString &imageId, bool *ahead) const
 {
     QString file;
     if (imageId.startsWith(QLatin1String("0000")) || !imageFileName(imageId, file))
@@ -1076,14 +1081,54 @@ bool ServiceCommands::mayStoreImageAs(const QString &imageId) const
     for (const QString &page : routerPages())
         if (studyFileOfRouterPage(page) == file)
             return false;
+    bool carried = false;
     for (const QString &name : namesOfImageFile(file))
         for (const Store::Row &page : server.store().pagesWithImage(session.study, name)) {
             const PermRow *p = row(page.keys);
             const uint level = page.line.section(QLatin1Char('|'), 1, 1).toUInt();
             if (!p || !p->data.contains(2) || !p->changesAt(level))
                 return false;
+            carried = true;
         }
-    return true;
+    if (ahead)
+        *ahead = !carried;
+    return carried || mayStoreAhead(file);
+}
+
+// An image stored ahead of its page takes a name `sequence` gave this login
+// in this study: a name of a prefix given to another login, or of one this
+// week still has to give, would be stored where that user's page will name
+// its own image, and leave it without names. A name of a week gone by that
+// no login was given, or of no prefix at all, is nobody's.
+bool ServiceCommands::mayStoreAhead(const QString &file) const
+{
+    const QString prefix = sequencePrefixOf(file);
+    if (prefix.isEmpty())
+        return true;
+    QString owner;
+    unsigned study = 0;
+    if (server.store().prefixOwner(prefix, owner, study))
+        return owner == session.login && study == session.study;
+    return prefix.left(4) < Store::thisWeek();
+}
+
+// The images the login stored ahead of their pages count until a page
+// carries them (or they are gone): a client names each in its next save,
+// so only images stored and never named add up.
+bool ServiceCommands::aheadBoundPassed(qint64 length) const
+{
+    QList<VxServer::AheadImage> &held = server.imagesAheadOf(session.login);
+    qint64 bytes = length;
+    for (auto it = held.begin(); it != held.end();) {
+        const StudyFolder *st = server.study(it->study);
+        if (!st || carriesImageFile(*st, it->file) || !imageStored(st->path() + QStringLiteral("/images/"), it->file)) {
+            it = held.erase(it);
+            continue;
+        }
+        bytes += it->bytes;
+        ++it;
+    }
+    return held.size() >= VxServer::mostImagesAhead || bytes > VxServer::mostBytesAhead;
 }
 
 // Whether a page of the study, stored or new, carries the image file under
@@ -1106,6 +1151,8 @@ HttpReply ServiceCommands::putImage(const HttpRequest &req)
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     if (!DurableFile::write(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
+    if (!carriesImageFile(*current, file))
+        server.imagesAheadOf(session.login).append({ session.study, file, qint64(req.body.size()) });
     return HttpReply::make(kind);
 }
 

@@ -65,3 +65,18 @@ QString studyFileOfRouterPage(const QString &page)
 {
     return page.size() > 4 ? QString(page).replace(4, 1, QLatin1Char('_')) : page;
 }
+
+QString sequencePrefixOf(const QString &imageId)
+{
+    if (imageId.size() != 12)
+        return QString();
+    const QChar mark = imageId.at(4);
+    if (mark != QLatin1Char('R') && mark != QLatin1Char('/') && mark != QLatin1Char('_'))
+        return QString();
+    for (int i = 0; i < 12; ++i)
+        if (i != 4 && !(imageId.at(i) >= QLatin1Char('0') && imageId.at(i) <= QLatin1Char('9')))
+            return QString();
+    QString prefix = imageId.left(9);
+    prefix[4] = QLatin1Char('R');
+    return prefix;
+}

@@ -29,3 +29,7 @@ QStringList namesOfImageFile(const QString &file);
 // The file of the study image a router page is filed as: "2612.0003001"
 // becomes "2612_0003001", the page's image "2612/0003001".
 QString studyFileOfRouterPage(const QString &page);
+// The `sequence` prefix an image name is made of ("2651R1001" for
+// "2651R1001001", "2651/1001001" and the file "2651_1001001"); empty for a
+// name of another form.
+QString sequencePrefixOf(const QString &imageId);

@@ -20,9 +20,4 @@ struct Session
     QString tool;
     qint64 since = 0;
     Permissions perms;
-    // The image name prefixes ("2651R1001") `sequence` gave the session in
-    // its study, newest last: the names a page may give an image before it
-    // is stored. A client needs one for each 999 names; the oldest go past
-    // a bound.
-    QStringList givenPrefixes;
 };

@@ -148,6 +148,8 @@ CREATE TABLE IF NOT EXISTS secondary(study INTEGER, pid INTEGER, visit INTEGER, 
   line TEXT, PRIMARY KEY(study, pid, visit, plate, image));
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
 CREATE TABLE IF NOT EXISTS attached(study INTEGER, image TEXT, PRIMARY KEY(study, image));
+CREATE TABLE IF NOT EXISTS prefixes(prefix TEXT PRIMARY KEY, login TEXT, study INTEGER);
+CREATE INDEX IF NOT EXISTS prefixes_login ON prefixes(login);
 )";
 
 // The pages that carry an image are found by it: the record's image (the
@@ -1006,9 +1008,8 @@ Store::Sequence Store::nextSequence(const QString &login, QString &week, int &nu
     // December may lie in the next year's first week, and a name made then
     // must not be one made a year before.
     int year = 0;
-    const QDate today = QDate::currentDate();
-    const int weekNumber = today.weekNumber(&year);
-    week = QStringLiteral("%1%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(weekNumber, 2, 10, QLatin1Char('0'));
+    const int weekNumber = QDate::currentDate().weekNumber(&year);
+    week = thisWeek();
     const qint64 weekKey = qint64(year) * 100 + weekNumber;
 
     auto counter = [this](const QString &name, qint64 &value) {
@@ -1072,4 +1073,55 @@ Store::Sequence Store::nextSequence(const QString &login, QString &week, int &nu
         return Sequence::WeekFull;
     number = int(next % 10000);
     return Sequence::Given;
+}
+
+QString Store::thisWeek()
+{
+    int year = 0;
+    const int weekNumber = QDate::currentDate().weekNumber(&year);
+    return QStringLiteral("%1%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(weekNumber, 2, 10, QLatin1Char('0'));
+}
+
+// The number and the login it went to are one commit: a prefix given is
+// never one whose owner a crash forgot.
+Store::Sequence Store::nextPrefix(const QString &login, unsigned study, QString &prefix)
+{
+    if (!begin())
+        return Sequence::Failed;
+    QString week;
+    int n = 0;
+    const Sequence answer = nextSequence(login, week, n);
+    bool ok = answer == Sequence::Given || answer == Sequence::WeekFull;
+    if (!ok) {
+        rollback();
+        return answer;
+    }
+    if (answer == Sequence::Given) {
+        prefix = week + QLatin1Char('R') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        Stmt add(statements, "INSERT OR REPLACE INTO prefixes VALUES(?, ?, ?)");
+        add.bind(prefix).bind(login).bind(qint64(study));
+        // A login keeps its newest prefixes: a client uses one for 999
+        // names, so the older ones are long spent.
+        Stmt prune(statements,
+            "DELETE FROM prefixes WHERE login=? AND rowid NOT IN"
+            " (SELECT rowid FROM prefixes WHERE login=? ORDER BY rowid DESC LIMIT ?)");
+        prune.bind(login).bind(login).bind(keptPrefixes);
+        ok = add.run() && prune.run();
+    }
+    if (!ok || !commit()) {
+        rollback();
+        return Sequence::Failed;
+    }
+    return answer;
+}
+
+bool Store::prefixOwner(const QString &prefix, QString &login, unsigned &study)
+{
+    Stmt s(statements, "SELECT login, study FROM prefixes WHERE prefix=?");
+    s.bind(prefix);
+    if (!s.step())
+        return false;
+    login = s.text(0);
+    study = unsigned(s.integer(1));
+    return true;
 }

@@ -208,6 +208,15 @@ public:
     enum class Sequence { Given, WeekFull, ShareTaken, Failed };
     static constexpr qint64 sequenceShare = 1000;
     Sequence nextSequence(const QString &login, QString &week, int &number);
+    // This week as image names give it ("yyww").
+    static QString thisWeek();
+    // A new image name prefix ("2651R1001") of this week for the login,
+    // which is remembered as its owner with the study it was asked in (the
+    // newest keptPrefixes of each login).
+    static constexpr qint64 keptPrefixes = 1000;
+    Sequence nextPrefix(const QString &login, unsigned study, QString &prefix);
+    // The login and study the prefix was given to; false when none was.
+    bool prefixOwner(const QString &prefix, QString &login, unsigned &study);
 
     // The statements prepared once and kept for the life of the file: those
     // not in use, and the texts kept at all, by the address of a fixed SQL

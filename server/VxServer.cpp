@@ -78,6 +78,11 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+QByteArray replyKindOf(const QString &cmd, const HttpRequest &req)
+{
+    return ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req) : Commands::replyKind(cmd);
+}
+
 } // namespace
 
 VxServer::VxServer(QObject *parent)
@@ -329,20 +334,14 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         if (fault->status != 0) {
             QByteArray kind = faultKind;
             if (faultKey == cmd)
-                kind = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req)
-                                                          : Commands::replyKind(cmd);
+                kind = replyKindOf(cmd, req);
             out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;
         }
     }
     Commands commands(*this, conn.session());
     out.reply = commands.run(req);
-    noteSignIn(conn);
-    if (conn.session().signedIn) {
-        if (conn.session().host.isEmpty())
-            conn.session().host = conn.peerHost();
-        live.insert(conn.session().id, &conn.session());
-    }
+    sessionChanged(conn);
     out.stallMs = qMax(out.stallMs, out.reply.delayMs);
     return out;
 }
@@ -361,6 +360,36 @@ bool VxServer::refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, H
         return false;
     logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
     return true;
+}
+
+// Uploads under way are bounded by what they will hold, per login and in
+// all: a login that opens many and holds them short of their end takes its
+// share of the server's memory, not all of it, and the others' uploads are
+// read meanwhile.
+bool VxServer::admitBody(const QString &login, const HttpRequest &req, qint64 bytes, HttpReply &refusal)
+{
+    const qint64 mine = bodiesOfLogin.value(login);
+    QByteArray why;
+    if (mine + bytes > qint64(wireLimits.loginBodyBudgetKiB) * 1024)
+        why = "The uploads of this login under way fill its share of the server: send it again once they are in";
+    else if (bodiesInFlight + bytes > qint64(wireLimits.bodyBudgetKiB) * 1024)
+        why = "The server is reading as many uploads as it holds: send it again shortly";
+    if (!why.isEmpty()) {
+        refusal = HttpReply::make(replyKindOf(req.value(QStringLiteral("cmd")), req), 503, why);
+        logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+        return false;
+    }
+    bodiesOfLogin[login] = mine + bytes;
+    bodiesInFlight += bytes;
+    return true;
+}
+
+void VxServer::releaseBody(const QString &login, qint64 bytes)
+{
+    bodiesInFlight -= bytes;
+    const auto it = bodiesOfLogin.find(login);
+    if (it != bodiesOfLogin.end() && (*it -= bytes) <= 0)
+        bodiesOfLogin.erase(it);
 }
 
 void VxServer::logRequest(const QString &line)
@@ -434,6 +463,8 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("bodywindow", wireLimits.bodyWindowMs);
         take("bodyrate", wireLimits.bodyMinRate);
         take("signindelay", wireLimits.signInDelayMs);
+        take("loginbodybudget", wireLimits.loginBodyBudgetKiB);
+        take("bodybudget", wireLimits.bodyBudgetKiB);
         server->setHandshakeLimit(wireLimits.handshakeMs);
         return HttpReply::make("text/plain");
     }
@@ -466,6 +497,14 @@ QList<const Session *> VxServer::liveSessions() const
     return out;
 }
 
+int VxServer::sessionsOf(const QString &login, quint64 besides) const
+{
+    int n = 0;
+    for (const Session *s : live)
+        n += s->id != besides && s->login == login ? 1 : 0;
+    return n;
+}
+
 void VxServer::endSessionsOf(const QString &login, quint64 keep)
 {
     QList<Session *> others;
@@ -477,6 +516,16 @@ void VxServer::endSessionsOf(const QString &login, quint64 keep)
         const quint64 id = s->id;
         *s = Session();
         s->id = id;
+    }
+}
+
+void VxServer::sessionChanged(HttpConnection &conn)
+{
+    noteSignIn(conn);
+    if (conn.session().signedIn) {
+        if (conn.session().host.isEmpty())
+            conn.session().host = conn.peerHost();
+        live.insert(conn.session().id, &conn.session());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "Store.h"
 #include "StudyFolder.h"
+#include "WorkerPool.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -58,6 +59,10 @@ public:
         // it doubles with each further failure, up to 64 times, and no
         // attempt waits longer than that (maxSignInDelays times this).
         int signInDelayMs = 1000;
+        // The bodies being read hold at most this many KiB of one login (a
+        // body as large as any command takes), and of the whole server.
+        int loginBodyBudgetKiB = 256 * 1024;
+        int bodyBudgetKiB = 1024 * 1024;
     };
     static constexpr int maxSignInDelays = 64;
 
@@ -81,6 +86,12 @@ public:
     // the connection answers it at once and passes over the body unread.
     bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
     void sessionEnded(const Session &session);
+    // A body about to be read takes its length of the login's budget and
+    // of the server's until it is whole or its connection ends (released);
+    // false, with the refusal, while either has no room for it: the
+    // connection passes it over unread and serves on.
+    bool admitBody(const QString &login, const HttpRequest &req, qint64 bytes, HttpReply &refusal);
+    void releaseBody(const QString &login, qint64 bytes);
     // Connections that have not signed in (handshakes under way among them)
     // are held below the file limit: once as many are open as it allows,
     // the oldest gives way to each newer one, so that they never keep the
@@ -88,16 +99,25 @@ public:
     // session has signed in or out, and when it ends.
     void noteSignIn(HttpConnection &conn);
     void connectionEnded(HttpConnection &conn);
+    // After a request (or its work done off the server's thread) has
+    // changed the connection's session: its place among the guests and the
+    // sessions signed in.
+    void sessionChanged(HttpConnection &conn);
     // Signs out every other session of the login (its locks go with it),
     // as a change of its password does; the session keep stays.
     void endSessionsOf(const QString &login, quint64 keep);
     // The sessions signed in now, in the order they began.
     QList<const Session *> liveSessions() const;
+    // The sessions of the login signed in now but the one given, and the
+    // most one login may hold.
+    int sessionsOf(const QString &login, quint64 besides) const;
+    static constexpr int mostSessionsPerLogin = 16;
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
     CompressedBodies &compressedBodies() { return compressed; }
     NamedLocks &namedLocks() { return nameLocks; }
+    WorkerPool &workers() { return pool; }
     StudyFolder *study(unsigned number);
     QList<unsigned> studyNumbers() const;
     QString dataDir() const { return opts.dataDir; }
@@ -109,6 +129,20 @@ public:
     // outcome of this attempt.
     int signInWait(const QString &login);
     void signInOutcome(const QString &login, bool good);
+
+    // The images a login stored under names no page carried then (a
+    // client stores a page's image just before the save that names it):
+    // at most mostImagesAhead of them, of mostBytesAhead in all, are held
+    // at once.
+    struct AheadImage
+    {
+        unsigned study = 0;
+        QString file;
+        qint64 bytes = 0;
+    };
+    static constexpr qsizetype mostImagesAhead = 64;
+    static constexpr qint64 mostBytesAhead = 512 * 1024 * 1024;
+    QList<AheadImage> &imagesAheadOf(const QString &login) { return imagesAhead[login]; }
 
     static QByteArray hashPassword(const QByteArray &password, const QByteArray &salt, int iterations);
 
@@ -140,11 +174,16 @@ private:
     LockTable lockTable;
     CompressedBodies compressed;
     NamedLocks nameLocks;
+    WorkerPool pool;
     QHash<unsigned, StudyFolder> studies;
     QHash<QString, Fault> faults;
     QStringList requestLog;
     qsizetype requestLogBytes = 0;
     QHash<QString, SignInFailures> signInFailures;
+    QHash<QString, QList<AheadImage>> imagesAhead;
+    // The bytes the bodies being read will hold, by login and in all.
+    QHash<QString, qint64> bodiesOfLogin;
+    qint64 bodiesInFlight = 0;
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;

@@ -74,8 +74,12 @@ int main(int argc, char **argv)
     const QCommandLineOption signInOpt("signin-delay",
         "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
         QString::number(defaults.signInDelayMs));
+    const QCommandLineOption loginBodyOpt("login-body-budget", "KiB the bodies being read may hold for one login.",
+        "KIB", QString::number(defaults.loginBodyBudgetKiB));
+    const QCommandLineOption bodyBudgetOpt("body-budget", "KiB the bodies being read may hold in all.", "KIB",
+        QString::number(defaults.bodyBudgetKiB));
     parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt,
-        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt });
+        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, loginBodyOpt, bodyBudgetOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -102,7 +106,8 @@ int main(int argc, char **argv)
     const QList<QPair<const QCommandLineOption *, int *>> limitOptions
         = { { &handshakeOpt, &limits.handshakeMs }, { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs },
               { &guestIdleOpt, &limits.guestIdleMs }, { &bodyWindowOpt, &limits.bodyWindowMs },
-              { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs } };
+              { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs },
+              { &loginBodyOpt, &limits.loginBodyBudgetKiB }, { &bodyBudgetOpt, &limits.bodyBudgetKiB } };
     for (const auto &l : limitOptions) {
         const int ms = parser.value(*l.first).toInt(&ok);
         if (!ok || ms < 1) {

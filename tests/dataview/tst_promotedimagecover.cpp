@@ -99,9 +99,9 @@ private slots:
     void initTestCase()
     {
         MainWindowRoadTest::initTestCase();
-        QVERIFY(promotedPage(3, 2, "2653%2F8888201"));
-        QVERIFY(promotedPage(4, 1, "2653%2F8888202"));
-        QVERIFY(promotedPage(3, 2, "2653%2F8888203", 1002, false));
+        QVERIFY(promotedPage(3, 2, "2612%2F8888201"));
+        QVERIFY(promotedPage(4, 1, "2612%2F8888202"));
+        QVERIFY(promotedPage(3, 2, "2612%2F8888203", 1002, false));
     }
 
     void coveredWhereTheValuesStand_data()
@@ -136,7 +136,7 @@ private slots:
         if (!form->imgBtn->isChecked())
             form->imgBtn->click();
         QVERIFY(!form->crfFm->isHidden());
-        QCOMPARE(form->crfView()->getImageName().left(9), QStringLiteral("2653/8888"));
+        QCOMPARE(form->crfView()->getImageName().left(9), QStringLiteral("2612/8888"));
 
         // The image is drawn at its own size, scaled to the view's width.
         DataWidget *review = form->crfView()->getCanvas();

@@ -60,22 +60,23 @@ private slots:
         auto site = session(*server, QStringLiteral("siteuser"));
         QVERIFY(site);
         const QByteArray keys = "id=1001&visit=1&plate=2";
-        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2653%2F8888001&format=pdf&" + keys,
+        const QByteArray doc = ost::sequencePrefix(*site) + "001";
+        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=" + percent(doc) + "&format=pdf&" + keys,
                          seedFile("studies/254/files/sas/demog.sas"))
                      .status,
             200);
         const QByteArray review
-            = "d|2|1|2653/8888001|254|2|1|1001|05/11/2026|||35|0|2|" + seedStamp + "|forged 01/01/01 00:00:00|\r\n";
+            = "d|2|1|" + doc + "|254|2|1|1001|05/11/2026|||35|0|2|" + seedStamp + "|forged 01/01/01 00:00:00|\r\n";
         const VxReply r = site->post("/DEdid?cmd=putrecord&" + keys, review);
         QCOMPARE(r.status, 200);
         const QList<QByteArray> reply = fieldsOf(r.body, "d|");
-        QCOMPARE(reply.value(2), QByteArray("2653/8888001"));
+        QCOMPARE(reply.value(2), doc);
         QCOMPARE(reply.value(8), QByteArray());
         QCOMPARE(reply.value(9), QByteArray());
         QVERIFY2(!r.body.contains(weight) && !r.body.contains(QByteArray("|" + systolic + "|")), r.body.constData());
 
         const QList<QByteArray> stored = fieldsOf(server->storedPage(keys), "d|");
-        QCOMPARE(stored.value(2), QByteArray("2653/8888001"));
+        QCOMPARE(stored.value(2), doc);
         QCOMPARE(stored.value(8), weight);
         QCOMPARE(stored.value(13), seedStamp);
         QVERIFY2(stored.value(14).startsWith("siteuser "), stored.value(14).constData());
@@ -84,6 +85,71 @@ private slots:
         const QByteArray read = site->get("/DEdid?cmd=getrecord&" + keys).body;
         QVERIFY(read.contains("\ni|4|1|2645R0001002|"));
         QVERIFY2(!read.contains(weight), read.constData());
+    }
+
+    // An image name is the login's that `sequence` gave it. The site user's
+    // images under the prefix the monitor is given next, in each form of
+    // its names, are refused with nothing stored, so the monitor's document
+    // import stores its image and files the page naming it. The site user
+    // stores under its own prefix from a second session of its login too,
+    // and what one login stores ahead of its pages is bounded: past it the
+    // next image waits for a save that names one of them.
+    void imageNamesAreTheLoginsTheyWereGiven()
+    {
+        auto site = session(*server, QStringLiteral("siteuser"));
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        auto reviewer = session(*server, QStringLiteral("reviewer"));
+        QVERIFY(site && monitor && reviewer);
+        const QByteArray mine = ost::sequencePrefix(*site, false);
+        QCOMPARE(mine.size(), 9);
+        const QByteArray next = mine.left(5) + QByteArray::number(mine.mid(5).toInt() + 1).rightJustified(4, '0');
+        const QByteArray planted = png();
+        auto store = [](VxHttpClient &c, const QByteArray &name, const QByteArray &bytes) {
+            return c.post("/DEdid?cmd=putimage&format=png&imageid=" + percent(name), bytes).status;
+        };
+        auto attach = [](VxHttpClient &c, const QByteArray &name, const QByteArray &bytes) {
+            return c
+                .post("/DEdid?cmd=attachsecondary&format=png&id=1001&visit=1&plate=2&imageid=" + percent(name), bytes)
+                .status;
+        };
+        const DataState before = dataState(*server);
+        for (const QByteArray &name : QList<QByteArray> { next + "001", QByteArray(next).replace(4, 1, "/") + "001",
+                 QByteArray(next).replace(4, 1, "_") + "002" })
+            QCOMPARE(store(*site, name, planted), 403);
+        QCOMPARE(attach(*site, QByteArray(next).replace(4, 1, "/") + "003", planted), 403);
+        QCOMPARE(changes(before, dataState(*server)), QString());
+
+        // The monitor's document import under the prefix it is given.
+        const QByteArray given = ost::sequencePrefix(*monitor);
+        QCOMPARE(given, QByteArray(next).replace(4, 1, "/"));
+        QCOMPARE(store(*monitor, given + "001", vitalsPage()), 200);
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=putrecord&id=3001&visit=4&plate=2",
+                         "d|1|1|" + given + "001|254|2|4|3001|10/11/2026|70|120|40|0|1|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(monitor->get("/DEdid?cmd=getimage&imageid=" + percent(given + "001")).body, vitalsPage());
+        QCOMPARE(attach(*monitor, given + "002", vitalsPage()), 200);
+        QCOMPARE(reviewer->get("/DEdid?cmd=getimage&imageid=" + percent(given + "002")).body, vitalsPage());
+
+        // The site user's own names, from another session of its login.
+        auto again = session(*server, QStringLiteral("siteuser"));
+        QVERIFY(again);
+        QCOMPARE(store(*again, mine + "001", planted), 200);
+        QCOMPARE(attach(*site, QByteArray(mine).replace(4, 1, "/") + "002", planted), 200);
+        for (int i = 3; i < 66; ++i)
+            QCOMPARE(store(*site, mine + QByteArray::number(i).rightJustified(3, '0'), planted), 200);
+        const DataState full = dataState(*server);
+        const VxReply refused
+            = site->post("/DEdid?cmd=putimage&format=png&imageid=" + percent(mine + "066"), planted);
+        QCOMPARE(refused.status, 403);
+        QVERIFY2(refused.reason.contains("no page names yet"), refused.reason.constData());
+        QCOMPARE(changes(full, dataState(*server)), QString());
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1006&visit=0&plate=1",
+                         "d|1|1|" + mine + "001|254|1|0|1006|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(store(*site, mine + "066", planted), 200);
     }
 
     // A name claimed before its image is stored: the site user may give its
@@ -209,13 +275,14 @@ private slots:
     {
         auto site = session(*server, QStringLiteral("siteuser"));
         QVERIFY(site);
-        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2653%2F8888002&format=pdf&id=1001&visit=1&plate=2",
+        const QByteArray doc = ost::sequencePrefix(*site) + "001";
+        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=" + percent(doc) + "&format=pdf&id=1001&visit=1&plate=2",
                          seedFile("studies/254/files/sas/demog.sas"))
                      .status,
             200);
         const QByteArray target = "/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=x";
-        auto line = [](const char *level) -> QByteArray {
-            return "d|3|" + QByteArray(level) + "|2653/8888002|254|2|6|1001|05/11/2026|99.9|199|35|0|3|*|*|\r\n";
+        auto line = [&doc](const char *level) -> QByteArray {
+            return "d|3|" + QByteArray(level) + "|" + doc + "|254|2|6|1001|05/11/2026|99.9|199|35|0|3|*|*|\r\n";
         };
         const DataState before = pageState(*server);
         QCOMPARE(site->post(target, line("7")).status, 403);
@@ -225,11 +292,11 @@ private slots:
         QCOMPARE(moved.status, 200);
         QVERIFY2(!moved.body.contains(weight) && !moved.body.contains("99.9"), moved.body.constData());
         const QList<QByteArray> there = fieldsOf(server->storedPage("id=1001&visit=6&plate=2"), "d|");
-        QCOMPARE(there.value(2), QByteArray("2653/8888002"));
+        QCOMPARE(there.value(2), doc);
         QCOMPARE(there.value(8), weight);
         QCOMPARE(there.value(9), systolic);
         QVERIFY2(there.value(14).startsWith("siteuser "), there.value(14).constData());
-        QVERIFY(!server->storedPage("id=1001&visit=1&plate=2").contains("2653/8888002"));
+        QVERIFY(!server->storedPage("id=1001&visit=1&plate=2").contains(doc));
     }
 
     // putimage and attachsecondary store an image only under a name that no
@@ -337,11 +404,12 @@ private slots:
         auto reviewer = session(*server, QStringLiteral("reviewer"));
         QVERIFY(monitor && reviewer);
         const QByteArray photo = vitalsPage();
-        QCOMPARE(
-            monitor->post("/DEdid?cmd=attachsecondary&imageid=2653%2F8888003&format=png&id=1001&visit=1&plate=2", photo)
-                .status,
+        const QByteArray name = percent(ost::sequencePrefix(*monitor) + "001");
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=attachsecondary&imageid=" + name + "&format=png&id=1001&visit=1&plate=2", photo)
+                     .status,
             200);
-        const VxReply shown = reviewer->get("/DEdid?cmd=getimage&imageid=2653%2F8888003");
+        const VxReply shown = reviewer->get("/DEdid?cmd=getimage&imageid=" + name);
         QCOMPARE(shown.status, 200);
         QCOMPARE(shown.body, photo);
     }

@@ -198,13 +198,15 @@ private slots:
                          plate2Line("0000/0000000", 8, "10/11/2026|64|120|40"))
                      .status,
             200);
-        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2653%2F8888002&format=pdf&id=1001&visit=1&plate=2",
+        const QByteArray doc = ost::sequencePrefix(*site) + "001";
+        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(doc))
+                                 + "&format=pdf&id=1001&visit=1&plate=2",
                          seedFile("studies/254/files/sas/demog.sas"))
                      .status,
             200);
         const QByteArray from = "id=1001&visit=1&plate=2";
         const QByteArray moved = plate2Line("2645R0001002", 8, "05/11/2026|||35");
-        const QByteArray image = plate2Line("2653/8888002", 8, "05/11/2026|||35");
+        const QByteArray image = plate2Line(doc, 8, "05/11/2026|||35");
         VxReply r = post(QStringLiteral("siteuser"), changeKeys(from, "&movemeta"), moved);
         QCOMPARE(r.status, 403);
         QVERIFY2(r.reason.contains("blinded"), r.reason.constData());
@@ -212,7 +214,7 @@ private slots:
         QVERIFY(server->storedPage("id=1001&visit=8&plate=2").contains("|64|120|"));
 
         QCOMPARE(post(QStringLiteral("siteuser"), changeKeys(from, "&becomesecondary"), image).status, 200);
-        QVERIFY(server->storedPage("id=1001&visit=8&plate=2").contains("i|4|1|2653/8888002|"));
+        QVERIFY(server->storedPage("id=1001&visit=8&plate=2").contains(QByteArray("i|4|1|" + doc + "|")));
         QCOMPARE(post(QStringLiteral("monitor"), changeKeys(from, "&movemeta"),
                      plate2Line("2645R0001002", 8, "05/11/2026|72.5|128|35"))
                      .status,

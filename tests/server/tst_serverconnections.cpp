@@ -1,8 +1,11 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "VxServerTest.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -233,6 +236,174 @@ private slots:
         QVERIFY(late);
         QCOMPARE(late->get("/DEdid?cmd=heartbeat").status, 200);
         QVERIFY2(files < 192, qPrintable(QString::number(files)));
+    }
+
+    // A page image covered for its reader is covered off the server's
+    // thread: while the reviewer's 5,700 x 5,700 vital signs pages are
+    // covered on four connections, the monitor's heartbeat is answered
+    // before any of them, each connection's replies go in the order asked
+    // (the image, then a heartbeat sent behind it), and every image comes
+    // with its weight box covered.
+    void aCoverHoldsUpNoOtherConnection()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QImage page(5700, 5700, QImage::Format_RGB32);
+        page.fill(Qt::black);
+        QByteArray png;
+        QBuffer out(&png);
+        QVERIFY(out.open(QIODevice::WriteOnly) && page.save(&out, "PNG"));
+        const QByteArray name = ost::sequencePrefix(*monitor, false) + "001";
+        QCOMPARE(monitor->post("/DEdid?cmd=putimage&format=png&imageid=" + name, png).status, 200);
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2",
+                        "d|1|1|" + name + "|254|2|7|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n")
+                     .status,
+            200);
+        std::vector<std::unique_ptr<VxHttpClient>> readers;
+        for (int i = 0; i < 4; ++i) {
+            readers.push_back(session(server, QStringLiteral("reviewer")));
+            QVERIFY(readers.back());
+        }
+        for (auto &r : readers) {
+            r->send("GET", "/DEdid?cmd=getimage&imageid=" + name);
+            r->send("GET", "/DEdid?cmd=heartbeat");
+        }
+        QTest::qWait(50);
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        for (auto &r : readers)
+            QVERIFY(!r->read(0).received);
+        // The weight's box (380, 380, 70 x 32 on the 850 x 1100 plate),
+        // scaled to the page.
+        const QPoint weightBox(int(415 * 5700 / 850), int(396 * 5700 / 1100));
+        for (auto &r : readers) {
+            const VxReply image = r->read(60000);
+            QCOMPARE(image.status, 200);
+            QCOMPARE(image.contentType, QByteArray("image/png"));
+            const QImage shown = QImage::fromData(image.body);
+            QCOMPARE(shown.size(), page.size());
+            QCOMPARE(shown.pixel(weightBox), qRgb(255, 255, 255));
+            QCOMPARE(shown.pixel(10, 10), qRgb(0, 0, 0));
+            const VxReply beat = r->read(5000);
+            QVERIFY(beat.received);
+            QCOMPARE(beat.contentType, QByteArray("vessaro/heartbeat"));
+        }
+    }
+
+    // Bodies being read are bounded by what they will hold, per login and in
+    // all (here 2 MiB a login and 3 MiB in all: the defaults, 256 MiB and
+    // 1 GiB, scaled down by the server's options). The site user's 8
+    // uploads of 1.5 MiB held short of their end leave one being read: the
+    // others are answered 503 at once, nothing stored, and their
+    // connections serve on. The monitor's upload at a slow link's pace is
+    // read whole meanwhile, its second one past the server's budget is 503,
+    // and once the uploads under way are in, the site user uploads again.
+    void bodiesInFlightAreBounded()
+    {
+        VxServerProcess small;
+        small.setOptions({ QStringLiteral("--login-body-budget"), QStringLiteral("2048"),
+            QStringLiteral("--body-budget"), QStringLiteral("3072") });
+        QString error;
+        QVERIFY2(small.start(&error), qPrintable(error));
+        std::vector<std::unique_ptr<VxHttpClient>> site;
+        for (int i = 0; i < 8; ++i) {
+            site.push_back(session(small, QStringLiteral("siteuser")));
+            QVERIFY(site.back());
+        }
+        auto monitor = session(small, QStringLiteral("monitor"));
+        auto second = session(small, QStringLiteral("monitor"));
+        QVERIFY(monitor && second);
+        const QByteArray sitePrefix = ost::sequencePrefix(*site.front(), false);
+        const QByteArray monitorPrefix = ost::sequencePrefix(*monitor, false);
+        auto upload = [](VxHttpClient &c, const QByteArray &name, int size) {
+            c.sendRaw("POST /DEdid?cmd=putimage&format=png&imageid=" + name
+                + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
+        };
+        const int large = 1536 * 1024;
+        const QByteArray body(large, 'v');
+        const DataState before = dataState(small);
+        for (size_t i = 0; i < site.size(); ++i) {
+            upload(*site[i], sitePrefix + QByteArray::number(int(i) + 1).rightJustified(3, '0'), large);
+            site[i]->sendRaw(body.left(1024 * 1024));
+        }
+        QVERIFY(!site.front()->read(500).received);
+        for (size_t i = 1; i < site.size(); ++i) {
+            const VxReply r = site[i]->read(5000);
+            QCOMPARE(r.status, 503);
+            QVERIFY2(r.reason.contains("uploads of this login"), r.reason.constData());
+        }
+        QCOMPARE(changes(before, dataState(small)), QString());
+        site[1]->sendRaw(body.mid(1024 * 1024));
+        QCOMPARE(site[1]->get("/DEdid?cmd=heartbeat").status, 200);
+
+        // 512 KiB at 100 KiB/s, while the site user's upload stays open.
+        const QByteArray slow(512 * 1024, 's');
+        upload(*monitor, monitorPrefix + "001", int(slow.size()));
+        bool refusedInAll = false;
+        for (qsizetype sent = 0; sent < slow.size(); sent += 10 * 1024) {
+            monitor->sendRaw(slow.mid(sent, 10 * 1024));
+            QTest::qWait(100);
+            if (sent == 100 * 1024) {
+                upload(*second, monitorPrefix + "002", large);
+                const VxReply r = second->read(5000);
+                refusedInAll = r.status == 503 && r.reason.contains("as many uploads as it holds");
+            }
+        }
+        const VxReply slowOne = monitor->read(5000);
+        QCOMPARE(slowOne.status, 200);
+        QVERIFY(refusedInAll);
+        QCOMPARE(dataFile(small, QStringLiteral("studies/254/images/") + monitorPrefix + "001.png"), slow);
+
+        site.front()->sendRaw(body.mid(1024 * 1024));
+        QCOMPARE(site.front()->read(5000).status, 200);
+        QCOMPARE(site[1]->post("/DEdid?cmd=putimage&format=png&imageid=" + sitePrefix + "002", body).status, 200);
+        QCOMPARE(dataFile(small, QStringLiteral("studies/254/images/") + sitePrefix + "002.png"), body);
+    }
+
+    // One login holds a few signed-in connections, not every file of the
+    // server: under a file limit of 256 the site user's 16 connections sign
+    // in and are served, each further sign-in of the login is refused with
+    // nothing stored, the monitor signs in meanwhile, a held connection
+    // signs in again as before, and once one of them closes the login signs
+    // in on another.
+    void aLoginHoldsAFewConnectionsNotAll()
+    {
+        VxServerProcess small;
+        small.setChildSetup([] {
+            const rlimit files { 256, 256 };
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+        QString error;
+        QVERIFY2(small.start(&error), qPrintable(error));
+        std::vector<std::unique_ptr<VxHttpClient>> held;
+        std::vector<std::unique_ptr<VxHttpClient>> refused;
+        const DataState before = dataState(small);
+        VxReply refusal;
+        for (int i = 0; i < 40; ++i) {
+            auto c = std::make_unique<VxHttpClient>(small.port());
+            QVERIFY(c->open());
+            const VxReply r = c->get("/DEdid?cmd=authorize&username=siteuser&password="
+                + VxHttpClient::encode(sitePassword) + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+            if (r.status == 200) {
+                held.push_back(std::move(c));
+            } else {
+                refusal = r;
+                refused.push_back(std::move(c));
+            }
+        }
+        QCOMPARE(int(held.size()), 16);
+        QCOMPARE(refusal.status, 403);
+        QVERIFY2(refusal.reason.contains("signed in on 16 connections"), refusal.reason.constData());
+        QCOMPARE(changes(before, dataState(small)), QString());
+        auto monitor = session(small, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        for (auto &c : held)
+            QCOMPARE(c->get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(held.back()->signIn(QStringLiteral("siteuser"), sitePassword));
+        QVERIFY(!refused.front()->signIn(QStringLiteral("siteuser"), sitePassword));
+        held.front()->close();
+        QTRY_VERIFY(refused.front()->signIn(QStringLiteral("siteuser"), sitePassword));
+        QCOMPARE(refused.front()->get("/DEdid?cmd=setstudy&study=254").status, 200);
     }
 
     // Two threads opening raw connections as fast as they can, some 400

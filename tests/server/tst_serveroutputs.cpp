@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -398,28 +399,30 @@ private slots:
         }
         const QByteArray keys = "&id=1001&visit=3&plate=2";
         const QByteArray attach = "/DEdid?cmd=attachsecondary&format=" + format + keys + "&imageid=";
-        QCOMPARE(mon->post(attach + "2653%2F8888101", photo).status, 200);
-        QCOMPARE(mon->post(attach + "2653%2F8888102", photo).status, 200);
-        const QByteArray get = "/DEdid?cmd=getimage&imageid=2653%2F8888101";
+        const QByteArray docs = ost::sequencePrefix(*mon);
+        const QByteArray first = docs + "001";
+        QCOMPARE(mon->post(attach + QUrl::toPercentEncoding(QString::fromLatin1(first)), photo).status, 200);
+        QCOMPARE(mon->post(attach + QUrl::toPercentEncoding(QString::fromLatin1(docs + "002")), photo).status, 200);
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(first));
         QCOMPARE(rev->get(get).body, photo);
 
         if (moved) {
             // The key fix of the image review: the photo becomes page
             // 1001/4/2, a new pending page.
             QCOMPARE(mon->post("/DEdid?cmd=changekeys&id=1001&visit=3&plate=2&reason=Other%20visit",
-                            "d|3|0|2653/8888101|254|2|4|1001|19/11/2026|71.8|124|35|0|3|*|*|\r\n")
+                            "d|3|0|" + first + "|254|2|4|1001|19/11/2026|71.8|124|35|0|3|*|*|\r\n")
                          .status,
                 200);
-            QVERIFY(running->storedPage("id=1001&visit=4&plate=2").startsWith("d|3|0|2653/8888101|"));
+            QVERIFY(running->storedPage("id=1001&visit=4&plate=2").startsWith(QByteArray("d|3|0|" + first + "|")));
         } else {
             // Page > Review Images, Primary, Apply: the record line as the
             // review sends it, naming the photo.
             QCOMPARE(mon->post("/DEdid?cmd=putrecord" + keys,
-                            "d|1|1|2653/8888101|254|2|3|1001|19/11/2026|71.8|124|35|0|1|monitor 26/11/19 "
+                            "d|1|1|" + first + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|monitor 26/11/19 "
                             "10:00:00|*|\r\n")
                          .status,
                 200);
-            QVERIFY(running->storedPage("id=1001&visit=3&plate=2").startsWith("d|1|1|2653/8888101|"));
+            QVERIFY(running->storedPage("id=1001&visit=3&plate=2").startsWith(QByteArray("d|1|1|" + first + "|")));
         }
 
         const VxReply full = mon->get(get);
@@ -436,7 +439,7 @@ private slots:
         QCOMPARE(inked(shown, systolic), 0);
         QVERIFY(inked(shown, visitDate) > 0);
         // The photo left a secondary image keeps its pixels.
-        QCOMPARE(rev->get("/DEdid?cmd=getimage&imageid=2653%2F8888102").body, photo);
+        QCOMPARE(rev->get("/DEdid?cmd=getimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(docs + "002"))).body, photo);
     }
 };
 
