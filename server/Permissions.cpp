@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 QSet<int> codeSet(const QString &text)
@@ -137,10 +139,18 @@ bool Permissions::mayChangeAny(quint64 pid, unsigned site, qint64 visit) const
     return false;
 }
 
-bool Permissions::siteVisible(unsigned site) const
+bool Permissions::siteVisible(unsigned site, const QList<QPair<quint64, quint64>> &sitePids) const
 {
+    // A role limited to patients reaches only the sites its patients lie at,
+    // as a patient of it is visible only there.
+    const auto meets = [&sitePids](const RangeText &patients) {
+        return patients.isAll()
+            || std::any_of(sitePids.cbegin(), sitePids.cend(), [&patients](const QPair<quint64, quint64> &span) {
+                   return patients.intersects(span.first, span.second);
+               });
+    };
     for (const PermRow &row : rows)
-        if (covers(row.sites, site) || !row.patients.isAll())
+        if (covers(row.sites, site) && meets(row.patients))
             return true;
     return false;
 }

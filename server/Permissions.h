@@ -68,8 +68,10 @@ public:
     // reach only rows that may see them, 1 limiting that to pending and
     // resolved ones.
     static bool seesQuery(const PermRow &row, const QStringList &query);
-    // True when some assignment may reach the site at all.
-    bool siteVisible(unsigned site) const;
+    // True when some assignment may reach a patient of the site at all: a
+    // site assignment that names the site, or a patient range that meets
+    // the pids the study places there (sitePids, as sorted spans).
+    bool siteVisible(unsigned site, const QList<QPair<quint64, quint64>> &sitePids) const;
     // True when some role lists the tool number.
     bool hasTool(unsigned tool) const;
     // True when some row grants the data right code (1 create, 2 change).

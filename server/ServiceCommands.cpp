@@ -750,7 +750,7 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         if (pidAt < 0) {
             bool siteOk = false;
             const unsigned site = f.value(siteAt).trimmed().toUInt(&siteOk);
-            if (!siteOk || session.perms.siteVisible(site))
+            if (!siteOk || reachesSite(site))
                 kept.append(line + (cr ? "\r" : ""));
             continue;
         }
@@ -793,6 +793,11 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         kept.append(f.join(QLatin1Char('|')).toUtf8() + (cr ? "\r" : ""));
     }
     return kept.join('\n');
+}
+
+bool ServiceCommands::reachesSite(unsigned site) const
+{
+    return session.perms.siteVisible(site, current->pidsOfSites([site](unsigned s) { return s == site; }));
 }
 
 bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing) const
@@ -854,7 +859,7 @@ QByteArray ServiceCommands::readableLayout(const QByteArray &output) const
         bool pidOk = false, visitOk = c.visit < 0, plateOk = c.plate < 0, siteOk = false;
         if (c.pid < 0) {
             const unsigned site = cells.value(c.site).trimmed().toUInt(&siteOk);
-            return !siteOk || session.perms.siteVisible(site);
+            return !siteOk || reachesSite(site);
         }
         const quint64 pid = cells.value(c.pid).trimmed().toULongLong(&pidOk);
         const qint64 visit = c.visit < 0 ? qint64(-1) : qint64(cells.value(c.visit).trimmed().toUInt(&visitOk));

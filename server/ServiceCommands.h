@@ -63,6 +63,9 @@ private:
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).
     bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing = nullptr) const;
+    // Whether a row of a site's counts goes to the user: some role reaches
+    // a patient of the site.
+    bool reachesSite(unsigned site) const;
     // The searches and listings (SearchCommands.cpp): true when the command
     // is one of them, with its reply.
     bool searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply);

@@ -1,0 +1,112 @@
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include <QPair>
+
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+// The demo login's permission XML with the elements of its first record
+// set to the values given; a second record (a further role) is added after
+// it when one is given, as elements in the same form.
+QByteArray permsOf(const char *login, const QList<QPair<QByteArray, QByteArray>> &set,
+    const QList<QPair<QByteArray, QByteArray>> &secondRole = {})
+{
+    QByteArray xml = seedFile(QStringLiteral("studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml"));
+    const auto setIn = [](QByteArray &rec, const QList<QPair<QByteArray, QByteArray>> &values) {
+        for (const auto &v : values) {
+            const QByteArray open = "<" + v.first + ">";
+            const qsizetype from = rec.indexOf(open);
+            const qsizetype to = rec.indexOf(QByteArray("</" + v.first + ">"), from);
+            if (from >= 0 && to >= 0)
+                rec.replace(from + open.size(), to - from - open.size(), v.second);
+        }
+    };
+    const qsizetype from = xml.indexOf("<PERMREC>");
+    const qsizetype to = xml.indexOf("</PERMREC>") + qsizetype(qstrlen("</PERMREC>"));
+    const QByteArray seedRecord = xml.mid(from, to - from);
+    QByteArray first = seedRecord;
+    setIn(first, set);
+    QByteArray records = first;
+    if (!secondRole.isEmpty()) {
+        QByteArray second = seedRecord;
+        setIn(second, secondRole);
+        records += "\n" + second;
+    }
+    return xml.replace(from, to - from, records);
+}
+
+bool putPerms(const VxServerProcess &server, const char *login, const QByteArray &xml)
+{
+    return putDataFile(
+        server, QStringLiteral("studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml"), xml);
+}
+
+} // namespace
+
+// What the canned reports and the server's files give a user is what its
+// rights, as they stand when it asks, let it read.
+class VxServerOutputRights : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<VxServerProcess> running;
+
+private slots:
+    void init()
+    {
+        running = std::make_unique<VxServerProcess>();
+        QString error;
+        QVERIFY2(running->start(&error), qPrintable(error));
+    }
+
+    void cleanup() { running.reset(); }
+
+    // A role limited to patients reaches the sites its patients lie at, and
+    // no other: the counts of a site go to it only there.
+    void siteCountsByPatientRange_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("patients");
+        QTest::addColumn<QByteArray>("counts");
+        QTest::addColumn<QByteArray>("sites");
+        const QByteArray head = "# site|pending|unresolved|resolved\n";
+        const QByteArray seed = seedFile(QStringLiteral("studies/254/reports/vxreport/VX_sitevisits"));
+        QByteArray siteTwo = seed;
+        siteTwo.replace("<tr><td>1</td><td>2</td><td>6</td><td>4</td></tr>\n", "");
+        siteTwo.replace("<tr><td>3</td><td>0</td><td>0</td><td>0</td></tr>\n", "");
+        QByteArray noSite = siteTwo;
+        noSite.replace("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n", "");
+        QTest::newRow("monitor, every site")
+            << QByteArray("monitor") << QByteArray("*")
+            << seedFile(QStringLiteral("studies/254/reports/vxreport/VX_qcsum")) << seed;
+        QTest::newRow("a patient of site 2") << QByteArray("reviewer") << QByteArray("2001") << head + "2|0|0|0\n"
+                                             << siteTwo;
+        // Patients that no site's ranges hold lie at the error monitor's
+        // site, which these reports list no row of.
+        QTest::newRow("patients of no listed site")
+            << QByteArray("reviewer") << QByteArray("5000-5999") << head << noSite;
+    }
+
+    void siteCountsByPatientRange()
+    {
+        QFETCH(QByteArray, login);
+        QFETCH(QByteArray, patients);
+        QVERIFY(putPerms(
+            *running, login.constData(), permsOf(login.constData(), { { "PATIENTS", patients }, { "REPORTS", "*" } })));
+        auto c = session(*running, QString::fromLatin1(login));
+        QVERIFY(c);
+        const VxReply counts = c->get("/DEdid?cmd=run&type=vxreport&name=VX_qcsum&param=");
+        QCOMPARE(counts.status, 200);
+        QTEST(counts.body, "counts");
+        const VxReply sites = c->get("/DEdid?cmd=run&type=vxreport&name=VX_sitevisits&param=");
+        QCOMPARE(sites.status, 200);
+        QTEST(sites.body, "sites");
+    }
+};
+
+OST_TEST(VxServerOutputRights)
+#include "tst_outputrights.moc"
