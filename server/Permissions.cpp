@@ -201,6 +201,26 @@ bool Permissions::blindedEverywhere() const
     return !rows.isEmpty();
 }
 
+bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const
+{
+    if (visit >= 0) {
+        const PermRow *r = governing(pid, site, unsigned(visit), plate);
+        return r && r->blinded;
+    }
+    // Each role that governs the plate's page at some visit must see them;
+    // one that reaches every visit leaves none to the roles after it.
+    for (const PermRow &row : rows) {
+        const bool covered = row.patients.isAll() ? covers(row.sites, site) : row.patients.contains(pid);
+        if (!covered || (plate != 0 && !covers(row.plates, plate)))
+            continue;
+        if (!row.blinded)
+            return false;
+        if (row.visits.isAll())
+            return true;
+    }
+    return false;
+}
+
 bool Permissions::seesBlindedOnNewPage(bool hasPid, quint64 pid, unsigned site, unsigned visit, unsigned plate) const
 {
     if (!hasPid)

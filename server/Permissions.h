@@ -87,6 +87,11 @@ public:
     // True when some role opens the Faxes tab (tabs 7, 21, 22 or 25), the
     // right to work the study's new pages.
     bool hasFaxTab() const;
+    // Whether the user sees the masked and hidden values of the plate's
+    // page at the patient's visit, by the role that governs there; at a
+    // visit not known (negative), only when every role that governs the
+    // patient's page of the plate at some visit may see them.
+    bool seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const;
     // True when every row may see blinded fields: the test for a page whose
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;

@@ -758,28 +758,19 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         const quint64 pid = f.value(pidAt).trimmed().toULongLong(&pidOk);
         const unsigned visit = visitAt < 0 ? 0 : f.value(visitAt).trimmed().toUInt(&visitOk);
         const unsigned plate = plateAt < 0 ? 0 : f.value(plateAt).trimmed().toUInt(&plateOk);
-        bool seesBlinded = session.perms.blindedEverywhere();
-        if (pidOk && visitOk && plateOk) {
-            // A record the user may not read gives no line, nor does one at
-            // a level the user may not see.
-            const PermRow *r = nullptr;
-            if (!readsRecordOf(pid, visit, plateAt < 0 ? 0 : plate, &r))
-                continue;
-            seesBlinded = r->blinded;
-        }
+        const bool keyed = pidOk && visitOk && plateOk;
+        // A record the user may not read gives no line, nor does one at a
+        // level the user may not see.
+        if (keyed && !readsRecordOf(pid, visit, plateAt < 0 ? 0 : plate))
+            continue;
         // A line that names no record the client reports as it stands; its
-        // field's values still go only to those who may see them. A row
-        // that names no plate (no plate column, or no number in it) has its
-        // values blanked when its field is masked or hidden on any plate.
-        if (!seesBlinded && fieldAt >= 0) {
+        // field's values still go only to those who may see them.
+        if (fieldAt >= 0) {
             const QString field = f.value(fieldAt).trimmed();
-            bool numbered = false;
-            const int number = field.toInt(&numbered);
-            const QList<unsigned> plates = plateAt >= 0 && plateOk ? QList<unsigned> { plate } : current->plates();
-            const bool blinded = std::any_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-                return current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field));
-            });
-            if (!field.isEmpty() && blinded) {
+            const bool blinded = !field.isEmpty()
+                && !seesValuesOfRow(
+                    field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit), plateAt >= 0 && plateOk ? plate : 0);
+            if (blinded) {
                 if (keyListRows) {
                     for (int i = fieldAt + 1; i < f.size(); ++i)
                         f[i].clear();
@@ -795,12 +786,30 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
     return kept.join('\n');
 }
 
+// A row that names no plate (plate 0) stands for its field on every plate
+// the field is masked or hidden on, and one that names no visit (negative)
+// for every visit: its values go only where the user's roles let it see
+// them on each. A row that names no patient's page (keyed false) goes as a
+// page read without its keys does: only when every role may see them.
+bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const
+{
+    bool numbered = false;
+    const int number = field.toInt(&numbered);
+    const QList<unsigned> plates = plate != 0 ? QList<unsigned> { plate } : current->plates();
+    const unsigned site = current->siteOf(pid);
+    return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
+        if (!current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field)))
+            return true;
+        return keyed ? session.perms.seesBlindedOn(pid, site, visit, p) : session.perms.blindedEverywhere();
+    });
+}
+
 bool ServiceCommands::reachesSite(unsigned site) const
 {
     return session.perms.siteVisible(site, current->pidsOfSites([site](unsigned s) { return s == site; }));
 }
 
-bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing) const
+bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const
 {
     const unsigned site = current->siteOf(pid);
     if (visit < 0)
@@ -813,8 +822,6 @@ bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate, c
         if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
             return false;
     }
-    if (governing)
-        *governing = r;
     return true;
 }
 

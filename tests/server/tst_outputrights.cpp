@@ -106,6 +106,52 @@ private slots:
         QCOMPARE(sites.status, 200);
         QTEST(sites.body, "sites");
     }
+
+    // A report row that names no plate stands for its field on every plate
+    // the field is masked or hidden on, and one that names no visit for
+    // every visit: the blinded right of the role that governs the row's
+    // patient elsewhere (the first, on other plates or visits) never shows
+    // its values.
+    void rowsNamingNoPlateOrVisit_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("perms");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray noPlate = "# pid|visit|field|old|new|who\n1001|1|WEIGHT|72.0|72.5|monitor\n";
+        const QByteArray noVisit = "# pid|plate|field|old|new|who\n1001|2|WEIGHT|72.0|72.5|monitor\n";
+        const auto blindedFirst = [](const QByteArray &limit, const QByteArray &to) {
+            return permsOf("reviewer",
+                { { "NAME", "Medication review" }, { limit, to }, { "BLINDEDVAR", "1" }, { "REPORTS", "*" } },
+                { { "REPORTS", "*" } });
+        };
+        QTest::newRow("monitor, no plate") << QByteArray("monitor") << QByteArray() << noPlate << noPlate;
+        QTest::newRow("blinded right on plate 12 only, no plate")
+            << QByteArray("reviewer") << blindedFirst("PLATES", "12") << noPlate
+            << QByteArray("# pid|visit|field|old|new|who\n1001|1|WEIGHT|||monitor\n");
+        QTest::newRow("blinded right on plate 2, no plate")
+            << QByteArray("reviewer") << blindedFirst("PLATES", "2") << noPlate << noPlate;
+        QTest::newRow("blinded right at visit 0 only, no visit")
+            << QByteArray("reviewer") << blindedFirst("VISITS", "0") << noVisit
+            << QByteArray("# pid|plate|field|old|new|who\n1001|2|WEIGHT|||monitor\n");
+        QTest::newRow("blinded right at every visit, no visit")
+            << QByteArray("reviewer") << blindedFirst("VISITS", "*") << noVisit << noVisit;
+    }
+
+    void rowsNamingNoPlateOrVisit()
+    {
+        QFETCH(QByteArray, login);
+        QFETCH(QByteArray, perms);
+        QFETCH(QByteArray, report);
+        if (!perms.isEmpty())
+            QVERIFY(putPerms(*running, login.constData(), perms));
+        QVERIFY(putDataFile(*running, QStringLiteral("studies/254/reports/vxreport/VX_weights"), report));
+        auto c = session(*running, QString::fromLatin1(login));
+        QVERIFY(c);
+        const VxReply r = c->get("/DEdid?cmd=run&type=vxreport&name=VX_weights&param=");
+        QCOMPARE(r.status, 200);
+        QTEST(r.body, "expected");
+    }
 };
 
 OST_TEST(VxServerOutputRights)
