@@ -152,6 +152,61 @@ private slots:
         QCOMPARE(r.status, 200);
         QTEST(r.body, "expected");
     }
+
+    // A session works with the rights its study's permission file gives as
+    // it asks, not those of its select-study: narrowed, they refuse what
+    // they no longer allow and write nothing; widened, they serve; a role
+    // withdrawn leaves the session without the study, and its page locks
+    // go with it.
+    void rightsAsTheFileGivesThemNow()
+    {
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        auto site = session(*running, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const VxReply page = site->get("/DEdid?cmd=getrecord&" + keys);
+        QCOMPARE(page.status, 200);
+        const QByteArray record = page.body.left(page.body.indexOf('\n') + 1);
+        QVERIFY(record.startsWith("d|"));
+        QVERIFY(record.contains("|35|"));
+        // The page with its pulse changed.
+        const auto withPulse = [&record](const char *pulse) {
+            return QByteArray(record).replace("|35|", QByteArray("|" + QByteArray(pulse) + "|"));
+        };
+        QCOMPARE(site->get("/DEdid?cmd=lock&" + keys).status, 200);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + keys, withPulse("36")).status, 200);
+
+        // No right to change pages any more: the save is refused, and
+        // nothing is written.
+        QVERIFY(
+            putPerms(*running, "siteuser", permsOf("siteuser", { { "DATA", "" }, { "QC", "" }, { "REASON", "" } })));
+        const DataState before = pageState(*running);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + keys, withPulse("37")).status, 403);
+        QCOMPARE(changes(before, pageState(*running)), QString());
+        // Another site only: the page is not the session's to read.
+        QVERIFY(putPerms(*running, "siteuser", permsOf("siteuser", { { "SITES", "2" } })));
+        QCOMPARE(site->get("/DEdid?cmd=getrecord&" + keys).status, 403);
+        QCOMPARE(site->get("/DEdid?cmd=getrecord&id=2001&visit=0&plate=1").status, 200);
+
+        // Widened: a report the roles list now runs.
+        QVERIFY(putPerms(*running, "siteuser", permsOf("siteuser", { { "REPORTS", "*" } })));
+        QCOMPARE(site->get("/DEdid?cmd=run&type=vxreport&name=VX_qcsum&param=").status, 200);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + keys, withPulse("38")).status, 200);
+        QVERIFY(running->storedPage(keys).contains("|72.5|128|38|"));
+
+        // Withdrawn: the study is the session's no longer, and the monitor
+        // takes the page the session held.
+        auto monitor = session(*running, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&" + keys).status, 409);
+        QVERIFY(putPerms(*running, "siteuser", "<VESSARO>\n<SUCCESS>yes</SUCCESS>\n</VESSARO>\n"));
+        const DataState held = pageState(*running);
+        const VxReply gone = site->get("/DEdid?cmd=getrecord&" + keys);
+        QCOMPARE(gone.status, 403);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + keys, withPulse("39")).status, 403);
+        QCOMPARE(changes(held, pageState(*running)), QString());
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&" + keys).status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=setstudy&study=254").status, 403);
+    }
 };
 
 OST_TEST(VxServerOutputRights)
