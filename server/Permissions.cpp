@@ -201,6 +201,18 @@ bool Permissions::blindedEverywhere() const
     return !rows.isEmpty();
 }
 
+bool Permissions::readsWholeStudy() const
+{
+    if (rows.isEmpty())
+        return false;
+    const PermRow &first = rows.first();
+    bool everyLevel = first.getLevels.isAll();
+    for (uint level = 0; !everyLevel && level <= 7 && first.getLevels.contains(level); ++level)
+        everyLevel = level == 7;
+    return first.sites.isAll() && first.patients.isAll() && first.visits.isAll() && first.plates.isAll()
+        && first.blinded && everyLevel;
+}
+
 bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const
 {
     if (visit >= 0) {

@@ -92,6 +92,11 @@ public:
     // visit not known (negative), only when every role that governs the
     // patient's page of the plate at some visit may see them.
     bool seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const;
+    // True when the user reads every page of the study whole: the first
+    // role, which governs every page then, reaches every site, patient,
+    // visit and plate, sees pages of every level (0 to 7) and the masked
+    // and hidden fields.
+    bool readsWholeStudy() const;
     // True when every row may see blinded fields: the test for a page whose
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;

@@ -811,18 +811,44 @@ bool ServiceCommands::reachesSite(unsigned site) const
 
 bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const
 {
-    const unsigned site = current->siteOf(pid);
+    return readsPageOf(session.perms, *current, pid, visit, plate);
+}
+
+bool ServiceCommands::readsPageOf(
+    const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const
+{
+    const unsigned site = st.siteOf(pid);
     if (visit < 0)
-        return session.perms.patientVisible(pid, site);
-    const PermRow *r = session.perms.governing(pid, site, unsigned(visit), plate);
+        return perms.patientVisible(pid, site);
+    const PermRow *r = perms.governing(pid, site, unsigned(visit), plate);
     if (!r)
         return false;
     if (plate != 0) {
-        const QString stored = server.store().record({ session.study, pid, unsigned(visit), plate });
+        const QString stored = server.store().record({ st.number(), pid, unsigned(visit), plate });
         if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
             return false;
     }
     return true;
+}
+
+// A retrieval file names pages a line each ("pid|visit|plate|image|text"):
+// a line of a page the user may not read is left out, as a report row is;
+// comment lines, blank lines and lines whose keys are no numbers stay.
+QByteArray ServiceCommands::readableRetrievalFile(
+    const QByteArray &file, const Permissions &perms, const StudyFolder &st) const
+{
+    QList<QByteArray> kept;
+    for (const QByteArray &line : file.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split('|');
+        bool pidOk = false, visitOk = false, plateOk = false;
+        const quint64 pid = f.value(0).trimmed().toULongLong(&pidOk);
+        const unsigned visit = f.value(1).trimmed().toUInt(&visitOk);
+        const unsigned plate = f.value(2).trimmed().toUInt(&plateOk);
+        const bool page = !line.trimmed().startsWith('#') && pidOk && visitOk && plateOk;
+        if (!page || readsPageOf(perms, st, pid, visit, plate))
+            kept.append(line);
+    }
+    return kept.join('\n');
 }
 
 // A report laid out for reading has no "#" header, yet its tables name
@@ -1312,8 +1338,16 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     if (!StudyFolder::isSafeName(name))
         return HttpReply::make(kind, 404, "Bad file name");
     QString path;
+    const Permissions &perms = study == session.study ? session.perms : other;
     if (type == QLatin1String("sas") && req.has(QStringLiteral("zipped"))) {
-        // The result of the job's last run, as the archive the server made.
+        // The result of the job's last run, as the archive the server made:
+        // the SAS jobs window's, as running the job is. It holds the study's
+        // pages of every site whole, and no filter reads inside it: it goes
+        // only to a user who reads them all so.
+        if (!perms.hasTool(sasTool))
+            return HttpReply::make(kind, 403, "You do not have permission to use SAS jobs");
+        if (!perms.readsWholeStudy())
+            return HttpReply::make(kind, 403, "The job's result holds pages you may not read");
         const StudyFolder *st = server.study(study);
         path = st->path() + QStringLiteral("/sasruns/") + name + QStringLiteral(".zip");
         if (!QFileInfo::exists(path) && QFileInfo::exists(st->path() + QStringLiteral("/files/sas/") + name)) {
@@ -1330,6 +1364,8 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such file");
+    if (type == QLatin1String("drf"))
+        body = readableRetrievalFile(body, perms, *server.study(study));
     return HttpReply::make(kind, 200, "OK", body);
 }
 

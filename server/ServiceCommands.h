@@ -63,6 +63,11 @@ private:
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).
     bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const;
+    // The same with the rights given, in the study given (a server file of
+    // another study is read with the user's rights there).
+    bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
+    // A retrieval file as the user may read it (see the definition).
+    QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
     // Whether the user may see the values a row of an output gives of its
     // field (a name of the plate's field, or its position in the record
     // line plus one) on the patient's page the row names (keyed), at the

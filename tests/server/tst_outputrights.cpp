@@ -207,6 +207,73 @@ private slots:
         QCOMPARE(monitor->get("/DEdid?cmd=lock&" + keys).status, 200);
         QCOMPARE(site->get("/DEdid?cmd=setstudy&study=254").status, 403);
     }
+
+    // A SAS job's result is the SAS jobs window's, as running the job is,
+    // and holds every site's pages whole: it goes only to a user with the
+    // tool who reads every page of the study so. Nothing is written.
+    void sasResultsToWholeStudyReaders_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("perms");
+        QTest::addColumn<int>("status");
+        QTest::newRow("monitor") << QByteArray("monitor") << QByteArray() << 200;
+        QTest::newRow("site user, no tools") << QByteArray("siteuser") << QByteArray() << 403;
+        QTest::newRow("site user with the tool, one site")
+            << QByteArray("siteuser") << permsOf("siteuser", { { "TOOLS", "17" } }) << 403;
+        QTest::newRow("reviewer with the tool, no blinded right") << QByteArray("reviewer") << QByteArray() << 403;
+        QTest::newRow("reviewer with the tool and the blinded right")
+            << QByteArray("reviewer") << permsOf("reviewer", { { "BLINDEDVAR", "1" } }) << 200;
+        QTest::newRow("reviewer, levels 0 to 6")
+            << QByteArray("reviewer") << permsOf("reviewer", { { "BLINDEDVAR", "1" }, { "GETLEVELS", "0-6" } }) << 403;
+    }
+
+    void sasResultsToWholeStudyReaders()
+    {
+        QFETCH(QByteArray, login);
+        QFETCH(QByteArray, perms);
+        QFETCH(int, status);
+        if (!perms.isEmpty())
+            QVERIFY(putPerms(*running, login.constData(), perms));
+        auto c = session(*running, QString::fromLatin1(login));
+        QVERIFY(c);
+        const DataState before = dataState(*running);
+        const VxReply r = c->get("/DEdid?cmd=getfile&type=sas&name=demog.sas&zipped");
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body, status == 200 ? seedFile(QStringLiteral("studies/254/sasruns/demog.sas.zip")) : QByteArray());
+        QCOMPARE(changes(before, dataState(*running)), QString());
+        // The job itself is a text of the study's, read by any of its users.
+        QCOMPARE(c->get("/DEdid?cmd=getfile&type=sas&name=demog.sas").status, 200);
+    }
+
+    // A retrieval file names pages; a line of a page the user may not read
+    // (another site's, a level it may not see) is left out, as a report row
+    // is, and comment lines stay.
+    void retrievalFilesFollowTheRights_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "#monitor 26/11/02|Pages of two sites\n#Id|Visit|Plate|Image|Optional Text\n";
+        QTest::newRow("monitor") << QByteArray("monitor")
+                                 << head + "1001|1|2||Check the weight\n2001|0|1||\n1002|0|1||Initials\n";
+        // Patient 1002's screening page lies at level 4, above the site
+        // user's.
+        QTest::newRow("site user") << QByteArray("siteuser") << head + "1001|1|2||Check the weight\n";
+        QTest::newRow("site 2 reviewer") << QByteArray("reviewer") << head + "2001|0|1||\n";
+    }
+
+    void retrievalFilesFollowTheRights()
+    {
+        QFETCH(QByteArray, login);
+        const QByteArray file = "#monitor 26/11/02|Pages of two sites\n#Id|Visit|Plate|Image|Optional Text\n"
+                                "1001|1|2||Check the weight\n2001|0|1||\n1002|0|1||Initials\n";
+        QVERIFY(putDataFile(*running, QStringLiteral("studies/254/files/drf/sites.drf"), file));
+        QVERIFY(putPerms(*running, "reviewer", permsOf("reviewer", { { "SITES", "2" } })));
+        auto c = session(*running, QString::fromLatin1(login));
+        QVERIFY(c);
+        const VxReply r = c->get("/DEdid?cmd=getfile&type=drf&name=sites.drf&compress");
+        QCOMPARE(r.status, 200);
+        QTEST(qUncompress(r.body), "expected");
+    }
 };
 
 OST_TEST(VxServerOutputRights)
