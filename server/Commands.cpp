@@ -311,6 +311,7 @@ bool Commands::gateRefusal(const HttpRequest &req, bool &service, HttpReply &ref
         return refuse(403, "Not signed in");
     if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
         return refuse(403, "The password has expired: choose a new one first");
+    refreshRights();
     // A body larger than its command takes is refused as its length is
     // read, before a byte of it is.
     if (qMax(req.contentLength, qint64(req.body.size())) > ServiceCommands::bodyLimit(cmd))
@@ -915,7 +916,28 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
         releaseStudyLocks();
     session.study = number;
     session.perms = p;
+    session.permsXml = xml;
     return HttpReply::make(kind, 200, "OK", xml);
+}
+
+// A session works with the rights its study's permission XML gives now,
+// not those of its select-study: a role changed or withdrawn meanwhile
+// holds from the session's next request on, and a session left without a
+// role in the study has it selected no longer (its locks there released).
+void Commands::refreshRights()
+{
+    if (session.study == 0)
+        return;
+    const StudyFolder *st = server.study(session.study);
+    const QByteArray xml = st ? st->permissionXml(session.login) : QByteArray();
+    if (xml == session.permsXml)
+        return;
+    session.permsXml = xml;
+    if (session.perms.load(xml, session.login, session.study))
+        return;
+    releaseStudyLocks();
+    session.study = 0;
+    session.perms = Permissions();
 }
 
 // The locks that belong to the study the session leaves: its pages, its
@@ -933,6 +955,7 @@ HttpReply Commands::releaseStudy()
     releaseStudyLocks();
     session.study = 0;
     session.perms = Permissions();
+    session.permsXml.clear();
     return HttpReply::make(kind);
 }
 

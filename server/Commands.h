@@ -69,6 +69,7 @@ private:
     HttpReply studyList(const HttpRequest &req);
     HttpReply selectStudy(const HttpRequest &req);
     HttpReply releaseStudy();
+    void refreshRights();
     void releaseStudyLocks();
     HttpReply studyInfo(const HttpRequest &req);
     HttpReply editChecks(const StudyFolder &st, const QByteArray &source);

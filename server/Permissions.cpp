@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 QSet<int> codeSet(const QString &text)
@@ -137,10 +139,18 @@ bool Permissions::mayChangeAny(quint64 pid, unsigned site, qint64 visit) const
     return false;
 }
 
-bool Permissions::siteVisible(unsigned site) const
+bool Permissions::siteVisible(unsigned site, const QList<QPair<quint64, quint64>> &sitePids) const
 {
+    // A role limited to patients reaches only the sites its patients lie at,
+    // as a patient of it is visible only there.
+    const auto meets = [&sitePids](const RangeText &patients) {
+        return patients.isAll()
+            || std::any_of(sitePids.cbegin(), sitePids.cend(), [&patients](const QPair<quint64, quint64> &span) {
+                   return patients.intersects(span.first, span.second);
+               });
+    };
     for (const PermRow &row : rows)
-        if (covers(row.sites, site) || !row.patients.isAll())
+        if (covers(row.sites, site) && meets(row.patients))
             return true;
     return false;
 }
@@ -189,6 +199,38 @@ bool Permissions::blindedEverywhere() const
         if (!row.blinded)
             return false;
     return !rows.isEmpty();
+}
+
+bool Permissions::readsWholeStudy() const
+{
+    if (rows.isEmpty())
+        return false;
+    const PermRow &first = rows.first();
+    bool everyLevel = first.getLevels.isAll();
+    for (uint level = 0; !everyLevel && level <= 7 && first.getLevels.contains(level); ++level)
+        everyLevel = level == 7;
+    return first.sites.isAll() && first.patients.isAll() && first.visits.isAll() && first.plates.isAll()
+        && first.blinded && everyLevel;
+}
+
+bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const
+{
+    if (visit >= 0) {
+        const PermRow *r = governing(pid, site, unsigned(visit), plate);
+        return r && r->blinded;
+    }
+    // Each role that governs the plate's page at some visit must see them;
+    // one that reaches every visit leaves none to the roles after it.
+    for (const PermRow &row : rows) {
+        const bool covered = row.patients.isAll() ? covers(row.sites, site) : row.patients.contains(pid);
+        if (!covered || (plate != 0 && !covers(row.plates, plate)))
+            continue;
+        if (!row.blinded)
+            return false;
+        if (row.visits.isAll())
+            return true;
+    }
+    return false;
 }
 
 bool Permissions::seesBlindedOnNewPage(bool hasPid, quint64 pid, unsigned site, unsigned visit, unsigned plate) const

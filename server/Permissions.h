@@ -68,8 +68,10 @@ public:
     // reach only rows that may see them, 1 limiting that to pending and
     // resolved ones.
     static bool seesQuery(const PermRow &row, const QStringList &query);
-    // True when some assignment may reach the site at all.
-    bool siteVisible(unsigned site) const;
+    // True when some assignment may reach a patient of the site at all: a
+    // site assignment that names the site, or a patient range that meets
+    // the pids the study places there (sitePids, as sorted spans).
+    bool siteVisible(unsigned site, const QList<QPair<quint64, quint64>> &sitePids) const;
     // True when some role lists the tool number.
     bool hasTool(unsigned tool) const;
     // True when some row grants the data right code (1 create, 2 change).
@@ -85,6 +87,16 @@ public:
     // True when some role opens the Faxes tab (tabs 7, 21, 22 or 25), the
     // right to work the study's new pages.
     bool hasFaxTab() const;
+    // Whether the user sees the masked and hidden values of the plate's
+    // page at the patient's visit, by the role that governs there; at a
+    // visit not known (negative), only when every role that governs the
+    // patient's page of the plate at some visit may see them.
+    bool seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const;
+    // True when the user reads every page of the study whole: the first
+    // role, which governs every page then, reaches every site, patient,
+    // visit and plate, sees pages of every level (0 to 7) and the masked
+    // and hidden fields.
+    bool readsWholeStudy() const;
     // True when every row may see blinded fields: the test for a page whose
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;

@@ -750,7 +750,7 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         if (pidAt < 0) {
             bool siteOk = false;
             const unsigned site = f.value(siteAt).trimmed().toUInt(&siteOk);
-            if (!siteOk || session.perms.siteVisible(site))
+            if (!siteOk || reachesSite(site))
                 kept.append(line + (cr ? "\r" : ""));
             continue;
         }
@@ -758,28 +758,19 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         const quint64 pid = f.value(pidAt).trimmed().toULongLong(&pidOk);
         const unsigned visit = visitAt < 0 ? 0 : f.value(visitAt).trimmed().toUInt(&visitOk);
         const unsigned plate = plateAt < 0 ? 0 : f.value(plateAt).trimmed().toUInt(&plateOk);
-        bool seesBlinded = session.perms.blindedEverywhere();
-        if (pidOk && visitOk && plateOk) {
-            // A record the user may not read gives no line, nor does one at
-            // a level the user may not see.
-            const PermRow *r = nullptr;
-            if (!readsRecordOf(pid, visit, plateAt < 0 ? 0 : plate, &r))
-                continue;
-            seesBlinded = r->blinded;
-        }
+        const bool keyed = pidOk && visitOk && plateOk;
+        // A record the user may not read gives no line, nor does one at a
+        // level the user may not see.
+        if (keyed && !readsRecordOf(pid, visit, plateAt < 0 ? 0 : plate))
+            continue;
         // A line that names no record the client reports as it stands; its
-        // field's values still go only to those who may see them. A row
-        // that names no plate (no plate column, or no number in it) has its
-        // values blanked when its field is masked or hidden on any plate.
-        if (!seesBlinded && fieldAt >= 0) {
+        // field's values still go only to those who may see them.
+        if (fieldAt >= 0) {
             const QString field = f.value(fieldAt).trimmed();
-            bool numbered = false;
-            const int number = field.toInt(&numbered);
-            const QList<unsigned> plates = plateAt >= 0 && plateOk ? QList<unsigned> { plate } : current->plates();
-            const bool blinded = std::any_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-                return current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field));
-            });
-            if (!field.isEmpty() && blinded) {
+            const bool blinded = !field.isEmpty()
+                && !seesValuesOfRow(
+                    field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit), plateAt >= 0 && plateOk ? plate : 0);
+            if (blinded) {
                 if (keyListRows) {
                     for (int i = fieldAt + 1; i < f.size(); ++i)
                         f[i].clear();
@@ -795,22 +786,69 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
     return kept.join('\n');
 }
 
-bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing) const
+// A row that names no plate (plate 0) stands for its field on every plate
+// the field is masked or hidden on, and one that names no visit (negative)
+// for every visit: its values go only where the user's roles let it see
+// them on each. A row that names no patient's page (keyed false) goes as a
+// page read without its keys does: only when every role may see them.
+bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const
 {
+    bool numbered = false;
+    const int number = field.toInt(&numbered);
+    const QList<unsigned> plates = plate != 0 ? QList<unsigned> { plate } : current->plates();
     const unsigned site = current->siteOf(pid);
+    return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
+        if (!current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field)))
+            return true;
+        return keyed ? session.perms.seesBlindedOn(pid, site, visit, p) : session.perms.blindedEverywhere();
+    });
+}
+
+bool ServiceCommands::reachesSite(unsigned site) const
+{
+    return session.perms.siteVisible(site, current->pidsOfSites([site](unsigned s) { return s == site; }));
+}
+
+bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const
+{
+    return readsPageOf(session.perms, *current, pid, visit, plate);
+}
+
+bool ServiceCommands::readsPageOf(
+    const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const
+{
+    const unsigned site = st.siteOf(pid);
     if (visit < 0)
-        return session.perms.patientVisible(pid, site);
-    const PermRow *r = session.perms.governing(pid, site, unsigned(visit), plate);
+        return perms.patientVisible(pid, site);
+    const PermRow *r = perms.governing(pid, site, unsigned(visit), plate);
     if (!r)
         return false;
     if (plate != 0) {
-        const QString stored = server.store().record({ session.study, pid, unsigned(visit), plate });
+        const QString stored = server.store().record({ st.number(), pid, unsigned(visit), plate });
         if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
             return false;
     }
-    if (governing)
-        *governing = r;
     return true;
+}
+
+// A retrieval file names pages a line each ("pid|visit|plate|image|text"):
+// a line of a page the user may not read is left out, as a report row is;
+// comment lines, blank lines and lines whose keys are no numbers stay.
+QByteArray ServiceCommands::readableRetrievalFile(
+    const QByteArray &file, const Permissions &perms, const StudyFolder &st) const
+{
+    QList<QByteArray> kept;
+    for (const QByteArray &line : file.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split('|');
+        bool pidOk = false, visitOk = false, plateOk = false;
+        const quint64 pid = f.value(0).trimmed().toULongLong(&pidOk);
+        const unsigned visit = f.value(1).trimmed().toUInt(&visitOk);
+        const unsigned plate = f.value(2).trimmed().toUInt(&plateOk);
+        const bool page = !line.trimmed().startsWith('#') && pidOk && visitOk && plateOk;
+        if (!page || readsPageOf(perms, st, pid, visit, plate))
+            kept.append(line);
+    }
+    return kept.join('\n');
 }
 
 // A report laid out for reading has no "#" header, yet its tables name
@@ -854,7 +892,7 @@ QByteArray ServiceCommands::readableLayout(const QByteArray &output) const
         bool pidOk = false, visitOk = c.visit < 0, plateOk = c.plate < 0, siteOk = false;
         if (c.pid < 0) {
             const unsigned site = cells.value(c.site).trimmed().toUInt(&siteOk);
-            return !siteOk || session.perms.siteVisible(site);
+            return !siteOk || reachesSite(site);
         }
         const quint64 pid = cells.value(c.pid).trimmed().toULongLong(&pidOk);
         const qint64 visit = c.visit < 0 ? qint64(-1) : qint64(cells.value(c.visit).trimmed().toUInt(&visitOk));
@@ -1300,8 +1338,16 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     if (!StudyFolder::isSafeName(name))
         return HttpReply::make(kind, 404, "Bad file name");
     QString path;
+    const Permissions &perms = study == session.study ? session.perms : other;
     if (type == QLatin1String("sas") && req.has(QStringLiteral("zipped"))) {
-        // The result of the job's last run, as the archive the server made.
+        // The result of the job's last run, as the archive the server made:
+        // the SAS jobs window's, as running the job is. It holds the study's
+        // pages of every site whole, and no filter reads inside it: it goes
+        // only to a user who reads them all so.
+        if (!perms.hasTool(sasTool))
+            return HttpReply::make(kind, 403, "You do not have permission to use SAS jobs");
+        if (!perms.readsWholeStudy())
+            return HttpReply::make(kind, 403, "The job's result holds pages you may not read");
         const StudyFolder *st = server.study(study);
         path = st->path() + QStringLiteral("/sasruns/") + name + QStringLiteral(".zip");
         if (!QFileInfo::exists(path) && QFileInfo::exists(st->path() + QStringLiteral("/files/sas/") + name)) {
@@ -1318,6 +1364,8 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such file");
+    if (type == QLatin1String("drf"))
+        body = readableRetrievalFile(body, perms, *server.study(study));
     return HttpReply::make(kind, 200, "OK", body);
 }
 

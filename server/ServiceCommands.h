@@ -62,7 +62,21 @@ private:
     // Whether the user may read the record a row of an output names: the
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).
-    bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing = nullptr) const;
+    bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const;
+    // The same with the rights given, in the study given (a server file of
+    // another study is read with the user's rights there).
+    bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
+    // A retrieval file as the user may read it (see the definition).
+    QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
+    // Whether the user may see the values a row of an output gives of its
+    // field (a name of the plate's field, or its position in the record
+    // line plus one) on the patient's page the row names (keyed), at the
+    // visit (negative when the row names none) and on the plate (0 when it
+    // names none). See the definition.
+    bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const;
+    // Whether a row of a site's counts goes to the user: some role reaches
+    // a patient of the site.
+    bool reachesSite(unsigned site) const;
     // The searches and listings (SearchCommands.cpp): true when the command
     // is one of them, with its reply.
     bool searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply);

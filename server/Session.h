@@ -2,6 +2,7 @@
 
 #include "Permissions.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The work of one TLS connection: it begins with a good "authorize" and
@@ -20,4 +21,7 @@ struct Session
     QString tool;
     qint64 since = 0;
     Permissions perms;
+    // The permission XML perms were read from, against which a request
+    // tells whether the study's file has changed since.
+    QByteArray permsXml;
 };

@@ -1357,7 +1357,6 @@ private slots:
         QVERIFY(writeFile(perms, QByteArray(seedPerms).replace("<DATA>1,2</DATA>", "<DATA>1,2,3</DATA>")));
         auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
-        QVERIFY(writeFile(perms, seedPerms));
         QVERIFY(monitor && site);
         // The page's queries and reasons move with it, as the client sends
         // a move on the same plate.
@@ -1379,6 +1378,7 @@ private slots:
         const QByteArray withSecondary = site->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body;
         QVERIFY(withSecondary.contains("\ni|4|1|0000/0000000|254|2|9|1001|10/11/2026|||40|"));
         QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body.contains("|10/11/2026|64|120|40|"));
+        QVERIFY(writeFile(perms, seedPerms));
     }
 
     // The hidden setting follows the setup's inheritance: a placed field
