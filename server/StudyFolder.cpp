@@ -2,9 +2,11 @@
 
 #include "ServiceFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -202,6 +204,16 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
             return false;
         id = id.left(cut);
     }
+}
+
+QSize StudyFolder::pageSize(unsigned plate) const
+{
+    QByteArray background;
+    QString format;
+    if (!image(QStringLiteral("$plt%1").arg(plate, 3, 10, QLatin1Char('0')), false, background, format))
+        return QSize();
+    QBuffer in(&background);
+    return QImageReader(&in).size();
 }
 
 bool StudyFolder::hasImage(const QString &imageId) const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -86,6 +87,9 @@ public:
     // The boxes of the plate's masked and hidden fields on its page, in the
     // page's own coordinates.
     QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
+    // The size of the plate's page, the frame of its boxes: its background's;
+    // invalid when the study has no background of the plate.
+    QSize pageSize(unsigned plate) const;
 
     static bool isSafeName(const QString &name);
 

@@ -1,0 +1,118 @@
+#include "ImageNames.h"
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "TestSupport.h"
+#include "VxServerTest.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+const QString monitor = QStringLiteral("monitor");
+const QString siteuser = QStringLiteral("siteuser");
+const QString reviewer = QStringLiteral("reviewer");
+
+// The weight, systolic pressure and visit date boxes of the vital signs page.
+const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);
+
+QRect doubled(const QRect &box)
+{
+    return QRect(box.topLeft() * 2, box.size() * 2);
+}
+
+// The vital signs page with its values written in, as a PNG of the size.
+QByteArray vitalSignsPage(const QSize &size = QSize())
+{
+    const QByteArray page = seedFile(QStringLiteral("studies/254/images/2612_0015002.png"));
+    if (!size.isValid())
+        return page;
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImage::fromData(page).scaled(size).save(&buffer, "png");
+    return out;
+}
+
+// The monitor files the week 3 vital signs page of patient 1001 under an
+// image of its own sequence; the image's name, empty when a step failed.
+QByteArray fileVitalSigns(VxHttpClient &mon, const QByteArray &image)
+{
+    const QByteArray name = ost::sequencePrefix(mon) + "001";
+    if (mon.post("/DEdid?cmd=putimage&imageid=" + name + "&format=png", image).status != 200)
+        return QByteArray();
+    if (mon.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2",
+               "d|1|1|" + name + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n")
+            .status
+        != 200)
+        return QByteArray();
+    return name;
+}
+
+} // namespace
+
+// Every rule of the blinded right fails closed where it lacks what it
+// needs; each case beside the road that must still pass.
+class VxServerFailClosed : public VxServerSeedTest
+{
+    Q_OBJECT
+
+    bool restart()
+    {
+        QString error;
+        const bool ok = server->restart(&error);
+        if (!ok)
+            qWarning("%s", qPrintable(error));
+        return ok;
+    }
+
+private slots:
+    // A scan of twice the plate's size has its boxes covered at their doubled
+    // places; once the plate has no background, the frame the boxes stand
+    // in is unknown and the page goes white to a reader without the right.
+    void aPlateWithoutItsBackgroundIsCoveredWhole()
+    {
+        const QByteArray scan = vitalSignsPage(QSize(1700, 2200));
+        QByteArray name;
+        {
+            auto mon = session(*server, monitor);
+            QVERIFY(mon);
+            name = fileVitalSigns(*mon, scan);
+            QVERIFY(!name.isEmpty());
+        }
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + name;
+        const QImage original = QImage::fromData(scan);
+        QVERIFY(inked(original, doubled(weight)) > 0 && inked(original, doubled(visitDate)) > 0);
+        {
+            auto rev = session(*server, reviewer);
+            QVERIFY(rev);
+            const QImage shown = QImage::fromData(rev->get(get).body);
+            QCOMPARE(shown.size(), original.size());
+            QCOMPARE(inked(shown, doubled(weight)) + inked(shown, doubled(systolic)), 0);
+            QCOMPARE(inked(shown, doubled(visitDate)), inked(original, doubled(visitDate)));
+        }
+
+        QVERIFY(QFile::remove(server->dataDir() + QStringLiteral("/studies/254/bkgd/plt002.png")));
+        QVERIFY(restart());
+        for (const QString &who : { reviewer, siteuser }) {
+            auto c = session(*server, who);
+            QVERIFY(c);
+            const VxReply covered = c->get(get);
+            QCOMPARE(covered.status, 200);
+            const QImage shown = QImage::fromData(covered.body);
+            QCOMPARE(shown.size(), original.size());
+            QCOMPARE(inked(shown, shown.rect()), 0);
+        }
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QCOMPARE(mon->get(get).body, scan);
+    }
+};
+
+OST_TEST(VxServerFailClosed)
+#include "tst_failclosed.moc"
