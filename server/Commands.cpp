@@ -1104,7 +1104,7 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
 {
     QList<unsigned> plates;
     auto add = [&](unsigned plate) {
-        if (!plates.contains(plate) && !current->blindedBoxes(plate).isEmpty())
+        if (!plates.contains(plate) && current->showsBlindedValues(plate))
             plates.append(plate);
     };
     // An image the client attached to a page (a document, a photo) is not a
@@ -1147,17 +1147,20 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
 namespace {
 
 // The boxes of one plate's blinded fields and the frame they are placed in:
-// the plate's page, empty when it is not known.
+// the plate's page, empty when it is not known. Not placed when the boxes
+// leave out where some of those fields stand.
 struct PlateBoxes
 {
     QSize frame;
     QList<QRect> boxes;
+    bool placed = true;
 };
 
 // The page image with the plates' boxes filled white: the boxes are in the
 // coordinates of their frame, and an image of another size (the
 // high-resolution one, a photo of the page) has them scaled. Boxes without
-// a frame say nothing of where they stand on the image, which is then
+// a frame say nothing of where they stand on the image, nor do boxes not
+// placed say where the values they leave out stand: the image is then
 // covered whole. False when the image cannot be read or written again. It
 // reads nothing of the study, so it runs on any thread.
 bool coverBoxes(QByteArray &bytes, QString &format, const QList<PlateBoxes> &plates)
@@ -1172,8 +1175,8 @@ bool coverBoxes(QByteArray &bytes, QString &format, const QList<PlateBoxes> &pla
             std::fill(line + onPage.left(), line + onPage.right() + 1, qRgb(255, 255, 255));
         }
     };
-    const bool whole
-        = std::any_of(plates.cbegin(), plates.cend(), [](const PlateBoxes &p) { return p.frame.isEmpty(); });
+    const bool whole = std::any_of(
+        plates.cbegin(), plates.cend(), [](const PlateBoxes &p) { return !p.placed || p.frame.isEmpty(); });
     if (whole)
         fill(page.rect());
     for (const PlateBoxes &plate : plates) {
@@ -1239,7 +1242,7 @@ HttpReply Commands::image(const HttpRequest &req)
         server.workers(), session.login, [study = *current, plates, bytes, format]() mutable {
             QList<PlateBoxes> boxes;
             for (unsigned plate : plates)
-                boxes.append({ study.pageSize(plate), study.blindedBoxes(plate) });
+                boxes.append({ study.pageSize(plate), study.blindedBoxes(plate), !study.blindedBoxesUnknown(plate) });
             if (!coverBoxes(bytes, format, boxes))
                 return HttpReply::make("image/png", 500, "The page image could not be read");
             return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);

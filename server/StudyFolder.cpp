@@ -289,6 +289,7 @@ void StudyFolder::readSetup()
     positions.clear();
     namedPositions.clear();
     blindedRects.clear();
+    boxlessPlates.clear();
     QByteArray json;
     if (!readFile(dir + QStringLiteral("/setup.json"), json))
         return;
@@ -342,6 +343,7 @@ void StudyFolder::readSetup()
         const int number = plate.value(QStringLiteral("number")).toInt();
         if (number < 1 || number > 511)
             continue;
+        const unsigned plateNumber = unsigned(number);
         // Each placed field is one "|" field of the record line; the line
         // adds status, level, image, study, plate, the screen status and
         // the two stamps (the visit and patient fields are placed fields),
@@ -390,13 +392,20 @@ void StudyFolder::readSetup()
                 }
                 if (hidden != 0) {
                     hiddenHere.append(number - 1);
+                    bool boxed = false;
                     for (const QJsonValue &bv : f.value(QStringLiteral("rects")).toArray()) {
                         const QJsonObject b = bv.toObject();
                         const QRect box(b.value(QStringLiteral("x")).toInt(), b.value(QStringLiteral("y")).toInt(),
                             b.value(QStringLiteral("w")).toInt(), b.value(QStringLiteral("h")).toInt());
-                        if (box.isValid())
+                        if (box.isValid()) {
                             boxesHere.append(box);
+                            boxed = true;
+                        }
                     }
+                    // Where such a field's value stands on the page is not
+                    // known.
+                    if (!boxed)
+                        boxlessPlates.insert(plateNumber);
                 }
             }
         }

@@ -87,6 +87,13 @@ public:
     // The boxes of the plate's masked and hidden fields on its page, in the
     // page's own coordinates.
     QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
+    // Whether a page of the plate shows values that only users with the
+    // right to blinded fields see: a plate with masked or hidden fields.
+    bool showsBlindedValues(unsigned plate) const { return !blinded.value(plate).isEmpty(); }
+    // Whether the boxes cannot say where the plate's blinded values stand on
+    // its page: a masked or hidden field placed without a box (or with an
+    // empty one). Such a page is covered whole.
+    bool blindedBoxesUnknown(unsigned plate) const { return boxlessPlates.contains(plate); }
     // The size of the plate's page, the frame of its boxes: its background's;
     // invalid when the study has no background of the plate.
     QSize pageSize(unsigned plate) const;
@@ -114,4 +121,5 @@ private:
     QHash<unsigned, QHash<int, int>> positions;
     QHash<unsigned, QHash<QString, int>> namedPositions;
     QHash<unsigned, QList<QRect>> blindedRects;
+    QSet<unsigned> boxlessPlates;
 };

@@ -7,6 +7,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -52,6 +57,53 @@ QByteArray fileVitalSigns(VxHttpClient &mon, const QByteArray &image)
         != 200)
         return QByteArray();
     return name;
+}
+
+// Rewrites a file of the running server's data folder.
+bool editDataFile(const VxServerProcess &server, const QString &relative, const std::function<void(QByteArray &)> &edit)
+{
+    QByteArray bytes = dataFile(server, relative);
+    edit(bytes);
+    return putDataFile(server, relative, bytes);
+}
+
+// Rewrites the setup's plates (study 254's setup.json).
+bool editPlates(const VxServerProcess &server, const std::function<void(QJsonObject &plate)> &edit)
+{
+    return editDataFile(server, QStringLiteral("studies/254/setup.json"), [&](QByteArray &json) {
+        QJsonObject doc = QJsonDocument::fromJson(json).object();
+        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+        for (int i = 0; i < plates.size(); ++i) {
+            QJsonObject plate = plates.at(i).toObject();
+            edit(plate);
+            plates[i] = plate;
+        }
+        study[QStringLiteral("plates")] = plates;
+        doc[QStringLiteral("study")] = study;
+        json = QJsonDocument(doc).toJson();
+    });
+}
+
+// Gives a placed field of the plate other boxes.
+void setRects(QJsonObject &plate, int number, const QString &field, const QJsonArray &rects)
+{
+    if (plate.value(QStringLiteral("number")).toInt() != number)
+        return;
+    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
+    for (int r = 0; r < refs.size(); ++r) {
+        QJsonObject ref = refs.at(r).toObject();
+        QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
+        for (int f = 0; f < fields.size(); ++f) {
+            QJsonObject o = fields.at(f).toObject();
+            if (o.value(QStringLiteral("name")).toString() == field)
+                o[QStringLiteral("rects")] = rects;
+            fields[f] = o;
+        }
+        ref[QStringLiteral("fieldRefs")] = fields;
+        refs[r] = ref;
+    }
+    plate[QStringLiteral("moduleRefs")] = refs;
 }
 
 } // namespace
@@ -111,6 +163,33 @@ private slots:
         auto mon = session(*server, monitor);
         QVERIFY(mon);
         QCOMPARE(mon->get(get).body, scan);
+    }
+
+    // A blinded field that the setup places without a box, or with an empty
+    // one, leaves nothing to say where its value stands: the page is covered
+    // whole, not only where the other blinded field's box lies.
+    void aBlindedFieldWithoutABoxCoversThePageWhole_data()
+    {
+        QTest::addColumn<QJsonArray>("rects");
+        QTest::newRow("no box") << QJsonArray();
+        QTest::newRow("empty box") << QJsonArray { QJsonObject { { "x", 380 }, { "y", 380 }, { "w", 0 }, { "h", 0 } } };
+    }
+    void aBlindedFieldWithoutABoxCoversThePageWhole()
+    {
+        QFETCH(QJsonArray, rects);
+        QVERIFY(editPlates(*server, [&](QJsonObject &plate) { setRects(plate, 2, QStringLiteral("WEIGHT"), rects); }));
+        QVERIFY(restart());
+        auto mon = session(*server, monitor);
+        auto rev = session(*server, reviewer);
+        QVERIFY(mon && rev);
+        const QByteArray page = vitalSignsPage();
+        const QByteArray name = fileVitalSigns(*mon, page);
+        QVERIFY(!name.isEmpty());
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + name;
+        QCOMPARE(mon->get(get).body, page);
+        const QImage shown = QImage::fromData(rev->get(get).body);
+        QCOMPARE(shown.size(), QImage::fromData(page).size());
+        QCOMPARE(inked(shown, shown.rect()), 0);
     }
 };
 
