@@ -1220,13 +1220,12 @@ HttpReply Commands::image(const HttpRequest &req)
         return HttpReply::make("image/png", 403, "No permission on this image");
     if (!current->image(id, req.has(QStringLiteral("hdimage")), bytes, format))
         return HttpReply::make("image/png", 404, "No such image");
+    if (id.startsWith(QLatin1Char('$')))
+        return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
     // A page image shows its fields' values as they were written: a user who
     // may not see the masked and hidden ones gets their boxes covered. The
-    // documents a record carries (PDF, DICOM, sound, film) are no page image.
-    static const QStringList pageFormats = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("bmp"),
-        QStringLiteral("tif"), QStringLiteral("gif") };
-    if (id.startsWith(QLatin1Char('$')) || !pageFormats.contains(format))
-        return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+    // documents a record carries (PDF, DICOM, sound, film) are no page image
+    // while they stay its secondary images (platesToCover leaves them out).
     QString raster = id;
     const int dot = int(raster.lastIndexOf(QLatin1Char('.')));
     if (dot > 0)
@@ -1234,6 +1233,13 @@ HttpReply Commands::image(const HttpRequest &req)
     const QList<unsigned> plates = platesToCover(raster);
     if (plates.isEmpty())
         return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+    // What cannot be covered is not shown: a page whose image is a PDF or
+    // another document has no boxes to fill.
+    static const QStringList pageFormats = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("bmp"),
+        QStringLiteral("tif"), QStringLiteral("gif") };
+    if (!pageFormats.contains(format))
+        return HttpReply::make("image/png", 403,
+            "No permission on this image: its blinded fields cannot be covered in the format it is stored in");
     // The boxes are covered on a thread of the server's pool, from a copy of
     // the study's tables: a large page holds up no other connection, and one
     // user's pages take their turns.

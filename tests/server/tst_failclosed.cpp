@@ -191,6 +191,45 @@ private slots:
         QCOMPARE(shown.size(), QImage::fromData(page).size());
         QCOMPARE(inked(shown, shown.rect()), 0);
     }
+
+    // A PDF named as a page's primary image cannot have its boxes covered:
+    // a reader without the blinded right is refused it, while a PDF left a
+    // secondary document of the page goes as stored, and the monitor reads
+    // both.
+    void aPrimaryImageThatCannotBeCoveredIsRefused()
+    {
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QVERIFY(!fileVitalSigns(*mon, vitalSignsPage()).isEmpty());
+        const QByteArray prefix = ost::sequencePrefix(*mon);
+        const QByteArray scanned = prefix + "002", document = prefix + "003";
+        const QByteArray pdf = "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n";
+        const QByteArray attach = "/DEdid?cmd=attachsecondary&format=pdf&id=1001&visit=3&plate=2&imageid=";
+        QCOMPARE(mon->post(attach + scanned, pdf).status, 200);
+        QCOMPARE(mon->post(attach + document, pdf).status, 200);
+        // Page > Review Images, Primary: the page now stands on the PDF.
+        QCOMPARE(
+            mon->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2",
+                   "d|1|1|" + scanned + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|monitor 26/11/19 10:00:00|*|\r\n")
+                .status,
+            200);
+
+        const DataState before = dataState(*server);
+        for (const QString &who : { reviewer, siteuser }) {
+            auto c = session(*server, who);
+            QVERIFY(c);
+            const VxReply refused = c->get("/DEdid?cmd=getimage&imageid=" + scanned);
+            QCOMPARE(refused.status, 403);
+            QVERIFY(refused.reason.contains("cannot be covered"));
+            QVERIFY(!refused.body.contains("%PDF"));
+            const VxReply attached = c->get("/DEdid?cmd=getimage&imageid=" + document);
+            QCOMPARE(attached.status, 200);
+            QCOMPARE(attached.contentType, QByteArray("image/pdf"));
+            QCOMPARE(attached.body, pdf);
+        }
+        QCOMPARE(changes(before, dataState(*server)), QString());
+        QCOMPARE(mon->get("/DEdid?cmd=getimage&imageid=" + scanned).body, pdf);
+    }
 };
 
 OST_TEST(VxServerFailClosed)
