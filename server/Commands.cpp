@@ -1136,12 +1136,18 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         if (p.image != raster)
             continue;
-        const quint64 pid = p.pid.toULongLong();
-        if (!session.perms.seesBlindedOnNewPage(
-                !p.pid.isEmpty(), pid, current->siteOf(pid), p.visit.toUInt(), p.plate.toUInt()))
+        if (!seesBlindedOnNewPage(session, *current, p))
             add(p.plate.toUInt());
     }
     return plates;
+}
+
+bool Commands::seesBlindedOnNewPage(const Session &session, const StudyFolder &study, const FaxQueue::Page &page)
+{
+    const quint64 pid = page.pid.toULongLong();
+    const unsigned plate = page.plate.toUInt();
+    return session.perms.seesBlindedOnNewPage(
+        !page.pid.isEmpty() && study.hasPlate(plate), pid, study.siteOf(pid), page.visit.toUInt(), plate);
 }
 
 namespace {

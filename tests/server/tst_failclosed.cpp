@@ -230,6 +230,53 @@ private slots:
         QCOMPARE(changes(before, dataState(*server)), QString());
         QCOMPARE(mon->get("/DEdid?cmd=getimage&imageid=" + scanned).body, pdf);
     }
+
+    // A received page whose plate was not read, is 0 or is none of the
+    // setup's (to a user whose plates take in every number) has fields
+    // nobody knows: to a Faxes tab user without the
+    // blinded right its values after the keys go blank, in the list and page
+    // by page, and its image white, while the monitor reads them as stored.
+    void aNewPageOfAnUnknownPlateIsBlinded_data()
+    {
+        QTest::addColumn<QByteArray>("plate");
+        QTest::newRow("not read") << QByteArray();
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("not in the setup") << QByteArray("4");
+        QTest::newRow("out of range") << QByteArray("999");
+    }
+    void aNewPageOfAnUnknownPlateIsBlinded()
+    {
+        QFETCH(QByteArray, plate);
+        QVERIFY(editDataFile(*server, QStringLiteral("studies/254/incoming"), [&](QByteArray &queue) {
+            queue.replace("2612/0016001|2001|1|2|", QByteArray("2612/0016001|2001|1|" + plate + "|"));
+        }));
+        QVERIFY(setPerm(*server, "siteuser", "OSTTABS", "1,2,3,4,6,7,8,10"));
+        QVERIFY(setPerm(*server, "siteuser", "SITES", "1,2"));
+        QVERIFY(setPerm(*server, "siteuser", "PLATES", "*"));
+        const QByteArray list = "/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&"
+                                "count=20&ascending&by_record&manual=1&readonly=";
+        const QByteArray image = "/DEdid?cmd=getimage&imageid=2612/0016001";
+        const QByteArray stored = seedFile(QStringLiteral("studies/254/images/2612_0016001.png"));
+        const QByteArray blank = "0|0|2612/0016001|254|" + plate + "|1|2001||||||\n";
+
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const VxReply listed = site->get(list);
+        QCOMPARE(listed.status, 200);
+        QVERIFY2(listed.body.contains(blank), listed.body.constData());
+        QVERIFY(!listed.body.contains("68.0"));
+        const VxReply shown = site->get(image);
+        QCOMPARE(shown.status, 200);
+        const QImage page = QImage::fromData(shown.body);
+        QCOMPARE(page.size(), QImage::fromData(stored).size());
+        QCOMPARE(inked(page, page.rect()), 0);
+        QCOMPARE(site->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0016001\n").body, blank);
+
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QVERIFY(mon->get(list).body.contains("|2001|10/12/2026|68.0|118|2|0|\n"));
+        QCOMPARE(mon->get(image).body, stored);
+    }
 };
 
 OST_TEST(VxServerFailClosed)
