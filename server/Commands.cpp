@@ -19,7 +19,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -1128,7 +1127,7 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
 {
     QList<unsigned> plates;
     auto add = [&](unsigned plate) {
-        if (!plates.contains(plate) && !current->blindedBoxes(plate).isEmpty())
+        if (!plates.contains(plate) && current->showsBlindedValues(plate))
             plates.append(plate);
     };
     // An image the client attached to a page (a document, a photo) is not a
@@ -1160,49 +1159,66 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         if (p.image != raster)
             continue;
-        const quint64 pid = p.pid.toULongLong();
-        if (!session.perms.seesBlindedOnNewPage(
-                !p.pid.isEmpty(), pid, current->siteOf(pid), p.visit.toUInt(), p.plate.toUInt()))
+        if (!seesBlindedOnNewPage(session, *current, p))
             add(p.plate.toUInt());
     }
     return plates;
 }
 
+bool Commands::seesBlindedOnNewPage(const Session &session, const StudyFolder &study, const FaxQueue::Page &page)
+{
+    const quint64 pid = page.pid.toULongLong();
+    const unsigned plate = page.plate.toUInt();
+    return session.perms.seesBlindedOnNewPage(
+        !page.pid.isEmpty() && study.hasPlate(plate), pid, study.siteOf(pid), page.visit.toUInt(), plate);
+}
+
 namespace {
 
-// The page image with the boxes of the plates' blinded fields filled white.
-// The boxes are in the coordinates of the plate's page (its background); an
-// image of another size, such as the high-resolution one, has them scaled.
-// False when the image cannot be read or written again.
-bool coverBoxes(const StudyFolder &study, const QList<unsigned> &plates, QByteArray &bytes, QString &format)
+// The boxes of one plate's blinded fields and the frame they are placed in:
+// the plate's page, empty when it is not known. Not placed when the boxes
+// leave out where some of those fields stand.
+struct PlateBoxes
+{
+    QSize frame;
+    QList<QRect> boxes;
+    bool placed = true;
+};
+
+// The page image with the plates' boxes filled white: the boxes are in the
+// coordinates of their frame, and an image of another size (the
+// high-resolution one, a photo of the page) has them scaled. Boxes without
+// a frame say nothing of where they stand on the image, nor do boxes not
+// placed say where the values they leave out stand: the image is then
+// covered whole. False when the image cannot be read or written again. It
+// reads nothing of the study, so it runs on any thread.
+bool coverBoxes(QByteArray &bytes, QString &format, const QList<PlateBoxes> &plates)
 {
     QImage page = QImage::fromData(bytes);
     if (page.isNull())
         return false;
     page = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (unsigned plate : plates) {
-        QSizeF frame = page.size();
-        QByteArray background;
-        QString backgroundFormat;
-        if (study.image(
-                QStringLiteral("$plt%1").arg(plate, 3, 10, QLatin1Char('0')), false, background, backgroundFormat)) {
-            QBuffer in(&background);
-            const QSize size = QImageReader(&in).size();
-            if (size.isValid())
-                frame = size;
+    auto fill = [&page](const QRect &onPage) {
+        for (int y = onPage.top(); y <= onPage.bottom(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(page.scanLine(y));
+            std::fill(line + onPage.left(), line + onPage.right() + 1, qRgb(255, 255, 255));
         }
-        const double sx = page.width() / frame.width();
-        const double sy = page.height() / frame.height();
-        for (const QRect &box : study.blindedBoxes(plate)) {
+    };
+    const bool whole = std::any_of(
+        plates.cbegin(), plates.cend(), [](const PlateBoxes &p) { return !p.placed || p.frame.isEmpty(); });
+    if (whole)
+        fill(page.rect());
+    for (const PlateBoxes &plate : plates) {
+        if (whole)
+            break;
+        const double sx = double(page.width()) / plate.frame.width();
+        const double sy = double(page.height()) / plate.frame.height();
+        for (const QRect &box : plate.boxes) {
             // A margin takes in strokes that run over the box's edge.
             const QRectF margin = QRectF(box).adjusted(-3, -3, 3, 3);
-            const QRect onPage = QRectF(margin.x() * sx, margin.y() * sy, margin.width() * sx, margin.height() * sy)
-                                     .toAlignedRect()
-                                     .intersected(page.rect());
-            for (int y = onPage.top(); y <= onPage.bottom(); ++y) {
-                QRgb *line = reinterpret_cast<QRgb *>(page.scanLine(y));
-                std::fill(line + onPage.left(), line + onPage.right() + 1, qRgb(255, 255, 255));
-            }
+            fill(QRectF(margin.x() * sx, margin.y() * sy, margin.width() * sx, margin.height() * sy)
+                     .toAlignedRect()
+                     .intersected(page.rect()));
         }
     }
     QByteArray out;
@@ -1233,32 +1249,40 @@ HttpReply Commands::image(const HttpRequest &req)
         return HttpReply::make("image/png", 403, "No permission on this image");
     if (!current->image(id, req.has(QStringLiteral("hdimage")), bytes, format))
         return HttpReply::make("image/png", 404, "No such image");
+    if (id.startsWith(QLatin1Char('$')))
+        return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
     // A page image shows its fields' values as they were written: a user who
     // may not see the masked and hidden ones gets their boxes covered. The
-    // documents a record carries (PDF, DICOM, sound, film) are no page image.
+    // documents a record carries (PDF, DICOM, sound, film) are no page image
+    // while they stay its secondary images (platesToCover leaves them out).
+    QString raster = id;
+    const int dot = int(raster.lastIndexOf(QLatin1Char('.')));
+    if (dot > 0)
+        raster = raster.left(dot);
+    const QList<unsigned> plates = platesToCover(raster);
+    if (plates.isEmpty())
+        return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+    // What cannot be covered is not shown: a page whose image is a PDF or
+    // another document has no boxes to fill.
     static const QStringList pageFormats = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("bmp"),
         QStringLiteral("tif"), QStringLiteral("gif") };
-    if (!id.startsWith(QLatin1Char('$')) && pageFormats.contains(format)) {
-        QString raster = id;
-        const int dot = int(raster.lastIndexOf(QLatin1Char('.')));
-        if (dot > 0)
-            raster = raster.left(dot);
-        const QList<unsigned> plates = platesToCover(raster);
-        // The boxes are covered on a thread of the server's pool, from a
-        // copy of the study's tables: a large page holds up no other
-        // connection, and one user's pages take their turns.
-        if (!plates.isEmpty()) {
-            HttpReply reply = HttpReply::make("image/png");
-            reply.work = std::make_shared<PooledReply>(
-                server.workers(), session.login, [study = *current, plates, bytes, format]() mutable {
-                    if (!coverBoxes(study, plates, bytes, format))
-                        return HttpReply::make("image/png", 500, "The page image could not be read");
-                    return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
-                });
-            return reply;
-        }
-    }
-    return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+    if (!pageFormats.contains(format))
+        return HttpReply::make("image/png", 403,
+            "No permission on this image: its blinded fields cannot be covered in the format it is stored in");
+    // The boxes are covered on a thread of the server's pool, from a copy of
+    // the study's tables: a large page holds up no other connection, and one
+    // user's pages take their turns.
+    HttpReply reply = HttpReply::make("image/png");
+    reply.work = std::make_shared<PooledReply>(
+        server.workers(), session.login, [study = *current, plates, bytes, format]() mutable {
+            QList<PlateBoxes> boxes;
+            for (unsigned plate : plates)
+                boxes.append({ study.pageSize(plate), study.blindedBoxes(plate), !study.blindedBoxesUnknown(plate) });
+            if (!coverBoxes(bytes, format, boxes))
+                return HttpReply::make("image/png", 500, "The page image could not be read");
+            return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+        });
+    return reply;
 }
 
 HttpReply Commands::lookupTable(const HttpRequest &req)

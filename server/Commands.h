@@ -10,6 +10,9 @@ class VxServer;
 class StudyFolder;
 struct Session;
 struct PermRow;
+namespace FaxQueue {
+struct Page;
+}
 
 // The "/DEdid" commands of the stand-in: one method per command, each
 // answering with the reply kind, status and body the client expects.
@@ -35,6 +38,11 @@ public:
     // the router's own page names): a user who stores images in the
     // selected study, or a router user.
     static bool mayDrawImageNames(VxServer &server, const Session &session);
+    // Whether the session sees the masked and hidden values of a page of the
+    // study's queue of new pages: as on a page at its keys, and where its
+    // keys are not known (no patient id, or a plate not read or not in the
+    // setup, whose fields are unknown) only when every role sees them.
+    static bool seesBlindedOnNewPage(const Session &session, const StudyFolder &study, const FaxQueue::Page &page);
     // The refusal of a week's number the store did not give (the image name
     // prefixes and the router's own page names).
     static HttpReply sequenceRefusal(const QByteArray &kind, Store::Sequence answer);

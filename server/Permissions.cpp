@@ -233,9 +233,9 @@ bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsign
     return false;
 }
 
-bool Permissions::seesBlindedOnNewPage(bool hasPid, quint64 pid, unsigned site, unsigned visit, unsigned plate) const
+bool Permissions::seesBlindedOnNewPage(bool keysKnown, quint64 pid, unsigned site, unsigned visit, unsigned plate) const
 {
-    if (!hasPid)
+    if (!keysKnown)
         return blindedEverywhere();
     const PermRow *r = governing(pid, site, visit, plate);
     return r && r->blinded;

@@ -101,9 +101,10 @@ public:
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;
     // Whether the user sees the masked and hidden values of a new page not
-    // yet filed: with a patient id as on the page at its keys, read without
-    // one only when every role may see them.
-    bool seesBlindedOnNewPage(bool hasPid, quint64 pid, unsigned site, unsigned visit, unsigned plate) const;
+    // yet filed: with its keys known as on the page at its keys, read
+    // without them (no patient id, or a plate not known) only when every
+    // role may see them.
+    bool seesBlindedOnNewPage(bool keysKnown, quint64 pid, unsigned site, unsigned visit, unsigned plate) const;
     // True when some role lists the report (or "*"); studyReport picks the
     // study's own reports over the system's.
     bool hasReport(const QString &name, bool studyReport) const;

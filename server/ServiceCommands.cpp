@@ -1548,11 +1548,9 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
     // for a user who may see them, as a stored record does.
     auto lineOf = [&](const FaxQueue::Page &p) {
         QStringList f = FaxQueue::pageLine(p, session.study).split(QLatin1Char('|'));
-        const quint64 pid = p.pid.toULongLong();
-        if (!session.perms.seesBlindedOnNewPage(
-                !p.pid.isEmpty(), pid, current->siteOf(pid), p.visit.toUInt(), p.plate.toUInt()))
-            for (int at : current->blindedFields(p.plate.toUInt()))
-                if (at >= 7 && at < f.size() - 1)
+        if (!Commands::seesBlindedOnNewPage(session, *current, p))
+            for (int at = 7; at < f.size() - 1; ++at)
+                if (current->isBlindedField(p.plate.toUInt(), at))
                     f[at].clear();
         return (f.join(QLatin1Char('|')) + QLatin1Char('\n')).toUtf8();
     };

@@ -2,9 +2,11 @@
 
 #include "ServiceFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,6 +206,16 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
     }
 }
 
+QSize StudyFolder::pageSize(unsigned plate) const
+{
+    QByteArray background;
+    QString format;
+    if (!image(QStringLiteral("$plt%1").arg(plate, 3, 10, QLatin1Char('0')), false, background, format))
+        return QSize();
+    QBuffer in(&background);
+    return QImageReader(&in).size();
+}
+
 bool StudyFolder::hasImage(const QString &imageId) const
 {
     QString id = imageId;
@@ -277,6 +289,7 @@ void StudyFolder::readSetup()
     positions.clear();
     namedPositions.clear();
     blindedRects.clear();
+    boxlessPlates.clear();
     QByteArray json;
     if (!readFile(dir + QStringLiteral("/setup.json"), json))
         return;
@@ -330,6 +343,7 @@ void StudyFolder::readSetup()
         const int number = plate.value(QStringLiteral("number")).toInt();
         if (number < 1 || number > 511)
             continue;
+        const unsigned plateNumber = unsigned(number);
         // Each placed field is one "|" field of the record line; the line
         // adds status, level, image, study, plate, the screen status and
         // the two stamps (the visit and patient fields are placed fields),
@@ -378,13 +392,20 @@ void StudyFolder::readSetup()
                 }
                 if (hidden != 0) {
                     hiddenHere.append(number - 1);
+                    bool boxed = false;
                     for (const QJsonValue &bv : f.value(QStringLiteral("rects")).toArray()) {
                         const QJsonObject b = bv.toObject();
                         const QRect box(b.value(QStringLiteral("x")).toInt(), b.value(QStringLiteral("y")).toInt(),
                             b.value(QStringLiteral("w")).toInt(), b.value(QStringLiteral("h")).toInt());
-                        if (box.isValid())
+                        if (box.isValid()) {
                             boxesHere.append(box);
+                            boxed = true;
+                        }
                     }
+                    // Where such a field's value stands on the page is not
+                    // known.
+                    if (!boxed)
+                        boxlessPlates.insert(plateNumber);
                 }
             }
         }

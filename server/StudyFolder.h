@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -86,6 +87,28 @@ public:
     // The boxes of the plate's masked and hidden fields on its page, in the
     // page's own coordinates.
     QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
+    // Whether a page of the plate shows values that only users with the
+    // right to blinded fields see: a plate with masked or hidden fields, or
+    // one the setup does not define (a page whose plate was not read, 0 or
+    // out of range, a plate renumbered or removed), whose fields are
+    // unknown.
+    bool showsBlindedValues(unsigned plate) const { return !hasPlate(plate) || !blinded.value(plate).isEmpty(); }
+    // Whether the field at the position of a line of the plate (its record
+    // line, the line of a new page) is one that only users with the right to
+    // blinded fields may read: masked or hidden, or any value after the keys
+    // on a plate the setup does not define.
+    bool isBlindedField(unsigned plate, int position) const
+    {
+        return hasPlate(plate) ? blinded.value(plate).contains(position) : position >= 7;
+    }
+    // Whether the boxes cannot say where the plate's blinded values stand on
+    // its page: a plate the setup does not define, or a masked or hidden
+    // field placed without a box (or with an empty one). Such a page is
+    // covered whole.
+    bool blindedBoxesUnknown(unsigned plate) const { return !hasPlate(plate) || boxlessPlates.contains(plate); }
+    // The size of the plate's page, the frame of its boxes: its background's;
+    // invalid when the study has no background of the plate.
+    QSize pageSize(unsigned plate) const;
 
     static bool isSafeName(const QString &name);
 
@@ -110,4 +133,5 @@ private:
     QHash<unsigned, QHash<int, int>> positions;
     QHash<unsigned, QHash<QString, int>> namedPositions;
     QHash<unsigned, QList<QRect>> blindedRects;
+    QSet<unsigned> boxlessPlates;
 };

@@ -12,8 +12,10 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +68,42 @@ inline bool putDataFile(const ost::VxServerProcess &server, const QString &relat
 {
     QFile f(server.dataDir() + QLatin1Char('/') + relative);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The file of the user's permission XML in study 254 of the data folder.
+inline QString permsFile(const ost::VxServerProcess &server, const char *login)
+{
+    return server.dataDir() + QStringLiteral("/studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml");
+}
+
+// Changes one element of the user's permission record in the data folder
+// (read anew at every select-study, and by a session at its next request).
+inline bool setPerm(
+    const ost::VxServerProcess &server, const char *login, const QByteArray &element, const QByteArray &value)
+{
+    QFile f(permsFile(server, login));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray xml = f.readAll();
+    f.close();
+    const QByteArray open = "<" + element + ">";
+    const QByteArray close = "</" + element + ">";
+    const qsizetype from = xml.indexOf(open);
+    const qsizetype to = xml.indexOf(close, from);
+    if (from < 0 || to < 0)
+        return false;
+    xml.replace(from + open.size(), to - from - open.size(), value);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size();
+}
+
+// The dark pixels of the box: what is written there.
+inline int inked(const QImage &img, const QRect &box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
 }
 
 // Sets time limits of the running server through its control path, for

@@ -11,16 +11,6 @@ using ost::VxReply;
 
 namespace {
 
-// The dark pixels of the box: what is written there.
-int inked(const QImage &img, const QRect &box)
-{
-    int n = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            n += qGray(img.pixel(x, y)) < 128;
-    return n;
-}
-
 // The boxes of weight, systolic pressure and (never covered) the visit date
 // on the vital signs page, as the setup places them.
 const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);

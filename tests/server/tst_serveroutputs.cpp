@@ -19,40 +19,6 @@ const QString monitor = QStringLiteral("monitor");
 const QString siteuser = QStringLiteral("siteuser");
 const QString reviewer = QStringLiteral("reviewer");
 
-QString permsFile(const VxServerProcess &server, const char *login)
-{
-    return server.dataDir() + QStringLiteral("/studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml");
-}
-
-// Changes one element of the user's permission record in the data folder
-// (read anew at every select-study).
-bool setPerm(const VxServerProcess &server, const char *login, const QByteArray &element, const QByteArray &value)
-{
-    QFile f(permsFile(server, login));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray xml = f.readAll();
-    f.close();
-    const QByteArray open = "<" + element + ">";
-    const QByteArray close = "</" + element + ">";
-    const qsizetype from = xml.indexOf(open);
-    const qsizetype to = xml.indexOf(close, from);
-    if (from < 0 || to < 0)
-        return false;
-    xml.replace(from + open.size(), to - from - open.size(), value);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size();
-}
-
-// The dark pixels of the box: what is written there.
-int inked(const QImage &img, const QRect &box)
-{
-    int n = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            n += qGray(img.pixel(x, y)) < 128;
-    return n;
-}
-
 // The boxes of weight, systolic pressure and (never covered) the visit date
 // on the vital signs page, as the setup places them.
 const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);

@@ -1,0 +1,283 @@
+#include "ImageNames.h"
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "TestSupport.h"
+#include "VxServerTest.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+const QString monitor = QStringLiteral("monitor");
+const QString siteuser = QStringLiteral("siteuser");
+const QString reviewer = QStringLiteral("reviewer");
+
+// The weight, systolic pressure and visit date boxes of the vital signs page.
+const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);
+
+QRect doubled(const QRect &box)
+{
+    return QRect(box.topLeft() * 2, box.size() * 2);
+}
+
+// The vital signs page with its values written in, as a PNG of the size.
+QByteArray vitalSignsPage(const QSize &size = QSize())
+{
+    const QByteArray page = seedFile(QStringLiteral("studies/254/images/2612_0015002.png"));
+    if (!size.isValid())
+        return page;
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImage::fromData(page).scaled(size).save(&buffer, "png");
+    return out;
+}
+
+// The monitor files the week 3 vital signs page of patient 1001 under an
+// image of its own sequence; the image's name, empty when a step failed.
+QByteArray fileVitalSigns(VxHttpClient &mon, const QByteArray &image)
+{
+    const QByteArray name = ost::sequencePrefix(mon) + "001";
+    if (mon.post("/DEdid?cmd=putimage&imageid=" + name + "&format=png", image).status != 200)
+        return QByteArray();
+    if (mon.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2",
+               "d|1|1|" + name + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n")
+            .status
+        != 200)
+        return QByteArray();
+    return name;
+}
+
+// Rewrites a file of the running server's data folder.
+bool editDataFile(const VxServerProcess &server, const QString &relative, const std::function<void(QByteArray &)> &edit)
+{
+    QByteArray bytes = dataFile(server, relative);
+    edit(bytes);
+    return putDataFile(server, relative, bytes);
+}
+
+// Rewrites the setup's plates (study 254's setup.json).
+bool editPlates(const VxServerProcess &server, const std::function<void(QJsonObject &plate)> &edit)
+{
+    return editDataFile(server, QStringLiteral("studies/254/setup.json"), [&](QByteArray &json) {
+        QJsonObject doc = QJsonDocument::fromJson(json).object();
+        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+        for (int i = 0; i < plates.size(); ++i) {
+            QJsonObject plate = plates.at(i).toObject();
+            edit(plate);
+            plates[i] = plate;
+        }
+        study[QStringLiteral("plates")] = plates;
+        doc[QStringLiteral("study")] = study;
+        json = QJsonDocument(doc).toJson();
+    });
+}
+
+// Gives a placed field of the plate other boxes.
+void setRects(QJsonObject &plate, int number, const QString &field, const QJsonArray &rects)
+{
+    if (plate.value(QStringLiteral("number")).toInt() != number)
+        return;
+    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
+    for (int r = 0; r < refs.size(); ++r) {
+        QJsonObject ref = refs.at(r).toObject();
+        QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
+        for (int f = 0; f < fields.size(); ++f) {
+            QJsonObject o = fields.at(f).toObject();
+            if (o.value(QStringLiteral("name")).toString() == field)
+                o[QStringLiteral("rects")] = rects;
+            fields[f] = o;
+        }
+        ref[QStringLiteral("fieldRefs")] = fields;
+        refs[r] = ref;
+    }
+    plate[QStringLiteral("moduleRefs")] = refs;
+}
+
+} // namespace
+
+// Every rule of the blinded right fails closed where it lacks what it
+// needs; each case beside the road that must still pass.
+class VxServerFailClosed : public VxServerSeedTest
+{
+    Q_OBJECT
+
+    bool restart()
+    {
+        QString error;
+        const bool ok = server->restart(&error);
+        if (!ok)
+            qWarning("%s", qPrintable(error));
+        return ok;
+    }
+
+private slots:
+    // A scan of twice the plate's size has its boxes covered at their doubled
+    // places; once the plate has no background, the frame the boxes stand
+    // in is unknown and the page goes white to a reader without the right.
+    void aPlateWithoutItsBackgroundIsCoveredWhole()
+    {
+        const QByteArray scan = vitalSignsPage(QSize(1700, 2200));
+        QByteArray name;
+        {
+            auto mon = session(*server, monitor);
+            QVERIFY(mon);
+            name = fileVitalSigns(*mon, scan);
+            QVERIFY(!name.isEmpty());
+        }
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + name;
+        const QImage original = QImage::fromData(scan);
+        QVERIFY(inked(original, doubled(weight)) > 0 && inked(original, doubled(visitDate)) > 0);
+        {
+            auto rev = session(*server, reviewer);
+            QVERIFY(rev);
+            const QImage shown = QImage::fromData(rev->get(get).body);
+            QCOMPARE(shown.size(), original.size());
+            QCOMPARE(inked(shown, doubled(weight)) + inked(shown, doubled(systolic)), 0);
+            QCOMPARE(inked(shown, doubled(visitDate)), inked(original, doubled(visitDate)));
+        }
+
+        QVERIFY(QFile::remove(server->dataDir() + QStringLiteral("/studies/254/bkgd/plt002.png")));
+        QVERIFY(restart());
+        for (const QString &who : { reviewer, siteuser }) {
+            auto c = session(*server, who);
+            QVERIFY(c);
+            const VxReply covered = c->get(get);
+            QCOMPARE(covered.status, 200);
+            const QImage shown = QImage::fromData(covered.body);
+            QCOMPARE(shown.size(), original.size());
+            QCOMPARE(inked(shown, shown.rect()), 0);
+        }
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QCOMPARE(mon->get(get).body, scan);
+    }
+
+    // A blinded field that the setup places without a box, or with an empty
+    // one, leaves nothing to say where its value stands: the page is covered
+    // whole, not only where the other blinded field's box lies.
+    void aBlindedFieldWithoutABoxCoversThePageWhole_data()
+    {
+        QTest::addColumn<QJsonArray>("rects");
+        QTest::newRow("no box") << QJsonArray();
+        QTest::newRow("empty box") << QJsonArray { QJsonObject { { "x", 380 }, { "y", 380 }, { "w", 0 }, { "h", 0 } } };
+    }
+    void aBlindedFieldWithoutABoxCoversThePageWhole()
+    {
+        QFETCH(QJsonArray, rects);
+        QVERIFY(editPlates(*server, [&](QJsonObject &plate) { setRects(plate, 2, QStringLiteral("WEIGHT"), rects); }));
+        QVERIFY(restart());
+        auto mon = session(*server, monitor);
+        auto rev = session(*server, reviewer);
+        QVERIFY(mon && rev);
+        const QByteArray page = vitalSignsPage();
+        const QByteArray name = fileVitalSigns(*mon, page);
+        QVERIFY(!name.isEmpty());
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + name;
+        QCOMPARE(mon->get(get).body, page);
+        const QImage shown = QImage::fromData(rev->get(get).body);
+        QCOMPARE(shown.size(), QImage::fromData(page).size());
+        QCOMPARE(inked(shown, shown.rect()), 0);
+    }
+
+    // A PDF named as a page's primary image cannot have its boxes covered:
+    // a reader without the blinded right is refused it, while a PDF left a
+    // secondary document of the page goes as stored, and the monitor reads
+    // both.
+    void aPrimaryImageThatCannotBeCoveredIsRefused()
+    {
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QVERIFY(!fileVitalSigns(*mon, vitalSignsPage()).isEmpty());
+        const QByteArray prefix = ost::sequencePrefix(*mon);
+        const QByteArray scanned = prefix + "002", document = prefix + "003";
+        const QByteArray pdf = "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n";
+        const QByteArray attach = "/DEdid?cmd=attachsecondary&format=pdf&id=1001&visit=3&plate=2&imageid=";
+        QCOMPARE(mon->post(attach + scanned, pdf).status, 200);
+        QCOMPARE(mon->post(attach + document, pdf).status, 200);
+        // Page > Review Images, Primary: the page now stands on the PDF.
+        QCOMPARE(
+            mon->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2",
+                   "d|1|1|" + scanned + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|monitor 26/11/19 10:00:00|*|\r\n")
+                .status,
+            200);
+
+        const DataState before = dataState(*server);
+        for (const QString &who : { reviewer, siteuser }) {
+            auto c = session(*server, who);
+            QVERIFY(c);
+            const VxReply refused = c->get("/DEdid?cmd=getimage&imageid=" + scanned);
+            QCOMPARE(refused.status, 403);
+            QVERIFY(refused.reason.contains("cannot be covered"));
+            QVERIFY(!refused.body.contains("%PDF"));
+            const VxReply attached = c->get("/DEdid?cmd=getimage&imageid=" + document);
+            QCOMPARE(attached.status, 200);
+            QCOMPARE(attached.contentType, QByteArray("image/pdf"));
+            QCOMPARE(attached.body, pdf);
+        }
+        QCOMPARE(changes(before, dataState(*server)), QString());
+        QCOMPARE(mon->get("/DEdid?cmd=getimage&imageid=" + scanned).body, pdf);
+    }
+
+    // A received page whose plate was not read, is 0 or is none of the
+    // setup's (to a user whose plates take in every number) has fields
+    // nobody knows: to a Faxes tab user without the
+    // blinded right its values after the keys go blank, in the list and page
+    // by page, and its image white, while the monitor reads them as stored.
+    void aNewPageOfAnUnknownPlateIsBlinded_data()
+    {
+        QTest::addColumn<QByteArray>("plate");
+        QTest::newRow("not read") << QByteArray();
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("not in the setup") << QByteArray("4");
+        QTest::newRow("out of range") << QByteArray("999");
+    }
+    void aNewPageOfAnUnknownPlateIsBlinded()
+    {
+        QFETCH(QByteArray, plate);
+        QVERIFY(editDataFile(*server, QStringLiteral("studies/254/incoming"), [&](QByteArray &queue) {
+            queue.replace("2612/0016001|2001|1|2|", QByteArray("2612/0016001|2001|1|" + plate + "|"));
+        }));
+        QVERIFY(setPerm(*server, "siteuser", "OSTTABS", "1,2,3,4,6,7,8,10"));
+        QVERIFY(setPerm(*server, "siteuser", "SITES", "1,2"));
+        QVERIFY(setPerm(*server, "siteuser", "PLATES", "*"));
+        const QByteArray list = "/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&"
+                                "count=20&ascending&by_record&manual=1&readonly=";
+        const QByteArray image = "/DEdid?cmd=getimage&imageid=2612/0016001";
+        const QByteArray stored = seedFile(QStringLiteral("studies/254/images/2612_0016001.png"));
+        const QByteArray blank = "0|0|2612/0016001|254|" + plate + "|1|2001||||||\n";
+
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const VxReply listed = site->get(list);
+        QCOMPARE(listed.status, 200);
+        QVERIFY2(listed.body.contains(blank), listed.body.constData());
+        QVERIFY(!listed.body.contains("68.0"));
+        const VxReply shown = site->get(image);
+        QCOMPARE(shown.status, 200);
+        const QImage page = QImage::fromData(shown.body);
+        QCOMPARE(page.size(), QImage::fromData(stored).size());
+        QCOMPARE(inked(page, page.rect()), 0);
+        QCOMPARE(site->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0016001\n").body, blank);
+
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QVERIFY(mon->get(list).body.contains("|2001|10/12/2026|68.0|118|2|0|\n"));
+        QCOMPARE(mon->get(image).body, stored);
+    }
+};
+
+OST_TEST(VxServerFailClosed)
+#include "tst_failclosed.moc"
