@@ -112,7 +112,15 @@ void HttpConnection::readMore()
             if (buffer.capacity() < bodyLength)
                 buffer.reserve(qsizetype(bodyLength));
             const qsizetype before = buffer.size();
-            buffer += socket->read(bodyLength - buffer.size());
+            // The bytes that have come are read straight into that room: a
+            // read of the whole rest would make a block of the rest's size
+            // for each few kilobytes that come, and copy them once more.
+            const qsizetype ready = qsizetype(qMin<qint64>(bodyLength - before, socket->bytesAvailable()));
+            if (ready > 0) {
+                buffer.resize(before + ready);
+                const qint64 got = socket->read(buffer.data() + before, ready);
+                buffer.resize(before + qsizetype(qMax<qint64>(got, 0)));
+            }
             if (buffer.size() > before)
                 bodyProgress(buffer.size() - before);
             if (buffer.size() < bodyLength)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -137,20 +138,46 @@ bool RangeCriterion::contains(quint64 value) const
     return it != ranges.cend() && it->first <= value;
 }
 
+namespace {
+
+// Every keyword a search reads, as the bytes a body writes it in; the texts
+// sought come last, from firstTextKey on.
+constexpr QByteArrayView knownKeys[] = { "type", "centers", "pids", "visits", "plates", "validations", "statuses",
+    "fields", "qcusage", "qctype", "qcproblem", "creations", "modifications", "resolutions", "qclastreport", "creator",
+    "modifier", "resolver", "pattern", "qcquerytext", "qcnotetext", "qcreplytext" };
+constexpr int knownKeyCount = int(std::size(knownKeys));
+constexpr int firstTextKey = 18;
+
+// The known keyword a word names, -1 for none. Every known keyword is
+// ASCII, so the bytes compare as the text would.
+int knownKeyIndex(QByteArrayView word)
+{
+    for (int k = 0; k < knownKeyCount; ++k)
+        if (word == knownKeys[k])
+            return k;
+    return -1;
+}
+
+} // namespace
+
 bool SearchCriteria::isTextKey(const QString &key)
 {
-    return textKeys().contains(key);
+    return knownKeyIndex(key.toUtf8()) >= firstTextKey;
 }
 
 bool SearchCriteria::isKnownKey(const QString &key)
 {
-    return key == QLatin1String("type") || rangeKeys().contains(key) || dayKeys().contains(key)
-        || loginKeys().contains(key) || textKeys().contains(key);
+    return knownKeyIndex(key.toUtf8()) >= 0;
 }
 
 bool SearchCriteria::read(const QByteArray &body, QString &tooLong)
 {
     values.clear();
+    // Each keyword's latest value as the body's bytes: a keyword given again
+    // takes the later value, and only the values kept become text, so a body
+    // of one line again and again costs a pass over its bytes.
+    QByteArrayView latest[knownKeyCount];
+    bool given[knownKeyCount] = {};
     const QByteArrayView all(body);
     for (qsizetype at = 0; at < all.size();) {
         qsizetype end = all.indexOf('\n', at);
@@ -162,19 +189,26 @@ bool SearchCriteria::read(const QByteArray &body, QString &tooLong)
         const QByteArrayView rawKey = (sp < 0 ? line : line.first(sp)).trimmed();
         if (rawKey.size() > longestKey)
             continue;
-        QString key = QString::fromUtf8(rawKey);
-        key.remove(QLatin1Char('\r'));
-        if (!isKnownKey(key))
+        // A "\r" within the keyword is passed over.
+        const int k = rawKey.contains('\r') ? knownKeyIndex(QByteArray(rawKey.data(), rawKey.size()).replace("\r", ""))
+                                            : knownKeyIndex(rawKey);
+        if (k < 0)
             continue;
         const QByteArrayView rawValue = sp < 0 ? QByteArrayView() : line.sliced(sp + 1).trimmed();
-        if (rawValue.size() > (isTextKey(key) ? maxTextBytes : maxRangeBytes)) {
-            tooLong = key;
+        if (rawValue.size() > (k >= firstTextKey ? maxTextBytes : maxRangeBytes)) {
+            tooLong = QString::fromLatin1(knownKeys[k]);
             values.clear();
             return false;
         }
-        QString value = QString::fromUtf8(rawValue);
+        latest[k] = rawValue;
+        given[k] = true;
+    }
+    for (int k = 0; k < knownKeyCount; ++k) {
+        if (!given[k])
+            continue;
+        QString value = QString::fromUtf8(latest[k]);
         value = std::move(value.remove(QLatin1Char('\r'))).trimmed();
-        values.insert(key, value);
+        values.insert(QString::fromLatin1(knownKeys[k]), value);
     }
     prepare();
     return true;
