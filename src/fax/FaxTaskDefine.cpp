@@ -442,10 +442,7 @@ void FaxTaskDefine::populateTask(FaxTaskData *task)
         userLogin->setText(task->field(FaxTaskData::UserLogins));
         ownerRole->setText(task->field(FaxTaskData::OwnerRoles));
         ownerLogin->setText(task->field(FaxTaskData::OwnerLogins));
-        taskCrt->setText(study ? study->toLocalString(task->field(FaxTaskData::Created), VXdateTime::DT_Type(1))
-                               : task->field(FaxTaskData::Created));
-        taskMdf->setText(study ? study->toLocalString(task->field(FaxTaskData::Modified), VXdateTime::DT_Type(1))
-                               : task->field(FaxTaskData::Modified));
+        showStamps(task);
         if (levelBox->count() > 0) {
             levelBox->setCurrentIndex(0);
             for (int i = 0; i < levelBox->count(); ++i)
@@ -752,11 +749,38 @@ void FaxTaskDefine::reloadTasks()
 
 void FaxTaskDefine::slotOkBtn()
 {
-    if (!saveTaskData() || !taskSet || !taskSet->requestSaveFaxTasks())
+    if (storeAndSend(true))
+        doneBtn->setFocus();
+}
+
+SavedListEntry FaxTaskDefine::entryOfShownTask() const
+{
+    const FaxTaskList *list = currentList();
+    return savedListEntry(
+        taskVal->text().simplified(), [list](const QString &name) { return list ? list->getTaskData(name) : nullptr; });
+}
+
+void FaxTaskDefine::putEntryBack(const SavedListEntry &entry)
+{
+    FaxTaskList *list = currentList();
+    if (!list)
         return;
-    okBtn->setEnabled(false);
-    doneBtn->setFocus();
-    task_changed = false;
+    td_ptr = putSavedListEntryBack<FaxTaskData>(
+        entry, [list](const QString &name) { return list->getTaskData(name); },
+        [list](const QString &name) { list->deleteTaskData(name); });
+    showStamps(td_ptr);
+}
+
+void FaxTaskDefine::showStamps(const FaxTaskData *task)
+{
+    const auto stamp = [this, task](int at) {
+        if (!task)
+            return QString();
+        const QString text = task->field(at);
+        return study ? study->toLocalString(text, VXdateTime::DT_Type(1)) : text;
+    };
+    taskCrt->setText(stamp(FaxTaskData::Created));
+    taskMdf->setText(stamp(FaxTaskData::Modified));
 }
 
 void FaxTaskDefine::slotTaskDeleted(const QString &entry)

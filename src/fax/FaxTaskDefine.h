@@ -122,6 +122,8 @@ protected:
     bool loadTasks() override;
     bool sendTasks() override;
     void reloadTasks() override;
+    SavedListEntry entryOfShownTask() const override;
+    void putEntryBack(const SavedListEntry &entry) override;
 
 private:
     void buildForm();
@@ -129,6 +131,8 @@ private:
     void setTaskNameReadOnly(bool readOnly);
     void roleLookup(QLineEdit *field, bool owner);
     FaxTaskList *currentList() const;
+    // The created and modified stamps of the task shown (none: empty).
+    void showStamps(const FaxTaskData *task);
 
     QWidget *msg_parent = nullptr;
     TaskSelect *task_select = nullptr;

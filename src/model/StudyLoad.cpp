@@ -54,6 +54,11 @@ bool Study::waitFor(quint16 id)
 
 bool Study::Load()
 {
+    // Waits for the reply to a request sent and gives its status.
+    const auto waitStatus = [this](quint16 id) {
+        reqList->append(id);
+        return loadLoop->exec();
+    };
     reqList->clear();
     setupOnlyLoad = false;
     if (!connection())
@@ -80,9 +85,13 @@ bool Study::Load()
         return false;
     }
 
-    // These may fail without stopping the load.
+    // A study without edit checks opens without them, whatever the reply.
+    if (connectionUp())
+        waitStatus(connection()->loadEditChecks(this, 0));
+    // A study may lack these tables (404) and opens with them empty; any
+    // other failure was said by the reply and ends the load, so a load
+    // either fails and stops or opens.
     const QList<std::function<quint16()>> optional = {
-        [this] { return connection()->loadEditChecks(this, 0); },
         [this] { return connection()->loadWatermark(this, false, 0); },
         [this] { return connection()->loadQcProblemMap(this, false, 0); },
         [this] { return connection()->loadCRFTypeMap(this, false, 0); },
@@ -91,7 +100,9 @@ bool Study::Load()
     for (const auto &send : optional) {
         if (!connectionUp())
             break;
-        waitFor(send());
+        const int status = waitStatus(send());
+        if (status != 200 && status != 404)
+            return false;
     }
     if (!connectionUp())
         return false;
@@ -226,6 +237,10 @@ bool Study::event(QEvent *e)
         { QStringLiteral("vessaro/qcproblemmap"), [this](QTextStream &s) { qcProbMap.load(s); } },
         { QStringLiteral("vessaro/centers"), [this](QTextStream &s) { centers.load(s); } },
     };
+    // The tables a study may lack: the server answers 404 for them.
+    static const QStringList optionalTables
+        = { QStringLiteral("vessaro/watermark"), QStringLiteral("vessaro/qcproblemmap"),
+              QStringLiteral("vessaro/crftypemap"), QStringLiteral("vessaro/crfbkgdmap") };
     const auto table = tables.constFind(type);
     if (table != tables.constEnd()) {
         emit RequestProcessed(status);
@@ -234,6 +249,8 @@ bool Study::event(QEvent *e)
             QTextStream stream(body);
             stream.setEncoding(QStringConverter::Utf8);
             table.value()(stream);
+            loadedCheck();
+        } else if (status == 404 && optionalTables.contains(type)) {
             loadedCheck();
         } else {
             reqList->cancelReq();

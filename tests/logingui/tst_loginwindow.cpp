@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -389,6 +390,85 @@ private slots:
         // After the failure another try goes ahead.
         w->slotOk();
         QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, OST_WAIT_MS);
+    }
+
+    // A table a study may lack answered 404: the study opens, with no word
+    // of a failure. Any other failure of such a table ends the load: the
+    // study does not open, the list is usable, and the next try opens it.
+    void optionalTablesAtStudyOpen_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("status");
+        for (const char *table : { "watermark", "qcproblemmap", "crftypemap", "crfbkgdmap" }) {
+            QTest::addRow("%s missing", table) << QString::fromLatin1(table) << 404;
+            QTest::addRow("%s refused", table) << QString::fromLatin1(table) << 500;
+        }
+    }
+
+    void optionalTablesAtStudyOpen()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, status);
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        QVERIFY(server.faultStatus(QStringLiteral("studyinfo:") + table, status, QStringLiteral("Not here")));
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        QTest::mouseClick(w->okBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ready.count() == 1 || !w->studyMesgLbl->text().startsWith(QStringLiteral("Connecting")), OST_WAIT_MS);
+        if (status == 404) {
+            QCOMPARE(ready.count(), 1);
+            QVERIFY2(!w->studyMesgLbl->text().contains(QStringLiteral("failed")), qPrintable(w->studyMesgLbl->text()));
+            return;
+        }
+        QCOMPARE(w->studyMesgLbl->text(), QStringLiteral("Study load failed!"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(w->studyList()->isEnabled());
+        QVERIFY(w->okBtn->isEnabled());
+        QVERIFY(server.clearFaults());
+        QTest::mouseClick(w->okBtn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, OST_WAIT_MS);
+    }
+
+    // While the study loads the list takes no click: a double click on its
+    // row neither opens a second study nor drops the one loading, even
+    // after a table the study lacks.
+    void theListTakesNoClickWhileTheStudyLoads()
+    {
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        QVERIFY(server.faultStatus(QStringLiteral("studyinfo:watermark"), 404, QStringLiteral("Not here")));
+        QVERIFY(server.faultStall(QStringLiteral("studyinfo:crftypemap"), 1500));
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        VXtreeWidget *list = w->studyList();
+        QTreeWidgetItem *row = list->currentItem();
+        QVERIFY(row);
+        // The load waits for the stalled table meanwhile: the clicks come
+        // while it runs.
+        QPointer<Study> loading;
+        bool clicked = false;
+        bool listOff = false;
+        QTimer::singleShot(500, w.get(), [&] {
+            loading = w->openingStudy();
+            listOff = !list->isEnabled() && !w->okBtn->isEnabled() && ready.isEmpty();
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+            QTest::mouseClick(w->okBtn, Qt::LeftButton);
+            clicked = true;
+        });
+        QTest::mouseClick(w->okBtn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, OST_WAIT_MS);
+        QVERIFY(clicked);
+        QVERIFY(listOff);
+        QVERIFY(loading);
+        QCOMPARE(ready.first().first().value<Study *>(), loading.data());
+        QCOMPARE(w->openingStudy(), loading.data());
+        QVERIFY2(!w->studyMesgLbl->text().contains(QStringLiteral("failed")), qPrintable(w->studyMesgLbl->text()));
     }
 
     void studyListLines()

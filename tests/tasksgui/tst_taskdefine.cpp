@@ -147,6 +147,85 @@ private slots:
         QVERIFY(other->task->requestUnlockTasks());
     }
 
+    // The server refuses to store the list: the task stays out of the
+    // session's list and the dialog keeps it as typed, marked changed with
+    // Save on. A later save of another task stores that one alone, an
+    // edit refused leaves the saved task as it was, and Cancel after a
+    // refusal takes the server's list again.
+    void refusedSaveLeavesNothingBehind()
+    {
+        auto s = session();
+        QVERIFY(s);
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString phantom = QStringLiteral("Phantom task");
+        const QString kept = QStringLiteral("Kept task");
+        const auto refuse = [this] {
+            return server.faultStatus(
+                QStringLiteral("putstudyinfo"), 500, QStringLiteral("The list could not be stored"));
+        };
+        const auto newTask = [&d](const QString &name) {
+            d.slotTaskSelected(QStringLiteral("New Task"));
+            QTest::keyClick(d.taskVal, Qt::Key_Backspace);
+            QTest::keyClicks(d.taskVal, name);
+            QTest::keyClicks(d.pltVal, QStringLiteral("1"));
+        };
+        bool stepsRan = false;
+        run(d, [&] {
+            stepsRan = true;
+            newTask(phantom);
+            QVERIFY(refuse());
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(server.clearFaults());
+            QVERIFY(!s->task->getTaskData()->getTaskData(phantom));
+            QVERIFY(d.okBtn->isEnabled());
+            QVERIFY(d.isChanged());
+            QCOMPARE(d.taskVal->text(), phantom);
+            QVERIFY(!d.shownTask());
+            QVERIFY(d.taskCrt->text().isEmpty());
+
+            // Another task saved: the list on the server holds it alone.
+            newTask(kept);
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(!d.okBtn->isEnabled());
+            QVERIFY(!d.isChanged());
+
+            // An edit refused: the list keeps the saved description.
+            QTest::keyClicks(d.taskDesc, QStringLiteral("edited"));
+            QVERIFY(refuse());
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(server.clearFaults());
+            QCOMPARE(s->task->getTaskData()->getTaskData(kept)->fields.at(1), QString());
+            QCOMPARE(d.shownTask(), s->task->getTaskData()->getTaskData(kept));
+            QCOMPARE(d.taskDesc->text(), QStringLiteral("edited"));
+            QVERIFY(d.okBtn->isEnabled());
+            QVERIFY(d.isTaskChanged());
+        });
+        QVERIFY(stepsRan);
+        auto other = session();
+        QVERIFY(other && other->task->requestTaskData());
+        QVERIFY(!other->task->getTaskData()->getTaskData(phantom));
+        QVERIFY(other->task->getTaskData()->getTaskData(kept));
+        QCOMPARE(other->task->getTaskData()->getTaskData(kept)->fields.at(1), QString());
+
+        // Refused, then Cancel: the list is read from the server again.
+        stepsRan = false;
+        run(d, [&] {
+            stepsRan = true;
+            newTask(phantom);
+            QVERIFY(refuse());
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(server.clearFaults());
+            server.clearLog();
+            QTest::mouseClick(d.cancelBtn, Qt::LeftButton);
+        });
+        QVERIFY(stepsRan);
+        QVERIFY(server.requestLog().contains("info=tasks"));
+        QVERIFY(!s->task->getTaskData()->getTaskData(phantom));
+        QVERIFY(s->task->getTaskData()->getTaskData(kept));
+    }
+
     void anotherSessionsLockOffersViewMode()
     {
         auto holder = session();

@@ -431,6 +431,42 @@ private slots:
         QVERIFY(!a.dlg.isEditMode());
     }
 
+    // A refused Save leaves the session's list as the server holds it and
+    // the edit in the form, marked changed with Save on; the next Save that
+    // goes through stores it.
+    void refusedSaveLeavesTheListAsStored()
+    {
+        Online a(session());
+        QVERIFY(a.s);
+        const QString stored = QStringLiteral("Weight and blood pressure by visit");
+        bool stepsRan = false;
+        run(a.dlg, [&] {
+            stepsRan = true;
+            a.dlg.populateView(QStringLiteral("Vitals - Weight"));
+            a.dlg.setDesc(QStringLiteral("Weight by visit"));
+            QVERIFY(server.faultStatus(QStringLiteral("putstudyinfo"), 500, QStringLiteral("disk full")));
+            a.dlg.slotSave();
+            QVERIFY(server.clearFaults());
+            QCOMPARE(a.s->task->getViewData()->getViewData(QStringLiteral("Vitals"))->fields.value(1), stored);
+            QVERIFY(a.dlg.isChanged());
+            QVERIFY(a.dlg.okBtn->isEnabled());
+            a.dlg.slotSave();
+            QVERIFY(!a.dlg.isChanged());
+            a.dlg.slotDone();
+        });
+        QVERIFY(stepsRan);
+        Online b(session());
+        QVERIFY(b.s && b.s->task->requestViewData());
+        QCOMPARE(b.s->task->getViewData()->getViewData(QStringLiteral("Vitals"))->fields.value(1),
+            QStringLiteral("Weight by visit"));
+        // The demo's view as it was, for the cases after this one.
+        run(b.dlg, [&] {
+            b.dlg.populateView(QStringLiteral("Vitals - Weight by visit"));
+            b.dlg.setDesc(stored);
+            b.dlg.slotDone();
+        });
+    }
+
     // A dialog destroyed while it holds the lock gives it back while it is
     // still whole.
     void destroyedWhileLocked()

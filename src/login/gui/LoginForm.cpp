@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -1021,7 +1022,16 @@ void LoginForm::slotConnect(QTreeWidgetItem *item)
     }
     mesgLabel->setText(tr("Connecting ..."));
     study->setNumberName(item->text(0).toUInt(), item->text(1));
+    // The list takes no click while the study loads: a click would open or
+    // drop another study under the running load.
+    studyTree->setEnabled(false);
+    okBtn->setEnabled(false);
+    const QPointer<LoginForm> self(this);
     loadStudy();
+    if (!self)
+        return;
+    studyTree->setEnabled(true);
+    okBtn->setEnabled(true);
 }
 
 void LoginForm::slotStudyReady()

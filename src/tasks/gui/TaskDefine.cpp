@@ -491,10 +491,25 @@ void TaskDefine::slotHideSelect()
 
 void TaskDefine::slotOkBtn()
 {
-    if (saveTaskData() && taskSet && taskSet->requestSaveTasks()) {
-        okBtn->setEnabled(false);
-        taskChanged = false;
-    }
+    storeAndSend(true);
+}
+
+SavedListEntry TaskDefine::entryOfShownTask() const
+{
+    const TaskList *list = listInUse();
+    return savedListEntry(
+        taskVal->text().simplified(), [list](const QString &name) { return list ? list->getTaskData(name) : nullptr; });
+}
+
+void TaskDefine::putEntryBack(const SavedListEntry &entry)
+{
+    TaskList *list = listInUse();
+    if (!list)
+        return;
+    td_ptr = putSavedListEntryBack<TaskData>(
+        entry, [list](const QString &name) { return list->getTaskData(name); },
+        [list](const QString &name) { list->deleteTaskData(name); });
+    showStamps(td_ptr);
 }
 
 void TaskDefine::slotClearBtn()

@@ -119,6 +119,8 @@ protected:
     bool loadTasks() override;
     bool sendTasks() override;
     void reloadTasks() override;
+    SavedListEntry entryOfShownTask() const override;
+    void putEntryBack(const SavedListEntry &entry) override;
 
 private:
     TaskList *listInUse() const;
@@ -130,6 +132,8 @@ private:
     // The study's roles, sorted, below the role entry; a choice goes to `chosen`.
     void roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const QString &));
     void setCriteriaPatients(bool on);
+    // The created and modified stamps of the task shown (none: empty).
+    void showStamps(const TaskData *task);
     void resizeToMinimumHeight(int delta);
     QList<QWidget *> filteredControls() const;
 

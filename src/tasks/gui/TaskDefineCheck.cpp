@@ -176,8 +176,7 @@ void TaskDefine::populateTask(TaskData *task)
         userLogin->setText(f.at(4));
         ownerRole->setText(f.at(5));
         ownerLogin->setText(f.at(6));
-        taskCrt->setText(study ? study->toLocalString(f.at(7), VXdateTime::DT_UserStamp) : f.at(7));
-        taskMdf->setText(study ? study->toLocalString(f.at(8), VXdateTime::DT_UserStamp) : f.at(8));
+        showStamps(task);
         const int mode = f.at(9).toInt();
         modeBox->setCurrentIndex(mode >= 0 && mode < modeBox->count() ? mode : 0);
         if (!SelectModes::selectLevel(levelBox, f.at(10).toInt()) && levelBox->count() > 0)
@@ -246,6 +245,18 @@ void TaskDefine::populateTask(TaskData *task)
     }
     chk_task = true;
     slotEnableSave();
+}
+
+void TaskDefine::showStamps(const TaskData *task)
+{
+    const auto stamp = [this, task](int at) {
+        if (!task)
+            return QString();
+        const QString &text = task->fields.at(at);
+        return study ? study->toLocalString(text, VXdateTime::DT_UserStamp) : text;
+    };
+    taskCrt->setText(stamp(7));
+    taskMdf->setText(stamp(8));
 }
 
 void TaskDefine::setCriteriaPatients(bool on)

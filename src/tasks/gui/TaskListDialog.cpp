@@ -124,15 +124,28 @@ void TaskListDialog::leaveList()
     slotClearBtn();
 }
 
+bool TaskListDialog::storeAndSend(bool store)
+{
+    const SavedListEntry before = store ? entryOfShownTask() : SavedListEntry();
+    if (store && !saveTaskData())
+        return false;
+    if (taskSet && sendTasks()) {
+        saveBtn->setEnabled(false);
+        taskChanged = false;
+        return true;
+    }
+    if (store) {
+        putEntryBack(before);
+        taskChanged = true;
+        saveBtn->setEnabled(true);
+    }
+    return false;
+}
+
 void TaskListDialog::slotDoneBtn()
 {
-    if (taskChanged || saveBtn->isEnabled()) {
-        if (!nameBox->text().simplified().isEmpty() && !saveTaskData())
-            return;
-        if (!taskSet || !sendTasks())
-            return;
-        saveBtn->setEnabled(false);
-    }
+    if ((taskChanged || saveBtn->isEnabled()) && !storeAndSend(!nameBox->text().simplified().isEmpty()))
+        return;
     releaseLock();
     slotClearBtn();
     taskChanged = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/SavedListLines.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -69,6 +71,17 @@ protected:
     virtual bool sendTasks() = 0;
     // Takes the server's list again, dropping what was not sent.
     virtual void reloadTasks() = 0;
+
+    // The shown task's entry in the list before a store, and putting it
+    // back as it was; the form keeps what the user typed.
+    virtual SavedListEntry entryOfShownTask() const = 0;
+    virtual void putEntryBack(const SavedListEntry &entry) = 0;
+    // Save and Done: stores the shown task into the list when `store`, then
+    // sends the whole list. When the server refuses, the stored task is
+    // taken out of the list again and the task stays marked changed with
+    // Save on, so Cancel drops it and a later save of any task never sends
+    // it unasked.
+    bool storeAndSend(bool store);
 
     // Define mode before the dialog shows: takes the lock, or asks about
     // view mode when it cannot, then loads the list and the study's roles.

@@ -119,14 +119,27 @@ void DefineDialog::closeForm()
     changed = false;
 }
 
+bool DefineDialog::storeAndSend(bool store)
+{
+    const SavedListEntry before = store ? entryOfShownDefinition() : SavedListEntry();
+    if (store && !storeDefinition())
+        return false;
+    if (edcTask && (edcTask->*calls.send)()) {
+        form.save->setEnabled(false);
+        changed = false;
+        return true;
+    }
+    if (store) {
+        putEntryBack(before);
+        changed = true;
+        form.save->setEnabled(true);
+    }
+    return false;
+}
+
 void DefineDialog::slotSave()
 {
-    if (!storeDefinition())
-        return;
-    if (!edcTask || !(edcTask->*calls.send)())
-        return;
-    form.save->setEnabled(false);
-    changed = false;
+    storeAndSend(true);
 }
 
 // Where something is pending, a named definition is stored in the list and
@@ -134,13 +147,8 @@ void DefineDialog::slotSave()
 // the lock held.
 void DefineDialog::slotDone()
 {
-    if (changed || form.save->isEnabled()) {
-        if (!form.name->text().trimmed().isEmpty() && !storeDefinition())
-            return;
-        if (!edcTask || !(edcTask->*calls.send)())
-            return;
-        form.save->setEnabled(false);
-    }
+    if ((changed || form.save->isEnabled()) && !storeAndSend(!form.name->text().trimmed().isEmpty()))
+        return;
     if (editMode)
         releaseLock();
     closeForm();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/SavedListLines.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -112,6 +114,10 @@ protected:
     virtual bool storeDefinition() = 0;
     virtual void clearDefinition() = 0;
     virtual bool definitionChanged() const = 0;
+    // The shown definition's entry in the list before a store, and putting
+    // it back as it was; the form keeps what was typed.
+    virtual SavedListEntry entryOfShownDefinition() const = 0;
+    virtual void putEntryBack(const SavedListEntry &entry) = 0;
 
     bool embedded;
     QWidget *dlgParent;
@@ -126,6 +132,11 @@ protected:
     QString errMesg;
 
 private:
+    // Save and Done: stores the shown definition when `store`, then sends
+    // the whole list. When the server refuses, the stored definition is
+    // taken out of the list again and stays marked changed with Save on,
+    // so Cancel drops it and a later save never sends it unasked.
+    bool storeAndSend(bool store);
     void roleLookup(QLineEdit *field, bool owner);
     void rolesPicked(QLineEdit *field, const QString &picked);
     void dropUnsent();

@@ -303,10 +303,7 @@ void ReportDefine::populateReport(ReportData *record)
         userLogin->setText(record->fields.value(3));
         ownerRole->setText(record->fields.value(4));
         ownerLogin->setText(record->fields.value(5));
-        rptCrt->setText(
-            study ? study->toLocalString(record->fields.value(6), VXdateTime::DT_UserStamp) : record->fields.value(6));
-        rptMdf->setText(
-            study ? study->toLocalString(record->fields.value(7), VXdateTime::DT_UserStamp) : record->fields.value(7));
+        showStamps(record);
         populateReportTable(record);
         listName = record->fields.value(0);
     }
@@ -531,6 +528,36 @@ bool ReportDefine::saveReportData()
     }
     populateReport(record);
     return !embedded || errMesg.isEmpty();
+}
+
+SavedListEntry ReportDefine::entryOfShownDefinition() const
+{
+    const ReportDataList *list = collection();
+    return savedListEntry(nameVal->text().simplified(),
+        [list](const QString &name) { return list ? list->getReportData(name) : nullptr; });
+}
+
+void ReportDefine::putEntryBack(const SavedListEntry &entry)
+{
+    ReportDataList *list = collection();
+    if (!list)
+        return;
+    rd_ptr = putSavedListEntryBack<ReportData>(
+        entry, [list](const QString &name) { return list->getReportData(name); },
+        [list](const QString &name) { list->deleteReportData(name); });
+    showStamps(rd_ptr);
+}
+
+void ReportDefine::showStamps(const ReportData *record)
+{
+    const auto stamp = [this, record](int at) {
+        if (!record)
+            return QString();
+        const QString text = record->fields.value(at);
+        return study ? study->toLocalString(text, VXdateTime::DT_UserStamp) : text;
+    };
+    rptCrt->setText(stamp(6));
+    rptMdf->setText(stamp(7));
 }
 
 // ---- rows -------------------------------------------------------------------------

@@ -90,6 +90,10 @@ protected:
     bool storeDefinition() override { return saveReportData(); }
     void clearDefinition() override { slotClear(); }
     bool definitionChanged() const override { return isReportChanged(); }
+    SavedListEntry entryOfShownDefinition() const override;
+    void putEntryBack(const SavedListEntry &entry) override;
+    // The created and modified stamps of the list shown (none: empty).
+    void showStamps(const ReportData *record);
 
 private:
     QList<QLineEdit *> textFields() const;

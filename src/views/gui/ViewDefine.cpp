@@ -608,10 +608,7 @@ bool ViewDefine::populateView(ViewData *view)
         userLogin->setText(view->fields.value(6));
         ownerRole->setText(view->fields.value(7));
         ownerLogin->setText(view->fields.value(8));
-        viewCrt->setText(
-            study ? study->toLocalString(view->fields.value(9), VXdateTime::DT_UserStamp) : view->fields.value(9));
-        viewMdf->setText(
-            study ? study->toLocalString(view->fields.value(10), VXdateTime::DT_UserStamp) : view->fields.value(10));
+        showStamps(view);
         caseCk->setChecked(view->fields.value(11).toInt() > 0);
         setTask(view->fields.value(12).toInt());
         pagePopulate(kindPage(), view);
@@ -830,6 +827,35 @@ bool ViewDefine::saveViewData()
     else if (!kept.isEmpty())
         errMesg = kept + QStringLiteral("<br>") + errMesg;
     return !embedded || errMesg.isEmpty();
+}
+
+SavedListEntry ViewDefine::entryOfShownDefinition() const
+{
+    const ViewDataList *list = embedded ? importList : viewList;
+    return savedListEntry(getName(), [list](const QString &name) { return list ? list->getViewData(name) : nullptr; });
+}
+
+void ViewDefine::putEntryBack(const SavedListEntry &entry)
+{
+    ViewDataList *list = embedded ? importList : viewList;
+    if (!list)
+        return;
+    vd_ptr = putSavedListEntryBack<ViewData>(
+        entry, [list](const QString &name) { return list->getViewData(name); },
+        [list](const QString &name) { list->deleteViewData(name); });
+    showStamps(vd_ptr);
+}
+
+void ViewDefine::showStamps(const ViewData *view)
+{
+    const auto stamp = [this, view](int at) {
+        if (!view)
+            return QString();
+        const QString text = view->fields.value(at);
+        return study ? study->toLocalString(text, VXdateTime::DT_UserStamp) : text;
+    };
+    viewCrt->setText(stamp(9));
+    viewMdf->setText(stamp(10));
 }
 
 // ---- deleting ----------------------------------------------------------------------------------

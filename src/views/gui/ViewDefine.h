@@ -103,6 +103,10 @@ protected:
     bool storeDefinition() override { return saveViewData(); }
     void clearDefinition() override { slotClear(); }
     bool definitionChanged() const override { return isViewChanged(); }
+    SavedListEntry entryOfShownDefinition() const override;
+    void putEntryBack(const SavedListEntry &entry) override;
+    // The created and modified stamps of the view shown (none: empty).
+    void showStamps(const ViewData *view);
 
 private:
     // The criteria page of the kind chosen: 0 data fields, 1 queries,
