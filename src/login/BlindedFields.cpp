@@ -7,6 +7,8 @@
 #include "model/Record.h"
 #include "model/Study.h"
 
+#include <algorithm>
+
 bool fieldHiddenFrom(const Field *f, bool blindedAccess)
 {
     return f && f->getHidden() != Field::HIDDEN_NO && !blindedAccess;
@@ -16,23 +18,64 @@ bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects)
 {
     rects.clear();
     const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    Plate *p = study && plate > 0 ? study->getPlate(unsigned(plate)) : nullptr;
-    if (!perm || !p || perm->accessBlinded(plate, false))
+    if (!perm || perm->accessBlinded(qMax(plate, 0), false))
         return true;
+    // A page not (yet) of a plate may be of any plate: whatever it shows
+    // may be a blinded value.
+    Plate *p = plate > 0 ? study->getPlate(unsigned(plate)) : nullptr;
+    if (!p) {
+        rects.append(QRect());
+        return false;
+    }
     // A masked value is as secret on the image as a hidden one.
-    for (Field *f : p->getFieldList(false))
-        if (f && f->getHidden() != Field::HIDDEN_NO)
-            for (const QRect *r : f->rects)
-                if (r && !r->isEmpty())
-                    rects.append(*r);
+    for (Field *f : p->getFieldList(false)) {
+        if (!f || f->getHidden() == Field::HIDDEN_NO)
+            continue;
+        bool placed = !f->rects.isEmpty();
+        for (const QRect *r : f->rects) {
+            if (r && !r->isEmpty())
+                rects.append(*r);
+            else
+                placed = false;
+        }
+        if (!placed)
+            rects.append(QRect());
+    }
     return false;
 }
 
-QTransform blindedRectsOnImage(const QSize &frame, const QSize &image)
+namespace {
+
+// Where a box of the plate's page stands on the picture; false when the
+// frame or the image's size is unknown.
+bool boxesOnPicture(const QSize &frame, const QSize &image, const QTransform &drawn, QTransform &onPicture)
 {
-    if (frame.isEmpty() || image.isEmpty() || frame == image)
-        return QTransform();
-    return QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
+    onPicture = QTransform();
+    if (frame.isEmpty() || image.isEmpty())
+        return false;
+    onPicture
+        = QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height()) * drawn;
+    return true;
+}
+
+} // namespace
+
+QList<QRect> blindedCovers(const QList<QRect> &boxes, const QSize &frame, const QSize &image, const QTransform &drawn)
+{
+    QList<QRect> covers;
+    if (boxes.isEmpty())
+        return covers;
+    QTransform onPicture;
+    const bool placed = boxesOnPicture(frame, image, drawn, onPicture)
+        && std::none_of(boxes.cbegin(), boxes.cend(), [](const QRect &box) { return box.isEmpty(); });
+    if (!placed) {
+        if (!image.isEmpty())
+            covers.append(drawn.mapRect(QRectF(QPointF(0, 0), QSizeF(image))).toAlignedRect());
+        return covers;
+    }
+    for (const QRect &box : boxes)
+        covers.append(onPicture.mapRect(QRectF(box)).toAlignedRect());
+    return covers;
 }
 
 bool seesBlindedValues(const Study *study, const Record *record)

@@ -14,7 +14,10 @@ class Study;
 // for a user without the right to the plate's blinded fields, `rects` gets
 // the rectangles of its hidden and its masked fields to cover, and the
 // result is false; true (and no rectangles) when the user may see them.
-// Every showing of a page image without its canvas covers these.
+// A blinded field without a box of some size, and a page without a plate,
+// give an empty rectangle: where such a value stands is not known, so the
+// image is covered whole. Every showing of a page image without its canvas
+// covers these.
 bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
 
 // Whether a field's values are kept from a user: a hidden or a masked field
@@ -23,12 +26,18 @@ bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
 // matching on it would tell its values.
 bool fieldHiddenFrom(const Field *f, bool blindedAccess);
 
-// Where those rectangles, given in the pixels of the plate's own page (its
-// background, of size `frame`), stand on a page image of size `image`: a
+// The covers of `boxes` on a picture of a page image: every picture pixel
+// a box reaches. The boxes are given in the pixels of the plate's own page
+// (its background, of size `frame`), the image is `image` pixels and is
+// drawn through `drawn` (from the image's pixels to the picture's): a
 // fine-mode fax is twice the plate's page and has them scaled, as the
-// server's cover scales them. The identity when either size is unknown or
-// the two agree.
-QTransform blindedRectsOnImage(const QSize &frame, const QSize &image);
+// server's cover scales them. Fails closed: without the frame or the
+// image's size, or with a box of unknown place (an empty one, as
+// blindedFieldRects gives), the one cover is the whole image as drawn. No
+// boxes, no covers. Every cover of a page image (the screen, the
+// printouts, the PDFs and the packages) is placed by this one.
+QList<QRect> blindedCovers(
+    const QList<QRect> &boxes, const QSize &frame, const QSize &image, const QTransform &drawn = QTransform());
 
 // Whether the signed-in user may see the hidden and masked values of the
 // record's page (its patient, visit and plate). Without a permission set

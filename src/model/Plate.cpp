@@ -255,6 +255,11 @@ void Plate::getSigFields(QList<int> &names, QList<int> &dates, QList<int> &times
 
 QString Plate::bkgdName() const
 {
+    return bkgdName(number);
+}
+
+QString Plate::bkgdName(unsigned int number)
+{
     return QString::asprintf("$plt%03u", number);
 }
 

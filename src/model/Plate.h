@@ -70,6 +70,8 @@ public:
     void getSigFields(QList<int> &names, QList<int> &dates, QList<int> &times);
     bool sigWhenFinal() const { return eligibleForSigning == EFS_FINAL; }
     QString bkgdName() const;
+    // The key of plate `number`'s plain background image.
+    static QString bkgdName(unsigned int number);
     bool isNew501Plate() const;
 
     QRect getFieldsBoundingRect() const;

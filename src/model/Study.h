@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -175,6 +176,12 @@ public:
     bool switchResolution(bool highRes, const QString &imageName);
     void clearCache();
     QString getPlateImageName(unsigned int plate, const QString &visit, QString type, bool usePlt) const;
+    // The size of the plate's own page, its plain background, in whose
+    // pixels the setup places the plate's field boxes: read from the
+    // image's header. Invalid while it is being fetched (`pending` then
+    // true: ImageAvailable names it when it comes) and when the study has
+    // no background for the plate.
+    QSize plateFrameSize(unsigned int plate, bool *pending = nullptr);
     int getResolution(const QString &imageName) const { return imageResolutions.value(imageName, 0); }
     void setResolution(const QString &imageName, int dpi);
     bool isHD300(const QString &imageName) const { return hd300Images.value(imageName, false); }

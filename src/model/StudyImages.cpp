@@ -2,12 +2,17 @@
 
 #include "import/VXImage.h"
 #include "media/MediaTypes.h"
+#include "model/Plate.h"
 #include "model/StudyConnection.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 
 #include <QBitmap>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPixmapCache>
+
+#include <algorithm>
 
 namespace {
 
@@ -236,6 +241,25 @@ QString Study::getPlateImageName(unsigned int plate, const QString &visit, QStri
     if (!imageName.isEmpty())
         imageName.prepend(QLatin1Char('$'));
     return imageName;
+}
+
+QSize Study::plateFrameSize(unsigned int plate, bool *pending)
+{
+    if (pending)
+        *pending = false;
+    if (plate == 0)
+        return QSize();
+    const QString name = Plate::bkgdName(plate);
+    QByteArray *bytes = getImageData(name);
+    if (!bytes) {
+        if (pending)
+            *pending = std::any_of(imageRequests.cbegin(), imageRequests.cend(),
+                [&name](const ImageRequest *r) { return r->name == name; });
+        return QSize();
+    }
+    // Only the header is read: a missing background is held as no bytes.
+    QBuffer in(bytes);
+    return QImageReader(&in).size();
 }
 
 void Study::setResolution(const QString &imageName, int dpi)

@@ -4,6 +4,8 @@
 
 #include "dataview/canvas/CrfView.h"
 #include "login/BlindedFields.h"
+#include "model/Field.h"
+#include "model/Plate.h"
 
 #include <QToolButton>
 
@@ -16,6 +18,11 @@ namespace {
 const QRect weightBox(380, 380, 70, 32);
 const QRect systolicBox(380, 450, 60, 32);
 const QRect visitDateBox(380, 310, 130, 32);
+
+int insidePixels(const QRect &box)
+{
+    return (box.width() - 6) * (box.height() - 6);
+}
 
 QList<QRect> byTop(QList<QRect> rects)
 {
@@ -104,6 +111,74 @@ private slots:
             "the page image was never shown");
         QCOMPARE(lightPixels(shown, weightBox) > 0, covered);
         QCOMPARE(lightPixels(shown, systolicBox) > 0, covered);
+    }
+
+    // Where a blinded value stands is not known: a page without a plate, or
+    // a masked field whose box has no size. Every view of the page image
+    // alone then covers it whole for a user without the right (the list
+    // holds an empty rectangle), and so does the image beside the page; the
+    // monitor's list stays empty and the image as it is.
+    void unknownPlaceCoversTheImageWhole_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("output reviewer") << "reviewer"
+                                         << "Review254!" << true;
+        QTest::newRow("monitor, who may see them") << "monitor"
+                                                   << "Monitor254!" << false;
+    }
+
+    void unknownPlaceCoversTheImageWhole()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, covered);
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), QByteArray(), user, password));
+        s.study->clearCache();
+        const QList<QRect> unknown { QRect() };
+        QList<QRect> alone;
+        for (int plate : { 0, 99 }) {
+            QCOMPARE(blindedFieldRects(s.study.get(), plate, alone), !covered);
+            QCOMPARE(alone, covered ? unknown : QList<QRect>());
+        }
+        // The page image at the plate's size, covered whole all the same.
+        QCOMPARE(blindedCovers(unknown, QSize(864, 1100), QSize(864, 1100)), QList<QRect> { QRect(0, 0, 864, 1100) });
+
+        // The setup gives the masked weight a box of no size.
+        Field *weight = nullptr;
+        for (Field *f : s.study->getPlate(2)->getFieldList(false))
+            if (!f->rects.isEmpty() && *f->rects.first() == weightBox)
+                weight = f;
+        QVERIFY(weight);
+        weight->rects.first()->setWidth(0);
+        QCOMPARE(blindedFieldRects(s.study.get(), 2, alone), !covered);
+        QCOMPARE(alone.contains(QRect()), covered);
+        QCOMPARE(alone.contains(systolicBox), covered);
+
+        QVERIFY(s.openPage(1, 1001, 3, 2));
+        QCOMPARE(s.view()->blindList()->contains(QRect()), true);
+        s.form->imgBtn->click();
+        QVERIFY(!s.form->crfFm->isHidden());
+        DataWidget *review = s.form->crfView()->getCanvas();
+        const QRect blank(100, 600, 200, 200);
+        QImage shown;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         shown = review->grab().toImage();
+                         if (shown.width() <= blank.right() || shown.height() <= blank.bottom())
+                             return false;
+                         // Hatched over, the blank paper too; or the page as
+                         // it came, its visit date written.
+                         const int light = lightPixels(shown, blank);
+                         return covered ? light > 0 && light < insidePixels(blank)
+                                        : light == insidePixels(blank) && lightPixels(shown, visitDateBox) == 0;
+                     },
+                     30000),
+            "the page image was never shown");
+        for (const QRect &box : { weightBox, systolicBox, visitDateBox })
+            QCOMPARE(lightPixels(shown, box) > 0, covered);
     }
 };
 OST_TEST(BlindedPageImageTest)

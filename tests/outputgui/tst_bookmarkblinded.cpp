@@ -13,6 +13,8 @@
 
 #include "login/EdcUserPerm.h"
 #include "login/VXrolePerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
 #include "output/gui/BookmarkPDF.h"
 
 #include <QBuffer>
@@ -87,6 +89,22 @@ class BookmarkBlindedTest : public QObject
     QTemporaryDir dir;
     QByteArray pageBytes;
     QByteArray dicomBytesHeld;
+    int files = 0;
+
+    // The vital signs page at `scale` times the plate's size, in grey, as
+    // the client holds it.
+    static QByteArray greyPage(double scale)
+    {
+        QList<QRect> values;
+        for (const QRect &box : { weightBox, systolicBox, visitDateBox })
+            values << QRectF(QPointF(box.topLeft()) * scale, QSizeF(box.size()) * scale).toAlignedRect();
+        const QImage page = pageWithValues(QSize(850, 1100) * scale, values).convertToFormat(QImage::Format_Grayscale8);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "PNG");
+        return bytes;
+    }
 
     // The Week 3 page with a DICOM object attached, as the server holds it.
     bool seedWeek3(QString *why)
@@ -108,7 +126,8 @@ class BookmarkBlindedTest : public QObject
     // The pictures of the file made for patient 1001's Week 3 page with the
     // options a reviewer gives: lost records, all images, EDC data entry and
     // faxed data records; as one document or as the patient's package.
-    QList<QImage> pictures(const QString &user, const QString &password, bool withoutRight, bool package)
+    QList<QImage> pictures(const QString &user, const QString &password, bool withoutRight, bool package,
+        const QString &blinds = QString(), const QByteArray &page = QByteArray())
     {
         DemoSession s;
         if (!s.openStudy(server.port(), user, password))
@@ -117,18 +136,21 @@ class BookmarkBlindedTest : public QObject
             for (VXrolePerm *row : s.study->getUserPerm()->getRolePermList())
                 row->setBlindedVar(false);
         // The page image and the attached object as a local copy holds them.
-        s.study->imageCache.insert(pageName, new QByteArray(pageBytes), 1);
+        s.study->imageCache.insert(pageName, new QByteArray(page.isEmpty() ? pageBytes : page), 1);
         s.study->mediaTypes.insert(pageName, QStringLiteral("png"));
         s.study->imageCache.insert(dicomName, new QByteArray(dicomBytesHeld), 1);
         s.study->mediaTypes.insert(dicomName, QStringLiteral("dcm"));
 
-        const QString path = dir.filePath(
-            QStringLiteral("%1-%2-%3.pdf").arg(user).arg(int(withoutRight)).arg(package ? "package" : "document"));
+        const QString path = dir.filePath(QStringLiteral("%1-%2-%3-%4.pdf")
+                                              .arg(user)
+                                              .arg(int(withoutRight))
+                                              .arg(package ? "package" : "document")
+                                              .arg(++files));
         BookmarkPDF pdf(s.study.get());
         int pages = 0;
         if (package) {
             pdf.packageCount = 1;
-            if (!pdf.init(QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+            if (!pdf.init(QString(), QString(), QString(), QString(), QString(), blinds, QString(), QString(),
                     QString(), 3, 0, false))
                 return {};
             pdf.setRecord(1001, 2, 3);
@@ -137,7 +159,7 @@ class BookmarkBlindedTest : public QObject
             pdf.keyClear();
             pdf.setPackageDone();
         } else {
-            if (!pdf.init(path, QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+            if (!pdf.init(path, QString(), QString(), QString(), QString(), QString(), blinds, QString(),
                     QStringLiteral("%VXPMLBL"), QString(), 3, 0, false))
                 return {};
             pdf.setRecords({ QStringLiteral("1001|2|3") });
@@ -219,6 +241,70 @@ private slots:
         const QRect below(0, 200, seen.at(2).width(), seen.at(2).height() - 200);
         QCOMPARE(blinded.at(2).size(), seen.at(2).size());
         QVERIFY(blinded.at(2).copy(below) == seen.at(2).copy(below));
+    }
+
+    // The options' Blind Fields, the weight and the systolic pressure of
+    // the vital signs plate, as the monitor (who may see them) writes the
+    // document: on the grey page image, drawn smaller and lower on its page,
+    // the two values are white whole and the visit date stands, at the
+    // plate's size, at twice that and at an odd size; without the plate's
+    // page, which tells where the boxes stand on the image, the image is
+    // white whole.
+    void blindFieldsCoverTheValuesWhole_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("background");
+        QTest::newRow("the plate's size") << 1.0 << true;
+        QTest::newRow("twice the plate's size") << 2.0 << true;
+        QTest::newRow("an odd size") << 1.5 << true;
+        QTest::newRow("the plate's size, the plate without its page") << 1.0 << false;
+        QTest::newRow("twice, the plate without its page") << 2.0 << false;
+    }
+
+    void blindFieldsCoverTheValuesWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, background);
+        const QString monitorName = QStringLiteral("monitor");
+        const QString monitorPassword = QStringLiteral("Monitor254!");
+        const QByteArray page = greyPage(scale);
+        const QList<QImage> seen = pictures(monitorName, monitorPassword, false, false, QString(), page);
+        QCOMPARE(seen.size(), 3);
+        QString blinds;
+        {
+            DemoSession s;
+            QVERIFY(s.openStudy(server.port(), monitorName, monitorPassword));
+            QStringList numbers;
+            for (Field *f : s.study->getPlate(2)->getFieldList(false))
+                if (!f->rects.isEmpty() && (*f->rects.first() == weightBox || *f->rects.first() == systolicBox))
+                    numbers << QString::number(f->getNumber(true) + 1);
+            QCOMPARE(numbers.size(), 2);
+            blinds = QStringLiteral("2:") + numbers.join(QLatin1Char(','));
+        }
+        QFile plate(server.dataDir() + QStringLiteral("/studies/254/bkgd/plt002.png"));
+        QVERIFY(plate.open(QIODevice::ReadOnly));
+        const QByteArray plateBytes = plate.readAll();
+        plate.close();
+        if (!background)
+            QVERIFY(plate.remove());
+        const QList<QImage> blinded = pictures(monitorName, monitorPassword, false, false, blinds, page);
+        if (!background) {
+            QVERIFY(plate.open(QIODevice::WriteOnly));
+            QCOMPARE(plate.write(plateBytes), plateBytes.size());
+            plate.close();
+        }
+        QCOMPARE(blinded.size(), 3);
+        const QImage &shown = seen.at(1);
+        const QImage &covered = blinded.at(1);
+        QCOMPARE(covered.size(), shown.size());
+        const QList<QRect> values = darkBoxes(shown);
+        QCOMPARE(values.size(), 3);
+        QCOMPARE(lightPixels(covered, values.at(0)), background ? 0 : insidePixels(values.at(0)));
+        for (const QRect &value : { values.at(1), values.at(2) }) {
+            // Every row of the value, its top too.
+            const QRect whole = value.adjusted(-3, -3, 3, 3);
+            QCOMPARE(lightPixels(covered, whole), insidePixels(whole));
+        }
     }
 };
 OST_TEST(BookmarkBlindedTest)

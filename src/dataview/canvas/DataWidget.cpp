@@ -108,9 +108,9 @@ void DataWidget::drawFields(bool viewOnly)
             child->hide();
             child->deleteLater();
         }
-        if (blindList && canvasKind != PageReview)
-            blindList->clear();
     }
+    if (blindList && canvasKind != PageReview)
+        blindList->clear();
     if (!plate)
         return;
 
@@ -124,9 +124,17 @@ void DataWidget::drawFields(bool viewOnly)
     QList<Placed> order;
     for (Field *f : plate->getFieldList(false)) {
         QRect box;
-        for (const QRect *r : f->rects)
+        bool placed = !f->rects.isEmpty();
+        for (const QRect *r : f->rects) {
             if (r)
                 box = box.united(*r);
+            placed = placed && r && !r->isEmpty();
+        }
+        // A blinded field with a box of no size, or none, stands somewhere
+        // on the page image not known: the image beside the page is then
+        // covered whole (blindedCovers).
+        if (!placed && f->getHidden() != Field::HIDDEN_NO && blindList)
+            blindList->append(QRect());
         if (box.isEmpty())
             continue;
         qsizetype at = 0;

@@ -233,21 +233,16 @@ private:
     void checkHD300();
     // Page review: shows the image of the name for the record already set.
     void showReviewImage(const QString &name);
-    // Page review: the blind list's boxes are in the pixels of the plate's
-    // own page (its background), and the image is drawn at its own size (a
-    // fine-mode fax is twice the plate's): where a box stands on the image.
-    QTransform blindBoxesOnImage(const QSize &image);
+    // Page review: the size of the plate's own page (its background), in
+    // whose pixels the blind list's boxes are given; the image is drawn at
+    // its own size (a fine-mode fax is twice the plate's). Invalid while
+    // the server is asked for it and for a plate without one.
+    QSize blindFrame();
     // The plate of the shown image's boxes: the record's, or for an image
     // shown by its name the plate whose blinded boxes the list holds; 0
     // when none is known.
     int blindPlate() const;
-    // The size of the plate's background, invalid until the study holds it
-    // (framePending while the server is asked for it) and for a study
-    // without one.
-    QSize plateFrameSize(int plateNumber);
     QString frameName;
-    QSize frameSize;
-    bool framePending = false;
     // Enters the field at a position: entry check, focus, signals.
     bool enterAt(int i, bool selectedSignal);
     void clearEditorSelection();

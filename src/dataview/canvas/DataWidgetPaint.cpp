@@ -10,8 +10,6 @@
 #include "model/Study.h"
 #include "util/TextFunctions.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -389,17 +387,10 @@ void DataWidget::drawBlindField(QPainter *painter)
     const QColor front = dark ? QColor(Qt::white) : QColor(Qt::black);
     const QPixmap *pixmap = pagePixmap();
     const QSize image = pixmap && !pixmap->isNull() ? pixmap->size() : QSize();
-    const QTransform toImage = blindBoxesOnImage(image);
-    QList<QRect> covers;
-    if (framePending && !image.isEmpty()) {
-        // Until the plate's page tells where its boxes stand on the image,
-        // the image is covered whole.
-        covers.append(QRect(QPoint(0, 0), image));
-    } else {
-        // Every pixel of the image that a box reaches is covered.
-        for (const QRect &box : std::as_const(*blindList))
-            covers.append(toImage.mapRect(QRectF(box)).toAlignedRect());
-    }
+    // The image is drawn at its own size, under the painter's zoom. Until
+    // the plate's page tells where its boxes stand on the image, and for a
+    // plate without one, the image is covered whole.
+    const QList<QRect> covers = blindedCovers(*blindList, blindFrame(), image);
     painter->save();
     painter->setPen(QPen(front, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     for (const QRect &r : std::as_const(covers)) {
@@ -410,11 +401,17 @@ void DataWidget::drawBlindField(QPainter *painter)
     painter->restore();
 }
 
-QTransform DataWidget::blindBoxesOnImage(const QSize &image)
+QSize DataWidget::blindFrame()
 {
     const int plateNumber = blindPlate();
-    framePending = false;
-    return blindedRectsOnImage(plateNumber > 0 ? plateFrameSize(plateNumber) : QSize(), image);
+    if (plateNumber <= 0 || !study) {
+        frameName.clear();
+        return QSize();
+    }
+    // Asks the server for the background when the study does not hold it:
+    // the canvas paints again once it arrives (slotImageAvailable).
+    frameName = Plate::bkgdName(unsigned(plateNumber));
+    return study->plateFrameSize(unsigned(plateNumber));
 }
 
 int DataWidget::blindPlate() const
@@ -458,26 +455,6 @@ int DataWidget::blindPlate() const
             return int(p->getNumber());
     }
     return 0;
-}
-
-QSize DataWidget::plateFrameSize(int plateNumber)
-{
-    const QString name = QStringLiteral("$plt%1").arg(plateNumber, 3, 10, QLatin1Char('0'));
-    if (name == frameName && frameSize.isValid())
-        return frameSize;
-    frameName = name;
-    frameSize = QSize();
-    // Asks the server for the background when the study does not hold it:
-    // the canvas paints again once it arrives (slotImageAvailable). Only its
-    // header is read; a study without one, or one that can no longer ask,
-    // has the boxes on the image as they stand.
-    QByteArray *bytes = study ? study->getImageData(name) : nullptr;
-    framePending = study && !bytes && study->getDB();
-    if (bytes) {
-        QBuffer in(bytes);
-        frameSize = QImageReader(&in).size();
-    }
-    return frameSize;
 }
 
 void DataWidget::drawVisitLabel(QPainter *) { }
@@ -575,7 +552,7 @@ void DataWidget::showReviewImage(const QString &name)
     // The plate's page is asked for with the image, so that it is there
     // when the image is painted.
     if (!imageName.isEmpty() && !accessBlinded && blindList && !blindList->isEmpty())
-        blindBoxesOnImage(QSize());
+        blindFrame();
     const double z = study ? study->getCrfZoomFactor(imageName) : 0.0;
     if (z > 0) {
         zoomScale = z;

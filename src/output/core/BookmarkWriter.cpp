@@ -586,6 +586,11 @@ bool BookmarkWriter::drawDataPage(QImage &, Record *, bool &, bool, bool, bool &
     return false;
 }
 
+QList<QRect> BookmarkWriter::coversOnPicture(const QList<QRect> &boxes)
+{
+    return boxes;
+}
+
 bool BookmarkWriter::drawTextPage(QImage &, const QString &)
 {
     return false;
@@ -664,34 +669,38 @@ void BookmarkWriter::composePicture(
     const QString headerText = pdflabel(page, header);
     const QString footerText = pdflabel(page, footer);
 
-    double s = 1.0;
+    // The blinded boxes where the page's picture shows them, as it was
+    // drawn (a page image scaled and placed on its page), then turned with
+    // the picture.
+    QList<QRect> covers;
+    if (boxes && !boxes->isEmpty()) {
+        QList<QRect> plateBoxes;
+        for (const BlindBox &b : *boxes)
+            plateBoxes << QRect(QPoint(std::min(b.left, b.right), std::min(b.top, b.bottom)),
+                QPoint(std::max(b.left, b.right), std::max(b.top, b.bottom)));
+        covers = coversOnPicture(plateBoxes);
+    }
+
     if (landscape) {
+        // Turned a quarter counter-clockwise: the right edge comes to the top.
+        const QTransform turn(0, -1, 1, 0, 0, image.width());
+        for (QRect &cover : covers)
+            cover = turn.mapRect(QRectF(cover)).toAlignedRect();
         VXImage turned(image);
         turned.rot90CCW();
         image = turned;
-        if (image.dotsPerMeterX() != image.dotsPerMeterY())
-            s = 51.0 / 49.0;
     }
 
     if (image.depth() > 1 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);
 
-    if (boxes && !boxes->isEmpty()) {
+    if (!covers.isEmpty()) {
         if (image.depth() == 1)
             image = image.convertToFormat(QImage::Format_ARGB32);
         QPainter p;
         if (p.begin(&image)) {
-            for (const BlindBox &b : *boxes) {
-                int top = b.top;
-                int bottom = b.bottom;
-                if (colourPage) {
-                    top = int((top + 42) * s);
-                    bottom = int((bottom + 42) * s);
-                }
-                p.fillRect(QRect(std::min(b.left, b.right), std::min(top, bottom), std::abs(b.right - b.left) + 1,
-                               std::abs(bottom - top) + 1),
-                    Qt::white);
-            }
+            for (const QRect &cover : std::as_const(covers))
+                p.fillRect(cover, Qt::white);
             p.end();
         }
     }

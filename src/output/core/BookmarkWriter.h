@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -252,6 +253,11 @@ protected:
     virtual bool drawDataPage(
         QImage &image, Record *record, bool &landscape, bool withData, bool colour, bool &deepImage);
     virtual bool drawTextPage(QImage &image, const QString &text);
+    // Where boxes given in the pixels of the plate's own page stand on the
+    // picture drawDataPage made last: every picture pixel each reaches. Here
+    // at those pixels; the window half has them follow how the page image
+    // was scaled and placed.
+    virtual QList<QRect> coversOnPicture(const QList<QRect> &boxes);
 
 public:
     // The watermark's point size on a picture of that height, half rounded up.

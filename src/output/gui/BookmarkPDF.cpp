@@ -81,6 +81,11 @@ bool BookmarkPDF::drawDataPage(
     return drawn;
 }
 
+QList<QRect> BookmarkPDF::coversOnPicture(const QList<QRect> &boxes)
+{
+    return edcPrint->coversOnPicture(boxes);
+}
+
 bool BookmarkPDF::drawTextPage(QImage &image, const QString &text)
 {
     return edcPrint->createTextImage(image, text);

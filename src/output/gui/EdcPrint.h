@@ -99,6 +99,12 @@ public:
     // A record's page as a 32-bit picture for the PDF writer: with data the
     // values on the plate's blank CRF, else the record's page image.
     bool createDataImage(QImage &image, Record *record, bool &landscape, bool withData, bool &color);
+    // Where boxes given in the pixels of the plate's own page stand on the
+    // picture createDataImage made last: every picture pixel each reaches
+    // (blindedCovers). A page drawn with the record's values has them at
+    // the plate's own pixels; on a page image they follow its scaling and
+    // placing, and without the plate's page the one cover is the image.
+    QList<QRect> coversOnPicture(const QList<QRect> &boxes);
     bool createTextImage(QImage &image, const QString &text);
     void drawVisitLabel(QPainter *painter, Record *record);
 
@@ -159,6 +165,14 @@ public:
     QString context;
 
 private:
+    // The picture createDataImage made last: the plate whose page it is, the
+    // page image's size as obtained and how it was drawn onto the picture;
+    // the frame is taken when coversOnPicture first needs it.
+    unsigned int picturePlate = 0;
+    QSize pictureImage;
+    QTransform pictureDrawn;
+    bool pictureOwnPixels = true;
+
     void readRecordReply(const QByteArray &body);
     void readReceipt(const QByteArray &body);
 
@@ -167,19 +181,16 @@ private:
     void drawWatermark(QPainter *painter, QPrinter *printer);
     // Covers the blinded fields of the record's page image for a user
     // without the right to them (masked ones hatched, hidden ones erased):
-    // their boxes, in page-image pixels, stand where toPicture puts them.
-    // A document attached to the record is no page of its plate and keeps
-    // its own pixels while it is a secondary image (keepsOwnPixels).
-    void coverBlindedFields(QPainter *painter, Record *record, const QTransform &toPicture = QTransform());
+    // the image was `image` pixels as obtained and is drawn through `drawn`
+    // (blindedCovers places the boxes). A document attached to the record
+    // is no page of its plate and keeps its own pixels while it is a
+    // secondary image (keepsOwnPixels).
+    void coverBlindedFields(QPainter *painter, Record *record, const QSize &image, const QTransform &drawn);
     bool keepsOwnPixels(const QString &name, const Record *record) const;
     bool isAttachment(const QString &name) const;
-    // The size of the plate's own page (its background), in whose pixels
-    // the field boxes are given; invalid when the study has none.
+    // The size of the plate's own page (Study::plateFrameSize), waited for
+    // when the study is fetching it; invalid when the study has none.
     QSize plateFrameSize(unsigned int plate);
-    // Where the record's field boxes stand on its page image as obtained,
-    // for the covers of a user without the blinded right; the identity for
-    // others.
-    QTransform boxesOnImage(const QImage &image, Record *record);
     QFont printFont(int size) const;
     bool userSeesBlinded(const Record *record) const;
 

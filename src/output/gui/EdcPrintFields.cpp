@@ -128,7 +128,9 @@ void EdcPrint::draw_data(QPainter *p, Record *r)
     // A page image shows what was written on paper: blinded fields are
     // covered there too.
     if (drawMode == 4) {
-        coverBlindedFields(p, r);
+        // Drawn on the painter's own device as the page image.
+        const QSize device = p->device() ? QSize(p->device()->width(), p->device()->height()) : QSize();
+        coverBlindedFields(p, r, device, QTransform());
         return;
     }
     const bool seesBlinded = userSeesBlinded(r);
@@ -146,25 +148,37 @@ void EdcPrint::draw_data(QPainter *p, Record *r)
     }
 }
 
-void EdcPrint::coverBlindedFields(QPainter *p, Record *r, const QTransform &toPicture)
+void EdcPrint::coverBlindedFields(QPainter *p, Record *r, const QSize &image, const QTransform &drawn)
 {
     if (!study || !r || userSeesBlinded(r) || keepsOwnPixels(imageName, r))
         return;
     Plate *plate = study->getPlate(r->getPlateNumber());
-    if (!plate)
-        return;
-    for (Field *f : plate->getFieldList(false)) {
+    QList<QRect> boxes;
+    QList<bool> masked;
+    for (Field *f : plate ? plate->getFieldList(false) : QList<Field *>()) {
         if (!f || f->getHidden() == Field::HIDDEN_NO)
             continue;
+        // A box of no size places its value nowhere known.
         for (const QRect *box : std::as_const(f->rects)) {
-            if (!box)
-                continue;
-            // Every pixel the box reaches on the picture is covered.
-            const QRect where = toPicture.mapRect(QRectF(*box)).toAlignedRect();
-            p->fillRect(where, Qt::white);
-            if (f->getHidden() == Field::HIDDEN_MASKED)
-                p->fillRect(where, ecMaskBrush);
+            boxes << (box && !box->isEmpty() ? *box : QRect());
+            masked << (f->getHidden() == Field::HIDDEN_MASKED);
         }
+        if (f->rects.isEmpty()) {
+            boxes << QRect();
+            masked << true;
+        }
+    }
+    // A page of no plate of the study may show any plate's values.
+    if (!plate)
+        boxes << QRect();
+    if (boxes.isEmpty())
+        return;
+    const QList<QRect> covers = blindedCovers(boxes, plateFrameSize(r->getPlateNumber()), image, drawn);
+    const bool whole = covers.size() != boxes.size();
+    for (qsizetype i = 0; i < covers.size(); ++i) {
+        p->fillRect(covers.at(i), Qt::white);
+        if (whole || masked.at(i))
+            p->fillRect(covers.at(i), ecMaskBrush);
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include "import/VXImage.h"
 #include "login/BlindedFields.h"
+#include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/VXeventLoop.h"
 #include "output/VXwatermark.h"
 #include "util/TextFunctions.h"
 
@@ -122,12 +124,11 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
     QString media;
     QImage image = obtainPageImage(true, media);
     bool blank = false;
-    // Where a point of the page image, in the pixels of the plate's field
-    // boxes, stands on the image as drawn: the covers of a page image follow
-    // each scaling and placing below.
+    // Where a point of the page image as obtained stands on the image as
+    // drawn: the covers of a page image follow each scaling and placing
+    // below.
+    const QSize obtained = image.size();
     QTransform toPicture;
-    if (!image.isNull() && drawMode == 4)
-        toPicture = boxesOnImage(image, record);
     if (!image.isNull()) {
         if (type != IMAGE_NONE && media == QLatin1String("CRF")) {
             const QImage reduced = reduceCrfImage(image);
@@ -145,7 +146,7 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
     // The field values over the image, or on a page image its covers.
     const auto drawOver = [&] {
         if (drawMode == 4)
-            coverBlindedFields(p, record, toPicture);
+            coverBlindedFields(p, record, obtained, toPicture);
         else
             draw_data(p, record);
     };
@@ -198,6 +199,7 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
                 int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 if (copy.find_horizontal_line(x1, y1, x2, y2) && y1 > 0 && y1 < image.height()) {
                     image = image.copy(0, y1, image.width(), image.height() - y1);
+                    toPicture *= QTransform::fromTranslate(0, -y1);
                     barcodeLine = true;
                 }
             }
@@ -212,8 +214,12 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
                 targetWidth = 864;
             else
                 targetWidth = qMax(1, w / 2);
-            if (targetWidth != w)
-                image = image.scaledToWidth(targetWidth, Qt::FastTransformation);
+            if (targetWidth != w) {
+                const QImage scaled = image.scaledToWidth(targetWidth, Qt::FastTransformation);
+                toPicture *= QTransform::fromScale(
+                    double(scaled.width()) / image.width(), double(scaled.height()) / image.height());
+                image = scaled;
+            }
         } else if (type != IMAGE_NONE && image.depth() == 1) {
             VXImage copy(image);
             int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -466,15 +472,16 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
     QString media;
     QImage image = obtainPageImage(false, media);
 
-    // Where a point of the page image, in the pixels of the plate's field
-    // boxes, stands on the picture: each placing and scaling below moves it.
+    // Where a point of the page image as obtained stands on the picture:
+    // each placing and scaling below moves it.
+    picturePlate = record->getPlateNumber();
+    pictureImage = image.size();
+    pictureOwnPixels = withData || image.isNull();
     QTransform toPicture;
     const auto place = [&toPicture](const QImage &from, const QImage &to, const QPoint &at) {
         toPicture *= QTransform::fromScale(double(to.width()) / from.width(), double(to.height()) / from.height());
         toPicture *= QTransform::fromTranslate(at.x(), at.y());
     };
-    if (!image.isNull() && !withData)
-        toPicture = boxesOnImage(image, record);
     if (!image.isNull() && !withData) {
         if (media == QLatin1String("CRF")) {
             const QImage reduced = reduceCrfImage(image);
@@ -535,6 +542,8 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
                 p.drawText(QPoint(52, 52), tr("Image %1 Not Available").arg(imageName));
             p.end();
             out = image;
+            pictureImage = image.size();
+            pictureDrawn = QTransform();
             return true;
         }
     }
@@ -561,32 +570,48 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
         } else {
             // The page image shows what was written on paper: its blinded
             // fields are covered where the picture now shows their boxes.
-            coverBlindedFields(&p, record, toPicture);
+            coverBlindedFields(&p, record, pictureImage, toPicture);
         }
     }
-    if (image.width() <= 864 && image.height() <= 1049)
-        image = placeOn(image, 864, 1050, QPoint(0, (!withData && colorMode) ? 38 : 0));
+    if (image.width() <= 864 && image.height() <= 1049) {
+        const QPoint at(0, (!withData && colorMode) ? 38 : 0);
+        place(image, image, at);
+        image = placeOn(image, 864, 1050, at);
+    }
+    if (pictureOwnPixels)
+        pictureImage = image.size();
+    pictureDrawn = pictureOwnPixels ? QTransform() : toPicture;
     out = image;
     return true;
 }
 
-QTransform EdcPrint::boxesOnImage(const QImage &image, Record *record)
+QList<QRect> EdcPrint::coversOnPicture(const QList<QRect> &boxes)
 {
-    if (userSeesBlinded(record) || keepsOwnPixels(imageName, record))
-        return QTransform();
-    return blindedRectsOnImage(plateFrameSize(record->getPlateNumber()), image.size());
+    if (boxes.isEmpty())
+        return {};
+    // The values drawn by the record stand at the plate's own pixels, as
+    // does whatever a page without its image shows.
+    const QSize frame = pictureOwnPixels ? pictureImage : plateFrameSize(picturePlate);
+    return blindedCovers(boxes, frame, pictureImage, pictureDrawn);
 }
 
 QSize EdcPrint::plateFrameSize(unsigned int plate)
 {
     if (!study || plate == 0)
         return QSize();
-    // Waiting for the background names it as the image awaited; the page's
-    // own name is what the rest of the drawing reads.
-    const QString page = imageName;
-    const QImage background = waitForImage(QStringLiteral("$plt%1").arg(plate, 3, 10, QLatin1Char('0')));
-    imageName = page;
-    return background.isNull() ? QSize() : background.size();
+    bool pending = false;
+    QSize size = study->plateFrameSize(plate, &pending);
+    if (pending) {
+        // Waiting for the background names it as the image awaited; the
+        // page's own name is what the rest of the drawing reads.
+        const QString page = imageName;
+        imageName = Plate::bkgdName(plate);
+        imageWait = true;
+        waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+        imageName = page;
+        size = study ? study->plateFrameSize(plate) : QSize();
+    }
+    return size;
 }
 
 bool EdcPrint::createTextImage(QImage &out, const QString &text)
