@@ -431,6 +431,11 @@ HttpReply Commands::dispatch(const HttpRequest &req, bool service)
 
 QString Commands::stamp() const
 {
+    return stamp(session);
+}
+
+QString Commands::stamp(const Session &session)
+{
     // The local time of the second, written once a second: saves come many
     // to a second.
     static qint64 second = std::numeric_limits<qint64>::min();
@@ -455,6 +460,12 @@ QString Commands::stamp() const
 // alone.
 void Commands::restamp(QStringList &f, const QStringList &stored, StampPlaces at, Creation creation) const
 {
+    restamp(session, f, stored, at, creation);
+}
+
+void Commands::restamp(
+    const Session &session, QStringList &f, const QStringList &stored, StampPlaces at, Creation creation)
+{
     const int created = at.created;
     const int modified = at.modified;
     const int resolved = at.resolved;
@@ -468,7 +479,7 @@ void Commands::restamp(QStringList &f, const QStringList &stored, StampPlaces at
     for (int i = 1; statusAlone && i < f.size(); ++i)
         statusAlone = i == created || i == modified || i == resolved || f.at(i) == stored.at(i);
     // One stamp for the line: its fields tell the same moment.
-    const QString now = stamp();
+    const QString now = stamp(session);
     // A record's creation stamp is its line's second last field, wherever
     // that stands (a page moved to another plate has another length).
     const QString kept = stored.isEmpty()               ? QString()
@@ -510,11 +521,17 @@ void Commands::stampReply(QStringList &query, const QStringList &stored) const
     query[replyField] = text.isEmpty() ? QString() : stamp() + QLatin1Char(' ') + text;
 }
 
-// A record line written (a save, a key change, the image review) keeps its
-// stored creation stamp whatever the client writes.
+// A record line written (a save, a key change, the image review, an
+// attached document's line) keeps its stored creation stamp whatever the
+// client writes.
 void Commands::restampRecord(QStringList &record, const QStringList &stored) const
 {
-    restamp(record, stored, StampPlaces::ofRecord(record.size()), Creation::KeepStored);
+    restampRecord(session, record, stored);
+}
+
+void Commands::restampRecord(const Session &session, QStringList &record, const QStringList &stored)
+{
+    restamp(session, record, stored, StampPlaces::ofRecord(record.size()), Creation::KeepStored);
 }
 
 // A query line written (a save, the queries of a page never sent) may ask a

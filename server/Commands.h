@@ -45,6 +45,10 @@ public:
         const RecordKeys &k, HttpReply &refusal);
     // Why the session may change no page: the study is read-only.
     static bool readOnlyRefused(const Session &session, const QByteArray &kind, HttpReply &refusal);
+    // The stamps of a record line the session is about to write, against
+    // its stored counterpart (empty for a new line): a save, a key change,
+    // the image review and an attached document's line ask it alike.
+    static void restampRecord(const Session &session, QStringList &record, const QStringList &stored);
 
 private:
     // The refusals of a request that need no body, in the order the
@@ -152,6 +156,7 @@ private:
     QString pageReply(const RecordKeys &k, const PermRow *row, const Store::PageLines &page,
         const QStringList *recordFields = nullptr);
     QString stamp() const;
+    static QString stamp(const Session &session);
     // Whether the client may ask a line a new creation stamp with "*" (a
     // query issued again as new, a reason changed), or the stored one stays
     // whatever the client writes (a record line).
@@ -159,6 +164,8 @@ private:
     // The stamps of a line about to be written, against its stored
     // counterpart (empty for a new line). See the definition.
     void restamp(QStringList &fields, const QStringList &stored, StampPlaces at, Creation creation) const;
+    static void restamp(
+        const Session &session, QStringList &fields, const QStringList &stored, StampPlaces at, Creation creation);
     // The stamps an import gives a new record line, kept in place of the
     // server's for a row with the import right. See the definition.
     bool keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const;
