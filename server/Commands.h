@@ -138,6 +138,18 @@ private:
     HttpReply sequence();
     HttpReply sequences(const HttpRequest &req);
     HttpReply changeKeys(const HttpRequest &req);
+    // changekeys' steps, in the order it takes them, on a key change handed
+    // from one to the next (see its definition). A refusal, or a move of a
+    // secondary image alone (taken), sets the reply and answers true.
+    struct KeyChange;
+    RecordKeys keysOfLine(const QStringList &fields) const;
+    bool newKeysRefused(const QByteArray &body, KeyChange &c, HttpReply &refusal) const;
+    bool keyRightsRefused(KeyChange &c, HttpReply &refusal) const;
+    bool keyChangePagesRefused(KeyChange &c, HttpReply &refusal) const;
+    bool secondaryMoveTaken(const HttpRequest &req, const KeyChange &c, HttpReply &reply);
+    bool keysLeaveRefused(KeyChange &c, HttpReply &refusal) const;
+    bool keysArriveRefused(const KeyChange &c, HttpReply &refusal) const;
+    HttpReply writeKeyChange(const HttpRequest &req, KeyChange &c);
     // The image review's lines (ReviewCommands.cpp): a secondary image made
     // primary, secondary images deleted; a secondary image moved to other keys.
     // The body's lines come read (a record line as its fields, any other as
@@ -146,7 +158,8 @@ private:
     bool isReviewBody(const RecordKeys &k, const QList<QStringList> &lines, const QStringList &stored,
         const QStringList &secondaryLines) const;
     HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
-    HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f, const QStringList &moved);
+    HttpReply moveSecondary(
+        const HttpRequest &req, const RecordKeys &from, const RecordKeys &to, QStringList f, const QStringList &moved);
 
     bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
     const PermRow *row(const RecordKeys &k) const;
