@@ -430,6 +430,11 @@ HttpReply Commands::dispatch(const HttpRequest &req, bool service)
 
 QString Commands::stamp() const
 {
+    return stamp(session);
+}
+
+QString Commands::stamp(const Session &session)
+{
     // The local time of the second, written once a second: saves come many
     // to a second.
     static qint64 second = std::numeric_limits<qint64>::min();
@@ -454,6 +459,12 @@ QString Commands::stamp() const
 // alone.
 void Commands::restamp(QStringList &f, const QStringList &stored, StampPlaces at, Creation creation) const
 {
+    restamp(session, f, stored, at, creation);
+}
+
+void Commands::restamp(
+    const Session &session, QStringList &f, const QStringList &stored, StampPlaces at, Creation creation)
+{
     const int created = at.created;
     const int modified = at.modified;
     const int resolved = at.resolved;
@@ -467,7 +478,7 @@ void Commands::restamp(QStringList &f, const QStringList &stored, StampPlaces at
     for (int i = 1; statusAlone && i < f.size(); ++i)
         statusAlone = i == created || i == modified || i == resolved || f.at(i) == stored.at(i);
     // One stamp for the line: its fields tell the same moment.
-    const QString now = stamp();
+    const QString now = stamp(session);
     // A record's creation stamp is its line's second last field, wherever
     // that stands (a page moved to another plate has another length).
     const QString kept = stored.isEmpty()               ? QString()
@@ -509,11 +520,17 @@ void Commands::stampReply(QStringList &query, const QStringList &stored) const
     query[replyField] = text.isEmpty() ? QString() : stamp() + QLatin1Char(' ') + text;
 }
 
-// A record line written (a save, a key change, the image review) keeps its
-// stored creation stamp whatever the client writes.
+// A record line written (a save, a key change, the image review, an
+// attached document's line) keeps its stored creation stamp whatever the
+// client writes.
 void Commands::restampRecord(QStringList &record, const QStringList &stored) const
 {
-    restamp(record, stored, StampPlaces::ofRecord(record.size()), Creation::KeepStored);
+    restampRecord(session, record, stored);
+}
+
+void Commands::restampRecord(const Session &session, QStringList &record, const QStringList &stored)
+{
+    restamp(session, record, stored, StampPlaces::ofRecord(record.size()), Creation::KeepStored);
 }
 
 // A query line written (a save, the queries of a page never sent) may ask a
@@ -2157,132 +2174,233 @@ bool Commands::changeKeysRefusal(const HttpRequest &req, HttpReply &refusal)
     return false;
 }
 
+// A key change, handed from step to step: the keys it leaves and those its
+// line names, the rows that govern them, and the pages stored at both.
+struct Commands::KeyChange
+{
+    RecordKeys from;
+    RecordKeys to;
+    // The new line, the body's first record line.
+    QStringList f;
+    const PermRow *oldRow = nullptr;
+    const PermRow *newRow = nullptr;
+    // The page that leaves its keys, and its record's fields.
+    Store::PageLines source;
+    QStringList old;
+    // The page at the new keys (none for a change on the same page), and
+    // its record's fields.
+    Store::PageLines there;
+    QStringList target;
+    bool samePage = false;
+    bool targetExists = false;
+    // The moved page becomes a secondary record of the page there.
+    bool secondary = false;
+    // Its queries and reasons go with it.
+    bool moveMeta = false;
+};
+
 HttpReply Commands::changeKeys(const HttpRequest &req)
 {
-    HttpReply refused;
-    if (changeKeysRefusal(req, refused))
-        return refused;
-    RecordKeys from;
-    keysFrom(req, from, true, true);
-    // The new keys come in the body's first record line.
-    QStringList f;
+    HttpReply reply;
+    if (changeKeysRefusal(req, reply))
+        return reply;
+    KeyChange c;
+    keysFrom(req, c.from, true, true);
+    c.secondary = req.has(QStringLiteral("becomesecondary"));
+    c.moveMeta = req.has(QStringLiteral("movemeta"));
+    if (newKeysRefused(req.body, c, reply) || keyRightsRefused(c, reply) || keyChangePagesRefused(c, reply)
+        || secondaryMoveTaken(req, c, reply) || keysLeaveRefused(c, reply) || keysArriveRefused(c, reply))
+        return reply;
+    return writeKeyChange(req, c);
+}
+
+// The keys a record line names: the session's study, and its patient,
+// visit and plate fields.
+RecordKeys Commands::keysOfLine(const QStringList &f) const
+{
+    return { session.study, f.value(6).toULongLong(), f.value(5).toUInt(), f.value(4).toUInt() };
+}
+
+// The new keys come in the body's first record line, a whole line of a
+// plate the study defines.
+bool Commands::newKeysRefused(const QByteArray &body, KeyChange &c, HttpReply &refusal) const
+{
     int shapeStatus = 0;
     QByteArray shape;
     if (!readPageLines(
-            req.body, current->mostFields(),
+            body, current->mostFields(),
             [&](char tag, QStringList &&fields) {
-                if (tag == 'd' && f.isEmpty())
-                    f = std::move(fields);
+                if (tag == 'd' && c.f.isEmpty())
+                    c.f = std::move(fields);
             },
-            shapeStatus, shape))
-        return HttpReply::make(kind, shapeStatus, shape);
-    if (f.size() < 7)
-        return HttpReply::make(kind, 500, "No record line with the new keys");
-    RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };
-    if (!current->hasPlate(to.plate))
-        return HttpReply::make(kind, 404, "Plate " + QByteArray::number(to.plate) + " is not defined");
-    if (f.size() != current->fieldCount(to.plate))
-        return HttpReply::make(kind, 500, "The record line does not fit the new plate");
-    const PermRow *oldRow = row(from);
-    const PermRow *newRow = row(to);
-    if (!mayChangeKeys(oldRow, newRow))
-        return HttpReply::make(kind, 403, "No permission to change these keys");
-    if (pageLockRefused(from, refused) || pageLockRefused(to, refused))
-        return refused;
+            shapeStatus, shape)) {
+        refusal = HttpReply::make(kind, shapeStatus, shape);
+        return true;
+    }
+    if (c.f.size() < 7) {
+        refusal = HttpReply::make(kind, 500, "No record line with the new keys");
+        return true;
+    }
+    c.to = keysOfLine(c.f);
+    if (!current->hasPlate(c.to.plate)) {
+        refusal = HttpReply::make(kind, 404, "Plate " + QByteArray::number(c.to.plate) + " is not defined");
+        return true;
+    }
+    if (c.f.size() != current->fieldCount(c.to.plate)) {
+        refusal = HttpReply::make(kind, 500, "The record line does not fit the new plate");
+        return true;
+    }
+    return false;
+}
+
+// The rows at both keys let the page move, and no other session holds
+// either page.
+bool Commands::keyRightsRefused(KeyChange &c, HttpReply &refusal) const
+{
+    c.oldRow = row(c.from);
+    c.newRow = row(c.to);
+    if (!mayChangeKeys(c.oldRow, c.newRow)) {
+        refusal = HttpReply::make(kind, 403, "No permission to change these keys");
+        return true;
+    }
+    return pageLockRefused(c.from, refusal) || pageLockRefused(c.to, refusal);
+}
+
+// The pages at both keys, and the line held to what a save of it would be:
+// a page's status, at a level the user may write where it goes. A page made
+// anew there may also start pending at level 0, as a page not yet entered
+// does: the image review moves an image to keys without a page so.
+bool Commands::keyChangePagesRefused(KeyChange &c, HttpReply &refusal) const
+{
     Store &db = server.store();
-    const Store::PageLines source = db.pageLines(from);
-    const QStringList old = splitFields(source.record);
-    if (old.isEmpty())
-        return HttpReply::make(kind, 404, "No such record");
-    // The line is held to what a save of it would be: a page's status, at a
-    // level the user may write where it goes. A page made anew there may
-    // also start pending at level 0, as a page not yet entered does: the
-    // image review moves an image to keys without a page so.
-    const int status = f.at(0).toInt();
-    if (status < 0 || status > 3 || f.at(0).isEmpty())
-        return HttpReply::make(kind, 403, "No permission to give the page this status");
-    const uint level = f.at(1).toUInt();
-    const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
-    const Store::PageLines there = samePage ? Store::PageLines() : db.pageLines(to);
-    const QStringList target = splitFields(there.record);
-    const bool targetExists = !target.isEmpty();
-    const bool pendingNew = status == 3 && level == 0 && !samePage && !targetExists;
-    if (!newRow->writeLevels.contains(level) && !pendingNew)
-        return HttpReply::make(kind, 403, "No permission to change these keys");
-    if (f.value(2) != old.value(2))
-        for (const QString &line : source.secondaries) {
-            QStringList moved = splitFields(line);
-            if (moved.value(2) == f.value(2))
-                return moveSecondary(req, from, f, moved);
-        }
-    // A page that leaves its keys goes from them as a deletion takes it:
-    // the user changes it and deletes pages there, as the client asks
-    // before it offers the change.
-    const uint oldLevel = old.value(1).toUInt();
-    if (!oldRow->changesAt(oldLevel) || (!samePage && !oldRow->data.contains(3)))
-        return HttpReply::make(kind, 403, "No permission to change these keys");
-    if (imageNamingRefused(f.value(2), old.value(2), refused))
-        return refused;
-    if (!holdBlindedOnMove(f, old, from, to, oldRow, newRow))
-        return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
-    const bool secondary = req.has(QStringLiteral("becomesecondary"));
-    // The page already there changes too: its level must be one the user
-    // may change.
-    const uint targetLevel = target.value(1).toUInt();
-    if (targetExists && !newRow->changesAt(targetLevel))
-        return HttpReply::make(kind, 403, "No permission to change the page at the new keys");
-    const bool moveMeta = req.has(QStringLiteral("movemeta"));
-    if (!samePage) {
-        // What the change drops: the page's own queries and reasons unless
-        // they move with it, and what the page it takes the place of holds.
-        const bool ownMove = moveMeta && !(targetExists && secondary);
-        if (!ownMove && !mayDropMeta(*oldRow, source.queries, source.reasons))
-            return HttpReply::make(kind, 403, "No permission to delete this page's queries and reasons");
-        if (targetExists && !secondary) {
-            const QByteArray why = replaceRefusal(to, there, *newRow);
-            if (!why.isEmpty())
-                return HttpReply::make(kind, 403, why);
-        } else if (!targetExists && ownMove) {
-            QStringList queries;
-            QStringList reasons;
-            linesReplacedByMove(source, there, queries, reasons);
-            if (!mayDropMeta(*newRow, queries, reasons))
-                return HttpReply::make(kind, 403, "No permission to delete the queries and reasons at the new keys");
+    c.source = db.pageLines(c.from);
+    c.old = splitFields(c.source.record);
+    if (c.old.isEmpty()) {
+        refusal = HttpReply::make(kind, 404, "No such record");
+        return true;
+    }
+    const int status = c.f.at(0).toInt();
+    if (status < 0 || status > 3 || c.f.at(0).isEmpty()) {
+        refusal = HttpReply::make(kind, 403, "No permission to give the page this status");
+        return true;
+    }
+    const uint level = c.f.at(1).toUInt();
+    c.samePage = c.from.pid == c.to.pid && c.from.visit == c.to.visit && c.from.plate == c.to.plate;
+    c.there = c.samePage ? Store::PageLines() : db.pageLines(c.to);
+    c.target = splitFields(c.there.record);
+    c.targetExists = !c.target.isEmpty();
+    const bool pendingNew = status == 3 && level == 0 && !c.samePage && !c.targetExists;
+    if (!c.newRow->writeLevels.contains(level) && !pendingNew) {
+        refusal = HttpReply::make(kind, 403, "No permission to change these keys");
+        return true;
+    }
+    return false;
+}
+
+// A line that names one of the page's secondary images moves that image
+// alone (the image review's move).
+bool Commands::secondaryMoveTaken(const HttpRequest &req, const KeyChange &c, HttpReply &reply)
+{
+    if (c.f.value(2) == c.old.value(2))
+        return false;
+    for (const QString &line : c.source.secondaries) {
+        const QStringList moved = splitFields(line);
+        if (moved.value(2) == c.f.value(2)) {
+            reply = moveSecondary(req, c.from, c.to, c.f, moved);
+            return true;
         }
     }
+    return false;
+}
 
-    f[3] = QString::number(to.study);
-    restampRecord(f, old);
+// A page that leaves its keys goes from them as a deletion takes it: the
+// user changes it and deletes pages there, as the client asks before it
+// offers the change. Its image is one it may name, and its masked and
+// hidden values stay as the user's rights hold them.
+bool Commands::keysLeaveRefused(KeyChange &c, HttpReply &refusal) const
+{
+    const uint oldLevel = c.old.value(1).toUInt();
+    if (!c.oldRow->changesAt(oldLevel) || (!c.samePage && !c.oldRow->data.contains(3))) {
+        refusal = HttpReply::make(kind, 403, "No permission to change these keys");
+        return true;
+    }
+    if (imageNamingRefused(c.f.value(2), c.old.value(2), refusal))
+        return true;
+    if (!holdBlindedOnMove(c.f, c.old, c.from, c.to, c.oldRow, c.newRow)) {
+        refusal = HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
+        return true;
+    }
+    return false;
+}
+
+// The page already there changes too: its level must be one the user may
+// change. And what the change drops (the page's own queries and reasons
+// unless they move with it, and what the page it takes the place of holds)
+// the user may each delete.
+bool Commands::keysArriveRefused(const KeyChange &c, HttpReply &refusal) const
+{
+    const auto refuse = [&](const QByteArray &why) {
+        refusal = HttpReply::make(kind, 403, why);
+        return true;
+    };
+    if (c.targetExists && !c.newRow->changesAt(c.target.value(1).toUInt()))
+        return refuse("No permission to change the page at the new keys");
+    if (c.samePage)
+        return false;
+    const bool ownMove = c.moveMeta && !(c.targetExists && c.secondary);
+    if (!ownMove && !mayDropMeta(*c.oldRow, c.source.queries, c.source.reasons))
+        return refuse("No permission to delete this page's queries and reasons");
+    if (c.targetExists && !c.secondary) {
+        const QByteArray why = replaceRefusal(c.to, c.there, *c.newRow);
+        return !why.isEmpty() && refuse(why);
+    }
+    if (!c.targetExists && ownMove) {
+        QStringList queries;
+        QStringList reasons;
+        linesReplacedByMove(c.source, c.there, queries, reasons);
+        if (!mayDropMeta(*c.newRow, queries, reasons))
+            return refuse("No permission to delete the queries and reasons at the new keys");
+    }
+    return false;
+}
+
+HttpReply Commands::writeKeyChange(const HttpRequest &req, KeyChange &c)
+{
+    QStringList &f = c.f;
+    f[3] = QString::number(c.to.study);
+    restampRecord(f, c.old);
+    Store &db = server.store();
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
-    if (targetExists && secondary) {
+    if (c.targetExists && c.secondary) {
         // The moved page becomes a secondary record of the page already
         // there, and the secondary images it carried go with it; its own
         // queries and reasons go. Its line keeps its own plate, whose
         // blinded boxes and values it holds.
         f[0] = QStringLiteral("4");
-        f[4] = QString::number(from.plate);
-        ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.moveMeta(from, to, false) && db.deleteRecord(from);
-    } else if (targetExists) {
+        f[4] = QString::number(c.from.plate);
+        ok = db.putSecondary(c.to, f.value(2), joinFields(f)) && db.moveMeta(c.from, c.to, false)
+            && db.deleteRecord(c.from);
+    } else if (c.targetExists) {
         // The moved page replaces the one there as primary: that page's data,
         // queries and reasons go, its image stays as a secondary record.
         // The moved page's queries and reasons come along with "movemeta".
-        ok = db.deleteMeta(to) && keepFormerImage(to, target) && db.putRecord(to, joinFields(f))
-            && db.moveMeta(from, to, moveMeta) && db.deleteRecord(from);
+        ok = db.deleteMeta(c.to) && keepFormerImage(c.to, c.target) && db.putRecord(c.to, joinFields(f))
+            && db.moveMeta(c.from, c.to, c.moveMeta) && db.deleteRecord(c.from);
     } else {
         // Queries and reasons go with their page when the client moves them
         // ("movemeta": the plates' fields agree); otherwise they belong to
         // fields the page no longer has and go. Its images always move.
-        ok = db.putRecord(to, joinFields(f))
-            && (samePage || (db.moveMeta(from, to, moveMeta) && db.deleteRecord(from)));
+        ok = db.putRecord(c.to, joinFields(f))
+            && (c.samePage || (db.moveMeta(c.from, c.to, c.moveMeta) && db.deleteRecord(c.from)));
     }
     if (!ok || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
-    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, auditReason(req.value(QStringLiteral("reason")))));
-    if (targetExists && secondary)
-        blankAt(f, secondaryBlind(to, newRow, f));
-    return HttpReply::make(kind, 200, "OK", ("d|" + readerLine(to, newRow, f) + '\n').toUtf8());
+    writeAudit(auditLine(QStringLiteral("changekeys"), c.from, c.to, auditReason(req.value(QStringLiteral("reason")))));
+    if (c.targetExists && c.secondary)
+        blankAt(f, secondaryBlind(c.to, c.newRow, f));
+    return HttpReply::make(kind, 200, "OK", ("d|" + readerLine(c.to, c.newRow, f) + '\n').toUtf8());
 }

@@ -53,6 +53,10 @@ public:
         const RecordKeys &k, HttpReply &refusal);
     // Why the session may change no page: the study is read-only.
     static bool readOnlyRefused(const Session &session, const QByteArray &kind, HttpReply &refusal);
+    // The stamps of a record line the session is about to write, against
+    // its stored counterpart (empty for a new line): a save, a key change,
+    // the image review and an attached document's line ask it alike.
+    static void restampRecord(const Session &session, QStringList &record, const QStringList &stored);
 
 private:
     // The refusals of a request that need no body, in the order the
@@ -142,6 +146,18 @@ private:
     HttpReply sequence();
     HttpReply sequences(const HttpRequest &req);
     HttpReply changeKeys(const HttpRequest &req);
+    // changekeys' steps, in the order it takes them, on a key change handed
+    // from one to the next (see its definition). A refusal, or a move of a
+    // secondary image alone (taken), sets the reply and answers true.
+    struct KeyChange;
+    RecordKeys keysOfLine(const QStringList &fields) const;
+    bool newKeysRefused(const QByteArray &body, KeyChange &c, HttpReply &refusal) const;
+    bool keyRightsRefused(KeyChange &c, HttpReply &refusal) const;
+    bool keyChangePagesRefused(KeyChange &c, HttpReply &refusal) const;
+    bool secondaryMoveTaken(const HttpRequest &req, const KeyChange &c, HttpReply &reply);
+    bool keysLeaveRefused(KeyChange &c, HttpReply &refusal) const;
+    bool keysArriveRefused(const KeyChange &c, HttpReply &refusal) const;
+    HttpReply writeKeyChange(const HttpRequest &req, KeyChange &c);
     // The image review's lines (ReviewCommands.cpp): a secondary image made
     // primary, secondary images deleted; a secondary image moved to other keys.
     // The body's lines come read (a record line as its fields, any other as
@@ -150,7 +166,8 @@ private:
     bool isReviewBody(const RecordKeys &k, const QList<QStringList> &lines, const QStringList &stored,
         const QStringList &secondaryLines) const;
     HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
-    HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f, const QStringList &moved);
+    HttpReply moveSecondary(
+        const HttpRequest &req, const RecordKeys &from, const RecordKeys &to, QStringList f, const QStringList &moved);
 
     bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
     const PermRow *row(const RecordKeys &k) const;
@@ -160,6 +177,7 @@ private:
     QString pageReply(const RecordKeys &k, const PermRow *row, const Store::PageLines &page,
         const QStringList *recordFields = nullptr);
     QString stamp() const;
+    static QString stamp(const Session &session);
     // Whether the client may ask a line a new creation stamp with "*" (a
     // query issued again as new, a reason changed), or the stored one stays
     // whatever the client writes (a record line).
@@ -167,6 +185,8 @@ private:
     // The stamps of a line about to be written, against its stored
     // counterpart (empty for a new line). See the definition.
     void restamp(QStringList &fields, const QStringList &stored, StampPlaces at, Creation creation) const;
+    static void restamp(
+        const Session &session, QStringList &fields, const QStringList &stored, StampPlaces at, Creation creation);
     // The stamps an import gives a new record line, kept in place of the
     // server's for a row with the import right. See the definition.
     bool keepImportStamps(const PermRow &row, const QStringList &sent, QStringList &record) const;

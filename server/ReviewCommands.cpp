@@ -177,11 +177,10 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
 // (becomesecondary) a secondary image of the record already there. moved is
 // the image's own line as stored.
 HttpReply Commands::moveSecondary(
-    const HttpRequest &req, const RecordKeys &from, QStringList f, const QStringList &moved)
+    const HttpRequest &req, const RecordKeys &from, const RecordKeys &to, QStringList f, const QStringList &moved)
 {
     Store &db = server.store();
     const QString image = f.value(2);
-    RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };
     const PermRow *oldRow = row(from);
     const PermRow *newRow = row(to);
     if (!mayChangeKeys(oldRow, newRow))

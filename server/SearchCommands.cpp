@@ -453,10 +453,9 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                 || !c->dayInRange(QStringLiteral("modifications"), f.value(f.size() - 1)))
                 return;
             if (c->hasPattern()) {
-                bool hit = false;
-                for (const QString &v : f.mid(7, f.size() - 9))
-                    hit = hit || c->patternMatches(v);
-                if (!hit)
+                const QStringList values = f.mid(7, f.size() - 9);
+                if (std::none_of(
+                        values.cbegin(), values.cend(), [&](const QString &v) { return c->patternMatches(v); }))
                     return;
             }
             hit({ f.value(0), f.value(1) });

@@ -1208,15 +1208,11 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
     const QString path = studyPath(QStringLiteral("images/%1.%2").arg(file, ext));
     if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
-    // The secondary record is the page's record on the new image.
+    // The secondary record is the page's record on the new image, a line
+    // of its own: the session's stamps.
     f[0] = QStringLiteral("4");
     f[2] = imageId;
-    const QString stamp
-        = session.login + QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
-    if (f.size() >= 2) {
-        f[f.size() - 1] = stamp;
-        f[f.size() - 2] = stamp;
-    }
+    Commands::restampRecord(session, f, QStringList());
     if (!DurableFile::write(path, req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
     bool ok = db.begin();
