@@ -277,6 +277,41 @@ private slots:
         QVERIFY(mon->get(list).body.contains("|2001|10/12/2026|68.0|118|2|0|\n"));
         QCOMPARE(mon->get(image).body, stored);
     }
+
+    // A page whose plate the setup no longer defines (renumbered by a new
+    // setup) has fields nobody knows: a reader without the blinded right
+    // gets its keys with every value blank, the value its query reports
+    // among them; the monitor reads it as stored.
+    void aPageOfAPlateTheSetupDropsIsBlinded()
+    {
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        const QByteArray get = "/DEdid?cmd=getrecord&id=1001&visit=1&plate=2";
+        const QByteArray stored = mon->get(get).body;
+        QVERIFY2(stored.contains("|05/11/2026|72.5|128|") && stored.contains("|Weight (kg)|72.5|"), stored.constData());
+        QJsonObject doc = QJsonDocument::fromJson(dataFile(*server, QStringLiteral("studies/254/setup.json"))).object();
+        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+        for (int i = 0; i < plates.size(); ++i) {
+            QJsonObject plate = plates.at(i).toObject();
+            if (plate.value(QStringLiteral("number")).toInt() == 2)
+                plate[QStringLiteral("number")] = 7;
+            plates[i] = plate;
+        }
+        study[QStringLiteral("plates")] = plates;
+        doc[QStringLiteral("study")] = study;
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=setup", QJsonDocument(doc).toJson()).status, 200);
+
+        auto rev = session(*server, reviewer);
+        QVERIFY(rev);
+        const VxReply read = rev->get(get);
+        QCOMPARE(read.status, 200);
+        QVERIFY2(read.body.startsWith("d|2|1|2645R0001002|254|2|1|1001||||||2|monitor 26/11/02 10:00:00|"),
+            read.body.constData());
+        QVERIFY2(read.body.contains("|Weight (kg)||3|1|Please confirm the weight|"), read.body.constData());
+        QVERIFY(!read.body.contains("72.5") && !read.body.contains("128"));
+        QCOMPARE(mon->get(get).body, stored);
+    }
 };
 
 OST_TEST(VxServerFailClosed)
