@@ -191,6 +191,18 @@ bool Permissions::blindedEverywhere() const
     return !rows.isEmpty();
 }
 
+bool Permissions::readsEveryRecord() const
+{
+    for (const PermRow &row : rows) {
+        bool everyLevel = true;
+        for (uint level = 0; level <= 7; ++level)
+            everyLevel = everyLevel && row.getLevels.contains(level);
+        if (row.sites.isAll() && row.patients.isAll() && row.visits.isAll() && row.plates.isAll() && everyLevel)
+            return true;
+    }
+    return false;
+}
+
 bool Permissions::seesBlindedOnNewPage(bool keysKnown, quint64 pid, unsigned site, unsigned visit, unsigned plate) const
 {
     if (!keysKnown)

@@ -312,6 +312,72 @@ private slots:
         QVERIFY(!read.body.contains("72.5") && !read.body.contains("128"));
         QCOMPARE(mon->get(get).body, stored);
     }
+
+    // A batch run log goes to a holder of the batch right as far as its
+    // rights reach: the records of another site left out, the old and new
+    // values a check stored into a masked or hidden field blank, the rest as
+    // written. A log that cannot be read record by record is refused to it;
+    // the monitor, who reads every record and blinded field, reads both as
+    // stored.
+    void aRunLogGoesAsFarAsTheReadersRights()
+    {
+        const QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                               " <USER>monitor</USER>\n"
+                               " <!--Begin record (1001,1,2) at 2:0:0.0-->\n"
+                               " <R>\n"
+                               "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
+                               "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
+                               "<D fr=\"1\" c=\"1\"><V n=\"WEIGHT\"/><O>72.0</O><N>72.5</N></D>"
+                               "<D fr=\"1\" c=\"1\"><V n=\"VISDATE\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
+                               "</E></V>\n"
+                               " </R>\n"
+                               " <!--Begin record (2001,1,2) at 2:0:0.0-->\n"
+                               " <R>\n"
+                               "  <K i=\"2001\" v=\"1\" p=\"2\"/>\n"
+                               "  <V n=\"SMOKER\"><E w=\"fx\" n=\"fix\">"
+                               "<D fr=\"1\" c=\"1\"><V n=\"SMOKER\"/><O>1</O><N>2</N></D></E></V>\n"
+                               " </R>\n"
+                               " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
+                               "</BATCHLOG>\n";
+        const QByteArray shown = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                                 " <USER>monitor</USER>\n"
+                                 " <!--Begin record (1001,1,2) at 2:0:0.0-->\n"
+                                 " <R>\n"
+                                 "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
+                                 "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
+                                 "<D fr=\"1\" c=\"1\"><V n=\"WEIGHT\"/><O></O><N></N></D>"
+                                 "<D fr=\"1\" c=\"1\"><V n=\"VISDATE\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
+                                 "</E></V>\n"
+                                 " </R>\n"
+                                 " \n"
+                                 " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
+                                 "</BATCHLOG>\n";
+        const QByteArray entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE BATCHLOG [\n<!ENTITY w \"72.5\">\n]>\n"
+                                    "<BATCHLOG><R><K i=\"2001\" v=\"1\" p=\"2\"/>"
+                                    "<D><V n=\"WEIGHT\"/><N>&w;</N></D></R></BATCHLOG>\n";
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QCOMPARE(mon->post("/DEdid?cmd=putfile&type=batchlog&name=vitals.log&compressed", qCompress(log)).status, 200);
+        QCOMPARE(mon->post("/DEdid?cmd=putfile&type=batchlog&name=declared.log&compressed", qCompress(entities)).status,
+            200);
+        // Site entry with the batch tool, without the blinded right.
+        QVERIFY(setPerm(*server, "siteuser", "TOOLS", "9"));
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=vitals.log");
+        QCOMPARE(read.status, 200);
+        QCOMPARE(read.body, shown);
+        const DataState before = dataState(*server);
+        const VxReply refused = site->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log");
+        QCOMPARE(refused.status, 403);
+        QVERIFY(!refused.body.contains("72.5"));
+        QCOMPARE(changes(before, dataState(*server)), QString());
+
+        QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=vitals.log").body, log);
+        QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log").body, entities);
+    }
 };
 
 OST_TEST(VxServerFailClosed)
