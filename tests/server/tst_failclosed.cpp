@@ -311,6 +311,21 @@ private slots:
         QVERIFY2(read.body.contains("|Weight (kg)||3|1|Please confirm the weight|"), read.body.constData());
         QVERIFY(!read.body.contains("72.5") && !read.body.contains("128"));
         QCOMPARE(mon->get(get).body, stored);
+
+        // Nor is such a page moved to a plate where its values would show,
+        // but by a user with the right.
+        QVERIFY(setPerm(*server, "siteuser", "DATA", "1,2,3"));
+        QVERIFY(setPerm(*server, "siteuser", "PLATES", "*"));
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const QByteArray move = "/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=x&movemeta";
+        const QByteArray line = "d|2|1|2645R0001002|254|1|1|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        const DataState before = dataState(*server);
+        const VxReply refused = site->post(move, line);
+        QCOMPARE(refused.status, 403);
+        QVERIFY2(refused.reason.contains("blinded"), refused.reason.constData());
+        QCOMPARE(changes(before, dataState(*server)), QString());
+        QCOMPARE(mon->post(move, line).status, 200);
     }
 
     // A batch run log goes to a holder of the batch right as far as its
