@@ -544,7 +544,7 @@ void Commands::restampQuery(QStringList &query, const QStringList &stored) const
 QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList fields) const
 {
     if (!r || !r->blinded)
-        blankAt(fields, current->blindedFields(k.plate));
+        blankAt(fields, current->blindedFields(k.plate, int(fields.size())));
     return joinFields(fields);
 }
 
@@ -562,10 +562,11 @@ bool Commands::seesBlindedOn(const RecordKeys &k, unsigned plate) const
 // fields of either plate.
 QList<int> Commands::secondaryBlind(const RecordKeys &k, const PermRow *r, const QStringList &line) const
 {
-    QList<int> out = r && r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    const int size = int(line.size());
+    QList<int> out = r && r->blinded ? QList<int>() : current->blindedFields(k.plate, size);
     const unsigned own = line.value(4).toUInt();
     if (own != k.plate && !seesBlindedOn(k, own))
-        for (int at : current->blindedFields(own))
+        for (int at : current->blindedFields(own, size))
             if (!out.contains(at))
                 out.append(at);
     return out;
@@ -597,7 +598,7 @@ bool Commands::holdBlindedOnMove(QStringList &f, const QStringList &stored, cons
         holdBlinded(f, stored, from.plate, *oldRow);
         return true;
     }
-    if (!oldRow->blinded && !current->blindedFields(from.plate).isEmpty())
+    if (!oldRow->blinded && current->showsBlindedValues(from.plate))
         return false;
     if (!newRow->blinded)
         blankAt(f, current->blindedFields(to.plate));
@@ -1376,7 +1377,7 @@ QString Commands::pageReply(
     }
     // Masked and hidden fields reach only users who may see blinded fields.
     // A line with none blanked goes as stored.
-    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate, int(f.size()));
     blankAt(f, blind);
     const bool asStored = blind.isEmpty() && page.record.endsWith(QLatin1Char('|'));
     QString out = QStringLiteral("d|") + (asStored ? page.record : joinFields(f)) + QLatin1Char('\n');

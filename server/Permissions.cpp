@@ -201,16 +201,21 @@ bool Permissions::blindedEverywhere() const
     return !rows.isEmpty();
 }
 
+namespace {
+// Whether the row reads every page of the study: every site, patient, visit
+// and plate, at every level.
+bool readsEveryPage(const PermRow &row)
+{
+    bool everyLevel = true;
+    for (uint level = 0; level <= 7; ++level)
+        everyLevel = everyLevel && row.getLevels.contains(level);
+    return row.sites.isAll() && row.patients.isAll() && row.visits.isAll() && row.plates.isAll() && everyLevel;
+}
+} // namespace
+
 bool Permissions::readsWholeStudy() const
 {
-    if (rows.isEmpty())
-        return false;
-    const PermRow &first = rows.first();
-    bool everyLevel = first.getLevels.isAll();
-    for (uint level = 0; !everyLevel && level <= 7 && first.getLevels.contains(level); ++level)
-        everyLevel = level == 7;
-    return first.sites.isAll() && first.patients.isAll() && first.visits.isAll() && first.plates.isAll()
-        && first.blinded && everyLevel;
+    return !rows.isEmpty() && rows.first().blinded && readsEveryPage(rows.first());
 }
 
 bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const
@@ -231,6 +236,11 @@ bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsign
             return true;
     }
     return false;
+}
+
+bool Permissions::readsEveryRecord() const
+{
+    return std::any_of(rows.cbegin(), rows.cend(), readsEveryPage);
 }
 
 bool Permissions::seesBlindedOnNewPage(bool keysKnown, quint64 pid, unsigned site, unsigned visit, unsigned plate) const

@@ -100,6 +100,9 @@ public:
     // True when every row may see blinded fields: the test for a page whose
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;
+    // True when some row reads every record of the study: every site,
+    // patient, visit and plate, at every level.
+    bool readsEveryRecord() const;
     // Whether the user sees the masked and hidden values of a new page not
     // yet filed: with its keys known as on the page at its keys, read
     // without them (no patient id, or a plate not known) only when every

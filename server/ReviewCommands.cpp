@@ -122,7 +122,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         // fields is covered by that plate's boxes while it stays one; as the
         // page's primary image it would be covered by the page's alone.
         const unsigned own = ownPlate(db.secondaries(k), f.at(2), k.plate);
-        if (!deletion && own != k.plate && !current->blindedFields(own).isEmpty())
+        if (!deletion && own != k.plate && current->showsBlindedValues(own))
             return HttpReply::make(kind, 403, "This image is a page of plate " + QByteArray::number(own)
                     + ", whose blinded fields this page would not cover: move it to a page of its own");
     }

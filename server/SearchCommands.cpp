@@ -134,13 +134,12 @@ bool holds(const RangeCriterion *range, quint64 value)
 // fields left out.
 QStringList shownQueries(const StudyFolder &study, const RecordKeys &k, const PermRow *p, const QStringList &lines)
 {
-    const QList<int> blind = p->blinded ? QList<int>() : study.blindedFields(k.plate);
     QStringList out;
     for (const QString &l : lines) {
         QStringList q = splitFields(l);
         if (!Permissions::seesQuery(*p, q))
             continue;
-        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
+        if (!p->blinded && study.isBlindedField(k.plate, q.value(7).toInt() + 2) && q.size() > 13)
             q[13].clear();
         out.append(joinFields(q));
     }
@@ -443,7 +442,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
         // No criterion reads a value the user may not see: masked and
         // hidden fields are blank to it, in the record and in the values
         // its queries report alike.
-        const QList<int> blind = p->blinded ? QList<int>() : ctx.study->blindedFields(r.keys.plate);
+        const QList<int> blind = p->blinded ? QList<int>() : ctx.study->blindedFields(r.keys.plate, int(f.size()));
         for (int at : blind)
             if (at < f.size())
                 f[at].clear();

@@ -5,6 +5,7 @@
 #include "FaxQueue.h"
 #include "PageLines.h"
 #include "Permissions.h"
+#include "RunLogFilter.h"
 #include "ServiceFiles.h"
 #include "Session.h"
 #include "StudyFolder.h"
@@ -1314,6 +1315,33 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
     return HttpReply::make(kind);
 }
 
+// A batch run log names the records the run checked and the values its
+// checks stored: a reader gets the records it may read, without the old and
+// new values of fields it may not see there (a field the log does not name,
+// or that the plate does not place, is one of them where the plate has
+// masked or hidden fields; every field of a plate the setup does not
+// define). A log that cannot be read record by record goes only to a user
+// who reads every record and sees every blinded field.
+static bool readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out)
+{
+    auto readable = [&](const RunLogKeys &k, const PermRow **row) {
+        *row = k.known ? perms.governing(k.pid, study.siteOf(k.pid), k.visit, k.plate) : nullptr;
+        return *row != nullptr;
+    };
+    auto blinded = [&](const RunLogKeys &k, const PermRow *row, const QString &field) {
+        if (row && row->blinded)
+            return false;
+        const int at = study.fieldNamed(k.plate, field);
+        return at < 0 ? study.showsBlindedValues(k.plate) : study.isBlindedField(k.plate, at);
+    };
+    if (filterRunLog(log, readable, blinded, out))
+        return true;
+    if (!perms.readsEveryRecord() || !perms.blindedEverywhere())
+        return false;
+    out = log;
+    return true;
+}
+
 HttpReply ServiceCommands::getFile(const HttpRequest &req)
 {
     const QString type = req.value(QStringLiteral("type"));
@@ -1360,8 +1388,18 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such file");
+<<<<<<< HEAD
     if (type == QLatin1String("drf"))
         body = readableRetrievalFile(body, perms, *server.study(study));
+=======
+    if (type == QLatin1String("batchlog")) {
+        QByteArray shown;
+        if (!readableRunLog(body, study == session.study ? session.perms : other, *server.study(study), shown))
+            return HttpReply::make(
+                kind, 403, "You do not have permission to read this run log: it is not readable by record");
+        body = shown;
+    }
+>>>>>>> h-srules
     return HttpReply::make(kind, 200, "OK", body);
 }
 

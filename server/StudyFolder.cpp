@@ -206,6 +206,16 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
     }
 }
 
+QList<int> StudyFolder::blindedFields(unsigned plate, int lineFields) const
+{
+    if (hasPlate(plate))
+        return blinded.value(plate);
+    QList<int> values;
+    for (int at = 7; at < lineFields - 3; ++at)
+        values.append(at);
+    return values;
+}
+
 QSize StudyFolder::pageSize(unsigned plate) const
 {
     QByteArray background;

@@ -75,6 +75,12 @@ public:
     // masked and hidden fields, whose values only users with the right to
     // blinded fields may see.
     QList<int> blindedFields(unsigned plate) const { return blinded.value(plate); }
+    // The positions of a record line of the plate, lineFields long, that
+    // only users with the right to blinded fields may read: its masked and
+    // hidden fields; on a plate the setup does not define (renumbered or
+    // removed), whose fields are unknown, every value after the keys (the
+    // line's closing screen status and stamps apart).
+    QList<int> blindedFields(unsigned plate, int lineFields) const;
     // The position in the plate's record line of the field placed there
     // with this setup id; -1 when the plate places no such field.
     int fieldPosition(unsigned plate, int fieldId) const { return positions.value(plate).value(fieldId, -1); }

@@ -277,6 +277,122 @@ private slots:
         QVERIFY(mon->get(list).body.contains("|2001|10/12/2026|68.0|118|2|0|\n"));
         QCOMPARE(mon->get(image).body, stored);
     }
+
+    // A page whose plate the setup no longer defines (renumbered by a new
+    // setup) has fields nobody knows: a reader without the blinded right
+    // gets its keys with every value blank, the value its query reports
+    // among them; the monitor reads it as stored.
+    void aPageOfAPlateTheSetupDropsIsBlinded()
+    {
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        const QByteArray get = "/DEdid?cmd=getrecord&id=1001&visit=1&plate=2";
+        const QByteArray stored = mon->get(get).body;
+        QVERIFY2(stored.contains("|05/11/2026|72.5|128|") && stored.contains("|Weight (kg)|72.5|"), stored.constData());
+        QJsonObject doc = QJsonDocument::fromJson(dataFile(*server, QStringLiteral("studies/254/setup.json"))).object();
+        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+        for (int i = 0; i < plates.size(); ++i) {
+            QJsonObject plate = plates.at(i).toObject();
+            if (plate.value(QStringLiteral("number")).toInt() == 2)
+                plate[QStringLiteral("number")] = 7;
+            plates[i] = plate;
+        }
+        study[QStringLiteral("plates")] = plates;
+        doc[QStringLiteral("study")] = study;
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=setup", QJsonDocument(doc).toJson()).status, 200);
+
+        auto rev = session(*server, reviewer);
+        QVERIFY(rev);
+        const VxReply read = rev->get(get);
+        QCOMPARE(read.status, 200);
+        QVERIFY2(read.body.startsWith("d|2|1|2645R0001002|254|2|1|1001||||||2|monitor 26/11/02 10:00:00|"),
+            read.body.constData());
+        QVERIFY2(read.body.contains("|Weight (kg)||3|1|Please confirm the weight|"), read.body.constData());
+        QVERIFY(!read.body.contains("72.5") && !read.body.contains("128"));
+        QCOMPARE(mon->get(get).body, stored);
+
+        // Nor is such a page moved to a plate where its values would show,
+        // but by a user with the right.
+        QVERIFY(setPerm(*server, "siteuser", "DATA", "1,2,3"));
+        QVERIFY(setPerm(*server, "siteuser", "PLATES", "*"));
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const QByteArray move = "/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=x&movemeta";
+        const QByteArray line = "d|2|1|2645R0001002|254|1|1|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        const DataState before = dataState(*server);
+        const VxReply refused = site->post(move, line);
+        QCOMPARE(refused.status, 403);
+        QVERIFY2(refused.reason.contains("blinded"), refused.reason.constData());
+        QCOMPARE(changes(before, dataState(*server)), QString());
+        QCOMPARE(mon->post(move, line).status, 200);
+    }
+
+    // A batch run log goes to a holder of the batch right as far as its
+    // rights reach: the records of another site left out, the old and new
+    // values a check stored into a masked or hidden field blank, the rest as
+    // written. A log that cannot be read record by record is refused to it;
+    // the monitor, who reads every record and blinded field, reads both as
+    // stored.
+    void aRunLogGoesAsFarAsTheReadersRights()
+    {
+        const QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                               " <USER>monitor</USER>\n"
+                               " <!--Begin record (1001,1,2) at 2:0:0.0-->\n"
+                               " <R>\n"
+                               "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
+                               "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
+                               "<D fr=\"1\" c=\"1\"><V n=\"WEIGHT\"/><O>72.0</O><N>72.5</N></D>"
+                               "<D fr=\"1\" c=\"1\"><V n=\"VISDATE\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
+                               "</E></V>\n"
+                               " </R>\n"
+                               " <!--Begin record (2001,1,2) at 2:0:0.0-->\n"
+                               " <R>\n"
+                               "  <K i=\"2001\" v=\"1\" p=\"2\"/>\n"
+                               "  <V n=\"SMOKER\"><E w=\"fx\" n=\"fix\">"
+                               "<D fr=\"1\" c=\"1\"><V n=\"SMOKER\"/><O>1</O><N>2</N></D></E></V>\n"
+                               " </R>\n"
+                               " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
+                               "</BATCHLOG>\n";
+        const QByteArray shown = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                                 " <USER>monitor</USER>\n"
+                                 " <!--Begin record (1001,1,2) at 2:0:0.0-->\n"
+                                 " <R>\n"
+                                 "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
+                                 "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
+                                 "<D fr=\"1\" c=\"1\"><V n=\"WEIGHT\"/><O></O><N></N></D>"
+                                 "<D fr=\"1\" c=\"1\"><V n=\"VISDATE\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
+                                 "</E></V>\n"
+                                 " </R>\n"
+                                 " \n"
+                                 " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
+                                 "</BATCHLOG>\n";
+        const QByteArray entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE BATCHLOG [\n<!ENTITY w \"72.5\">\n]>\n"
+                                    "<BATCHLOG><R><K i=\"2001\" v=\"1\" p=\"2\"/>"
+                                    "<D><V n=\"WEIGHT\"/><N>&w;</N></D></R></BATCHLOG>\n";
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QCOMPARE(mon->post("/DEdid?cmd=putfile&type=batchlog&name=vitals.log&compressed", qCompress(log)).status, 200);
+        QCOMPARE(mon->post("/DEdid?cmd=putfile&type=batchlog&name=declared.log&compressed", qCompress(entities)).status,
+            200);
+        // Site entry with the batch tool, without the blinded right.
+        QVERIFY(setPerm(*server, "siteuser", "TOOLS", "9"));
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=vitals.log");
+        QCOMPARE(read.status, 200);
+        QCOMPARE(read.body, shown);
+        const DataState before = dataState(*server);
+        const VxReply refused = site->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log");
+        QCOMPARE(refused.status, 403);
+        QVERIFY(!refused.body.contains("72.5"));
+        QCOMPARE(changes(before, dataState(*server)), QString());
+
+        QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=vitals.log").body, log);
+        QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log").body, entities);
+    }
 };
 
 OST_TEST(VxServerFailClosed)
