@@ -11,6 +11,8 @@
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
 
+#include <utility>
+
 bool check_curr_row = false;
 
 namespace {
@@ -102,6 +104,8 @@ ListData::ListData(int plateNo)
                                : LIST_DATA)
 {
     connect(this, &ListData::RequestError, this, &ListData::slotRequestError);
+    freeing.setInterval(0);
+    connect(&freeing, &QTimer::timeout, this, &ListData::freeRetiredSlice);
 }
 
 ListData::~ListData()
@@ -116,6 +120,8 @@ ListData::~ListData()
     }
     locks.clear();
     deleteRows<Record>();
+    qDeleteAll(retiredRecs);
+    retiredRecs.clear();
     deleteRows<QC_record>();
     deleteRows<RSN_record>();
     qDeleteAll(fieldData);
@@ -132,6 +138,16 @@ template <class T> void ListData::deleteRows()
     QList<T *> &list = rows<T>();
     while (!list.isEmpty())
         delete list.takeFirst();
+}
+
+void ListData::freeRetiredSlice()
+{
+    // A slice frees in about a millisecond, so requests and replies go on
+    // between slices.
+    for (int n = 0; n < 2000 && !retiredRecs.isEmpty(); ++n)
+        delete retiredRecs.takeLast();
+    if (retiredRecs.isEmpty())
+        freeing.stop();
 }
 
 void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
@@ -274,7 +290,10 @@ void ListData::clear()
     currentIndex = -1;
     awaitedImage.clear();
     waitingForImage = false;
-    deleteRows<Record>();
+    if (!recs.isEmpty()) {
+        retiredRecs += std::exchange(recs, {});
+        freeing.start();
+    }
     deleteRows<QC_record>();
     deleteRows<RSN_record>();
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <vector>
 
@@ -125,6 +126,8 @@ public:
     bool requestRecords();
     bool event(QEvent *e) override;
     void buildRecords(QTextStream &in);
+    // The same from the reply's bytes, as the list reads its export.
+    void buildRecordLines(QByteArrayView body);
     void buildLostRecords(QTextStream &in) { buildRecords(in); }
     void buildVXqcPlate(QTextStream &in);
     void buildVXrsnPlate(QTextStream &in);
@@ -215,6 +218,9 @@ public:
 signals:
     void RequestProcessed(int status);
     void RequestError(const QString &text);
+    // A long export read part way: the rows read so far may be shown
+    // while the rest is read (once a load, at its first update point).
+    void FirstRowsRead();
 
 public slots:
     void slotFieldDataChanged() { valueChanged = true; }
@@ -236,6 +242,7 @@ private:
     template <class T> T *insertInOrder(T *row);
     template <class T> T *replaceAt(int row, T *row_);
     template <class T> void deleteRows();
+    void freeRetiredSlice();
     template <class T> void buildRows(QTextStream &in);
     template <class T> int selectRaw(int raw, int remembered);
     template <class T, class Pending, class Twin>
@@ -288,6 +295,12 @@ private:
     QStringList sortKeys;
     QStringList sortKeys2;
     QList<Record *> recs;
+    // The records a clear took off the list, freed a slice at a time from
+    // the event loop: freeing a trial-size list waits for nobody, and the
+    // export asked after the clear goes out at once, its wait for the
+    // server doing the freeing.
+    QList<Record *> retiredRecs;
+    QTimer freeing;
     QList<QC_record *> qcs;
     QList<RSN_record *> rsns;
     QList<FieldData *> fieldData;

@@ -15,8 +15,16 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,7 +33,10 @@ namespace {
 class ParseProgress
 {
 public:
-    explicit ParseProgress(Study *study)
+    // firstPoint runs once, at the first update point, before the events
+    // are processed: what was read so far can go on the screen then.
+    explicit ParseProgress(Study *study, std::function<void()> firstPoint = nullptr)
+        : firstPoint(std::move(firstPoint))
     {
         DB *db = study ? study->getDB() : nullptr;
         // One heartbeat keeps the connection alive through a long parse.
@@ -46,13 +57,133 @@ public:
         dialog->setValue(dialog->value() + 1);
         if (step < 1000 && step * 100 / 2 < count)
             step = 1000;
+        if (firstPoint)
+            std::exchange(firstPoint, nullptr)();
         QCoreApplication::processEvents();
     }
     bool canceled() const { return dialog->wasCanceled(); }
 
 private:
     std::unique_ptr<ListProgress> dialog;
+    std::function<void()> firstPoint;
     int step = 100;
+};
+
+// The lines of a reply body as a UTF-8 text stream reads them (the body
+// without its leading byte-order mark): each line without its "\n", and
+// without a "\r" before it or at the body's end; a last line without an end
+// counts too. A body cut just after a "\n" reads, part after part, the same
+// lines as the whole.
+class ReplyLines
+{
+public:
+    explicit ReplyLines(QByteArrayView body)
+        : rest(body)
+    { }
+
+    bool next(QByteArrayView &line)
+    {
+        if (rest.isEmpty())
+            return false;
+        const qsizetype end = rest.indexOf('\n');
+        line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return true;
+    }
+
+private:
+    QByteArrayView rest;
+};
+
+// The records of a long export, read in parts: the GUI thread reads the
+// first part, and shows its rows, while threads of their own read the
+// records of the later parts from their bytes, each thread the parts the
+// GUI thread needs first of those left. A part's thread makes a record for
+// each "d" line of plain ASCII, in order, and hands it over to the GUI
+// thread; it leaves a null for any other "d" line, which the GUI thread
+// reads through its text. Everything else (the order, the task set,
+// queries, reasons, progress and Cancel) stays with the GUI thread.
+class RecordReaders
+{
+public:
+    // Below this a body is read by the GUI thread alone.
+    static constexpr qsizetype threadedFrom = 1 << 20;
+    static constexpr qsizetype partSize = 1 << 19;
+
+    RecordReaders(QByteArrayView body, QThread *home)
+    {
+        const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
+        qsizetype from = 0;
+        while (from < body.size()) {
+            qsizetype to = body.size();
+            if (threads > 0 && body.size() - from > partSize) {
+                const qsizetype end = body.indexOf('\n', from + partSize);
+                to = end < 0 ? body.size() : end + 1;
+            }
+            parts.push_back(body.sliced(from, to - from));
+            from = to;
+        }
+        made.resize(parts.size());
+        done.resize(parts.size());
+        for (size_t i = 1; i < parts.size(); ++i)
+            ready.push_back(done[i].get_future());
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([this, home] {
+                for (size_t i = next++; i < parts.size(); i = next++) {
+                    read(parts[i], made[i], home);
+                    done[i].set_value();
+                }
+            });
+    }
+
+    ~RecordReaders()
+    {
+        stop = true;
+        for (std::thread &t : workers)
+            t.join();
+        for (const std::vector<Record *> &records : made)
+            for (Record *r : records)
+                delete r;
+    }
+
+    size_t count() const { return parts.size(); }
+    QByteArrayView part(size_t i) const { return parts[i]; }
+    // The records of a later part, once its thread is done with it; null
+    // for the first part, which the GUI thread reads itself.
+    std::vector<Record *> *records(size_t i)
+    {
+        if (i == 0)
+            return nullptr;
+        ready[i - 1].wait();
+        return &made[i];
+    }
+
+private:
+    void read(QByteArrayView body, std::vector<Record *> &out, QThread *home) const
+    {
+        ReplyLines lines(body);
+        QByteArrayView line;
+        while (!stop && lines.next(line)) {
+            if (line.isEmpty() || line.at(0) != 'd')
+                continue;
+            Record *r = nullptr;
+            if (Record::readsAlikeFromBytes(line)) {
+                r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
+                r->moveToThread(home);
+            }
+            out.push_back(r);
+        }
+    }
+
+    std::vector<QByteArrayView> parts;
+    std::vector<std::vector<Record *>> made;
+    std::vector<std::promise<void>> done;
+    std::vector<std::future<void>> ready;
+    std::vector<std::thread> workers;
+    std::atomic<size_t> next { 1 };
+    std::atomic<bool> stop { false };
 };
 
 QString unreadableReply()
@@ -177,9 +308,14 @@ bool ListData::event(QEvent *e)
     }
     if (kind->when == Before)
         emit RequestProcessed(200);
-    QTextStream in(&body, QIODevice::ReadOnly);
-    in.setEncoding(QStringConverter::Utf8);
-    (this->*kind->parse)(in);
+    if (kind->parse == &ListData::buildRecords) {
+        // The bulk export is read from its bytes, without a text stream.
+        buildRecordLines(body);
+    } else {
+        QTextStream in(&body, QIODevice::ReadOnly);
+        in.setEncoding(QStringConverter::Utf8);
+        (this->*kind->parse)(in);
+    }
     if (kind->when == After)
         emit RequestProcessed(200);
     return true;
@@ -201,33 +337,61 @@ void ListData::makeLost(Record *r, const QString &text) const
 
 void ListData::buildRecords(QTextStream &in)
 {
-    ParseProgress progress(study);
+    buildRecordLines(in.readAll().toUtf8());
+}
+
+void ListData::buildRecordLines(QByteArrayView body)
+{
+    // The rows read so far go on the screen at the first update point,
+    // while the rest is read.
+    ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (line.isEmpty())
-            continue;
-        const char16_t kind = line.at(0).unicode();
-        const QString text = line.mid(2);
-        if (kind == u'd') {
-            auto *r = new Record(text);
-            if (!dataViewFlag)
-                r->inTask = taskHas(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber()));
-            if (listKind == LIST_DATA && r->isLost(false))
-                makeLost(r, text);
-            addRecord(r);
-            lastMatchedRecord = r;
-            ++dataLines;
-        } else if (kind == u'q') {
-            if (!dataViewFlag)
-                buildQuery(text);
-        } else if (kind == u'r') {
-            if (!dataViewFlag)
-                buildReason(text);
+    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, thread());
+    bool canceled = false;
+    for (size_t part = 0; part < readers.count() && !canceled; ++part) {
+        std::vector<Record *> *made = readers.records(part);
+        size_t next = 0;
+        ReplyLines lines(readers.part(part));
+        QByteArrayView line;
+        while (lines.next(line)) {
+            if (line.isEmpty())
+                continue;
+            const char kind = line.at(0);
+            if (kind == 'd') {
+                // A line of plain ASCII (the usual one) is read from its
+                // bytes, which read as its text does; any other through its
+                // text.
+                Record *r = nullptr;
+                QString text;
+                if (made)
+                    r = std::exchange((*made)[next++], nullptr);
+                else if (Record::readsAlikeFromBytes(line))
+                    r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
+                if (!r) {
+                    text = QString::fromUtf8(line).mid(2);
+                    r = new Record(text);
+                }
+                if (!dataViewFlag)
+                    r->inTask = taskHas(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber()));
+                if (listKind == LIST_DATA && r->isLost(false))
+                    makeLost(
+                        r, text.isNull() ? QString::fromLatin1(line.sliced(qMin<qsizetype>(2, line.size()))) : text);
+                addRecord(r);
+                lastMatchedRecord = r;
+                ++dataLines;
+            } else if (kind == 'q') {
+                if (!dataViewFlag)
+                    buildQuery(QString::fromUtf8(line).mid(2));
+            } else if (kind == 'r') {
+                if (!dataViewFlag)
+                    buildReason(QString::fromUtf8(line).mid(2));
+            }
+            progress.check(dataLines);
+            if (progress.canceled()) {
+                canceled = true;
+                break;
+            }
         }
-        progress.check(dataLines);
-        if (progress.canceled())
-            break;
     }
 }
 
@@ -397,6 +561,15 @@ template <class T> T *ListData::insertInOrder(T *row)
         return row;
     }
     const RowKey k = keyOf(row);
+    // A reply comes in key order as a rule: a row past the last one is
+    // appended without a search.
+    const RowKey last = keyOf(list.constLast());
+    if (last.patient < k.patient
+        || (last.patient == k.patient
+            && keyLess(last.visit, last.plate, last.field, last.order, k.visit, k.plate, k.field, k.order))) {
+        list.append(row);
+        return row;
+    }
     qsizetype lo = 0;
     qsizetype hi = list.size() - 1;
     qsizetype greater = -1;

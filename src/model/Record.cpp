@@ -10,6 +10,36 @@
 
 const QString Record::noText;
 
+namespace {
+
+// A key field of up to 9 plain digits, the usual one, read without the
+// general conversion; false for any other text, which the caller reads as
+// QString does.
+inline bool shortDigits(const QString &text, unsigned &value)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 9)
+        return false;
+    const QChar *p = text.constData();
+    unsigned v = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i].unicode()) - u'0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    value = v;
+    return true;
+}
+
+} // namespace
+
+quint64 Record::unsignedKey(const QString &text)
+{
+    unsigned v = 0;
+    return shortDigits(text, v) ? v : text.toULongLong();
+}
+
 Record::Record() = default;
 
 Record::Record(int n)
@@ -188,7 +218,10 @@ void Record::setField(unsigned int index, unsigned long long value)
 
 int Record::getStatus() const
 {
-    return fields.isEmpty() ? 0 : fields.at(0).toInt();
+    if (fields.isEmpty())
+        return 0;
+    unsigned v = 0;
+    return shortDigits(fields.at(0), v) ? int(v) : fields.at(0).toInt();
 }
 
 int Record::getLevel() const
@@ -203,17 +236,26 @@ QString Record::getImageName() const
 
 unsigned int Record::getPlateNumber() const
 {
-    return fields.size() > 4 ? fields.at(4).toUInt() : 0;
+    if (fields.size() <= 4)
+        return 0;
+    unsigned v = 0;
+    return shortDigits(fields.at(4), v) ? v : fields.at(4).toUInt();
 }
 
 unsigned int Record::getVisitNumber() const
 {
-    return fields.size() > 5 ? fields.at(5).toUInt() : 0;
+    if (fields.size() <= 5)
+        return 0;
+    unsigned v = 0;
+    return shortDigits(fields.at(5), v) ? v : fields.at(5).toUInt();
 }
 
 long long Record::getPatientID() const
 {
-    return fields.size() > 6 ? fields.at(6).toLongLong() : 0;
+    if (fields.size() <= 6)
+        return 0;
+    unsigned v = 0;
+    return shortDigits(fields.at(6), v) ? (long long)v : fields.at(6).toLongLong();
 }
 
 QString Record::getCreated() const

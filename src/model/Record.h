@@ -50,6 +50,9 @@ public:
     {
         return index < unsigned(fields.size()) ? fields.at(index) : noText;
     }
+    // A key field's text as an unsigned number, as QString::toULongLong
+    // reads it (0 when it reads none).
+    static quint64 unsignedKey(const QString &text);
     void setField(unsigned int index, const QString &value);
     void setField(unsigned int index, int value);
     void setField(unsigned int index, unsigned int value);

@@ -566,7 +566,7 @@ void ListForm::slotAboutToChange(QTreeWidgetItem *item)
     }
     if (list) {
         list->setWorkMode(work_mode);
-        list->requestRecords();
+        dataTable->loadRecords(list);
         dataTable->setDataSource(list);
         if (listMenu)
             listMenu->setEnableSelectField(true);

@@ -16,7 +16,9 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() || !source ? 0 : source->numRows();
+        if (parent.isValid() || !source)
+            return 0;
+        return rowsSoFar >= 0 ? qMin(rowsSoFar, source->numRows()) : source->numRows();
     }
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
@@ -64,7 +66,19 @@ public:
     void rowCountChanged()
     {
         emit layoutAboutToBeChanged();
+        rowsSoFar = -1;
         emit layoutChanged();
+    }
+
+    // The rows a load has read so far, as the model's rows while it reads
+    // on: the views see no row come that they were not told of. The next
+    // source set, clear or row count change shows the rows as they are.
+    void showRowsSoFar(Source *list)
+    {
+        beginResetModel();
+        source = list;
+        rowsSoFar = list ? list->numRows() : -1;
+        endResetModel();
     }
 
     int getPreference() const { return preference; }
@@ -74,6 +88,14 @@ protected:
     // A cell's tool tip as the table shows it.
     virtual QVariant cellTip(const QString &tip) const = 0;
 
+    // Resets the count of a load's rows so far: for the sub-class's own
+    // source set and clear.
+    void showAllRows() { rowsSoFar = -1; }
+
     QPointer<Source> source;
     int preference = 0;
+
+private:
+    // The rows shown while a load reads on; -1 when all are.
+    int rowsSoFar = -1;
 };

@@ -203,6 +203,7 @@ Qt::ItemFlags VXtableModel::flags(const QModelIndex &index) const
 void VXtableModel::setDataSource(ListData *list)
 {
     beginResetModel();
+    showAllRows();
     source = list;
     if (list)
         list->setPreference(preference);
@@ -229,6 +230,7 @@ void VXtableModel::clear()
     emit layoutAboutToBeChanged();
     if (source)
         source->clear();
+    showAllRows();
     emit layoutChanged();
 }
 
@@ -457,9 +459,27 @@ void VXtableView::reload(ListData *list)
         setDataSource(nullptr);
         return;
     }
-    list->requestRecords();
+    loadRecords(list);
     setDataSource(list);
     restoreSort(f, o);
+}
+
+bool VXtableView::loadRecords(ListData *list)
+{
+    // A long export shows its first rows while the rest is read: the rows
+    // so far, in the list's columns, with no row made current (that would
+    // fetch its record in the middle of the load) and no row heights set.
+    const QMetaObject::Connection first = connect(list, &ListData::FirstRowsRead, this, [this, list] {
+        list->setPreference(model_->getPreference());
+        model_->showRowsSoFar(list);
+        for (int c = 0; c < columnCount(); ++c)
+            setColumnHidden(c, !columnShown(c));
+        resizeColumnsToContents();
+        viewport()->update();
+    });
+    const bool loaded = list->requestRecords();
+    disconnect(first);
+    return loaded;
 }
 
 void VXtableView::clear()

@@ -100,6 +100,10 @@ public:
 
     void setDataSource(ListData *list);
     void reload(ListData *list);
+    // Asks the list for its records (ListData::requestRecords) and shows
+    // the rows a long load has read so far while it reads the rest; the
+    // caller then sets the list as the table's source.
+    bool loadRecords(ListData *list);
     void clear();
     void setEdcTask(EdcTask *task);
     void setPreference(int word);
