@@ -1388,18 +1388,15 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such file");
-<<<<<<< HEAD
     if (type == QLatin1String("drf"))
         body = readableRetrievalFile(body, perms, *server.study(study));
-=======
     if (type == QLatin1String("batchlog")) {
         QByteArray shown;
-        if (!readableRunLog(body, study == session.study ? session.perms : other, *server.study(study), shown))
+        if (!readableRunLog(body, perms, *server.study(study), shown))
             return HttpReply::make(
                 kind, 403, "You do not have permission to read this run log: it is not readable by record");
         body = shown;
     }
->>>>>>> h-srules
     return HttpReply::make(kind, 200, "OK", body);
 }
 
