@@ -209,7 +209,11 @@ void DataForm::reopenSavedPage(RecordTreeItem *item)
 
 bool DataForm::saveAndAdvance(SaveMode mode)
 {
+    // Leaving the field settles its double entry; the page-exit checks run
+    // only for a page that may be saved.
     if (!EDC::leaveField(true, true, true))
+        return false;
+    if (imgView->refusesUnsettledSave(mode))
         return false;
     EdcEC *ec = EDC::getEcHandler();
     if (ec && ec->isEcCloseStudy())
@@ -274,6 +278,8 @@ bool DataForm::saveAndAdvance(SaveMode mode)
 
 void DataForm::slotSaveChange(SaveMode mode)
 {
+    if (imgView->refusesUnsettledSave(mode))
+        return;
     LostCopy before;
     if (mode == SAVE_LOST && !attachLostMarker(before))
         mode = SAVE_CANCEL;
@@ -361,6 +367,9 @@ void DataForm::slotValueChanged(Record *record, int illegal, int queries, int re
     bool final = saveToTarget && illegal == 0 && queries == 0 && required == 0 && rejected == 0;
     bool incomplete = saveToTarget;
     bool pending = keepLevel;
+    // Values not entered again are no save's to write.
+    if (imgView && imgView->ddeUnsettled())
+        final = incomplete = pending = false;
     changed = changed && (final || incomplete || pending);
     const EDC_FieldMode screen = EDC::getVXscreenMode();
     if (int(screen) == 0 || int(screen) == 4)

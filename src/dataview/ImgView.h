@@ -125,6 +125,14 @@ public:
 
     // ---- saving ----
     bool save(SaveMode mode);
+    // In double data entry a page whose fields are not all entered again
+    // holds first-entry values the user never saw: it has no change to
+    // offer and saves nothing.
+    bool ddeUnsettled() const;
+    // Asked first by every save of the page: true, after telling the user
+    // why, when a save of that mode would write values that were not
+    // entered again. Marking lost and deleting write no field values.
+    bool refusesUnsettledSave(SaveMode mode);
     // Whether the page holds changes the server does not have.
     bool isValueChanged();
     // The page's keys, a field, or a query or reason of the working copy

@@ -16,6 +16,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "widgets/MesgForm.h"
 
 #include <QScrollBar>
 
@@ -133,12 +134,34 @@ void ImgView::slotEvaluateField()
     }
 
     bool changed = valueChanged;
-    if (workMode == EDC_WORK_DDE && canvas->ddeToProcess() > 0) {
+    if (ddeUnsettled()) {
         changed = false;
         if (dataMenu)
             dataMenu->setEnablePageSave(false, false, false, valueChanged);
     }
     emit ValueChanged(record, illegalCount, queryCount, requiredCount, rejectedCount, changed);
+}
+
+bool ImgView::ddeUnsettled() const
+{
+    return workMode == EDC_WORK_DDE && canvas && canvas->ddeToProcess() > 0;
+}
+
+bool ImgView::refusesUnsettledSave(SaveMode mode)
+{
+    if (mode != SAVE_FINAL && mode != SAVE_INCOMPLETE && mode != SAVE_PENDING)
+        return false;
+    if (!ddeUnsettled())
+        return false;
+    MesgForm box(this);
+    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save"));
+    box.setIcon(QMessageBox::Warning);
+    box.setMesg(tr("This page can not be saved in DDE mode before every field is entered again.")
+            + tr("<br><br>Fields that remain to be processed: %1").arg(canvas->ddeToProcess()),
+        true);
+    box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+    box.exec();
+    return true;
 }
 
 void ImgView::slotValueChanged(bool mark)

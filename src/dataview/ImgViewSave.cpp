@@ -199,6 +199,8 @@ struct SaveSnapshot
 
 bool ImgView::save(SaveMode mode)
 {
+    if (refusesUnsettledSave(mode))
+        return false;
     if (mode == SAVE_CANCEL || mode == SAVE_DISCARD)
         return true;
     progressTimer.start(1000);

@@ -2,10 +2,16 @@
 #include "OstTest.h"
 
 #include "model/QcRecord.h"
+#include "model/RsnRecord.h"
 #include "net/DB.h"
 #include "qc/gui/ApproveForm.h"
 
+#include "widgets/VXtreeWidget.h"
+
+#include <QAction>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,6 +154,155 @@ private slots:
         const QList<QByteArray> queries = storedQueries(server, "id=1001&visit=1&plate=2");
         QCOMPARE(queries.size(), 1);
         QVERIFY2(queries.first().startsWith("q|1|3|"), queries.first().constData());
+        panel->close();
+    }
+
+    // The initials of 1001's enrolment with a second query added on the
+    // page, both listed by the panel: the stored one set Resolved NA, the
+    // new one Pending delete and shown. A save the server refuses frees
+    // nothing: the new query stays on the page's working copy and shown,
+    // takes an edit, and the next save stores the resolution and drops the
+    // new query. With the new query the only change nothing is sent and
+    // the panel shows no query that went.
+    void aRefusedSaveKeepsANewQueryMarkedDeleted_data()
+    {
+        QTest::addColumn<bool>("withStored");
+        QTest::newRow("beside a stored change") << true;
+        QTest::newRow("the only change") << false;
+    }
+    void aRefusedSaveKeepsANewQueryMarkedDeleted()
+    {
+        QFETCH(bool, withStored);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QVERIFY(s.openPage(1, 1001, 0, 1));
+        s.form->slotNewQuery(new QC_record(QStringLiteral("1|1|0000/0000000|254|1|0|1001|5|1||||Initials|ABC|31|2|"
+                                                          "Please check the initials|Added today|*|*||1|")));
+        Record *working = s.form->imageView()->getWorkingRecord();
+        QVERIFY(working && working->getQC2(7, 31));
+        s.form->slotReview(nullptr);
+        ApproveForm *panel = s.form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = fieldRow(panel, 7);
+        QVERIFY(row >= 0);
+        panel->selectFieldItem(row);
+        VXtreeWidget *queries = panel->queryTreeWidget();
+        QCOMPARE(queries->topLevelItemCount(), 2);
+        auto choose = [panel](int code) {
+            for (QAction *a : panel->queryEntries())
+                if (a->data().toInt() == code)
+                    a->trigger();
+        };
+        auto select = [panel, queries](int problem) {
+            for (int i = 0; i < queries->topLevelItemCount(); ++i)
+                if (queries->topLevelItem(i)->text(2).toInt() == problem)
+                    panel->selectQcItem(i);
+            return panel->shownQuery() && panel->shownQuery()->problem == problem;
+        };
+        if (withStored) {
+            QVERIFY(select(3));
+            choose(3);
+        }
+        QVERIFY(select(31));
+        choose(7);
+        // The panel follows the page back to the field's first row: the
+        // new query is clicked again.
+        QVERIFY(select(31));
+        QCOMPARE(panel->shownQuery(), working->getQC2(7, 31));
+        QCOMPARE(working->getQC2(7, 31)->status, 7);
+
+        if (withStored) {
+            QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            panel->slotSave();
+            QVERIFY(server.clearFaults());
+            QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+            QCOMPARE(queries->topLevelItemCount(), 2);
+            QC_record *kept = working->getQC2(7, 31);
+            QVERIFY(kept && kept->changed && kept->status == 7);
+            QCOMPARE(panel->shownQuery(), kept);
+            panel->noteVal->setPlainText(QStringLiteral("Not needed after all"));
+            QCOMPARE(kept->note, QStringLiteral("Not needed after all"));
+        }
+
+        // Saved: from the Save button, or as the only change from Done's
+        // Save Now, which closes the panel.
+        server.clearLog();
+        if (withStored) {
+            panel->slotSave();
+        } else {
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            panel->slotDone();
+            QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        }
+        QVERIFY(!working->getQC2(7, 31));
+        QC_record *shown = panel->shownQuery();
+        QVERIFY(!shown || working->getQcList().contains(shown)
+            || s.form->imageView()->getRecord()->getQcList().contains(shown));
+        const QList<QByteArray> stored = storedQueries(server, "id=1001&visit=0&plate=1");
+        for (const QByteArray &line : stored)
+            QVERIFY2(!line.contains("Please check the initials"), line.constData());
+        if (withStored) {
+            QCOMPARE(int(server.requestLog().count("cmd=putrecord")), 1);
+            QVERIFY(std::any_of(stored.begin(), stored.end(),
+                [](const QByteArray &l) { return l.startsWith("q|3|") && l.contains("|Initials|ABC|3|"); }));
+        } else {
+            QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        }
+        if (panel->isVisible())
+            panel->close();
+    }
+
+    // A new reason on 1001's birth date, beside a new query there, marked
+    // deleted on the panel: a save the server refuses keeps it on the
+    // page's working copy and shown; the next save stores the query and
+    // no reason.
+    void aRefusedSaveKeepsANewReasonMarkedDeleted()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QVERIFY(s.openPage(1, 1001, 0, 1));
+        Record *working = s.form->imageView()->getWorkingRecord();
+        QVERIFY(working && !working->getRSN(8u, true));
+        auto *reason = new RSN_record(8u);
+        reason->setKeys(1001, 1, 0);
+        reason->status = 3;
+        reason->setText(QStringLiteral("Date from the clinic notes"));
+        working->addRSN(reason);
+        s.form->slotNewQuery(new QC_record(QStringLiteral("1|1|0000/0000000|254|1|0|1001|6|1||||BirthDate||31|2|"
+                                                          "Please check the birth date|Added today|*|*||1|")));
+        QVERIFY(working->getQC2(8, 31));
+        s.form->slotReview(nullptr);
+        ApproveForm *panel = s.form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = fieldRow(panel, 8);
+        QVERIFY(row >= 0);
+        panel->selectFieldItem(row);
+        QCOMPARE(panel->shownReason(), reason);
+        QVERIFY(panel->shownQuery() && panel->shownQuery()->problem == 31);
+        for (QAction *a : panel->queryEntries())
+            if (a->data().toInt() == 3)
+                a->trigger();
+        QAction *remove = panel->reasonEntries().isEmpty() ? nullptr : panel->reasonEntries().last();
+        QVERIFY(remove && remove->isEnabled());
+        remove->trigger();
+        QCOMPARE(reason->status, 4);
+
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        panel->slotSave();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QCOMPARE(working->getRSN(8u, true), reason);
+        QVERIFY(reason->changed && reason->status == 4);
+        QCOMPARE(panel->shownReason(), reason);
+
+        panel->slotSave();
+        QVERIFY(!working->getRSN(8u, true));
+        QVERIFY(panel->shownReason() != reason);
+        const QByteArray stored = server.storedPage("id=1001&visit=0&plate=1");
+        QVERIFY2(stored.contains("|BirthDate|") && stored.contains("Please check the birth date"), stored.constData());
+        QVERIFY2(!stored.contains("Date from the clinic notes"), stored.constData());
         panel->close();
     }
 

@@ -1470,6 +1470,10 @@ bool ApproveForm::saveChange(bool currentOnly)
     QByteArray body;
     bool outstandingWritten = false;
     QList<int> rows;
+    // A new query or reason marked for deletion has nothing to send: it
+    // leaves the working copy only once the save holds, so that a refused
+    // save leaves it, and every pointer to it, as it was.
+    QList<int> unsentRows;
     if (queries && w) {
         for (int i = 0; i < keys.size(); ++i) {
             QC_record *work = w->getQC2(unsigned(keys[i].first), keys[i].second);
@@ -1477,7 +1481,7 @@ bool ApproveForm::saveChange(bool currentOnly)
                 continue;
             QC_record *stored = storedQuery(keys[i].first, keys[i].second);
             if (work->status == 7 && !stored) {
-                w->deleteQC(work);
+                unsentRows.append(i);
                 continue;
             }
             rows.append(i);
@@ -1504,12 +1508,11 @@ bool ApproveForm::saveChange(bool currentOnly)
         }
     }
     bool reasonWritten = false;
+    RSN_record *unsentReason = nullptr;
     if (reason) {
         RSN_record *stored = storedReason(reason->field);
         if (reason->status == 4 && !stored) {
-            if (w)
-                w->deleteRSN(reason);
-            currentReason = nullptr;
+            unsentReason = reason;
         } else {
             reason->level = S;
             RSN_record copy(reason->getRecordString(record, studyNumber()));
@@ -1521,6 +1524,7 @@ bool ApproveForm::saveChange(bool currentOnly)
         }
     }
     if (body.isEmpty()) {
+        dropUnsent(keys, unsentRows, unsentReason);
         updateFieldItem(fNode);
         saveBtn->setEnabled(false);
         revertBtn->setEnabled(false);
@@ -1589,6 +1593,7 @@ bool ApproveForm::saveChange(bool currentOnly)
             record->addRSN(copyReason(reason));
         }
     }
+    dropUnsent(keys, unsentRows, unsentReason);
     takeStoredStamps(db, recordWritten, savedQueries, reasonWritten ? currentReason : nullptr);
     updateFieldItem(fNode);
     saveBtn->setEnabled(false);
@@ -1629,6 +1634,29 @@ void ApproveForm::takeStoredStamps(DB *db, bool recordWritten, const QList<QC_re
     for (RSN_record *to : { reason, record->getRSN(unsigned(reason->field), true) })
         if (to)
             to->takeStoredStamps(*from);
+}
+
+// The new queries of the rows and the new reason, marked for deletion and
+// never stored, leave the working copy; the page shows none of them again.
+void ApproveForm::dropUnsent(const QList<QPair<int, int>> &keys, const QList<int> &unsentRows, RSN_record *reason)
+{
+    Record *w = working();
+    if (!w)
+        return;
+    for (int i : unsentRows) {
+        QC_record *q = w->getQC2(unsigned(keys[i].first), keys[i].second);
+        if (!q)
+            continue;
+        if (q == currentQuery)
+            currentQuery = nullptr;
+        w->deleteQC(q);
+        itemsToRemove.append(i);
+    }
+    if (reason) {
+        if (reason == currentReason)
+            currentReason = nullptr;
+        w->deleteRSN(reason);
+    }
 }
 
 void ApproveForm::slotSaveQc()

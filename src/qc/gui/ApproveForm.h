@@ -145,6 +145,7 @@ protected:
 
 private:
     void takeStoredStamps(DB *db, bool recordWritten, const QList<QC_record *> &queries, RSN_record *reason);
+    void dropUnsent(const QList<QPair<int, int>> &keys, const QList<int> &unsentRows, RSN_record *reason);
     void focusFieldRow(VXtreeWidgetItem *row, int index);
     void clearLevel(QLabel *level, QToolButton *levelBtn, QFrame *levelFrame, QToolButton *statusBtn);
     void createQueryMenu();
