@@ -393,6 +393,54 @@ private slots:
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=vitals.log").body, log);
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log").body, entities);
     }
+
+    // An adverse event page (a plate without masked or hidden fields) joins
+    // the enrolment page as its secondary; then a new setup renumbers its
+    // plate. Its line and image now stand for fields nobody knows: blank and
+    // white to the reviewer, and the image review makes it the enrolment
+    // page's primary image for nobody, while the monitor still reads both.
+    void aSecondaryOfAPlateTheSetupDropsIsBlinded()
+    {
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        const QByteArray name = ost::sequencePrefix(*mon) + "001";
+        const QByteArray page = vitalSignsPage();
+        QCOMPARE(mon->post("/DEdid?cmd=putimage&imageid=" + name + "&format=png", page).status, 200);
+        QCOMPARE(mon->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=3",
+                        "d|1|1|" + name + "|254|3|5|1001|Rash|2|05/11/2026|0|10:00|GLU|1|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(mon->post("/DEdid?cmd=changekeys&id=1001&visit=5&plate=3&becomesecondary=1&movemeta=1&reason=x",
+                        "d|1|1|" + name + "|254|1|0|1001|Rash|2|05/11/2026|0|10:00|1|*|*|\r\n")
+                     .status,
+            200);
+        QVERIFY(editPlates(*server, [](QJsonObject &plate) {
+            if (plate.value(QStringLiteral("number")).toInt() == 3)
+                plate[QStringLiteral("number")] = 13;
+        }));
+        QVERIFY(restart());
+
+        const QByteArray keys = "id=1001&visit=0&plate=1";
+        auto rev = session(*server, reviewer);
+        QVERIFY(rev);
+        const VxReply read = rev->get("/DEdid?cmd=getrecord&" + keys);
+        QCOMPARE(read.status, 200);
+        QVERIFY2(read.body.contains(QByteArray("\ni|4|1|" + name + "|254|3|0|1001||||||1|")), read.body.constData());
+        QVERIFY(!read.body.contains("Rash"));
+        const QImage shown = QImage::fromData(rev->get("/DEdid?cmd=getimage&imageid=" + name).body);
+        QCOMPARE(shown.size(), QImage::fromData(page).size());
+        QCOMPARE(inked(shown, shown.rect()), 0);
+
+        mon = session(*server, monitor);
+        QVERIFY(mon);
+        const DataState before = pageState(*server);
+        const VxReply primary = mon->post(
+            "/DEdid?cmd=putrecord&" + keys, "d|1|1|" + name + "|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n");
+        QCOMPARE(primary.status, 403);
+        QCOMPARE(changes(before, pageState(*server)), QString());
+        QVERIFY(mon->get("/DEdid?cmd=getrecord&" + keys).body.contains("|1001|Rash|2|05/11/2026|0|10:00|1|"));
+        QCOMPARE(mon->get("/DEdid?cmd=getimage&imageid=" + name).body, page);
+    }
 };
 
 OST_TEST(VxServerFailClosed)
