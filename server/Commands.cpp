@@ -934,6 +934,7 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
     session.study = number;
     session.perms = p;
     session.permsXml = xml;
+    session.permsSettled = false;
     return HttpReply::make(kind, 200, "OK", xml);
 }
 
@@ -946,7 +947,15 @@ void Commands::refreshRights()
     if (session.study == 0)
         return;
     const StudyFolder *st = server.study(session.study);
+    const FileState file = FileState::of(st ? st->permissionPath(session.login) : QString());
+    if (session.permsSettled && file == session.permsFile)
+        return;
     const QByteArray xml = st ? st->permissionXml(session.login) : QByteArray();
+    // A file changed within the last seconds may change again within the
+    // same tick of the file system's clock, its state the same: it is read
+    // at every request until it has lain still longer.
+    session.permsFile = file;
+    session.permsSettled = file.changed.tv_sec + 2 < QDateTime::currentSecsSinceEpoch();
     if (xml == session.permsXml)
         return;
     session.permsXml = xml;

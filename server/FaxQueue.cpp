@@ -1,12 +1,11 @@
 #include "FaxQueue.h"
 
 #include "DurableFile.h"
+#include "FileState.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,43 +23,10 @@ QStringList fileLines(const QString &path)
     return out;
 }
 
-// What a file's stat says of its content: the same file (device and inode),
-// size and times of change. Every write the server makes to the queue's
-// files appends (the size grows) or replaces the file (a new inode).
-struct FileState
-{
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-    timespec changed {};
-
-    static FileState of(const QString &path)
-    {
-        FileState f;
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return f;
-        f.exists = true;
-        f.device = st.st_dev;
-        f.inode = st.st_ino;
-        f.size = st.st_size;
-        f.modified = st.st_mtim;
-        f.changed = st.st_ctim;
-        return f;
-    }
-    bool operator==(const FileState &o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 // The queue last read of each study, with the states of its two files
 // then: a save asks for it once or twice, and reads the files again only
-// when they have changed.
+// when they have changed. Every write the server makes to the queue's files
+// appends (the size grows) or replaces the file (a new inode).
 struct ReadQueue
 {
     FileState incoming;

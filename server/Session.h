@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileState.h"
 #include "Permissions.h"
 
 #include <QByteArray>
@@ -21,7 +22,10 @@ struct Session
     QString tool;
     qint64 since = 0;
     Permissions perms;
-    // The permission XML perms were read from, against which a request
-    // tells whether the study's file has changed since.
+    // The permission XML perms were read from, and the state of its file
+    // when it was last read: a request reads the file again only once its
+    // state differs, or while it may still change unseen (settled false).
     QByteArray permsXml;
+    FileState permsFile;
+    bool permsSettled = false;
 };

@@ -133,9 +133,15 @@ bool StudyFolder::table(const QString &info, QByteArray &out) const
 QByteArray StudyFolder::permissionXml(const QString &login) const
 {
     QByteArray xml;
-    if (isSafeName(login))
-        readFile(dir + QStringLiteral("/perms/") + login + QStringLiteral(".xml"), xml);
+    const QString path = permissionPath(login);
+    if (!path.isEmpty())
+        readFile(path, xml);
     return xml;
+}
+
+QString StudyFolder::permissionPath(const QString &login) const
+{
+    return isSafeName(login) ? dir + QStringLiteral("/perms/") + login + QStringLiteral(".xml") : QString();
 }
 
 bool StudyFolder::lookupTable(const QString &name, QByteArray &out) const

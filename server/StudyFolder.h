@@ -32,6 +32,8 @@ public:
 
     // The user's permission XML; empty when the user has no role here.
     QByteArray permissionXml(const QString &login) const;
+    // The file it is read from; empty for a login that names no file.
+    QString permissionPath(const QString &login) const;
     bool lookupTable(const QString &name, QByteArray &out) const;
     // Page images by their image id: backgrounds ("$plt001_...") and
     // raster names ("2612/0001001"); the format goes to format.
