@@ -226,15 +226,19 @@ private slots:
         QVERIFY(!before.isEmpty());
 
         // The server refuses: status, level and the page's reasons stay.
-        auto *reason = new RSN_record(4u);
-        reason->setKeys(1001, 1, 0);
-        reason->status = 1;
-        reason->setText(QStringLiteral("Entered for the wrong patient"));
-        reason->changed = true;
-        view->getWorkingRecord()->addRSN(reason);
+        // The delete's reason goes onto the page inside its save, as the
+        // data page puts it there.
+        const auto withReason = [this] {
+            auto *reason = new RSN_record(4u);
+            reason->setKeys(1001, 1, 0);
+            reason->status = 1;
+            reason->setText(QStringLiteral("Entered for the wrong patient"));
+            reason->changed = true;
+            view->pageSave.addReason(view->getWorkingRecord(), reason);
+        };
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Store busy")));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        QVERIFY(!view->save(SAVE_DELETE));
+        QVERIFY(!view->save(SAVE_DELETE, withReason));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Error in saving record changes.<br>Cause: Store busy")));
         QCOMPARE(view->getRecord()->getStatus(), 1);
         QCOMPARE(view->getRecord()->getLevel(), 1);
@@ -244,13 +248,10 @@ private slots:
         // Again without the fault: the reason line and status 7 go, and the
         // page shows as a new empty pending page.
         server.clearFaults();
-        reason = new RSN_record(4u);
-        reason->setKeys(1001, 1, 0);
-        reason->status = 1;
-        reason->setText(QStringLiteral("Entered for the wrong patient"));
-        reason->changed = true;
-        view->getWorkingRecord()->addRSN(reason);
-        QVERIFY(saved(SAVE_DELETE));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        const bool deleted = view->save(SAVE_DELETE, withReason);
+        ModalSeam::clear();
+        QVERIFY(deleted);
         QVERIFY(storedLine(server, "id=1001&visit=0&plate=1").isEmpty());
         const QByteArray audit = dataFile(server, QStringLiteral("studies/254/audit.log"));
         QVERIFY2(audit.contains("|1001,0,1|1001,0,1|r|1|1|0000/0000000|254|1|0|1001|2||Entered for the wrong patient|"),
