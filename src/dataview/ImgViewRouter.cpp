@@ -12,6 +12,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
+#include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 #include "widgets/MesgForm.h"
 
@@ -141,8 +142,10 @@ void ImgView::slotFixStudyNumber(int)
     int plate = 0;
     QString reason;
     keyForm->getNewKeys(site, id, visit, plate, reason);
+    const QStringList sent = routedNames(stored);
     RecordTreeItem *deletedItem = item;
-    // The page stands in the router now: a refused delete says so.
+    // The page stands in the router now: a refused delete says so, and
+    // the move tried again sends it no second time.
     const bool deleted = save(SAVE_DELETE, [&] {
         pageSave.wentThrough(PageSave::routedNotDeleted());
         fixStudyNumber = true;
@@ -156,8 +159,11 @@ void ImgView::slotFixStudyNumber(int)
         rsn->changed = true;
         pageSave.addReason(target, rsn);
     });
-    if (deleted)
-        emit PageDeleted(deletedItem);
+    if (!deleted)
+        return;
+    if (study)
+        RoutedImages::forget(study, sent);
+    emit PageDeleted(deletedItem);
 }
 
 // ---- the fax router -----------------------------------------------------------
@@ -199,9 +205,14 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     const int visit = int(rec->getVisitNumber());
     const int plate = int(rec->getPlateNumber());
     for (const QString &name : routedNames(rec)) {
+        req_raster.clear();
+        // An image an earlier try of this move sent stands in the router.
+        if (RoutedImages::contains(study, name))
+            continue;
         req_raster = name;
         if (!sendToRouter(id, visit, plate, name))
             return false;
+        RoutedImages::add(study, name);
     }
     return true;
 }

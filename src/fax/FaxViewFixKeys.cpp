@@ -15,6 +15,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "router/core/RoutedImages.h"
 
 void FaxView::slotFixKey()
 {
@@ -209,6 +210,12 @@ void FaxView::slotFixStudyNumber(int toStudy)
 {
     if (!faxItem || !faxTree)
         return;
+    // The images the router takes: a saved page's secondary page rasters,
+    // then the page's own image.
+    QStringList sent;
+    if (faxItem->getFaxStatus() != FAX_NEW && faxItem->getRecord())
+        sent = Record::pageRasterNames(faxItem->getRecord()->getSecondaryList());
+    sent.append(FaxTree::getFaxName(faxItem));
     if (!faxTree->requestSendToRouter(faxItem, toStudy))
         return;
     if (faxItem->getFaxStatus() != FAX_NEW && record && keyForm) {
@@ -218,7 +225,8 @@ void FaxView::slotFixStudyNumber(int toStudy)
         int toVisit = 0;
         int toPlate = 0;
         keyForm->getNewKeys(toSite, toPid, toVisit, toPlate, text);
-        // The page stands in the router now: a refused delete says so.
+        // The page stands in the router now: a refused delete says so, and
+        // the move tried again sends it no second time.
         const bool deleted = save(SAVE_DELETE, [this, text] {
             pageSave.wentThrough(PageSave::routedNotDeleted());
             studyMoveDelete = true;
@@ -230,6 +238,8 @@ void FaxView::slotFixStudyNumber(int toStudy)
             faxItem->text(FaxTreeItem::ColVisit).toInt(), faxItem->text(FaxTreeItem::ColPlate).toInt(),
             faxItem->text(FaxTreeItem::ColName), 4);
     }
+    if (study)
+        RoutedImages::forget(study, sent);
     faxItem->setFaxStatus(FAX_DONE, true);
     faxTree->setValueChanged(false);
     faxTree->unlock();

@@ -523,15 +523,33 @@ private slots:
         form->oldPatient = 3001;
         form->oldVisit = 1;
         form->oldPlate = 3;
+        // The delete is refused after the router took the page: the message
+        // says so, and the page stays here as it was.
+        const QByteArray here = storedLine(server, "id=3001&visit=1&plate=3");
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         view->slotFixStudyNumber(255);
-        QCOMPARE(deleted.size(), 1);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(deleted.size(), 0);
+        QVERIFY2(ModalSeam::lastText().contains(
+                     QStringLiteral("The page was sent to the router but was not deleted from this study.")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(storedLine(server, "id=3001&visit=1&plate=3"), here);
+        QVERIFY(!view->getWorkingRecord()->getRSN(6u, true));
         const QByteArray log = server.requestLog();
-        server.clearFaults();
         for (const char *image : { "2612.0004001", "2612.0004002" })
             QVERIFY2(log.contains(QByteArray(QByteArray("cmd=newrouterimage&info=") + image
                          + "%7CMoved%20from%20study%20254%7C254%7C3001%7C1%7C3&useserverimage")),
                 log.constData());
         QVERIFY2(!log.contains("info=2612.0099001"), log.constData());
+
+        // Tried again: the page is in the router already and goes no second
+        // time; the delete goes through.
+        server.clearLog();
+        ModalSeam::clear();
+        view->slotFixStudyNumber(255);
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(int(server.requestLog().count("cmd=newrouterimage")), 0);
         QVERIFY(storedLine(server, "id=3001&visit=1&plate=3").isEmpty());
         QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log"))
                     .contains("|3001,1,3|3001,1,3|r|1|1|0000/0000000|254|3|1|3001|4||Keys [3001,1,3] identified as "
