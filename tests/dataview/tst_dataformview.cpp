@@ -486,7 +486,7 @@ private slots:
     // back whole: the next ordinary save writes exactly the user's change
     // at the page's own keys, and the reason the page held stays. (The
     // Data page's save has no check of its own that stops these steps: the
-    // stops here are the server's refusals.)
+    // stops here are the server's refusals and a lost connection.)
     void aStoppedStepLeavesThePageForTheNextSave_data()
     {
         QTest::addColumn<QString>("step");
@@ -495,8 +495,10 @@ private slots:
         const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
             { "lost", "putrecord" }, { "key change", "changekeys" }, { "study move", "putrecord" } };
         for (const auto &[step, command] : steps)
-            for (int status : { 403, 409, 500 })
-                QTest::addRow("%s, %d", qPrintable(step), status) << step << command << status;
+            for (int status : { 403, 409, 500, 0 })
+                QTest::addRow(
+                    "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
+                    << step << command << status;
     }
 
     void aStoppedStepLeavesThePageForTheNextSave()
@@ -513,12 +515,15 @@ private slots:
         const QByteArray before = storedLine("id=1001&visit=1&plate=2");
         QVERIFY2(before.contains("\nr|3|1|"), before.constData());
         PasswordAnswer password;
-        const auto type = [view](int widget, const QString &value) {
+        const auto type = [&view](int widget, const QString &value) {
             FieldWidget *w = view->dataWidget()->getFieldWidget(widget);
             w->setFieldValue(value);
             view->slotValueChanged(w);
         };
-        QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        if (status)
+            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        else
+            QVERIFY(server.faultDrop(command));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         if (step == QLatin1String("ordinary save")) {
             type(5, QStringLiteral("70"));
@@ -562,6 +567,20 @@ private slots:
         QVERIFY2(ModalSeam::lastTitle() == QStringLiteral("Ostrella - Save Error"), qPrintable(ModalSeam::lastText()));
         QCOMPARE(storedLine("id=1001&visit=1&plate=2"), before);
         QCOMPARE(d->openPage(), page);
+        // A lost connection ends the session: the user signs in again and
+        // opens the page as the server holds it.
+        if (!status) {
+            f.reset();
+            task.reset();
+            s = std::make_unique<DemoSession>();
+            QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+            task = std::make_unique<EdcTask>(s->study.get());
+            task->setWorkMode(EDC_WORK_MODIFY);
+            page = open(1, 1001, 1, 2);
+            QVERIFY(page);
+            d = f->form.get();
+            view = d->imageView();
+        }
 
         // The user's change, saved as the page stands.
         ModalSeam::clear();

@@ -1085,9 +1085,10 @@ private slots:
 };
 OST_TEST(FaxViewKeysAgainTest)
 
-// Every step of a fax page's save that the server stops puts the page back
-// whole, on a page filed before: the next ordinary save writes exactly the
-// user's change at the page's own keys, with the reasons the page held.
+// Every step of a fax page's save that the server stops (a refusal, a lost
+// connection) puts the page back whole, on a page filed before: the next
+// ordinary save writes exactly the user's change at the page's own keys,
+// with the reasons the page held.
 class FaxPageSaveStopTest : public FaxViewServerFixture
 {
     Q_OBJECT
@@ -1141,8 +1142,10 @@ private slots:
         const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
             { "key change", "changekeys" }, { "study move", "putrecord" } };
         for (const auto &[step, command] : steps)
-            for (int status : { 403, 409, 500 })
-                QTest::addRow("%s, %d", qPrintable(step), status) << step << command << status;
+            for (int status : { 403, 409, 500, 0 })
+                QTest::addRow(
+                    "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
+                    << step << command << status;
     }
 
     void aStoppedStepLeavesThePageForTheNextSave()
@@ -1164,7 +1167,10 @@ private slots:
         own->changed = true;
         view->getEditRecord()->addRSN(own);
         EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
-        QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        if (status)
+            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        else
+            QVERIFY(server.faultDrop(command));
         for (int i = 0; i < 3; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         bool ok = true;
@@ -1201,6 +1207,15 @@ private slots:
         QVERIFY(kept);
         QCOMPARE(kept->text, QStringLiteral("Plate checked"));
         QCOMPARE(kept->status, 3);
+        // A lost connection ends the session: the user signs in again and
+        // opens the page as the server holds it.
+        if (!status) {
+            s = std::make_unique<FaxSession>();
+            QVERIFY(s->open(server.port()));
+            item = openFiled();
+            QVERIFY(item);
+            view = s->view.get();
+        }
 
         // The user's change, saved as the page stands.
         ModalSeam::clear();
@@ -1219,8 +1234,10 @@ private slots:
         // The reasons it held, the user's on the plate field with them (the
         // line numbers a field after the page's image and study fields).
         QList<QByteArray> expected = reasons(before);
-        expected.removeIf([](const QByteArray &r) { return r.startsWith("2|"); });
-        expected << QByteArray("2||Plate checked");
+        if (status) {
+            expected.removeIf([](const QByteArray &r) { return r.startsWith("2|"); });
+            expected << QByteArray("2||Plate checked");
+        }
         QList<QByteArray> stored = reasons(after);
         std::sort(expected.begin(), expected.end());
         std::sort(stored.begin(), stored.end());
