@@ -493,7 +493,8 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("status");
         const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
-            { "lost", "putrecord" }, { "key change", "changekeys" }, { "study move", "putrecord" } };
+            { "lost", "putrecord" }, { "key change", "changekeys" }, { "key change onto a stored page", "changekeys" },
+            { "study move", "putrecord" } };
         for (const auto &[step, command] : steps)
             for (int status : { 403, 409, 500, 0 })
                 QTest::addRow(
@@ -514,6 +515,9 @@ private slots:
         ImgView *view = d->imageView();
         const QByteArray before = storedLine("id=1001&visit=1&plate=2");
         QVERIFY2(before.contains("\nr|3|1|"), before.constData());
+        // The page stored at visit 2, which a key change may make secondary.
+        const QByteArray other = storedLine("id=1001&visit=2&plate=2");
+        QVERIFY(!other.isEmpty());
         PasswordAnswer password;
         const auto type = [&view](int widget, const QString &value) {
             FieldWidget *w = view->dataWidget()->getFieldWidget(widget);
@@ -539,14 +543,18 @@ private slots:
                 dlg->markBtn->click();
             });
             d->slotMarkLost();
-        } else if (step == QLatin1String("key change")) {
-            QTimer::singleShot(0, view, [view] {
+        } else if (step.startsWith(QLatin1String("key change"))) {
+            // Onto a stored page: the open one becomes the new primary.
+            const bool onto = step != QLatin1String("key change");
+            QTimer::singleShot(0, view, [view, onto] {
                 KeyForm *form = view->keyForm;
                 form->newSite = 1;
                 form->newPatient = form->oldPatient = 1001;
                 form->oldVisit = 1;
                 form->oldPlate = form->newPlate = 2;
-                form->newVisit = 3;
+                form->newVisit = onto ? 2 : 3;
+                form->existingFound = onto;
+                form->keepExisting = false;
                 form->compatible = true;
                 form->openNewPage = false;
                 form->saveMode = SAVE_INCOMPLETE;
@@ -608,6 +616,7 @@ private slots:
         };
         QCOMPARE(reasons(after), reasons(before));
         QVERIFY(storedLine("id=1001&visit=3&plate=2").isEmpty());
+        QCOMPARE(storedLine("id=1001&visit=2&plate=2"), other);
     }
 
     void resolutionSwitchNamesTheShownFaxPage()
