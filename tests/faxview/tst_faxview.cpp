@@ -1096,14 +1096,15 @@ class FaxPageSaveStopTest : public FaxViewServerFixture
 
     // The vital signs of 1001's baseline, listed as a filed row and opened:
     // locked and read from the server.
-    FaxTreeItem *openFiled()
+    FaxTreeItem *openFiled(
+        const QString &image = QStringLiteral("2645R0001002"), const QString &keys = QStringLiteral("254|2|1|1001"))
     {
         s->tree->unlockAll();
         s->tree->deleteAllFax();
-        QString text = QStringLiteral("0|0|2645R0001002|254|2|1|1001|");
+        QString text = QStringLiteral("0|0|%1|%2|").arg(image, keys);
         QTextStream stream(&text);
         s->tree->buildFaxList(stream);
-        FaxTreeItem *item = s->row(QStringLiteral("2645R0001002"));
+        FaxTreeItem *item = s->row(image);
         if (!item)
             return nullptr;
         item->setFaxStatus(FAX_INCOMPLETE, true);
@@ -1244,6 +1245,42 @@ private slots:
         QCOMPARE(stored, expected);
         QVERIFY(storedLine(server, "id=1001&visit=3&plate=2").isEmpty());
         s->tree->unlockAll();
+    }
+
+    // A page moved to another study whose delete here the server refuses:
+    // the message says the router has it, and the move tried again sends
+    // it to the router no second time and deletes it. The adverse event of
+    // 3001's visit 1, whose image came by fax.
+    void aMoveTriedAgainSendsThePageToTheRouterOnce()
+    {
+        FaxTreeItem *item = openFiled(QStringLiteral("2612/0004001"), QStringLiteral("254|3|1|3001"));
+        QVERIFY(item);
+        FaxView *view = s->view.get();
+        const QByteArray before = storedLine(server, "id=3001&visit=1&plate=3");
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        QVERIFY(server.clearLog());
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        view->keyForm->setFaxItem(item, 1, 0);
+        view->slotFixStudyNumber(255);
+        QVERIFY(server.clearFaults());
+        QVERIFY(item->getFaxStatus() != FAX_DONE);
+        QVERIFY2(view->lastSaveError().contains(
+                     QStringLiteral("The page was sent to the router but was not deleted from this study.")),
+            qPrintable(view->lastSaveError()));
+        QCOMPARE(storedLine(server, "id=3001&visit=1&plate=3"), before);
+        QCOMPARE(int(server.requestLog().count("cmd=newrouterimage&info=2612.0004001%7C")), 1);
+
+        QVERIFY(server.clearLog());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        view->keyForm->setFaxItem(item, 1, 0);
+        view->slotFixStudyNumber(255);
+        EDC::setPasswordPrompt(nullptr);
+        QCOMPARE(item->getFaxStatus(), FAX_DONE);
+        const QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("cmd=newrouterimage"), log.constData());
+        QVERIFY(storedLine(server, "id=3001&visit=1&plate=3").isEmpty());
     }
 };
 OST_TEST(FaxPageSaveStopTest)
