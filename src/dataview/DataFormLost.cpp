@@ -20,51 +20,6 @@
 
 namespace {
 
-// What the page's working copy held before the lost dialog changed it: the
-// dialog drops its queries and reasons and puts a marker on it (or, to
-// unmark, a reason and a removing marker). A flow that stops before its
-// save succeeded puts it back, so no later save sends what the user called
-// off.
-class WorkingCopyState
-{
-public:
-    explicit WorkingCopyState(Record *copy)
-        : record(copy)
-    {
-        if (!record)
-            return;
-        fields = record->fields;
-        if (record->lost)
-            lost = std::make_unique<LOST_record>(*record->lost);
-        for (const RSN_record *r : std::as_const(record->reasons))
-            reasons.push_back(std::make_unique<RSN_record>(*r));
-        for (const QC_record *q : record->qcMap.getAllQc(true))
-            queries.push_back(std::make_unique<QC_record>(*q));
-    }
-
-    void restore()
-    {
-        if (!record)
-            return;
-        delete record->lost;
-        record->lost = lost ? new LOST_record(*lost) : nullptr;
-        record->deleteRSNs();
-        for (const auto &r : reasons)
-            record->reasons.append(new RSN_record(*r));
-        record->deleteQCs();
-        for (const auto &q : queries)
-            record->qcMap.addQc(new QC_record(*q));
-        record->fields = fields;
-    }
-
-private:
-    Record *record;
-    QStringList fields;
-    std::unique_ptr<LOST_record> lost;
-    std::vector<std::unique_ptr<RSN_record>> reasons;
-    std::vector<std::unique_ptr<QC_record>> queries;
-};
-
 // The record a change of the open page goes to: its working copy when it
 // has one.
 Record *workingCopy(Record *record)
@@ -116,43 +71,27 @@ void DataForm::slotPageDelete()
     if (!verified)
         return;
 
-    // The reason replaces one of the same field; that one is kept aside
-    // until the delete is through.
-    RSN_record *replaced = nullptr;
-    for (int i = 0; i < holder->reasons.size(); ++i) {
-        if (holder->reasons.at(i)->field == 4) {
-            replaced = holder->reasons.takeAt(i);
-            break;
-        }
-    }
-    auto *reason = new RSN_record(4u);
-    reason->setKeys((unsigned long long)patient, plate, visit);
-    reason->status = 1;
-    reason->level = workMode == EDC_WORK_EDIT ? record->getLevel() : signLevel;
-    // The reason travels in a "|" line.
+    // The reason goes onto the page inside its save: a delete that stops
+    // leaves neither it behind nor the page without the reason it held.
     QString why = ask.getValue();
+    // The reason travels in a "|" line.
     why.replace(QLatin1Char('|'), QLatin1Char('?'));
-    reason->setText(why);
-    reason->created = study() ? study()->getReasonTimestamp() : QString();
-    reason->modified = reason->created;
-    reason->changed = true;
-    reason->added = true;
-    holder->addRSN(reason);
-
-    if (!imgView->save(SAVE_DELETE)) {
-        // The page stays open as it was: the delete's reason goes (the page
-        // view takes it off when the server refused), the one it replaced
-        // comes back.
-        if (curItem == item && item->getRecord() == record && workingCopy(record) == holder) {
-            holder->deleteRSN(holder->getRSN(4u, true));
-            if (replaced)
-                holder->reasons.append(replaced);
-        } else {
-            delete replaced;
-        }
+    const int level = workMode == EDC_WORK_EDIT ? record->getLevel() : signLevel;
+    const QString stamp = study() ? study()->getReasonTimestamp() : QString();
+    const bool deleted = imgView->save(SAVE_DELETE, [=] {
+        auto *reason = new RSN_record(4u);
+        reason->setKeys((unsigned long long)patient, plate, visit);
+        reason->status = 1;
+        reason->level = level;
+        reason->setText(why);
+        reason->created = stamp;
+        reason->modified = stamp;
+        reason->changed = true;
+        reason->added = true;
+        imgView->pageSave.addReason(holder, reason);
+    });
+    if (!deleted)
         return;
-    }
-    delete replaced;
 
     checkListRecord();
     tree->updateItemOnSave(item);
@@ -190,7 +129,10 @@ bool DataForm::mark_unmark_page_lost(Record *record, LostForm::LostMode mode)
 {
     if (!record || record->count() == 0)
         return false;
-    WorkingCopyState before(workingCopy(record));
+    // The dialog changes the working copy before the save: a page that is
+    // not saved goes back to what it held before the dialog.
+    PageSave before;
+    before.begin(nullptr, workingCopy(record));
     LostForm dialog(this);
     dialog.setRecord(study(), record, mode);
     dialog.signLevel = signLevel;
@@ -209,9 +151,10 @@ bool DataForm::mark_unmark_page_lost(Record *record, LostForm::LostMode mode)
     RecordTreeItem *item = curItem;
     if (!verifyPassword(message) || !saveToLost(mode == LostForm::PAGE_MARK_LOST ? SAVE_LOST : SAVE_UNLOST)) {
         if (curItem == item && (!item || item->getRecord() == record))
-            before.restore();
+            before.stop();
         return false;
     }
+    before.commit();
     return true;
 }
 

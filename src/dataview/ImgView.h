@@ -124,7 +124,11 @@ public:
     bool ecVXstay(int field);
 
     // ---- saving ----
-    bool save(SaveMode mode);
+    // Saves the page by `mode`. The page's save starts first; `step` is
+    // what the asking step changes on the page (a delete's reason, a key
+    // change's new keys), made inside it, so that a stop puts that back
+    // with the rest.
+    bool save(SaveMode mode, const std::function<void()> &step = {});
     // In double data entry a page whose fields are not all entered again
     // holds first-entry values the user never saw: it has no change to
     // offer and saves nothing.
@@ -291,6 +295,8 @@ private:
 public:
     // The line that tells the fax router where a page image came from.
     static QString routerLine(const QString &image, int studyNumber, qint64 id, int visit, int plate);
+    // The fax page images of a record that go to the router.
+    static QStringList routedNames(const Record *rec);
 
 private:
     void fillWorkingCopy(SaveMode mode, int studyNumber);
@@ -301,6 +307,8 @@ private:
     void commitSave(bool deleted);
     void takeStoredStamps(bool deleted);
     void endSave(bool ok, bool keysMoved = false);
+    // A key change's new keys and the working copy under them.
+    void takeNewKeys();
     int siteNumber() const;
     int triggerLevel(const TrigData *trig) const;
     DataWidget *triggerCanvas(int plate);

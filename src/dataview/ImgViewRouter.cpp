@@ -2,6 +2,7 @@
 
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
+#include "dataview/PageSave.h"
 #include "dataview/canvas/DataWidget.h"
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/gui/FieldWidget.h"
@@ -11,8 +12,11 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
+#include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 #include "widgets/MesgForm.h"
+
+#include <algorithm>
 
 // ---- key changes ------------------------------------------------------------
 
@@ -40,6 +44,28 @@ void ImgView::slotFixKey()
     if (keyForm->exec() != QDialog::Accepted || keyForm->changeMode == 1)
         return;
 
+    // The new keys go onto the page inside its save: a change the server
+    // refuses leaves the page at its own keys. The page to open afterwards
+    // is the dialog's, read before the save redraws the view.
+    const Record *stored = item->getRecord();
+    const QString image
+        = keyForm->openNewPage && keyForm->existingFound && !keyForm->compatible && keyForm->keepExisting && stored
+        ? stored->getImageName()
+        : QString();
+    int site = 0;
+    qint64 id = 0;
+    int visit = 0;
+    int plate = 0;
+    QString reason;
+    keyForm->getNewKeys(site, id, visit, plate, reason);
+    const int targetSite = study ? int(study->centers.FindCenter(quint64(id))) : site;
+    const bool open = keyForm->openNewPage;
+    if (save(SaveMode(keyForm->saveMode), [this] { takeNewKeys(); }) && open)
+        emit OpenNewPageOnKeyChange(targetSite, id, visit, plate, image);
+}
+
+void ImgView::takeNewKeys()
+{
     int site = 0;
     qint64 id = 0;
     int visit = 0;
@@ -57,6 +83,7 @@ void ImgView::slotFixKey()
     targetHasRecord = keyForm->existingFound;
     becomeSecondary = keyForm->keepExisting;
     platesCompatible = keyForm->compatible;
+    openNewPage = keyForm->openNewPage;
 
     if (newPlate != oldPlate) {
         Plate *def = study ? study->getPlate(501u) : nullptr;
@@ -64,12 +91,18 @@ void ImgView::slotFixKey()
             // A query report page: a workRecord copy of its own shape that
             // takes the keys and header of the old one; the stored record
             // keeps the old copy, whose changed queries and reasons the
-            // save still finds.
+            // save still finds. A stop gives the page its old copy back.
             Record *control = newRecord(501);
             if (control) {
                 for (int i = 0; i <= 8 && i < workRecord->count() && i < control->count(); ++i)
                     control->setField(unsigned(i), workRecord->getField(unsigned(i)));
                 workRecord->setParent(this);
+                pageSave.onStop([this, old = workRecord, control] {
+                    if (workRecord == control) {
+                        workRecord = old;
+                        delete control;
+                    }
+                });
                 workRecord = control;
             }
         }
@@ -85,19 +118,6 @@ void ImgView::slotFixKey()
             workRecord->setField(8u, extra2);
         }
     }
-    const Record *stored = item->getRecord();
-    const QString image = keyForm->openNewPage && targetHasRecord && !platesCompatible && becomeSecondary && stored
-        ? stored->getImageName()
-        : QString();
-    openNewPage = keyForm->openNewPage;
-    const int mode = keyForm->saveMode;
-    const int targetSite = study ? int(study->centers.FindCenter(quint64(newId))) : newSite;
-    const qint64 targetId = newId;
-    const int targetVisit = newVisit;
-    const int targetPlate = newPlate;
-    const bool open = openNewPage;
-    if (save(SaveMode(mode)) && open)
-        emit OpenNewPageOnKeyChange(targetSite, targetId, targetVisit, targetPlate, image);
 }
 
 void ImgView::slotFixStudyNumber(int)
@@ -116,25 +136,34 @@ void ImgView::slotFixStudyNumber(int)
         box.exec();
         return;
     }
-    fixStudyNumber = true;
     int site = 0;
     qint64 id = 0;
     int visit = 0;
     int plate = 0;
     QString reason;
     keyForm->getNewKeys(site, id, visit, plate, reason);
-    auto *rsn = new RSN_record(6u);
-    rsn->setKeys(
-        static_cast<unsigned long long>(target->getPatientID()), target->getPlateNumber(), target->getVisitNumber());
-    rsn->status = 1;
-    rsn->level = signLevel;
-    rsn->setText(reason);
-    rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
-    rsn->changed = true;
-    target->addRSN(rsn);
+    const QStringList sent = routedNames(stored);
     RecordTreeItem *deletedItem = item;
-    if (save(SAVE_DELETE))
-        emit PageDeleted(deletedItem);
+    // The page stands in the router now: a refused delete says so, and
+    // the move tried again sends it no second time.
+    const bool deleted = save(SAVE_DELETE, [&] {
+        pageSave.wentThrough(PageSave::routedNotDeleted());
+        fixStudyNumber = true;
+        auto *rsn = new RSN_record(6u);
+        rsn->setKeys(static_cast<unsigned long long>(target->getPatientID()), target->getPlateNumber(),
+            target->getVisitNumber());
+        rsn->status = 1;
+        rsn->level = signLevel;
+        rsn->setText(reason);
+        rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
+        rsn->changed = true;
+        pageSave.addReason(target, rsn);
+    });
+    if (!deleted)
+        return;
+    if (study)
+        RoutedImages::forget(study, sent);
+    emit PageDeleted(deletedItem);
 }
 
 // ---- the fax router -----------------------------------------------------------
@@ -153,6 +182,18 @@ QString ImgView::routerLine(const QString &image, int studyNumber, qint64 id, in
         .arg(plate);
 }
 
+// The page images of a record the router takes: its secondary page
+// rasters ("ras" and "png"), then its own image, fax images only.
+QStringList ImgView::routedNames(const Record *rec)
+{
+    QStringList names = rec ? Record::pageRasterNames(rec->secondary) : QStringList();
+    if (rec)
+        names.append(rec->getImageName());
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QString &n) { return !isFaxImage(n); }), names.end());
+    return names;
+}
+
 bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
 {
     if (!pageItem || !study || !study->db || !study->db->connected)
@@ -163,16 +204,15 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     const qint64 id = rec->getPatientID();
     const int visit = int(rec->getVisitNumber());
     const int plate = int(rec->getPlateNumber());
-    // Of the secondary images only page rasters go, "ras" and "png".
-    QStringList names = Record::pageRasterNames(rec->getSecondaryList());
-    names.append(rec->getImageName());
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &name : routedNames(rec)) {
         req_raster.clear();
-        if (!isFaxImage(name))
+        // An image an earlier try of this move sent stands in the router.
+        if (RoutedImages::contains(study, name))
             continue;
         req_raster = name;
         if (!sendToRouter(id, visit, plate, name))
             return false;
+        RoutedImages::add(study, name);
     }
     return true;
 }

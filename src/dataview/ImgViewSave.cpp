@@ -109,105 +109,28 @@ void ImgView::slotShowSaveProgress()
 
 // ---- saving ---------------------------------------------------------------
 
-namespace {
-
-// What a failed save puts back: the fields of the workRecord copy and of the
-// stored record, and the levels and stamps that building the lines moved
-// on their queries, reasons and lost markers.
-struct SaveSnapshot
-{
-    struct QueryState
-    {
-        QC_record *q;
-        int level;
-        QString created, modified, resolved;
-    };
-    struct ReasonState
-    {
-        RSN_record *r;
-        int level;
-        QString created, modified;
-    };
-    struct LostState
-    {
-        LOST_record *m;
-        int level;
-        QString modified;
-    };
-    QStringList workingFields;
-    QStringList storedFields;
-    QList<QueryState> queries;
-    QList<ReasonState> reasons;
-    QList<LostState> markers;
-
-    void take(Record *stored, Record *workRecord)
-    {
-        if (workRecord)
-            workingFields = workRecord->fields;
-        if (!stored)
-            return;
-        storedFields = stored->fields;
-        QList<QC_record *> qs;
-        stored->getAllQCs(qs);
-        for (QC_record *q : stored->getQcList())
-            if (!qs.contains(q))
-                qs.append(q);
-        for (QC_record *q : std::as_const(qs))
-            queries.append({ q, q->level, q->created, q->modified, q->resolved });
-        QList<RSN_record *> rs;
-        stored->getAllRSNs(rs);
-        for (RSN_record *r : std::as_const(stored->reasons))
-            if (!rs.contains(r))
-                rs.append(r);
-        for (RSN_record *r : std::as_const(rs))
-            reasons.append({ r, r->level, r->created, r->modified });
-        for (LOST_record *m : { stored->getLOST(true), workRecord ? workRecord->lost : nullptr })
-            if (m)
-                markers.append({ m, m->level, m->modified });
-    }
-
-    void restore(Record *stored, Record *workRecord) const
-    {
-        if (workRecord && !workingFields.isEmpty())
-            workRecord->fields = workingFields;
-        if (stored && !storedFields.isEmpty())
-            stored->fields = storedFields;
-        for (const QueryState &s : queries) {
-            s.q->level = s.level;
-            s.q->created = s.created;
-            s.q->modified = s.modified;
-            s.q->resolved = s.resolved;
-        }
-        for (const ReasonState &s : reasons) {
-            // A failed delete has taken its own reason off already.
-            const bool held
-                = (stored && stored->reasons.contains(s.r)) || (workRecord && workRecord->reasons.contains(s.r));
-            if (!held)
-                continue;
-            s.r->level = s.level;
-            s.r->created = s.created;
-            s.r->modified = s.modified;
-        }
-        for (const LostState &s : markers) {
-            s.m->level = s.level;
-            s.m->modified = s.modified;
-        }
-    }
-};
-
-} // namespace
-
-bool ImgView::save(SaveMode mode)
+bool ImgView::save(SaveMode mode, const std::function<void()> &step)
 {
     if (refusesUnsettledSave(mode))
         return false;
     if (mode == SAVE_CANCEL || mode == SAVE_DISCARD)
         return true;
+    // From here on every stop puts the page back as it is now, the keys
+    // and flags of a key change or a study move with it.
+    pageSave.begin(record, workRecord);
+    for (bool *flag :
+        { &keysChanged, &fixStudyNumber, &targetHasRecord, &becomeSecondary, &platesCompatible, &openNewPage })
+        pageSave.keep(*flag);
+    pageSave.keep(newSite);
+    pageSave.keep(newId);
+    pageSave.keep(newVisit);
+    pageSave.keep(newPlate);
+    pageSave.keep(keyChangeReason);
+    if (step)
+        step();
     progressTimer.start(1000);
     const int studyNumber = study ? int(study->getNumber()) : 0;
     const int site = siteNumber();
-    SaveSnapshot before;
-    before.take(record, workRecord);
     // Only this save's reply tells what the server stored.
     if (request)
         request->savedLines.clear();
@@ -222,6 +145,7 @@ bool ImgView::save(SaveMode mode)
         deleted = true;
     } else if (!workRecord || !canvas || canvas->fieldCount() == 0) {
         unlockNewKeys();
+        pageSave.commit();
         endSave(true);
         return true;
     } else {
@@ -238,15 +162,19 @@ bool ImgView::save(SaveMode mode)
     if (!sequenceFailed)
         unlockNewKeys();
     if (ok && keyChange) {
+        pageSave.commit();
         emit KeysChanged(item, newSite, newId, newVisit, newPlate, openNewPage);
     } else if (ok) {
+        pageSave.commit();
         commitSave(deleted);
     } else if (keysMoved) {
         // The page lives under its new keys now, without the queries and
         // reasons that were to go with it: the tree follows the page.
+        pageSave.commit();
         emit KeysChanged(item, newSite, newId, newVisit, newPlate, openNewPage);
     } else {
-        before.restore(record, workRecord);
+        endSave(false, false);
+        return false;
     }
     endSave(ok, keysMoved);
     return ok;
@@ -303,7 +231,9 @@ void ImgView::takeStoredStamps(bool deleted)
         record->takeStoredStamps(*stored);
 }
 
-// The progress window goes, a failure is shown, and the key change is over.
+// The progress window goes, a failure is shown with what went through
+// before it, and the key change is over. A stop puts the page back as it
+// was when its save started, its keys with it.
 void ImgView::endSave(bool ok, bool keysMoved)
 {
     progressTimer.stop();
@@ -311,13 +241,15 @@ void ImgView::endSave(bool ok, bool keysMoved)
         progressForm->hide();
     if (!ok) {
         const QString cause = request ? request->message : tr("Not connected");
-        QString text = keysMoved ? tr("The page's keys were changed, but its queries and reasons were not saved.<br>"
-                                      "Cause: ")
-                                 : tr("Error in saving record changes.<br>Cause: ");
+        const QString text = keysMoved
+            ? tr("The page's keys were changed, but its queries and reasons were not saved.<br>Cause: ")
+                + cause.toHtmlEscaped()
+            : pageSave.stopText(cause);
+        pageSave.stop();
         MesgForm box(this);
         box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
-        box.setMesg(text + cause.toHtmlEscaped(), true);
+        box.setMesg(text, true);
         box.exec();
     }
     keysChanged = false;
@@ -391,8 +323,6 @@ bool ImgView::deletePage(int site, int studyNumber)
 {
     if (!record || record->count() == 0 || !request)
         return false;
-    const int status = record->getStatus();
-    const int level = record->getLevel();
     QByteArray lines;
     RSN_record *reason = record->getRSN(fixStudyNumber ? 6u : 4u, false);
     if (reason) {
@@ -421,14 +351,9 @@ bool ImgView::deletePage(int site, int studyNumber)
             workRecord->fields = record->fields;
         }
         emit TaskCompleted(site, qint64(id), int(visit), int(plate));
-    } else {
-        record->setField(0u, status);
-        record->setField(1u, level);
-        if (reason) {
-            Record *holder = record->getNewRecPtr() ? record->getNewRecPtr() : record.data();
-            holder->deleteRSN(reason);
-        }
     }
+    // A refused delete is put back whole by the page's save: the status,
+    // the level and the delete's reason.
     fixStudyNumber = false;
     return ok;
 }

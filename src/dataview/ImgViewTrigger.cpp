@@ -99,51 +99,29 @@ bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &l
     // 6. The lines that save the page.
     if (PageViewShared::triggerKeepsPage(record, trig, signLevel, valueChanged, entry))
         return true;
-    const int site = siteNumber();
-    const int studyNumber = int(study->getNumber());
-    Plate *def = study->getPlate(trig->plate);
-    const QString now = study->getRecordTimestamp();
-    QString created = record->getCreated();
-
-    const QString image = workRecord->getImageName();
-    if (image.isEmpty() || image.startsWith(QLatin1String("0000"))) {
-        QString name;
-        if (!getSequence(name)) {
-            lines.clear();
-            return false;
+    PageViewShared::TriggerPage page;
+    page.study = study;
+    page.record = record;
+    page.work = workRecord;
+    page.canvas = canvas;
+    page.trig = trig;
+    page.qcSave = &qcSave;
+    page.level = signLevel;
+    page.site = siteNumber();
+    page.problems = illegalCount > 0 || requiredCount > 0 || queryCount > 0 || rejectedCount > 0;
+    // The Data page names a page without an image, or with a "0000" one.
+    page.needsName = [](const QString &image) { return image.isEmpty() || image.startsWith(QLatin1String("0000")); };
+    page.newName = [this](QString &name) { return getSequence(name); };
+    page.padKeys = [this](Record *work, int plate) {
+        if (Plate *def = study->getPlate(unsigned(plate))) {
+            if (Field *visitField = def->getField(5u))
+                work->setField(5u, PageLines::padKey(work->getField(5u), visitField, false));
+            if (Field *idField = def->getField(6u))
+                work->setField(6u, PageLines::padKey(work->getField(6u), idField, plate == 501));
         }
-        workRecord->setField(2u, name);
-    }
-    if (def) {
-        if (Field *visitField = def->getField(5u))
-            workRecord->setField(5u, PageLines::padKey(workRecord->getField(5u), visitField, false));
-        if (Field *idField = def->getField(6u))
-            workRecord->setField(6u, PageLines::padKey(workRecord->getField(6u), idField, trig->plate == 501));
-    }
-    const int first = def && def->sequenceCoded ? 1 : 2;
-    const int n = workRecord->count();
-    for (int j = first; j < canvas->fieldCount() && 7 + (j - first) < n - 3; ++j)
-        if (FieldWidget *w = canvas->getFieldWidget(j))
-            workRecord->setField(unsigned(7 + (j - first)), w->fieldValueToSave());
-    int status = trig->status;
-    if (status == 1 && (illegalCount > 0 || requiredCount > 0 || queryCount > 0 || rejectedCount > 0))
-        status = 2;
-    workRecord->setField(0u, status);
-    if (created.isEmpty())
-        created = now;
-    if (n >= 3) {
-        workRecord->setField(unsigned(n - 3), status);
-        workRecord->setField(unsigned(n - 2), created);
-        workRecord->setField(unsigned(n - 1), now);
-    }
-
-    if (record->isChanged())
-        PageLines::addRecord(lines, workRecord, record->isNew ? nullptr : record);
-    qcSave.center = site;
-    qcSave.setRecord(record);
-    qcSave.setModeLevel(EDC_WORK_MODIFY, signLevel);
-    lines += qcSave.toSave();
-    PageViewShared::addTriggerReasons(lines, record, workRecord, signLevel, studyNumber);
+    };
+    if (!PageViewShared::triggerLines(page, lines))
+        return false;
     valueChanged = false;
     return true;
 }

@@ -198,6 +198,51 @@ void PageViewShared::addTriggerReasons(QByteArray &lines, Record *record, Record
     }
 }
 
+bool PageViewShared::triggerLines(const TriggerPage &page, QByteArray &lines)
+{
+    Study *study = page.study;
+    Record *record = page.record;
+    Record *work = page.work;
+    const TrigData *trig = page.trig;
+    Plate *def = study->getPlate(trig->plate);
+    const QString now = study->getRecordTimestamp();
+    QString created = record->getCreated();
+    if (page.needsName(work->getImageName())) {
+        QString name;
+        if (!page.newName(name)) {
+            lines.clear();
+            return false;
+        }
+        work->setField(2u, name);
+    }
+    page.padKeys(work, int(trig->plate));
+    // The user fields: the canvas's editors after the keys.
+    const int first = def && def->sequenceCoded ? 1 : 2;
+    const int n = work->count();
+    for (int j = first, f = 7; j < page.canvas->fieldCount() && f < n - 3; ++j, ++f)
+        if (FieldWidget *w = page.canvas->getFieldWidget(j))
+            work->setField(unsigned(f), w->fieldValueToSave());
+    int status = trig->status;
+    if (status == 1 && page.problems)
+        status = 2;
+    work->setField(0u, status);
+    if (created.isEmpty())
+        created = now;
+    if (n >= 3) {
+        work->setField(unsigned(n - 3), status);
+        work->setField(unsigned(n - 2), created);
+        work->setField(unsigned(n - 1), now);
+    }
+    if (record->isChanged())
+        PageLines::addRecord(lines, work, record->isNew ? nullptr : record);
+    page.qcSave->center = page.site;
+    page.qcSave->setRecord(record);
+    page.qcSave->setModeLevel(EDC_WORK_MODIFY, page.level);
+    lines += page.qcSave->toSave();
+    addTriggerReasons(lines, record, work, page.level, int(study->getNumber()));
+    return true;
+}
+
 int PageViewShared::enterableField(DataWidget *page, bool fromEnd)
 {
     if (!page)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataview/PageSave.h"
 #include "entry/EdcWork.h"
 #include "qc/QcDecode.h"
 #include "qc/QcSave.h"
@@ -30,9 +31,11 @@ struct TrigData;
 // What the two page views over a plate's fields keep alike while a page is
 // saved and checked: the request to the server, the timers of the page image
 // and of the progress dialog, the trigger run, the page's problems at the
-// last re-evaluation and the query codes read and saved.
+// last re-evaluation and the query codes read and saved, and the page's
+// save while it runs.
 struct PageSaveState
 {
+    PageSave pageSave;
     EdcRequest *request = nullptr;
     QTimer imageTimer;
     QTimer progressTimer;
@@ -174,6 +177,32 @@ public:
     // Adds to `lines` the reasons of a page an edit check changed that are
     // new or changed, at `level`, under the keys of `work`.
     static void addTriggerReasons(QByteArray &lines, Record *record, Record *work, int level, int studyNumber);
+    // A page an edit check changed, its checks run on the hidden canvas of
+    // a view (the Data page's or the Faxes tab's), and the view's own steps
+    // for it: whether its image needs a name, a new name from the study's
+    // sequence (false when none could be had), and its keys written in
+    // their fields' widths.
+    struct TriggerPage
+    {
+        Study *study = nullptr;
+        Record *record = nullptr;
+        Record *work = nullptr;
+        DataWidget *canvas = nullptr;
+        const TrigData *trig = nullptr;
+        QcSave *qcSave = nullptr;
+        int level = 0;
+        int site = 0;
+        // The checks left problems on the page: a final save goes incomplete.
+        bool problems = false;
+        std::function<bool(const QString &image)> needsName;
+        std::function<bool(QString &name)> newName;
+        std::function<void(Record *work, int plate)> padKeys;
+    };
+    // The lines that save such a page: the working copy takes its image
+    // name, keys, values, status and stamps, then its record line (when it
+    // changed), its queries and its new or changed reasons at the page's
+    // level. False, with no lines, when a new image name could not be had.
+    static bool triggerLines(const TriggerPage &page, QByteArray &lines);
     // Tells the user which pages of a trigger run kept their queued change
     // (one line each); nothing when the list is empty.
     static void reportTriggerProblems(QWidget *parent, const QStringList &problems);

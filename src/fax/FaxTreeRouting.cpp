@@ -11,6 +11,7 @@
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
 #include "output/gui/DispForm.h"
+#include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 
 #include <QTextStream>
@@ -36,7 +37,8 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
     DB *db = study->getDB();
     for (const QString &name : std::as_const(names)) {
         req_raster.clear();
-        if (!isFaxImage(name))
+        // An image an earlier try of this move sent stands in the router.
+        if (!isFaxImage(name) || RoutedImages::contains(study, name))
             continue;
         req_raster = name;
         QString media = study->getMediaType(name);
@@ -61,6 +63,7 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
                                  .join(QLatin1Char('|'));
         if (sendAndWait(db->addRouterImage(this, info), item) != 200)
             return false;
+        RoutedImages::add(study, name);
     }
     req_raster.clear();
     if (status != FAX_NEW)

@@ -113,7 +113,11 @@ public:
     void getCurrentKeys(qint64 *id, int *visitKey, int *plateKey, int *fieldNumber) const;
 
     // ---- saving and deleting ----
-    bool save(int mode);
+    // Saves the page by `mode`. Keys typed and not yet checked are checked
+    // first; then the page's save starts, and `step` is what the asking
+    // step changes on the page (a delete's reason, a key change's new
+    // keys), made inside it, so that a stop puts that back with the rest.
+    bool save(int mode, const std::function<void()> &step = {});
     bool isValueChanged();
     bool getSequence(QString &name);
     Record *newRecord(int plateNumber);
@@ -274,6 +278,9 @@ private:
     int levelToWrite(int status) const;
     bool isLevelLoweringAccepted(int mode);
     void showSaveError(const QString &error);
+    // A key change's new keys and the working copy under them.
+    void takeNewKeys();
+    void addDeleteReason(unsigned field, const QString &text);
     bool mainSave(int mode, QString &error);
     bool keyChangeSave(int status, int siteNumber, QString &error);
     bool normalSave(int status, int faxStatus, int siteNumber, QString &error);

@@ -5,6 +5,7 @@
 
 #include "fax/FaxView.h"
 
+#include "dataview/PageSave.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxKeyForm.h"
@@ -14,6 +15,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "router/core/RoutedImages.h"
 
 void FaxView::slotFixKey()
 {
@@ -120,48 +122,13 @@ void FaxView::slotFixDbKeys()
         keyForm->unlockNewKeys();
         return;
     }
-    QString site501;
-    QString date501;
-    keyForm->getNewKeys(site, pid, visit, plate, keyReason, site501, date501);
-    keepData = keyForm->keepData;
-    dupExists = keyForm->dupExists;
-    becomeSecondary = keyForm->becomeSecondary;
-    keyChangePending = true;
-    const bool new501 = study && study->getPlate(501u) && study->getPlate(501u)->isNew501Plate();
-    const bool plateChanged = plate != dbPlate;
-    if (plateChanged) {
-        if (plate == 501 && editRecord->count() != 12 && new501) {
-            Record *fresh = newRecord(501);
-            if (fresh) {
-                for (int i = 0; i <= 8 && i < editRecord->count() && i < fresh->count(); ++i)
-                    fresh->setField(unsigned(i), editRecord->getField(unsigned(i)));
-                if (record->getNewRecPtr() == editRecord)
-                    record->setNewRecPtr(fresh);
-                delete editRecord;
-                editRecord = fresh;
-            }
-        }
-        editRecord->setField(4u, plate);
-    }
-    if (visit != dbVisit)
-        editRecord->setField(5u, visit);
-    editRecord->setField(6u, QString::number(pid));
-    if ((pid != dbPid || plateChanged || visit != dbVisit) && plate == 501 && new501) {
-        editRecord->setField(7u, site501);
-        editRecord->setField(8u, date501);
-        if (!plateChanged && dataWidget && dataWidget->fieldCount() >= 3) {
-            const QString values[] = { editRecord->getField(6u), site501, date501 };
-            for (int i = 2; i >= 0; --i)
-                if (FieldWidget *w = dataWidget->getFieldWidget(i))
-                    w->setFieldValue(values[i]);
-        }
-    }
-    openNewPage = keyForm->openNewPage;
-    const int mode = keyForm->saveMode;
+    // The new keys go onto the page inside its save: a change the server
+    // refuses leaves the page at its own keys. The image a new page opens
+    // with is the dialog's choice, read before the save.
     QString imageName = record->getImageName();
-    if (!(openNewPage && dupExists && becomeSecondary && !keepData))
+    if (!(keyForm->openNewPage && keyForm->dupExists && keyForm->becomeSecondary && !keyForm->keepData))
         imageName.clear();
-    if (!save(mode)) {
+    if (!save(keyForm->saveMode, [this] { takeNewKeys(); })) {
         // A failed key change gives the new keys' lock back.
         keyChangePending = false;
         keyForm->unlockNewKeys();
@@ -182,32 +149,97 @@ void FaxView::slotFixDbKeys()
         faxTree->nextFax();
 }
 
+void FaxView::takeNewKeys()
+{
+    QString site501;
+    QString date501;
+    keyForm->getNewKeys(site, pid, visit, plate, keyReason, site501, date501);
+    keepData = keyForm->keepData;
+    dupExists = keyForm->dupExists;
+    becomeSecondary = keyForm->becomeSecondary;
+    openNewPage = keyForm->openNewPage;
+    keyChangePending = true;
+    const bool new501 = study && study->getPlate(501u) && study->getPlate(501u)->isNew501Plate();
+    const bool plateChanged = plate != dbPlate;
+    if (plateChanged) {
+        if (plate == 501 && editRecord->count() != 12 && new501) {
+            // A query report page: a working copy of its own shape with the
+            // keys and header of the old one, which a stop gives back.
+            Record *fresh = newRecord(501);
+            if (fresh) {
+                for (int i = 0; i <= 8 && i < editRecord->count() && i < fresh->count(); ++i)
+                    fresh->setField(unsigned(i), editRecord->getField(unsigned(i)));
+                Record *old = editRecord;
+                const bool linked = record->getNewRecPtr() == old;
+                if (linked)
+                    record->setNewRecPtr(fresh);
+                editRecord = fresh;
+                pageSave.onStop([this, old, fresh, linked] {
+                    if (editRecord != fresh)
+                        return;
+                    editRecord = old;
+                    if (linked && record && record->getNewRecPtr() == fresh)
+                        record->setNewRecPtr(old);
+                    delete fresh;
+                });
+                pageSave.onCommit([old] { delete old; });
+            }
+        }
+        editRecord->setField(4u, plate);
+    }
+    if (visit != dbVisit)
+        editRecord->setField(5u, visit);
+    editRecord->setField(6u, QString::number(pid));
+    if ((pid != dbPid || plateChanged || visit != dbVisit) && plate == 501 && new501) {
+        editRecord->setField(7u, site501);
+        editRecord->setField(8u, date501);
+        if (!plateChanged && dataWidget && dataWidget->fieldCount() >= 3) {
+            const QString values[] = { editRecord->getField(6u), site501, date501 };
+            for (int i = 2; i >= 0; --i)
+                if (FieldWidget *w = dataWidget->getFieldWidget(i)) {
+                    // The control fields show the new keys; a stop shows the
+                    // page's own again.
+                    pageSave.onStop([w, was = w->fieldValueToSave()] { w->setFieldValue(was); });
+                    w->setFieldValue(values[i]);
+                }
+        }
+    }
+}
+
 void FaxView::slotFixStudyNumber(int toStudy)
 {
     if (!faxItem || !faxTree)
         return;
-    Record *target = record && record->getNewRecPtr() ? record->getNewRecPtr() : record.data();
+    // The images the router takes: a saved page's secondary page rasters,
+    // then the page's own image.
+    QStringList sent;
+    if (faxItem->getFaxStatus() != FAX_NEW && faxItem->getRecord())
+        sent = Record::pageRasterNames(faxItem->getRecord()->getSecondaryList());
+    sent.append(FaxTree::getFaxName(faxItem));
     if (!faxTree->requestSendToRouter(faxItem, toStudy))
         return;
-    if (faxItem->getFaxStatus() != FAX_NEW && target && keyForm) {
-        studyMoveDelete = true;
+    if (faxItem->getFaxStatus() != FAX_NEW && record && keyForm) {
         QString text;
-        keyForm->getNewKeys(site, pid, visit, plate, text);
-        auto *rsn = new RSN_record(6u);
-        rsn->setKeys(static_cast<unsigned long long>(target->getPatientID()), target->getPlateNumber(),
-            target->getVisitNumber());
-        rsn->status = 1;
-        rsn->level = saveLevel;
-        rsn->setText(text);
-        rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
-        rsn->changed = true;
-        target->addRSN(rsn);
-        if (!save(SAVE_DELETE))
+        int toSite = 0;
+        qint64 toPid = 0;
+        int toVisit = 0;
+        int toPlate = 0;
+        keyForm->getNewKeys(toSite, toPid, toVisit, toPlate, text);
+        // The page stands in the router now: a refused delete says so, and
+        // the move tried again sends it no second time.
+        const bool deleted = save(SAVE_DELETE, [this, text] {
+            pageSave.wentThrough(PageSave::routedNotDeleted());
+            studyMoveDelete = true;
+            addDeleteReason(6u, text);
+        });
+        if (!deleted)
             return;
         faxTree->updateFaxStatus(faxItem->text(FaxTreeItem::ColId).toLongLong(),
             faxItem->text(FaxTreeItem::ColVisit).toInt(), faxItem->text(FaxTreeItem::ColPlate).toInt(),
             faxItem->text(FaxTreeItem::ColName), 4);
     }
+    if (study)
+        RoutedImages::forget(study, sent);
     faxItem->setFaxStatus(FAX_DONE, true);
     faxTree->setValueChanged(false);
     faxTree->unlock();

@@ -113,7 +113,7 @@ void FaxView::padKeys(Record *r, int plateNumber)
     r->setField(6u, padKey(r->getField(6u), keyWidth(fieldAt(def, 6), plateNumber == 501)));
 }
 
-bool FaxView::save(int mode)
+bool FaxView::save(int mode, const std::function<void()> &step)
 {
     if (mode == SAVE_CANCEL || mode == SAVE_DISCARD) {
         if (faxTree)
@@ -126,11 +126,33 @@ bool FaxView::save(int mode)
         return true;
     }
     // A save never goes onto keys that were not checked, whatever field
-    // holds the focus.
+    // holds the focus. The check may give the page other records: the
+    // page's save starts on what it leaves.
     if (!verifyEditedKeys())
         return false;
-    if (!verify_p501_lock(true))
+    // From here on every stop puts the page back as it is now: its records,
+    // their queries, reasons and markers, and the keys and flags of a key
+    // change or a study move.
+    pageSave.begin(record, editRecord);
+    for (bool *flag : { &keyChangePending, &keepData, &dupExists, &becomeSecondary, &studyMoveDelete, &openNewPage })
+        pageSave.keep(*flag);
+    pageSave.keep(site);
+    pageSave.keep(pid);
+    pageSave.keep(visit);
+    pageSave.keep(plate);
+    pageSave.keep(dbPid);
+    pageSave.keep(dbVisit);
+    pageSave.keep(dbPlate);
+    pageSave.keep(keyReason);
+    if (step)
+        step();
+    const auto stopped = [this] {
+        pageSave.stop();
+        keyChangePending = false;
         return false;
+    };
+    if (!verify_p501_lock(true))
+        return stopped();
     // Keys whose check failed or was declined are not the list's to write
     // under: the page stays as it is until its keys are fixed.
     if (mode != SAVE_DELETE && !keyChangePending && faxTree && dataWidget && dataWidget->fieldCount() > 1 && hasRecord()
@@ -141,40 +163,28 @@ bool FaxView::save(int mode)
                   .arg(visit)
                   .arg(plate);
         showSaveError(saveError);
-        return false;
+        return stopped();
     }
     saveError.clear();
-    if (mode != SAVE_DELETE && !isLevelLoweringAccepted(mode)) {
-        keyChangePending = false;
-        return false;
-    }
+    if (mode != SAVE_DELETE && !isLevelLoweringAccepted(mode))
+        return stopped();
     progressTimer.start(1000);
-    // A failed save leaves the records as they were before it.
-    const QStringList recordBefore = record ? record->fields : QStringList();
-    const QStringList copyBefore = editRecord ? editRecord->fields : QStringList();
     bool ok = true;
     QString error;
-    if (mode == SAVE_DELETE) {
+    if (mode == SAVE_DELETE)
         ok = deletePage(error);
-    } else if (!editRecord || !dataWidget || dataWidget->fieldCount() == 0) {
-        ok = true;
-    } else {
+    else if (editRecord && dataWidget && dataWidget->fieldCount() > 0)
         ok = mainSave(mode, error);
-        if (!ok) {
-            if (record && !recordBefore.isEmpty())
-                record->fields = recordBefore;
-            if (editRecord && !copyBefore.isEmpty())
-                editRecord->fields = copyBefore;
-        }
-    }
-    if (ok)
-        afterSave(mode);
     progressTimer.stop();
     if (saveProgress->isVisible())
         saveProgress->hide();
-    if (!ok) {
-        saveError = error;
-        showSaveError(error);
+    if (ok) {
+        pageSave.commit();
+        afterSave(mode);
+    } else {
+        saveError = pageSave.withWentThrough(error);
+        pageSave.stop();
+        showSaveError(saveError);
     }
     keyChangePending = false;
     return ok;
@@ -233,8 +243,6 @@ bool FaxView::deletePage(QString &error)
         return false;
     }
     const int studyNumber = study ? int(study->getNumber()) : 0;
-    const int status = record->getStatus();
-    const int level = record->getLevel();
     Record *holder = editRecord ? editRecord : record.data();
     const unsigned reasonField = studyMoveDelete ? 6u : 4u;
     RSN_record *reason = holder->getRSN(reasonField, true);
@@ -248,13 +256,10 @@ bool FaxView::deletePage(QString &error)
     PageLines::addRecord(lines, record, nullptr, false);
     const bool ok = request->putRecord(
         quint64(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber(), QString::fromUtf8(lines));
-    if (!ok) {
-        record->setField(0u, status);
-        record->setField(1u, level);
-        if (reason && !holder->deleteRSN(reason))
-            record->deleteRSN(reason);
+    // A refused delete is put back whole by the page's save: the status,
+    // the level and the delete's reason, and one it took the place of.
+    if (!ok)
         error = cause + request->message.toHtmlEscaped();
-    }
     studyMoveDelete = false;
     return ok;
 }
@@ -515,6 +520,24 @@ bool FaxView::normalSave(int status, int faxStatus, int siteNumber, QString &err
     return true;
 }
 
+// The reason a delete sends, on field 4 (or 6 for a page moved to another
+// study), approved at the save level, on the working copy when there is
+// one.
+void FaxView::addDeleteReason(unsigned field, const QString &text)
+{
+    Record *target = editRecord ? editRecord : record.data();
+    if (!target || !record)
+        return;
+    auto *rsn = new RSN_record(field);
+    rsn->setKeys(quint64(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber());
+    rsn->status = 1;
+    rsn->level = saveLevel;
+    rsn->setText(text);
+    rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
+    rsn->changed = true;
+    pageSave.addReason(target, rsn);
+}
+
 void FaxView::afterSave(int mode)
 {
     if (!faxItem)
@@ -668,18 +691,11 @@ void FaxView::slotPageDelete()
     }
     bool ok = false;
     if (saved) {
-        Record *target = editRecord ? editRecord : record.data();
-        if (!target || !record)
+        if (!record)
             return;
-        auto *rsn = new RSN_record(4u);
-        rsn->setKeys(quint64(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber());
-        rsn->status = 1;
-        rsn->level = saveLevel;
-        rsn->setText(reasonText);
-        rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
-        rsn->changed = true;
-        target->addRSN(rsn);
-        ok = save(SAVE_DELETE);
+        // The reason goes onto the page inside its save: a delete that stops
+        // leaves neither it behind nor the page without a reason it held.
+        ok = save(SAVE_DELETE, [this, reasonText] { addDeleteReason(4u, reasonText); });
     } else if (faxItem->rawEntry) {
         faxItem->setText(FaxTreeItem::ColName, tr("raw data"));
         faxItem->setText(FaxTreeItem::ColName4, tr("raw data"));

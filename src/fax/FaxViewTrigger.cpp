@@ -118,54 +118,37 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     if (PageViewShared::triggerKeepsPage(record, entry, saveLevel, pageOpen, fresh))
         return true;
 
-    const int siteNumber = int(study->centers.FindCenter(quint64(pid)));
-    Plate *def = study->getPlate(unsigned(p));
-    QString created = record->count() >= 2 ? record->getField(unsigned(record->count() - 2)) : QString();
-    const QString now = study->getRecordTimestamp();
-    const QString image = editRecord->getImageName();
-    if (image.startsWith(QLatin1String("0000")) || image.startsWith(tr("raw data"))) {
-        QString name;
-        if (!getSequence(name) || name == QLatin1String("0000")) {
-            // The change stays unsaved: the user is told which page.
-            MesgForm box(this);
-            box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
-            box.setIcon(QMessageBox::Critical);
-            box.setMesg(tr("The page [%1, %2, %3] that an edit check changed could not be given an image name; "
-                           "its changes were not saved.")
-                            .arg(pid)
-                            .arg(visit)
-                            .arg(plate),
-                true);
-            box.exec();
-            pageOpen = false;
-            return false;
-        }
-        editRecord->setField(2u, name);
+    PageViewShared::TriggerPage page;
+    page.study = study;
+    page.record = record;
+    page.work = editRecord;
+    page.canvas = dataWidget;
+    page.trig = entry;
+    page.qcSave = &qcSave;
+    page.level = saveLevel;
+    page.site = int(study->centers.FindCenter(quint64(pid)));
+    page.problems = illegalCount > 0 || queryCount > 0 || requiredCount > 0 || rejectedCount > 0;
+    // The Faxes tab names a "0000" image and a raw data entry page.
+    page.needsName = [](const QString &image) {
+        return image.startsWith(QLatin1String("0000")) || image.startsWith(tr("raw data"));
+    };
+    page.newName = [this](QString &name) { return getSequence(name) && name != QLatin1String("0000"); };
+    page.padKeys = [this](Record *work, int plateNumber) { padKeys(work, plateNumber); };
+    if (!PageViewShared::triggerLines(page, out)) {
+        // The change stays unsaved: the user is told which page.
+        MesgForm box(this);
+        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("The page [%1, %2, %3] that an edit check changed could not be given an image name; "
+                       "its changes were not saved.")
+                        .arg(pid)
+                        .arg(visit)
+                        .arg(plate),
+            true);
+        box.exec();
+        pageOpen = false;
+        return false;
     }
-    padKeys(editRecord, p);
-    const int n = editRecord->count();
-    const int firstWidget = def && def->sequenceCoded ? 1 : 2;
-    for (int j = firstWidget, f = 7; j < dataWidget->fieldCount() && f < n - 3; ++j, ++f)
-        if (FieldWidget *w = dataWidget->getFieldWidget(j))
-            editRecord->setField(unsigned(f), w->fieldValueToSave());
-    int status = entry->status;
-    if (status == 1 && (illegalCount > 0 || queryCount > 0 || requiredCount > 0 || rejectedCount > 0))
-        status = 2;
-    editRecord->setField(0u, status);
-    if (created.isEmpty())
-        created = now;
-    if (n >= 3) {
-        editRecord->setField(unsigned(n - 3), status);
-        editRecord->setField(unsigned(n - 2), created);
-        editRecord->setField(unsigned(n - 1), now);
-    }
-    if (record->isChanged())
-        PageLines::addRecord(out, editRecord, record->isNew ? nullptr : record);
-    qcSave.center = siteNumber;
-    qcSave.setRecord(record);
-    qcSave.setModeLevel(EDC_Work(2), saveLevel);
-    out += qcSave.toSave();
-    PageViewShared::addTriggerReasons(out, record, editRecord, saveLevel, int(study->getNumber()));
     pageOpen = false;
     return true;
 }

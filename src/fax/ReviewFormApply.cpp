@@ -14,6 +14,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
+#include "router/core/RoutedImages.h"
 #include "util/ClientModes.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
@@ -407,11 +408,17 @@ bool ReviewForm::requestFixStudy(int, const QString &image)
     const long long pid = record->getPatientID();
     const int visit = int(record->getVisitNumber());
     const int plate = int(record->getPlateNumber());
-    if (isFaxImage(image) && !sendToRouter(pid, visit, plate, image))
-        return false;
+    // An image an earlier try of this move sent stands in the router.
+    if (isFaxImage(image) && !RoutedImages::contains(study, image)) {
+        if (!sendToRouter(pid, visit, plate, image))
+            return false;
+        RoutedImages::add(study, image);
+    }
     QByteArray body = deletionLine(image, false);
-    if (requestSaveReview((unsigned long long)pid, unsigned(plate), unsigned(visit), body))
+    if (requestSaveReview((unsigned long long)pid, unsigned(plate), unsigned(visit), body)) {
+        RoutedImages::forget(study, { image });
         return true;
+    }
     // The page reached the router, but the study still lists it.
     errText = tr("The page was sent to the router, but it could not be removed from this study: %1").arg(errText);
     return false;

@@ -8,6 +8,7 @@
 #include "lists/ListTaskSet.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 
 #include <QTextStream>
@@ -53,10 +54,12 @@ bool ListData::requestSendToRouter()
     const int visit = int(currentRec->getVisitNumber());
     const int plateNo = int(currentRec->getPlateNumber());
     for (const QString &name : std::as_const(names)) {
-        if (!isFaxImage(name))
+        // An image an earlier try of this move sent stands in the router.
+        if (!isFaxImage(name) || RoutedImages::contains(study, name))
             continue;
         if (!sendToRouter(patient, visit, plateNo, name))
             return false;
+        RoutedImages::add(study, name);
     }
     return true;
 }

@@ -4,11 +4,14 @@
 #include "app/menus/DataMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
+#include "dataview/KeyForm.h"
 #include "dataview/KeyView.h"
 #include "dataview/LostForm.h"
 #include "dataview/canvas/CrfView.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
+#include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaManager.h"
 #include "model/Record.h"
@@ -415,6 +418,7 @@ class DataFormLostTest : public QObject
     std::unique_ptr<EdcTask> task;
     std::unique_ptr<PageFixture> f;
     bool passwordStep = false;
+    int rows = 0;
 
     QByteArray storedLine(const QByteArray &keys)
     {
@@ -476,6 +480,143 @@ private slots:
         f.reset();
         task.reset();
         s.reset();
+    }
+
+    // Every step of the page's save that the server stops puts the page
+    // back whole: the next ordinary save writes exactly the user's change
+    // at the page's own keys, and the reason the page held stays. (The
+    // Data page's save has no check of its own that stops these steps: the
+    // stops here are the server's refusals and a lost connection.)
+    void aStoppedStepLeavesThePageForTheNextSave_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("status");
+        const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
+            { "lost", "putrecord" }, { "key change", "changekeys" }, { "key change onto a stored page", "changekeys" },
+            { "study move", "putrecord" } };
+        for (const auto &[step, command] : steps)
+            for (int status : { 403, 409, 500, 0 })
+                QTest::addRow(
+                    "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
+                    << step << command << status;
+    }
+
+    void aStoppedStepLeavesThePageForTheNextSave()
+    {
+        NEEDS_PASSWORD_STEP();
+        QFETCH(QString, step);
+        QFETCH(QString, command);
+        QFETCH(int, status);
+        // The vital signs of 1001's baseline, with a reason on the weight.
+        RecordTreeItem *page = open(1, 1001, 1, 2);
+        QVERIFY(page);
+        DataForm *d = f->form.get();
+        ImgView *view = d->imageView();
+        const QByteArray before = storedLine("id=1001&visit=1&plate=2");
+        QVERIFY2(before.contains("\nr|3|1|"), before.constData());
+        // The page stored at visit 2, which a key change may make secondary.
+        const QByteArray other = storedLine("id=1001&visit=2&plate=2");
+        QVERIFY(!other.isEmpty());
+        PasswordAnswer password;
+        const auto type = [&view](int widget, const QString &value) {
+            FieldWidget *w = view->dataWidget()->getFieldWidget(widget);
+            w->setFieldValue(value);
+            view->slotValueChanged(w);
+        };
+        if (status)
+            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        else
+            QVERIFY(server.faultDrop(command));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        if (step == QLatin1String("ordinary save")) {
+            type(5, QStringLiteral("70"));
+            d->slotSaveIncomplete();
+        } else if (step == QLatin1String("delete")) {
+            ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), QDialog::Accepted);
+            d->slotPageDelete();
+        } else if (step == QLatin1String("lost")) {
+            whenLostFormShows([](LostForm *dlg) {
+                dlg->typeBox->setCurrentIndex(7);
+                dlg->slotEnableSave();
+                dlg->expVal->setPlainText(QStringLiteral("Binder sent to the archive"));
+                dlg->markBtn->click();
+            });
+            d->slotMarkLost();
+        } else if (step.startsWith(QLatin1String("key change"))) {
+            // Onto a stored page: the open one becomes the new primary.
+            const bool onto = step != QLatin1String("key change");
+            QTimer::singleShot(0, view, [view, onto] {
+                KeyForm *form = view->keyForm;
+                form->newSite = 1;
+                form->newPatient = form->oldPatient = 1001;
+                form->oldVisit = 1;
+                form->oldPlate = form->newPlate = 2;
+                form->newVisit = onto ? 2 : 3;
+                form->existingFound = onto;
+                form->keepExisting = false;
+                form->compatible = true;
+                form->openNewPage = false;
+                form->saveMode = SAVE_INCOMPLETE;
+                form->rsnVal->setPlainText(QStringLiteral("Visit misread"));
+                form->accept();
+            });
+            view->slotFixKey();
+        } else {
+            KeyForm *form = view->keyForm;
+            form->studyCk->setChecked(true);
+            form->newStudy = 255;
+            form->oldPatient = 1001;
+            form->oldVisit = 1;
+            form->oldPlate = 2;
+            view->slotFixStudyNumber(255);
+        }
+        QVERIFY(server.clearFaults());
+        QVERIFY2(ModalSeam::lastTitle() == QStringLiteral("Ostrella - Save Error"), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(storedLine("id=1001&visit=1&plate=2"), before);
+        QCOMPARE(d->openPage(), page);
+        // A lost connection ends the session: the user signs in again and
+        // opens the page as the server holds it.
+        if (!status) {
+            f.reset();
+            task.reset();
+            s = std::make_unique<DemoSession>();
+            QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+            task = std::make_unique<EdcTask>(s->study.get());
+            task->setWorkMode(EDC_WORK_MODIFY);
+            page = open(1, 1001, 1, 2);
+            QVERIFY(page);
+            d = f->form.get();
+            view = d->imageView();
+        }
+
+        // The user's change, saved as the page stands.
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        // A value of this row's own, which the page did not hold before.
+        const QString typed = QString::number(50 + ++rows);
+        type(5, typed);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        d->slotSaveIncomplete();
+        QVERIFY2(ModalSeam::lastTitle() != QStringLiteral("Ostrella - Save Error"), qPrintable(ModalSeam::lastText()));
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=putrecord&id=1001&visit=1&plate=2")), 1);
+        QCOMPARE(int(log.count("cmd=putrecord")), 1);
+        QVERIFY(!log.contains("cmd=changekeys"));
+        const QByteArray after = storedLine("id=1001&visit=1&plate=2");
+        const QByteArray line = "d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|" + typed.toUtf8() + "|0|2|";
+        QVERIFY2(after.startsWith(line), after.constData());
+        // Its reasons are the ones it held, and no delete or move reason.
+        const auto reasons = [](const QByteArray &pageLines) {
+            QList<QByteArray> out;
+            for (const QByteArray &line : pageLines.split('\n'))
+                if (line.startsWith("r|"))
+                    out << line.split('|').mid(8, 3).join('|');
+            return out;
+        };
+        QCOMPARE(reasons(after), reasons(before));
+        QVERIFY(storedLine("id=1001&visit=3&plate=2").isEmpty());
+        QCOMPARE(storedLine("id=1001&visit=2&plate=2"), other);
     }
 
     void resolutionSwitchNamesTheShownFaxPage()

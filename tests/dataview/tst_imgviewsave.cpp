@@ -226,15 +226,19 @@ private slots:
         QVERIFY(!before.isEmpty());
 
         // The server refuses: status, level and the page's reasons stay.
-        auto *reason = new RSN_record(4u);
-        reason->setKeys(1001, 1, 0);
-        reason->status = 1;
-        reason->setText(QStringLiteral("Entered for the wrong patient"));
-        reason->changed = true;
-        view->getWorkingRecord()->addRSN(reason);
+        // The delete's reason goes onto the page inside its save, as the
+        // data page puts it there.
+        const auto withReason = [this] {
+            auto *reason = new RSN_record(4u);
+            reason->setKeys(1001, 1, 0);
+            reason->status = 1;
+            reason->setText(QStringLiteral("Entered for the wrong patient"));
+            reason->changed = true;
+            view->pageSave.addReason(view->getWorkingRecord(), reason);
+        };
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Store busy")));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        QVERIFY(!view->save(SAVE_DELETE));
+        QVERIFY(!view->save(SAVE_DELETE, withReason));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Error in saving record changes.<br>Cause: Store busy")));
         QCOMPARE(view->getRecord()->getStatus(), 1);
         QCOMPARE(view->getRecord()->getLevel(), 1);
@@ -244,13 +248,10 @@ private slots:
         // Again without the fault: the reason line and status 7 go, and the
         // page shows as a new empty pending page.
         server.clearFaults();
-        reason = new RSN_record(4u);
-        reason->setKeys(1001, 1, 0);
-        reason->status = 1;
-        reason->setText(QStringLiteral("Entered for the wrong patient"));
-        reason->changed = true;
-        view->getWorkingRecord()->addRSN(reason);
-        QVERIFY(saved(SAVE_DELETE));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        const bool deleted = view->save(SAVE_DELETE, withReason);
+        ModalSeam::clear();
+        QVERIFY(deleted);
         QVERIFY(storedLine(server, "id=1001&visit=0&plate=1").isEmpty());
         const QByteArray audit = dataFile(server, QStringLiteral("studies/254/audit.log"));
         QVERIFY2(audit.contains("|1001,0,1|1001,0,1|r|1|1|0000/0000000|254|1|0|1001|2||Entered for the wrong patient|"),
@@ -522,15 +523,33 @@ private slots:
         form->oldPatient = 3001;
         form->oldVisit = 1;
         form->oldPlate = 3;
+        // The delete is refused after the router took the page: the message
+        // says so, and the page stays here as it was.
+        const QByteArray here = storedLine(server, "id=3001&visit=1&plate=3");
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         view->slotFixStudyNumber(255);
-        QCOMPARE(deleted.size(), 1);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(deleted.size(), 0);
+        QVERIFY2(ModalSeam::lastText().contains(
+                     QStringLiteral("The page was sent to the router but was not deleted from this study.")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(storedLine(server, "id=3001&visit=1&plate=3"), here);
+        QVERIFY(!view->getWorkingRecord()->getRSN(6u, true));
         const QByteArray log = server.requestLog();
-        server.clearFaults();
         for (const char *image : { "2612.0004001", "2612.0004002" })
             QVERIFY2(log.contains(QByteArray(QByteArray("cmd=newrouterimage&info=") + image
                          + "%7CMoved%20from%20study%20254%7C254%7C3001%7C1%7C3&useserverimage")),
                 log.constData());
         QVERIFY2(!log.contains("info=2612.0099001"), log.constData());
+
+        // Tried again: the page is in the router already and goes no second
+        // time; the delete goes through.
+        server.clearLog();
+        ModalSeam::clear();
+        view->slotFixStudyNumber(255);
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(int(server.requestLog().count("cmd=newrouterimage")), 0);
         QVERIFY(storedLine(server, "id=3001&visit=1&plate=3").isEmpty());
         QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log"))
                     .contains("|3001,1,3|3001,1,3|r|1|1|0000/0000000|254|3|1|3001|4||Keys [3001,1,3] identified as "

@@ -467,7 +467,8 @@ private slots:
         d->slotCancel();
     }
 
-    // A page that reached the router but stayed in the study says so.
+    // A page that reached the router but stayed in the study says so; the
+    // move tried again sends it to the router no second time.
     void studyMoveThatStayedSaysSo()
     {
         std::unique_ptr<Record> r = fetch(3002, 3, 1);
@@ -475,11 +476,19 @@ private slots:
         ReviewForm d(nullptr);
         d.setStudy(demo.study.get());
         d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+        const int routed = logged(QStringLiteral("cmd=newrouterimage"));
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
         QVERIFY(!d.requestFixStudy(12, QStringLiteral("2612/0004001")));
         QVERIFY(server.clearFaults());
         QVERIFY(d.errorText().contains(QStringLiteral("sent to the router")));
         QVERIFY(d.errorText().contains(QStringLiteral("Disk full")));
+        QCOMPARE(logged(QStringLiteral("cmd=newrouterimage")), routed + 1);
+        // Tried again, the server refusing the delete once more (this user
+        // may not delete the page): the router has the page already, and the
+        // refusal says so again.
+        QVERIFY(!d.requestFixStudy(12, QStringLiteral("2612/0004001")));
+        QVERIFY(d.errorText().contains(QStringLiteral("sent to the router")));
+        QCOMPARE(logged(QStringLiteral("cmd=newrouterimage")), routed + 1);
         d.slotCancel();
     }
 };

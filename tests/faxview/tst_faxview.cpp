@@ -10,6 +10,7 @@
 #include "model/Field.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
+#include "model/RsnRecord.h"
 #include "output/gui/EdcPrint.h"
 #include "output/gui/EmailForm.h"
 #include "util/gui/WindowPlacement.h"
@@ -1083,5 +1084,205 @@ private slots:
     }
 };
 OST_TEST(FaxViewKeysAgainTest)
+
+// Every step of a fax page's save that the server stops (a refusal, a lost
+// connection) puts the page back whole, on a page filed before: the next
+// ordinary save writes exactly the user's change at the page's own keys,
+// with the reasons the page held.
+class FaxPageSaveStopTest : public FaxViewServerFixture
+{
+    Q_OBJECT
+    int rows = 0;
+
+    // The vital signs of 1001's baseline, listed as a filed row and opened:
+    // locked and read from the server.
+    FaxTreeItem *openFiled(
+        const QString &image = QStringLiteral("2645R0001002"), const QString &keys = QStringLiteral("254|2|1|1001"))
+    {
+        s->tree->unlockAll();
+        s->tree->deleteAllFax();
+        QString text = QStringLiteral("0|0|%1|%2|").arg(image, keys);
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(image);
+        if (!item)
+            return nullptr;
+        item->setFaxStatus(FAX_INCOMPLETE, true);
+        s->tree->slotAboutToChange(item);
+        return s->view->getFaxItem() == item && item->getRecord() && !item->getRecord()->isNew ? item : nullptr;
+    }
+
+    void type(int widget, const QString &value)
+    {
+        FieldWidget *w = s->view->getDataWidget()->getFieldWidget(widget);
+        QVERIFY(w);
+        w->setFieldValue(value);
+        s->view->slotValueChanged(w);
+    }
+
+    // The field, code and text of each reason line of a stored page.
+    static QList<QByteArray> reasons(const QByteArray &page)
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &line : page.split('\n'))
+            if (line.startsWith("r|"))
+                out << line.split('|').mid(8, 3).join('|');
+        return out;
+    }
+
+private slots:
+    void init() { ModalSeam::clear(); }
+
+    // (The Faxes tab has no lost step, and its trigger run sends through
+    // the Faxes page, not the view.)
+    void aStoppedStepLeavesThePageForTheNextSave_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("status");
+        const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
+            { "key change", "changekeys" }, { "study move", "putrecord" } };
+        for (const auto &[step, command] : steps)
+            for (int status : { 403, 409, 500, 0 })
+                QTest::addRow(
+                    "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
+                    << step << command << status;
+    }
+
+    void aStoppedStepLeavesThePageForTheNextSave()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, command);
+        QFETCH(int, status);
+        FaxTreeItem *item = openFiled();
+        QVERIFY(item);
+        FaxView *view = s->view.get();
+        const QByteArray before = storedLine(server, "id=1001&visit=1&plate=2");
+        QVERIFY2(before.contains("\nr|3|1|"), before.constData());
+        // A reason the user gave on the plate field, not saved yet: a delete
+        // puts its own in that place while it runs.
+        auto *own = new RSN_record(4u);
+        own->setKeys(1001, 2, 1);
+        own->status = 3;
+        own->setText(QStringLiteral("Plate checked"));
+        own->changed = true;
+        view->getEditRecord()->addRSN(own);
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        if (status)
+            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        else
+            QVERIFY(server.faultDrop(command));
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool ok = true;
+        if (step == QLatin1String("ordinary save")) {
+            type(5, QStringLiteral("70"));
+            ok = view->save(FaxView::SAVE_INCOMPLETE);
+        } else if (step == QLatin1String("delete")) {
+            ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
+            view->slotPageDelete();
+            ok = item->getFaxStatus() == FAX_DONE;
+        } else if (step == QLatin1String("key change")) {
+            FaxKeyForm *form = view->keyForm;
+            form->setFaxItem(item, 1, 0);
+            form->newVnum->setText(QStringLiteral("3"));
+            form->rsnVal->setPlainText(QStringLiteral("Visit misread"));
+            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+            form->slotOk();
+            ok = !storedLine(server, "id=1001&visit=3&plate=2").isEmpty();
+        } else {
+            view->keyForm->setFaxItem(item, 1, 0);
+            view->slotFixStudyNumber(255);
+            ok = item->getFaxStatus() == FAX_DONE;
+        }
+        EDC::setPasswordPrompt(nullptr);
+        QVERIFY(server.clearFaults());
+        QVERIFY(!ok);
+        QVERIFY2(view->lastSaveError().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
+            qPrintable(view->lastSaveError()));
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), before);
+        QCOMPARE(view->getFaxItem(), item);
+        // The user's own reason is the page's again, as it was.
+        QVERIFY(view->getEditRecord());
+        RSN_record *kept = view->getEditRecord()->getRSN(4u, true);
+        QVERIFY(kept);
+        QCOMPARE(kept->text, QStringLiteral("Plate checked"));
+        QCOMPARE(kept->status, 3);
+        // A lost connection ends the session: the user signs in again and
+        // opens the page as the server holds it.
+        if (!status) {
+            s = std::make_unique<FaxSession>();
+            QVERIFY(s->open(server.port()));
+            item = openFiled();
+            QVERIFY(item);
+            view = s->view.get();
+        }
+
+        // The user's change, saved as the page stands.
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        // A value of this row's own, which the page did not hold before.
+        const QString typed = QString::number(50 + ++rows);
+        type(5, typed);
+        QVERIFY2(view->save(FaxView::SAVE_INCOMPLETE), qPrintable(view->lastSaveError()));
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=putrecord&id=1001&visit=1&plate=2")), 1);
+        QCOMPARE(int(log.count("cmd=putrecord")), 1);
+        QVERIFY(!log.contains("cmd=changekeys"));
+        const QByteArray after = storedLine(server, "id=1001&visit=1&plate=2");
+        const QByteArray line = "d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|" + typed.toUtf8() + "|0|2|";
+        QVERIFY2(after.startsWith(line), after.constData());
+        // The reasons it held, the user's on the plate field with them (the
+        // line numbers a field after the page's image and study fields).
+        QList<QByteArray> expected = reasons(before);
+        if (status) {
+            expected.removeIf([](const QByteArray &r) { return r.startsWith("2|"); });
+            expected << QByteArray("2||Plate checked");
+        }
+        QList<QByteArray> stored = reasons(after);
+        std::sort(expected.begin(), expected.end());
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored, expected);
+        QVERIFY(storedLine(server, "id=1001&visit=3&plate=2").isEmpty());
+        s->tree->unlockAll();
+    }
+
+    // A page moved to another study whose delete here the server refuses:
+    // the message says the router has it, and the move tried again sends
+    // it to the router no second time and deletes it. The adverse event of
+    // 3001's visit 1, whose image came by fax.
+    void aMoveTriedAgainSendsThePageToTheRouterOnce()
+    {
+        FaxTreeItem *item = openFiled(QStringLiteral("2612/0004001"), QStringLiteral("254|3|1|3001"));
+        QVERIFY(item);
+        FaxView *view = s->view.get();
+        const QByteArray before = storedLine(server, "id=3001&visit=1&plate=3");
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        QVERIFY(server.clearLog());
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        view->keyForm->setFaxItem(item, 1, 0);
+        view->slotFixStudyNumber(255);
+        QVERIFY(server.clearFaults());
+        QVERIFY(item->getFaxStatus() != FAX_DONE);
+        QVERIFY2(view->lastSaveError().contains(
+                     QStringLiteral("The page was sent to the router but was not deleted from this study.")),
+            qPrintable(view->lastSaveError()));
+        QCOMPARE(storedLine(server, "id=3001&visit=1&plate=3"), before);
+        QCOMPARE(int(server.requestLog().count("cmd=newrouterimage&info=2612.0004001%7C")), 1);
+
+        QVERIFY(server.clearLog());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        view->keyForm->setFaxItem(item, 1, 0);
+        view->slotFixStudyNumber(255);
+        EDC::setPasswordPrompt(nullptr);
+        QCOMPARE(item->getFaxStatus(), FAX_DONE);
+        const QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("cmd=newrouterimage"), log.constData());
+        QVERIFY(storedLine(server, "id=3001&visit=1&plate=3").isEmpty());
+    }
+};
+OST_TEST(FaxPageSaveStopTest)
 
 #include "tst_faxview.moc"

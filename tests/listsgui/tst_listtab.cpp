@@ -396,6 +396,52 @@ private slots:
         QVERIFY(request.unlock(3003, 1, 3));
     }
 
+    // A page moved to another study whose delete here the server refuses:
+    // the move tried again sends it to the router no second time, and the
+    // delete goes through.
+    void aStudyMoveTriedAgainRoutesThePageOnce()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(3));
+        const auto move = [&tab] {
+            QVERIFY(tab.recordTable()->selectRecord(3001, 1, 3, 0, 0));
+            auto *timer = new QTimer(&tab);
+            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+                ListKeyForm *k = tab.keyDialog();
+                if (!k->isVisible())
+                    return;
+                timer->stop();
+                k->studyCk->setChecked(true);
+                k->newSnum->setText(QStringLiteral("25"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                k->slotOk();
+                if (k->isVisible()) {
+                    qWarning("%s", qPrintable(ModalSeam::lastText()));
+                    k->reject();
+                }
+            });
+            timer->start(10);
+            tab.slotPageFixKey();
+        };
+        const int count = int(server.requestLog().count("cmd=newrouterimage&info=2612.0004001%7C"));
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        move();
+        QVERIFY(server.clearFaults());
+        QVERIFY(serverRecord(3001, 1, 3));
+        QCOMPARE(int(server.requestLog().count("cmd=newrouterimage&info=2612.0004001%7C")), count + 1);
+
+        ModalSeam::clear();
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        move();
+        QVERIFY(!serverRecord(3001, 1, 3));
+        QCOMPARE(int(server.requestLog().count("cmd=newrouterimage&info=2612.0004001%7C")), count + 1);
+    }
+
     // Printing "all" prints only the rows the table shows, here the one
     // task page among plate 1's four.
     void printingAllPrintsOnlyTheShownRows()

@@ -31,6 +31,7 @@
 #include "net/EdcRequest.h"
 #include "output/gui/DispForm.h"
 #include "qc/gui/ApproveForm.h"
+#include "router/core/RoutedImages.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/approve/ListApprove.h"
 #include "widgets/DataView.h"
@@ -419,7 +420,12 @@ void ListForm::slotPageFixKey()
             work->addRSN(reason);
         else
             currRecord->addRSN(reason);
-        saveRecord(7);
+        // Once the page is deleted the router's copy is the only one: its
+        // images are no longer this study's to remember.
+        QStringList sent = Record::pageRasterNames(currRecord->getSecondaryList());
+        sent.append(currRecord->getImageName());
+        if (saveRecord(7) && study())
+            RoutedImages::forget(study(), sent);
     }
     if (edcTask) {
         if (openNewPage)
