@@ -55,6 +55,7 @@ private:
     void bodyProgress(qint64 bytes);
     void armBodyLimit();
     bool bodyKeepsPace();
+    void refuseSlowBody();
     void dispatch(const HttpRequest &req);
     void startWork(const HttpReply &reply, bool close);
     // Does the next slice of the pending reply's work, and sends the reply
@@ -79,6 +80,8 @@ private:
     qint64 bodyLength = 0;
     // The bytes still to pass over of a body refused before it was read.
     qint64 discardLeft = 0;
+    // The body passed over is one refused for its pace: only a stop ends it.
+    bool passingSlowBody = false;
     bool inBody = false;
     bool requestStarted = false;
     bool busy = false;
