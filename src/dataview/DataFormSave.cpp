@@ -209,7 +209,7 @@ void DataForm::reopenSavedPage(RecordTreeItem *item)
 
 bool DataForm::saveAndAdvance(SaveMode mode)
 {
-    if (!EDC::leaveField(true, true, true))
+    if (!EDC::leaveField(EDC::LeaveWithAllSteps))
         return false;
     EdcEC *ec = EDC::getEcHandler();
     if (ec && ec->isEcCloseStudy())

@@ -305,7 +305,7 @@ bool FaxTree::isSaveChange()
     Record *r = workingItem->getRecord();
     if (!isLocked(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber())))
         return true;
-    if (!EDC::leaveField(true, true, true))
+    if (!EDC::leaveField(EDC::LeaveWithAllSteps))
         return false;
     if (!faxView || !faxView->isValueChanged())
         return true;
