@@ -335,26 +335,6 @@ bool FaxTree::isSaveChange()
     }
 }
 
-bool FaxTree::saveFinal()
-{
-    return emitSaveChange(SaveFinal);
-}
-
-bool FaxTree::saveIncomplete()
-{
-    return emitSaveChange(SaveIncomplete);
-}
-
-bool FaxTree::savePending()
-{
-    return emitSaveChange(SavePending);
-}
-
-bool FaxTree::saveDiscard()
-{
-    return emitSaveChange(SaveDiscard);
-}
-
 bool FaxTree::saveOnLeave()
 {
     if (topLevelItemCount() == 0)

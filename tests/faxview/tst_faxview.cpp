@@ -128,6 +128,23 @@ private slots:
         s->tree->unlockAll();
     }
 
+    // The monitor may see blinded values: the page's fields show them once
+    // the page's keys are locked, not before, and the view tells the Faxes
+    // tab so, whose page image then shows the fax's own ink for them.
+    void theBlindedRightShowsOnceTheKeysAreLocked()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0016001"));
+        QVERIFY(item);
+        QSignalSpy access(s->view.get(), &FaxView::BlindedAccessChanged);
+        QVERIFY(!s->view->showsBlinded());
+        QVERIFY(!s->view->getDataWidget()->hasAccessBlinded());
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QVERIFY(s->view->showsBlinded());
+        QVERIFY(!access.isEmpty());
+        QCOMPARE(access.last().first().toBool(), true);
+        s->tree->unlockAll();
+    }
+
     void aNewPageOpensUnlockedAndLocksAtTheFirstDataField()
     {
         FaxTreeItem *item = openNew(QStringLiteral("2612/0016001"));
