@@ -104,6 +104,7 @@ void HttpConnection::readMore()
                 break;
             inBody = false;
             requestStarted = false;
+            passingSlowBody = false;
             continue;
         }
         if (buffer.size() < bodyLength) {
@@ -215,7 +216,8 @@ void HttpConnection::bodyProgress(qint64 bytes)
 
 void HttpConnection::armBodyLimit()
 {
-    const qint64 next = qMin(progressDeadline.remainingTime(), windowEnd.remainingTime());
+    const qint64 next = passingSlowBody ? progressDeadline.remainingTime()
+                                        : qMin(progressDeadline.remainingTime(), windowEnd.remainingTime());
     limit.start(int(qBound(qint64(0), next, qint64(server->limits().requestMs))));
 }
 
@@ -226,6 +228,8 @@ bool HttpConnection::bodyKeepsPace()
 {
     if (progressDeadline.hasExpired())
         return false;
+    if (passingSlowBody)
+        return true;
     if (windowEnd.hasExpired()) {
         const VxServer::Limits &l = server->limits();
         if (windowBytes * 1000 < qint64(l.bodyMinRate) * l.bodyWindowMs)
@@ -425,6 +429,18 @@ void HttpConnection::timedOut()
         armBodyLimit();
         return;
     }
+    if (inBody && discardLeft == 0 && !progressDeadline.hasExpired()) {
+        refuseSlowBody();
+        return;
+    }
+    if (passingSlowBody) {
+        // The rest of a body refused for its pace stopped: its answer went
+        // already, the connection just closes.
+        closing = true;
+        limit.stop();
+        socket->disconnectFromHost();
+        return;
+    }
     if (requestStarted) {
         fail(408, "The request took too long");
         return;
@@ -438,6 +454,24 @@ void HttpConnection::timedOut()
         return;
     }
     socket->disconnectFromHost();
+}
+
+// A body that still comes, but below the floor, is answered at once and
+// the rest of it passed over as it arrives, held only to making progress:
+// the client is told why while its session and its locks stay.
+void HttpConnection::refuseSlowBody()
+{
+    discardLeft = bodyLength - buffer.size();
+    buffer.clear();
+    const bool close = current.close;
+    current = HttpRequest();
+    passingSlowBody = true;
+    HttpReply r;
+    r.status = 408;
+    r.reason = "The request took too long";
+    finish(r, close);
+    if (!closing)
+        armBodyLimit();
 }
 
 void HttpConnection::evict()

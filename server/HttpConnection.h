@@ -58,6 +58,7 @@ private:
     // server's budget (VxServer::admitBody).
     void releaseBody();
     bool bodyKeepsPace();
+    void refuseSlowBody();
     void dispatch(const HttpRequest &req);
     void startWork(const HttpReply &reply, bool close);
     // Does the next slice of the pending reply's work, and sends the reply
@@ -82,6 +83,8 @@ private:
     qint64 bodyLength = 0;
     // The bytes still to pass over of a body refused before it was read.
     qint64 discardLeft = 0;
+    // The body passed over is one refused for its pace: only a stop ends it.
+    bool passingSlowBody = false;
     bool inBody = false;
     bool requestStarted = false;
     bool busy = false;

@@ -244,9 +244,41 @@ QByteArray BatchEdit::dataLine() const
     return "d|" + line.getRecordString().toUtf8() + "|\r\n";
 }
 
+namespace {
+
+// Whether two query lines differ at most in the query's status and its
+// modification and resolution stamps.
+bool onlyStatusDiffers(const QString &a, const QString &b)
+{
+    QStringList x = a.split(QLatin1Char('|'));
+    QStringList y = b.split(QLatin1Char('|'));
+    if (x.size() != y.size() || x.size() < 4)
+        return false;
+    // The line ends with the creation, modification and resolution stamps
+    // and the usage; it begins with the status.
+    for (QStringList *parts : { &x, &y }) {
+        parts->removeAt(parts->size() - 2);
+        parts->removeAt(parts->size() - 2);
+        parts->removeFirst();
+    }
+    return x == y;
+}
+
+} // namespace
+
 QByteArray BatchEdit::queryLine(QC_record *q, QC_record *saved, int studyNumber, int site) const
 {
     QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
+    // A query changed in its status alone (put to pending by a reason,
+    // resolved) keeps the saved modification stamp, and a resolved one kept
+    // resolved its resolution stamp.
+    if (saved && saved != q && saved->created == q->created) {
+        if (onlyStatusDiffers(copy.getRecordString(workingCopy, studyNumber, site),
+                saved->getRecordString(workingCopy, studyNumber, site)))
+            copy.modified = saved->modified;
+        if (saved->status >= 3 && saved->status <= 5 && !saved->resolved.isEmpty() && q->status == saved->status)
+            copy.resolved = saved->resolved;
+    }
     if (saved == q)
         copy.modified = QStringLiteral("*");
     copy.wildcardTimestamp(saved);

@@ -211,7 +211,7 @@ bool DataForm::saveAndAdvance(SaveMode mode)
 {
     // Leaving the field settles its double entry; the page-exit checks run
     // only for a page that may be saved.
-    if (!EDC::leaveField(true, true, true))
+    if (!EDC::leaveField(EDC::LeaveWithAllSteps))
         return false;
     if (imgView->refusesUnsettledSave(mode))
         return false;

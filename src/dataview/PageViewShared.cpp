@@ -14,6 +14,7 @@
 #include "model/VisitMap.h"
 #include "model/WireText.h"
 #include "qc/QcDecode.h"
+#include "util/TextFunctions.h"
 #include "widgets/MesgForm.h"
 
 #include <QScrollArea>
@@ -100,21 +101,6 @@ void PageViewShared::updateQcDecode(QcDecode &decode, Record *record, Study *stu
     record->qcMap.setInterQcPerm(viewInternal, viewResolved);
     decode.setQcRecMap(&record->qcMap, record);
 }
-
-namespace {
-
-// Two texts of one number, as a field's format may show the stored one
-// ("01001" for "1001", "072.5" for "72.5"); whole numbers compare exactly.
-bool sameNumber(const QString &stored, const QString &shown, bool whole)
-{
-    bool a = false;
-    bool b = false;
-    const bool same = whole ? stored.trimmed().toLongLong(&a) == shown.trimmed().toLongLong(&b)
-                            : stored.trimmed().toDouble(&a) == shown.trimmed().toDouble(&b);
-    return same && a && b;
-}
-
-} // namespace
 
 bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)
 {

@@ -218,11 +218,6 @@ public:
     bool isViewOnly() const { return viewOnly; }
     RecordTreeItem *lockedPlateItem() const { return lockedPlate; }
     RecordTreeItem *lockedNodeItem() const { return lockedNode; }
-    bool saveFinal();
-    bool saveIncomplete();
-    bool savePending();
-    bool saveLost();
-    bool saveDiscard();
 
     // Icons.
     void updatePlateIcon(QTreeWidgetItem *plate, IconType type);
@@ -518,7 +513,6 @@ private:
     // back after a failed release.
     bool unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
         void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg);
-    bool saveAs(SaveMode mode);
     bool __openSite(QTreeWidgetItem *site);
     bool __openPatient(QTreeWidgetItem *patient);
     bool __openVisit(QTreeWidgetItem *visit);

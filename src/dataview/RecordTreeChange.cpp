@@ -177,7 +177,7 @@ bool RecordTree::isSaveChange(QTreeWidgetItem *plate)
     if (valueChanged) {
         if (!plate || itemDepth(plate) != 3)
             return true;
-        if (!EDC::leaveField(true, true, true))
+        if (!EDC::leaveField(EDC::LeaveWithAllSteps))
             return false;
         if (imageView && imageView->isValueChanged()) {
             SaveForm dlg(this, true);

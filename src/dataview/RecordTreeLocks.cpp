@@ -463,36 +463,3 @@ bool RecordTree::unlock(bool ask)
     lockMode = EDC_LOCK_VIEW;
     return true;
 }
-
-// The open page saves (or is given up) in the mode; true when nothing is
-// left unsaved.
-bool RecordTree::saveAs(SaveMode mode)
-{
-    emit SaveChange(mode);
-    return !valueChanged;
-}
-
-bool RecordTree::saveFinal()
-{
-    return saveAs(SAVE_FINAL);
-}
-
-bool RecordTree::saveIncomplete()
-{
-    return saveAs(SAVE_INCOMPLETE);
-}
-
-bool RecordTree::savePending()
-{
-    return saveAs(SAVE_PENDING);
-}
-
-bool RecordTree::saveLost()
-{
-    return saveAs(SAVE_LOST);
-}
-
-bool RecordTree::saveDiscard()
-{
-    return saveAs(SAVE_CANCEL);
-}

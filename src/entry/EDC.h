@@ -113,8 +113,20 @@ public:
 
     // True when the focus may go to the field.
     static bool enterField(FieldWidget *w, bool validate, bool runExitCheck);
-    // Validates and leaves the current field; false when the focus must stay.
-    static bool leaveField(bool validate, bool unblock, bool compareDde);
+    // What leaving the current field does beside leaving it: test the value
+    // (asking a reason where the field needs one), let the checks run again
+    // that were held while the field was current, and compare a double
+    // entry with the stored value.
+    enum LeaveStep : unsigned {
+        LeaveOnly = 0,
+        LeaveValidate = 1,
+        LeaveUnblock = 2,
+        LeaveCompareDde = 4,
+        LeaveWithAllSteps = LeaveValidate | LeaveUnblock | LeaveCompareDde
+    };
+    // Leaves the current field with the given steps (LeaveStep bits); false
+    // when the focus must stay.
+    static bool leaveField(unsigned steps);
     // The whole leave of the current field, as a moving key does it:
     // leaveField with all its checks, then the field's exit check; false
     // when the field keeps the focus.

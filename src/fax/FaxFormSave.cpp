@@ -292,7 +292,7 @@ void FaxForm::saveAndAdvance(SaveMode mode)
 {
     if (!isStatusSave(mode))
         return;
-    if (!EDC::leaveField(true, true, true))
+    if (!EDC::leaveField(EDC::LeaveWithAllSteps))
         return;
     EdcEC *ec = EDC::getEcHandler();
     if (ec && ec->isEcCloseStudy())

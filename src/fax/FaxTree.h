@@ -108,10 +108,6 @@ public:
     void buildRecord(QTextStream &reply, FaxTreeItem *item);
     bool isSaveChange();
     bool saveChange() { return isSaveChange(); }
-    bool saveFinal();
-    bool saveIncomplete();
-    bool savePending();
-    bool saveDiscard();
     bool saveOnLeave();
     bool nextFax();
     bool openFaxPage(qint64 id, int visit, int plate);

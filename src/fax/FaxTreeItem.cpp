@@ -1,6 +1,7 @@
 #include "fax/FaxTreeItem.h"
 
 #include "model/Record.h"
+#include "util/TextFunctions.h"
 
 #include <QHash>
 #include <QPainter>
@@ -247,13 +248,8 @@ bool FaxTreeItem::keysDifferFromBackup() const
 {
     if (!keysBackedUp || !record)
         return false;
-    const auto differs = [](const QString &a, const QString &b) {
-        bool x = false;
-        bool y = false;
-        const qlonglong m = a.trimmed().toLongLong(&x);
-        const qlonglong n = b.trimmed().toLongLong(&y);
-        return x && y ? m != n : a.trimmed() != b.trimmed();
-    };
+    const auto differs
+        = [](const QString &a, const QString &b) { return !sameNumber(a, b, true) && a.trimmed() != b.trimmed(); };
     return differs(backupId, record->getField(6u)) || differs(backupVisit, record->getField(5u))
         || differs(backupPlate, record->getField(4u));
 }

@@ -305,7 +305,7 @@ bool FaxTree::isSaveChange()
     Record *r = workingItem->getRecord();
     if (!isLocked(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber())))
         return true;
-    if (!EDC::leaveField(true, true, true))
+    if (!EDC::leaveField(EDC::LeaveWithAllSteps))
         return false;
     if (!faxView || !faxView->isValueChanged())
         return true;
@@ -333,26 +333,6 @@ bool FaxTree::isSaveChange()
     default:
         return true;
     }
-}
-
-bool FaxTree::saveFinal()
-{
-    return emitSaveChange(SaveFinal);
-}
-
-bool FaxTree::saveIncomplete()
-{
-    return emitSaveChange(SaveIncomplete);
-}
-
-bool FaxTree::savePending()
-{
-    return emitSaveChange(SavePending);
-}
-
-bool FaxTree::saveDiscard()
-{
-    return emitSaveChange(SaveDiscard);
 }
 
 bool FaxTree::saveOnLeave()

@@ -132,6 +132,8 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     connect(http, &HttpsTransport::responseHeaderReceived, this, &DB::responseHeaderReceived);
     connect(http, &HttpsTransport::requestFinished, this, &DB::requestFinished);
     connect(http, &HttpsTransport::stateChanged, this, &DB::stateChanged);
+    connect(http, &HttpsTransport::uploadProgress, this,
+        [this](int id, qint64 sent, qint64 total) { emit uploadProgress(quint16(id), sent, total); });
     connect(http, &HttpsTransport::sslErrors, this, &DB::sslErrors);
 
     auto *event = new DBEvent(receiver, QStringLiteral("Connecting"));

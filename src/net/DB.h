@@ -365,6 +365,8 @@ public slots:
     void do_heartbeat();
 
 signals:
+    // How much of the request's body the server's link has taken.
+    void uploadProgress(quint16 requestId, qint64 sent, qint64 total);
     void disconnected();
     void serverValidationFailed();
 

@@ -22,6 +22,7 @@ HttpsTransport::HttpsTransport(QObject *parent)
     connect(socket, &QSslSocket::encrypted, this, &HttpsTransport::onEncrypted);
     connect(socket, &QSslSocket::errorOccurred, this, &HttpsTransport::onSocketError);
     connect(socket, &QSslSocket::stateChanged, this, &HttpsTransport::onSocketState);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpsTransport::onBytesWritten);
     // Direct, so the decision on the certificate is taken within the
     // handshake.
     connect(socket, &QSslSocket::sslErrors, this, &HttpsTransport::sslErrors);
@@ -168,9 +169,24 @@ void HttpsTransport::sendCurrent()
     head += "\r\n";
     parser.reset();
     input.clear();
+    bodyWritten = 0;
     socket->write(head);
-    if (current->post && !current->body.isEmpty())
-        socket->write(current->body);
+    writeBody();
+}
+
+// A body goes to the connection a piece at a time, as the connection takes
+// the pieces before: how far a large upload has gone can be told.
+void HttpsTransport::writeBody()
+{
+    constexpr qint64 piece = 64 * 1024;
+    if (!current || !current->post)
+        return;
+    const qint64 total = current->body.size();
+    while (bodyWritten < total && socket->bytesToWrite() + socket->encryptedBytesToWrite() < piece) {
+        const qint64 n = qMin(piece, total - bodyWritten);
+        socket->write(current->body.constData() + bodyWritten, n);
+        bodyWritten += n;
+    }
 }
 
 void HttpsTransport::finishCurrent(bool failed)
@@ -180,6 +196,11 @@ void HttpsTransport::finishCurrent(bool failed)
     connecting = false;
     if (!done)
         return;
+    // A reply that came before its body was all sent (a refusal) leaves the
+    // connection waiting for the rest: it goes before the next request.
+    if (!failed && done->post && bodyWritten < done->body.size() && socket->state() == QAbstractSocket::ConnectedState)
+        socket->write(done->body.constData() + bodyWritten, done->body.size() - bodyWritten);
+    bodyWritten = 0;
     const int id = done->id;
     delete done;
     emit requestFinished(id, failed);
@@ -201,6 +222,16 @@ void HttpsTransport::onEncrypted()
 {
     if (current && current->setup)
         finishCurrent(false);
+}
+
+void HttpsTransport::onBytesWritten()
+{
+    if (!current || !current->post || current->body.isEmpty())
+        return;
+    const qint64 total = current->body.size();
+    const qint64 waiting = socket->bytesToWrite() + socket->encryptedBytesToWrite();
+    emit uploadProgress(current->id, qBound(qint64(0), bodyWritten - waiting, total), total);
+    writeBody();
 }
 
 void HttpsTransport::onReadyRead()

@@ -90,6 +90,8 @@ signals:
     void requestStarted(int id);
     void responseHeaderReceived(const HttpReplyHeader &header);
     void requestFinished(int id, bool error);
+    // How much of a POST's body the connection has taken so far.
+    void uploadProgress(int id, qint64 sent, qint64 total);
     void stateChanged(int state);
     void sslErrors(const QList<QSslError> &errors);
 
@@ -106,6 +108,8 @@ private:
     void onSocketState();
     void reportUnconnected();
     void processInput();
+    void onBytesWritten();
+    void writeBody();
 
     QSslSocket *socket = nullptr;
     QString hostName;
@@ -119,6 +123,8 @@ private:
     HttpReplyParser parser;
     QByteArray input;
     QByteArray bodyChunk;
+    // How much of the current POST's body was handed to the connection.
+    qint64 bodyWritten = 0;
     Error lastError = NoError;
     QString lastErrorText;
     // Why the last connection attempt never reached the server (host not

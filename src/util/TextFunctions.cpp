@@ -221,3 +221,12 @@ QString leftWhole(const QString &text, int count)
         --count;
     return text.left(count);
 }
+
+bool sameNumber(const QString &a, const QString &b, bool whole)
+{
+    bool x = false;
+    bool y = false;
+    const bool same = whole ? a.trimmed().toLongLong(&x) == b.trimmed().toLongLong(&y)
+                            : a.trimmed().toDouble(&x) == b.trimmed().toDouble(&y);
+    return same && x && y;
+}

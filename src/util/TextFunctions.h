@@ -35,6 +35,12 @@ bool addToRange(unsigned value, QString range, QString &result);
 
 QString generate_password(int length);
 
+// Two texts of one number, as a field's format may show the stored one
+// ("01001" for "1001", "072.5" for "72.5"): blanks around either are
+// ignored, whole numbers compare exactly, and a text that is not a number
+// is the same as no other.
+bool sameNumber(const QString &a, const QString &b, bool whole);
+
 // The first count UTF-16 units of the text, one fewer when the cut would
 // fall inside a surrogate pair: a cut never splits a character.
 QString leftWhole(const QString &text, int count);

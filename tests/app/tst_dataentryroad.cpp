@@ -1,11 +1,14 @@
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
+#include "WhenModal.h"
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
@@ -13,17 +16,88 @@
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
+#include "login/gui/EdcLogin.h"
+#include "login/gui/InputForm.h"
+#include "media/gui/MediaForm.h"
 #include "model/Field.h"
 #include "net/DB.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A picture of noise: its PNG is about as large as its pixels.
+QByteArray noisePng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int i = 0; i < side; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            line[i] = 0xff000000u | (x & 0xffffffu);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A slow link between the client and the server: what the client sends
+// goes on at most `perTick` bytes every 20 ms, the server's replies at once.
+class SlowLink : public QObject
+{
+public:
+    SlowLink(quint16 serverPort, qint64 perTick)
+        : port(serverPort)
+        , budget(perTick)
+    {
+        listener.listen(QHostAddress::LocalHost);
+        QObject::connect(&listener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = listener.nextPendingConnection()) {
+                auto *server = new QTcpSocket(client);
+                server->connectToHost(QHostAddress::LocalHost, port);
+                QObject::connect(
+                    server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+                QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                auto *pace = new QTimer(client);
+                QObject::connect(pace, &QTimer::timeout, client, [this, client, server] {
+                    if (server->state() == QAbstractSocket::ConnectedState)
+                        server->write(client->read(budget));
+                });
+                pace->start(20);
+            }
+        });
+    }
+    quint16 linkPort() const { return listener.serverPort(); }
+
+private:
+    quint16 port;
+    qint64 budget;
+    QTcpServer listener;
+};
+
+} // namespace
 
 // One page's road through the real main window against the stand-in
 // server: sign in, choose the study, open the page from the record tree,
@@ -77,6 +151,72 @@ private slots:
         QVERIFY2(
             line.startsWith("d|1|") && line.contains("|Headache|") && line.contains("|12/11/2026|"), line.constData());
         QVERIFY(RecordTree::iconNameOf(ae).contains(QStringLiteral("_f_")));
+    }
+
+    // An attach the server refuses for its pace is told in the attach
+    // dialog, and costs neither the session (nor so the page's lock) nor the
+    // page's typed values: the page saves them afterwards. The client's link
+    // carries 400 KiB/s; the server here asks 2 MiB/s of a body over half a
+    // second.
+    void aRefusedAttachKeepsTheSessionAndThePage()
+    {
+        SlowLink link(server.port(), 8 * 1024);
+        QVERIFY(link.linkPort() != 0);
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
+        QVERIFY(menu);
+        // Patient 1002's vital signs of week 2, typed and not saved.
+        QVERIFY(openFromTree(form, 1, 1002, 2, 2));
+        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("19/11/2026")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("79")));
+        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("118")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+
+        const auto limits = [this](const QByteArray &query) {
+            ost::VxHttpClient c(server.port());
+            return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+        };
+        QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
+        auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("scan.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(noisePng(700));
+        out.close();
+        FileDialogSeam::setNextAnswer({ file });
+        QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
+        bool attached = false;
+        whenModal<MediaForm>([&attached](MediaForm *dialog) {
+            whenModal<InputForm>([](InputForm *prompt) {
+                if (prompt->nameVal->isVisible())
+                    prompt->nameVal->setText(QStringLiteral("monitor"));
+                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+                prompt->okBtn->click();
+            });
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            dialog->slotAttach();
+            attached = true;
+            dialog->slotCancel();
+        });
+        menu->slotPageAttach();
+        QVERIFY(attached);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(lost.isEmpty());
+        restore.dismiss();
+        QVERIFY(limits("bodywindow=60000&bodyrate=8192"));
+
+        // The page still holds what was typed, and saves it.
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("079.0"));
+        QVERIFY(form->imageView()->isValueChanged());
+        form->slotSaveFinal();
+        const QByteArray line = stored("id=1002&visit=2&plate=2");
+        QVERIFY2(line.startsWith("d|1|") && line.contains("|19/11/2026|079.0|118|"), line.constData());
+        QVERIFY(lost.isEmpty());
     }
 
     // A missing-value code the server holds for a field opens as that code

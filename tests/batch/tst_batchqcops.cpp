@@ -218,6 +218,46 @@ private slots:
         QCOMPARE(o.record.getRSN(7, true)->text, QStringLiteral("Checked source"));
     }
 
+    // A reason a check adds puts the field's open illegible query to
+    // pending: only its status changes, so the query goes out with its saved
+    // modification stamp. A query whose text a check changed goes out with
+    // "*", the server's stamp.
+    void statusAloneKeepsTheSavedStamp_data()
+    {
+        QTest::addColumn<QByteArray>("check");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("put to pending by a reason")
+            << QByteArray("vxaddreason(AGE, \"Checked source\", 1);") << QByteArray("q|0|")
+            << QByteArray("|Please check||mo 26/04/01 09:00:00|mo 26/04/02 09:00:00||1\r\n");
+        QTest::newRow("text changed") << QByteArray("vxeditqc(AGE, VXQCQRY, \"Look again\", VXQCPROB, 4);")
+                                      << QByteArray("q|1|") << QByteArray("|Look again||mo 26/04/01 09:00:00|*||1\r\n");
+    }
+
+    void statusAloneKeepsTheSavedStamp()
+    {
+        QFETCH(QByteArray, check);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        Ops o(QStringLiteral("1,2,3,4,5"), QStringLiteral("1,2,3,4"), "edit a() { " + check + " }");
+        QVERIFY(o.edit && o.age);
+        EDC::setBatchEditMode(true);
+        o.runner->batchHandler()->setStudy(&o.rs.study);
+        o.age->field->setInherited(Field::PROP_PAGE_END_PROC, false);
+        o.age->field->setPageEndProc(QStringLiteral("a()"));
+        o.saved(4, 1);
+        o.edit->setBatchApply(5);
+        // No connection: the save fails, and the body is what it would
+        // have sent.
+        QVERIFY(!o.edit->execRecord(&o.record));
+        EDC::setBatchEditMode(false);
+        const QByteArray body = o.edit->lastBody();
+        const qsizetype at = body.indexOf("q|");
+        QVERIFY2(at >= 0, body);
+        const QByteArray line = body.mid(at, body.indexOf('\n', at) + 1 - at);
+        QVERIFY2(line.startsWith(head) && line.endsWith(tail), line);
+    }
+
     void needReason()
     {
         Ops o;

@@ -58,7 +58,7 @@ private slots:
 
         // Cancelled: the focus stays and the value is still the new one.
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
-        QVERIFY(!EDC::leaveField(true, true, true));
+        QVERIFY(!EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
         QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("\na\nb"))); // the old and the new value
         QCOMPARE(EDC::currentField(), w);
@@ -66,7 +66,7 @@ private slots:
 
         // Reverted in the dialog: the old value is back and the move goes on.
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), ReasonForm::SeamRevertOld);
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(w->fieldValueToSave(), QStringLiteral("a"));
 
         // Saved: the explained value is taken; the next move asks nothing.
@@ -74,11 +74,11 @@ private slots:
         p.enter(w);
         p.type(QStringLiteral("z"));
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 1);
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(w->last_value, QStringLiteral("z"));
         QVERIFY(!w->isNeedReason());
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(ModalSeam::pending(), 0);
     }
 
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(!EDC::isDoEc());
         EDC::setDoEc(true);
         QVERIFY(!EDC::isDoEc());
-        QVERIFY(EDC::leaveField(false, true, false));
+        QVERIFY(EDC::leaveField(EDC::LeaveUnblock));
         QVERIFY(EDC::isDoEc());
     }
 
@@ -160,7 +160,7 @@ private slots:
         EDC::setEcDirection(0);
         QVERIFY(EDC::enterField(number, true, true));
         number->line_widget->setText(QStringLiteral("1"));
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(ModalSeam::lastDialog(), QString());
         QCOMPARE(number->getDdeCode(), DDE_NO_CHANGE);
         QVERIFY(!p.canvas.ddeFields.contains(number));
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(EDC::enterField(text, true, true));
         text->line_widget->setText(QStringLiteral("abd"));
         ModalSeam::setNextAnswer(QStringLiteral("DdeForm"), 0);
-        QVERIFY(!EDC::leaveField(true, true, true));
+        QVERIFY(!EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DdeForm"));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("abd")));
         QCOMPARE(EDC::currentField(), text);
@@ -178,7 +178,7 @@ private slots:
         // Keeping the stored value puts it back and says so.
         QSignalSpy kept(&p.dde, &DdeForm::OldValueSelected);
         ModalSeam::setNextAnswer(QStringLiteral("DdeForm"), 1);
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(text->fieldValueToSave(), QStringLiteral("abc"));
         QCOMPARE(text->getDdeCode(), DDE_OLD_VALUE);
         QCOMPARE(kept.count(), 1);
@@ -194,7 +194,7 @@ private slots:
         FieldWidget *w = p.at(0);
         QVERIFY(EDC::enterField(w, true, true));
         w->line_widget->setText(QStringLiteral("12"));
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(w->fieldValueToSave(), QStringLiteral("+12"));
         QCOMPARE(w->mem_value, QStringLiteral("+12"));
     }

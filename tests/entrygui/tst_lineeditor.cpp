@@ -513,7 +513,7 @@ private slots:
         QCOMPARE(whole.lw->text(), QStringLiteral("80"));
         QCOMPARE(whole.w->fieldValueToSave(), QStringLiteral("80"));
         // Left, it is shown in the format's layout.
-        QVERIFY(EDC::leaveField(true, true, true));
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
         QCOMPARE(whole.lw->text(), QStringLiteral("080"));
     }
 

@@ -5,6 +5,8 @@
 #include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXcheckWidget.h"
+#include "entry/gui/VXlineWidget.h"
 #include "fax/FaxKeyForm.h"
 #include "fax/FaxPrintForm.h"
 #include "model/Field.h"
@@ -39,6 +41,17 @@ bool lockFree(quint16 port, const QByteArray &keys)
         return false;
     otherClientGet(port, "/DEdid?cmd=unlock&" + keys);
     return true;
+}
+
+// The editor of the page's field of that alias; null when there is none.
+FieldWidget *fieldOf(DataWidget *page, const QString &alias)
+{
+    for (int i = 0; page && i < page->fieldCount(); ++i) {
+        FieldWidget *w = page->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -113,6 +126,23 @@ private slots:
             "&visits=%2A&count=20&ascending&by_record&manual=&readonly=",
             &status));
         QCOMPARE(status, 200);
+        s->tree->unlockAll();
+    }
+
+    // The monitor may see blinded values: the page's fields show them once
+    // the page's keys are locked, not before, and the view tells the Faxes
+    // tab so, whose page image then shows the fax's own ink for them.
+    void theBlindedRightShowsOnceTheKeysAreLocked()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0016001"));
+        QVERIFY(item);
+        QSignalSpy access(s->view.get(), &FaxView::BlindedAccessChanged);
+        QVERIFY(!s->view->showsBlinded());
+        QVERIFY(!s->view->getDataWidget()->hasAccessBlinded());
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QVERIFY(s->view->showsBlinded());
+        QVERIFY(!access.isEmpty());
+        QCOMPARE(access.last().first().toBool(), true);
         s->tree->unlockAll();
     }
 
@@ -837,6 +867,55 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(pdf).absolutePath()));
         s->view->setEmailWin(nullptr);
         s->view->faxItem = nullptr;
+    }
+
+    // A filed, signed page listed again opens with every field but its
+    // keys taking the monitor's edits: the weight, masked from users without
+    // the blinded right, as the visit date and the smoker box. The monitor
+    // clicks each and types. (The page was filed by another session; its
+    // fax has been filed already in the cases above.)
+    void aFiledPageTakesEditsInItsMaskedField()
+    {
+        s->tree->unlockAll();
+        s->tree->deleteAllFax();
+        {
+            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
+            QVERIFY(c);
+            const ost::VxReply put = c->post("/DEdid?cmd=putrecord&id=1002&visit=1&plate=2",
+                "d|1|1|0000/0000000|254|2|1|1002|05/11/2026|82.0|120|35|0|1|*|*|\r\n");
+            QVERIFY2(put.status == 200, QByteArray(QByteArray::number(put.status) + " " + put.reason).constData());
+        }
+        QString text = QStringLiteral("0|0|2612/0015002|254|2|1|1002|");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        item->setFaxStatus(FAX_FINAL, true);
+        s->tree->slotAboutToChange(item);
+        QCOMPARE(s->view->getFaxItem(), item);
+        QVERIFY(s->tree->isLocked(1002, 1, 2));
+        s->view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s->view.get()));
+        DataWidget *page = s->view->getDataWidget();
+        FieldWidget *weight = fieldOf(page, QStringLiteral("Weight"));
+        FieldWidget *visitDate = fieldOf(page, QStringLiteral("VisitDate"));
+        FieldWidget *smoker = fieldOf(page, QStringLiteral("Smoker"));
+        QVERIFY(weight && weight->line_widget && visitDate && visitDate->line_widget && smoker && smoker->check_widget);
+        QCOMPARE(weight->line_widget->text(), QStringLiteral("082.0"));
+        for (FieldWidget *w : { weight, visitDate }) {
+            QTest::mouseClick(w->line_widget, Qt::LeftButton);
+            QTRY_COMPARE(EDC::currentField(), w);
+            const QString before = w->line_widget->text();
+            w->line_widget->selectAll();
+            QTest::keyClicks(w->line_widget, QStringLiteral("7"));
+            QVERIFY2(w->line_widget->text() != before && w->line_widget->text().startsWith(QLatin1Char('7')),
+                qPrintable(w->line_widget->text()));
+        }
+        const bool checked = smoker->check_widget->isChecked();
+        QTest::mouseClick(smoker->check_widget, Qt::LeftButton);
+        QTRY_VERIFY(smoker->check_widget->isChecked() != checked);
+        s->view->hide();
+        s->tree->unlockAll();
     }
 };
 OST_TEST(FaxViewServerTest)

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +48,27 @@ QByteArray wavBytes()
     w << quint32(pcm.size());
     wav += pcm;
     return wav;
+}
+
+// A picture of noise: its PNG is about as large as its pixels.
+QByteArray noisePng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int i = 0; i < side; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            line[i] = 0xff000000u | (x & 0xffffffu);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -207,6 +229,42 @@ private slots:
         QCOMPARE(server.requestLog().count("cmd=attachsecondary"), 1);
         form.slotCancel();
         QVERIFY(form.mediaManager->mediaTypes.isEmpty());
+    }
+
+    // A large document shows how far it has gone while it goes, up to the
+    // whole of it, and the bar goes once it is attached.
+    void aLargeAttachShowsItsProgress()
+    {
+        if (!demo.study)
+            QSKIP("no stand-in server");
+        MediaForm form;
+        form.setStudy(demo.study.get());
+        QSignalSpy attached(&form, &MediaForm::DocAttached);
+        QSignalSpy progress(form.mediaStack, &MediaStack::UploadProgress);
+        Record rec(QStringLiteral("2|1|2612/0001002|254|1|0|3001|x|*|*|"));
+        form.setRecord(&rec, 1);
+        const QByteArray bytes = noisePng(700);
+        QVERIFY(bytes.size() > 1000000);
+        const QString path = writeFile(QStringLiteral("large.png"), bytes);
+        form.addMediaFile(path, path);
+        form.show();
+        bool barShown = false;
+        QString labelShown;
+        connect(form.mediaStack, &MediaStack::UploadProgress, this, [&] {
+            barShown = barShown || form.sendBar->isVisible();
+            labelShown = form.msgLbl->text();
+        });
+        form.slotAttach();
+        QCOMPARE(attached.size(), 1);
+        QVERIFY2(progress.size() >= 2, QByteArray::number(progress.size()).constData());
+        QCOMPARE(progress.last().at(0).toLongLong(), qint64(bytes.size()));
+        QCOMPARE(progress.last().at(1).toLongLong(), qint64(bytes.size()));
+        QVERIFY(progress.first().at(0).toLongLong() < bytes.size());
+        QVERIFY(barShown);
+        QVERIFY2(labelShown.startsWith(QStringLiteral("Sending ")), qPrintable(labelShown));
+        QVERIFY(!form.sendBar->isVisible());
+        QCOMPARE(form.msgLbl->text(), path);
+        form.slotCancel();
     }
 };
 

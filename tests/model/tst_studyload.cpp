@@ -143,10 +143,14 @@ private slots:
         // A failed configuration is reported, not only a missing directory.
         QTest::newRow("server config") << "studyinfo:server.config" << 500 << false << 7 << 0 << 500 << -1;
         QTest::newRow("edit checks") << "studyinfo:editchecks" << 404 << true << 12 << 0 << -1 << -1;
-        QTest::newRow("watermark") << "studyinfo:watermark" << 404 << true << 12 << 1 << -1 << -1;
-        QTest::newRow("problem map") << "studyinfo:qcproblemmap" << 404 << true << 12 << 1 << -1 << -1;
-        QTest::newRow("crf types") << "studyinfo:crftypemap" << 404 << true << 12 << 1 << -1 << -1;
-        QTest::newRow("crf backgrounds") << "studyinfo:crfbkgdmap" << 404 << true << 12 << 1 << -1 << -1;
+        // A table a study may lack is no failure when missing; refused
+        // otherwise, it ends the load.
+        QTest::newRow("watermark") << "studyinfo:watermark" << 404 << true << 12 << 0 << -1 << -1;
+        QTest::newRow("problem map") << "studyinfo:qcproblemmap" << 404 << true << 12 << 0 << -1 << -1;
+        QTest::newRow("crf types") << "studyinfo:crftypemap" << 404 << true << 12 << 0 << -1 << -1;
+        QTest::newRow("crf backgrounds") << "studyinfo:crfbkgdmap" << 404 << true << 12 << 0 << -1 << -1;
+        QTest::newRow("watermark refused") << "studyinfo:watermark" << 500 << false << 9 << 1 << -1 << -1;
+        QTest::newRow("crf types refused") << "studyinfo:crftypemap" << 500 << false << 11 << 1 << -1 << -1;
     }
 
     void failingRequest()

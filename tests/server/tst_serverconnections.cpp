@@ -61,8 +61,10 @@ private slots:
     // An attach sent at the pace of a slow link is read whole, however long
     // it takes; one that stalls for the request limit, or trickles below
     // the floor over a window, is answered 408 and stores nothing. The
-    // limits are the defaults' shape, shortened: a 1 s request limit and a
-    // 2 s window at 8 KiB/s.
+    // trickle is answered as the window ends and its rest passed over: the
+    // connection and its session's locks stay, and its next request is
+    // served. The stalled one closes. The limits are the defaults' shape,
+    // shortened: a 1 s request limit and a 2 s window at 8 KiB/s.
     void bodiesAreHeldToAPaceNotATime_data()
     {
         QTest::addColumn<QByteArray>("limits");
@@ -93,6 +95,10 @@ private slots:
         QVERIFY(setLimits(server, limits));
         auto monitor = session(server, QStringLiteral("monitor"));
         QVERIFY(monitor);
+        auto other = session(server, QStringLiteral("monitor"));
+        QVERIFY(other);
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&" + keys).status, 200);
         const DataState before = dataState(server);
         QByteArray body(size, '\0');
         for (int i = 0; i < size; ++i)
@@ -113,14 +119,29 @@ private slots:
         }
         QVERIFY(r.received);
         QCOMPARE(r.status, status);
-        if (status != 200) {
+        if (status != 200 && stallAfter >= 0) {
             QTRY_VERIFY(!monitor->isOpen());
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty(), qPrintable(changed));
+            // Its session's lock went with it.
+            QTRY_COMPARE(other->get("/DEdid?cmd=lock&" + keys).status, 200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
+            return;
+        }
+        if (status != 200) {
+            QVERIFY(sent < size);
+            QVERIFY(monitor->isOpen());
+            QVERIFY(other->get("/DEdid?cmd=lock&" + keys).status != 200);
+            monitor->sendRaw(body.mid(sent));
+            QVERIFY(monitor->get("/DEdid?cmd=getimage&imageid=" + image).body != body);
+            QCOMPARE(monitor->get("/DEdid?cmd=unlock&" + keys).status, 200);
             const QString changed = changes(before, dataState(server));
             QVERIFY2(changed.isEmpty(), qPrintable(changed));
             return;
         }
         QCOMPARE(sent, size);
         QCOMPARE(monitor->get("/DEdid?cmd=getimage&imageid=" + image).body, body);
+        QCOMPARE(monitor->get("/DEdid?cmd=unlock&" + keys).status, 200);
     }
 
     // A client that pipelines requests and reads none of the replies holds

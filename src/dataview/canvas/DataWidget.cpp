@@ -503,7 +503,7 @@ void DataWidget::setAccessBlinded(bool access)
                 w->setAccessBlinded(access);
     // The widget's own flag, beside its editors'.
     for (FieldWidget *w : std::as_const(fieldWidgets))
-        w->access_blinded = access;
+        w->setMaskedAccess(access);
 }
 
 void DataWidget::changeDataEntryFont()

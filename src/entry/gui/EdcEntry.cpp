@@ -144,7 +144,7 @@ bool EDC::execLeaveProc(FieldWidget *w, bool isField)
 
 bool EDC::leaveFieldWithExitCheck()
 {
-    return leaveField(true, true, true) && execLeaveProc(nullptr, true);
+    return leaveField(LeaveWithAllSteps) && execLeaveProc(nullptr, true);
 }
 
 namespace {
@@ -215,8 +215,11 @@ bool compareDde(FieldWidget *w, bool &tookNew)
 }
 } // namespace
 
-bool EDC::leaveField(bool validate, bool unblock, bool compare)
+bool EDC::leaveField(unsigned steps)
 {
+    const bool validate = steps & LeaveValidate;
+    const bool unblock = steps & LeaveUnblock;
+    const bool compare = steps & LeaveCompareDde;
     if (leaveAnswer())
         return leaveAnswer()();
 
@@ -289,7 +292,7 @@ bool EDC::enterField(FieldWidget *w, bool validate, bool runExitCheck)
         do_enter_ec = false;
         return true;
     }
-    if (!leaveField(validate, false, ec_direction == 0))
+    if (!leaveField((validate ? LeaveValidate : LeaveOnly) | (ec_direction == 0 ? LeaveCompareDde : LeaveOnly)))
         return false;
     if (!is_block_ec) {
         do_ec = true;

@@ -352,8 +352,7 @@ template <class F> void forEachEditor(FieldWidget *w, F f)
 void FieldWidget::setFieldMode(EDC_FieldMode m)
 {
     field_mode = m;
-    const bool editable = !isConstant() && !isMasked() && edit_mode == EDC_EDIT_USER && m == EDC_FIELD_NORMAL;
-    setUserEditable(editable);
+    applyEditModes();
     setEcHidden(m == EDC_FIELD_HIDDEN);
 }
 
@@ -362,6 +361,11 @@ void FieldWidget::setViewMode(EDC_FieldEditMode e)
     if (field && field->isFixVisitNumber())
         e = EDC_EDIT_NONE;
     edit_mode = e;
+    applyEditModes();
+}
+
+void FieldWidget::applyEditModes()
+{
     setUserEditable(!isConstant() && !isMasked() && edit_mode == EDC_EDIT_USER && field_mode == EDC_FIELD_NORMAL);
 }
 
@@ -397,9 +401,19 @@ void FieldWidget::setBlinded(bool b)
                 box->frame->setVisible(box->isVisibleTo(parentWidget()));
 }
 
+void FieldWidget::setMaskedAccess(bool a)
+{
+    const bool wasMasked = isMasked();
+    access_blinded = a;
+    // A masked value the user may now see is edited as the field's modes
+    // allow, and one no longer shown takes no keys.
+    if (isMasked() != wasMasked)
+        applyEditModes();
+}
+
 void FieldWidget::setAccessBlinded(bool a)
 {
-    access_blinded = a;
+    setMaskedAccess(a);
     const bool hiddenMode = field_mode == EDC_FIELD_HIDDEN;
     forEachEditor(this, [&](auto *e) {
         e->access_blinded = a;

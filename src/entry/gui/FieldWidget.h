@@ -57,6 +57,9 @@ public:
     void setBlinded(bool b);
     bool isBlinded() const;
     void setAccessBlinded(bool a);
+    // The field's own right to blinded values, its editors left as they
+    // are: a masked field shows and takes its value only with it.
+    void setMaskedAccess(bool a);
     bool hasAccessBlinded() const;
     void setEcHidden(bool h);
     void setUserEditable(bool e);
@@ -218,6 +221,9 @@ protected:
 
 private:
     void applyBackground(const QColor &bg);
+    // Whether the user may type into the field, from its edit and field
+    // modes and whether its value is masked from the user.
+    void applyEditModes();
     QString decodeCoded(const QString &value, bool &coded) const;
     void revertTo(const QString &value, const QString &missing);
     // A change by the user, or a revert of an editable field: the value is

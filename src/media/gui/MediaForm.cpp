@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -49,6 +51,11 @@ MediaForm::MediaForm(QWidget *parent)
     // A file name is shown as it is, never read as markup.
     msgLbl->setTextFormat(Qt::PlainText);
     horizontalLayout->addWidget(msgLbl);
+    sendBar = new QProgressBar(this);
+    sendBar->setObjectName(QStringLiteral("sendBar"));
+    sendBar->setMaximumWidth(160);
+    sendBar->hide();
+    horizontalLayout->addWidget(sendBar);
     attachBtn = new QPushButton(tr("Attach"), this);
     attachBtn->setObjectName(QStringLiteral("attachBtn"));
     attachBtn->setMinimumWidth(86);
@@ -73,6 +80,7 @@ MediaForm::MediaForm(QWidget *parent)
     frameLayout->addWidget(mediaStack);
     mediaStack->resize(mediaFm->sizeHint());
 
+    connect(mediaStack, &MediaStack::UploadProgress, this, &MediaForm::slotUploadProgress);
     connect(attachBtn, &QPushButton::clicked, this, &MediaForm::slotAttach);
     connect(cancelBtn, &QPushButton::clicked, this, &MediaForm::slotCancel);
     connect(mediaView, qOverload<const QString &>(&MediaView::NowPlaying), this, &MediaForm::slotNowPlaying);
@@ -129,6 +137,19 @@ void MediaForm::slotNowPlaying(const QString &text)
     msgLbl->setText(text);
 }
 
+// A large document takes a while on a slow link: the bar and the label say
+// how far it has gone.
+void MediaForm::slotUploadProgress(qint64 sent, qint64 total)
+{
+    if (total <= 0)
+        return;
+    const QLocale locale;
+    sendBar->setRange(0, 1000);
+    sendBar->setValue(int(sent * 1000 / total));
+    sendBar->show();
+    msgLbl->setText(tr("Sending %1 of %2").arg(locale.formattedDataSize(sent), locale.formattedDataSize(total)));
+}
+
 void MediaForm::slotCancel()
 {
     reject();
@@ -164,11 +185,14 @@ void MediaForm::slotAttach()
     // it, sends nothing until a document is loaded anew.
     attachBtn->setEnabled(false);
     emit RunLongJob(true);
+    const QString shownName = msgLbl->text();
     bool newPage = false;
     const bool ok = mediaStack->reqPutRecord(newPage);
     if (ok)
         mediaStack->reqNotifyReceipt();
     emit RunLongJob(false);
+    sendBar->hide();
+    msgLbl->setText(shownName);
     if (ok) {
         emit DocAttached(newPage);
         return;

@@ -10,6 +10,7 @@ class MediaView;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class Record;
@@ -45,6 +46,8 @@ public:
     QLabel *msgLbl = nullptr;
     QPushButton *attachBtn = nullptr;
     QPushButton *cancelBtn = nullptr;
+    // How much of the document the server has taken, shown while it goes.
+    QProgressBar *sendBar = nullptr;
 
 signals:
     void RunLongJob(bool on);
@@ -56,6 +59,7 @@ public slots:
     void slotCancel();
     void slotAvAvailable(bool available);
     void slotNowPlaying(const QString &text);
+    void slotUploadProgress(qint64 sent, qint64 total);
 
 protected:
     bool event(QEvent *e) override;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QScopeGuard>
 
 bool MediaStack::req_timer_started = false;
 bool MediaStack::do_rec_loading = false;
@@ -399,13 +400,21 @@ bool MediaStack::reqPutRecord(bool &newPage)
     if (!reqRasterID(imageName))
         return false;
 
+    // The document's own request reports how far it has gone.
+    quint16 upload = 0;
+    const QMetaObject::Connection progress
+        = connect(db, &DB::uploadProgress, this, [this, &upload](quint16 id, qint64 sent, qint64 total) {
+              if (id == upload)
+                  emit UploadProgress(sent, total);
+          });
+    const auto uploaded = qScopeGuard([progress] { QObject::disconnect(progress); });
     if (newPage) {
-        db->saveImage(this, imageName, suffix, bytes);
+        upload = db->saveImage(this, imageName, suffix, bytes);
         if (waitReply() != 200)
             return false;
         db->putRecord(this, pid, plate, visit, recordLine(imageName));
     } else {
-        db->attachSecondary(this, imageName, suffix, pid, plate, visit, bytes);
+        upload = db->attachSecondary(this, imageName, suffix, pid, plate, visit, bytes);
     }
     receiptId = imageName.left(9);
     return waitReply() == 200;

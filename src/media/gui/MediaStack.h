@@ -88,6 +88,8 @@ signals:
     // The player was made, just before it takes its first document.
     void PlayerMade(MediaPlay *player);
     void RequestProcessed(int status);
+    // How much of the document being attached the server has taken.
+    void UploadProgress(qint64 sent, qint64 total);
     void MediaIsAvailable(bool available);
     void FullScreen();
 

@@ -645,7 +645,7 @@ void ApproveForm::focusFieldRow(VXtreeWidgetItem *row, int index)
 
 void ApproveForm::slotAboutToChange(QTreeWidgetItem *item)
 {
-    if (dataPageMode && !EDC::leaveField(true, true, true))
+    if (dataPageMode && !EDC::leaveField(EDC::LeaveWithAllSteps))
         return;
     const int index = item ? fieldTree->indexOfTopLevelItem(item) : -1;
     if (index >= 0) {
@@ -700,7 +700,7 @@ void ApproveForm::slotAboutToChangeQc(QTreeWidgetItem *item)
 
 void ApproveForm::slotNextBtn()
 {
-    if (dataPageMode && !EDC::leaveField(true, true, true))
+    if (dataPageMode && !EDC::leaveField(EDC::LeaveWithAllSteps))
         return;
     if (!fNode)
         return;
@@ -714,7 +714,7 @@ void ApproveForm::slotNextBtn()
 
 void ApproveForm::slotPrevBtn()
 {
-    if (dataPageMode && !EDC::leaveField(true, true, true))
+    if (dataPageMode && !EDC::leaveField(EDC::LeaveWithAllSteps))
         return;
     if (!fNode)
         return;
