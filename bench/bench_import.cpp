@@ -8,7 +8,10 @@
 // row had, measured a tight loop that runs from the processor's smallest
 // caches beside checks that walk the rows through the field definitions: a
 // ratio that followed the processor more than the code (2.6 to 8.8 on
-// machines of one kind). Importing: rows written by the wizard's run (lock,
+// machines of one kind). The plain check's own cost leans on the machine
+// too: QDate::fromString, a parser made anew for each date, is two thirds
+// of its time on some machines and far less on others, where the import's
+// checks answer each text of a column once. Importing: rows written by the wizard's run (lock,
 // getrecord, save rules, putrecord, unlock) for new patients, against the
 // same four requests for other new patients' records as bare round trips
 // through DB, the two taking turns pass by pass within each round; each

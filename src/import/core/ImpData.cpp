@@ -361,6 +361,8 @@ bool ImpData::initPlate(Plate *p)
 
 bool ImpData::isReqField(int column) const
 {
+    if (columnsFixed && column >= 0 && column < walkColumns.size())
+        return walkColumns.at(column).key;
     if (!plate)
         return false;
     switch (plate->getNumber()) {
@@ -435,8 +437,28 @@ void ImpData::applyFieldMap(const QList<int> &map, const QStringList &headerList
     mapValues = values;
 }
 
+void ImpData::fixColumns(bool on)
+{
+    columnsFixed = false;
+    walkColumns.clear();
+    if (!on)
+        return;
+    walkMapped = isMapped(-1);
+    const qsizetype n = qMax(headers.size(), qMax(fieldDataList.size(), fieldMap.size()));
+    walkColumns.reserve(n);
+    for (int c = 0; c < n; ++c)
+        walkColumns.append({ isMapped(c), isReqField(c) });
+    columnsFixed = true;
+}
+
 bool ImpData::isMapped(int c) const
 {
+    if (columnsFixed) {
+        if (c < 0)
+            return walkMapped;
+        if (c < walkColumns.size())
+            return walkColumns.at(c).mapped;
+    }
     if (c < 0) {
         if (headerRow.isEmpty() || headers.isEmpty())
             return false;

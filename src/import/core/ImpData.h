@@ -122,6 +122,11 @@ public:
     // field gives it), and a value through the field's legal-value test:
     // while answers are taken, equal texts of one column are answered once.
     QString formatted(int c, const QString &value, int &code) const;
+    // The code alone of the same formatting.
+    int formattedCode(int c, const QString &value) const;
+    // The formatting and whether the formatted text is legal, as the key
+    // checks ask them of a cell one after the other.
+    QString formattedLegal(int c, const FieldData *fd, const QString &value, int &code, bool &legal) const;
     bool legalValue(int c, const FieldData *fd, const QString &value) const;
     // Takes the columns' answers from keepAnswers(true) to keepAnswers(false)
     // (the import run holds them over its rows); a row check run meanwhile
@@ -147,6 +152,13 @@ private:
     QString rawValue(const ImpRec *rec, int col) const;
     bool hasInput(int c) const;
     QString inputValue(const ImpRec *rec, int c) const;
+    // The same cell's text where the row holds it, without a copy; an empty
+    // text where it does not.
+    const QString &inputText(const ImpRec *rec, int c) const;
+    // A cell as cellOf gives it, without a copy where it is the row's own
+    // text (or the column's fixed value); scratch holds any other.
+    const QString &cellText(const ImpRec *rec, int col, QString &scratch) const;
+    const QString &rawText(const ImpRec *rec, int col) const;
     QString fixedValue(int c) const;
     QString fieldValue(const ImpRec *rec, int c) const;
     bool fieldNumberInRange(int plateNumber, int field) const;
@@ -198,9 +210,16 @@ private:
     // texts get equal answers: the pass keeps each column's answers (up to
     // a bound, so a column of unique values costs no more than it did) and
     // drops them when it ends.
+    struct Formatting
+    {
+        QString text;
+        int code = 0;
+        // Whether the formatted text is a legal value: -1 until asked.
+        qint8 legal = -1;
+    };
     struct ColumnAnswers
     {
-        QHash<QString, std::pair<QString, int>> formatted;
+        QHash<QString, Formatting> formatted;
         QHash<QString, bool> legal;
     };
     mutable QList<ColumnAnswers> passAnswers;
@@ -217,4 +236,17 @@ private:
     // columns or the day are not those they were found for.
     void takeAnswers();
     void dropAnswers();
+
+    // While markRows walks the rows, what each column is (mapped, a key
+    // column) is read once for the walk: no row check changes the map, the
+    // headers or the plate, and each row asks it of every column again.
+    struct ColumnFacts
+    {
+        bool mapped = false;
+        bool key = false;
+    };
+    QList<ColumnFacts> walkColumns;
+    bool walkMapped = false;
+    bool columnsFixed = false;
+    void fixColumns(bool on);
 };

@@ -16,6 +16,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 QString annotated(const QString &value, int code, const QString &replacement = QString())
@@ -42,6 +44,19 @@ QString sections(const QString &text, int from, int to = -1)
 
 const QString today = QStringLiteral("today");
 
+// Whether a text holds the character: a cell is a few characters, which a
+// plain walk passes sooner than a search made for long texts.
+bool holds(const QString &text, char16_t c)
+{
+    return std::find(text.cbegin(), text.cend(), QChar(c)) != text.cend();
+}
+
+// Whether a text holds nothing but white space, as trimming would find it.
+bool blank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 } // namespace
 
 int ImpData::plateNumber() const
@@ -65,6 +80,15 @@ QString ImpData::inputValue(const ImpRec *rec, int c) const
     return rec && hasInput(c) ? rec->getField(fieldMap.at(c)) : QString();
 }
 
+const QString &ImpData::inputText(const ImpRec *rec, int c) const
+{
+    static const QString none;
+    if (!rec || !hasInput(c))
+        return none;
+    const int k = fieldMap.at(c);
+    return k < rec->values.size() ? rec->values.at(k) : none;
+}
+
 QString ImpData::fixedValue(int c) const
 {
     return c >= 0 && c < mapValues.size() ? mapValues.at(c) : QString();
@@ -75,14 +99,20 @@ QString ImpData::fieldValue(const ImpRec *rec, int c) const
     return hasInput(c) ? inputValue(rec, c) : fixedValue(c);
 }
 
-QString ImpData::rawValue(const ImpRec *rec, int col) const
+const QString &ImpData::rawText(const ImpRec *rec, int col) const
 {
+    static const QString none;
     if (!rec || col < 0 || col >= fieldMap.size())
-        return QString();
+        return none;
     const int k = fieldMap.at(col);
     if (k < 0)
-        return fixedValue(col);
-    return k < rec->values.size() ? rec->values.at(k) : QString();
+        return col < mapValues.size() ? mapValues.at(col) : none;
+    return k < rec->values.size() ? rec->values.at(k) : none;
+}
+
+QString ImpData::rawValue(const ImpRec *rec, int col) const
+{
+    return rawText(rec, col);
 }
 
 namespace {
@@ -103,8 +133,8 @@ QString ImpData::formatted(int c, const QString &value, int &code) const
     if (kept) {
         const auto it = kept->formatted.constFind(value);
         if (it != kept->formatted.cend()) {
-            code = it->second;
-            return it->first;
+            code = it->code;
+            return it->text;
         }
     }
     EDC_DataCode dc = EDC_DataCode(0);
@@ -113,6 +143,39 @@ QString ImpData::formatted(int c, const QString &value, int &code) const
     if (kept && kept->formatted.size() < kColumnAnswers)
         kept->formatted.insert(value, { out, code });
     return out;
+}
+
+QString ImpData::formattedLegal(int c, const FieldData *fd, const QString &value, int &code, bool &legal) const
+{
+    ColumnAnswers *kept = answersTaken && c >= 0 && c < passAnswers.size() ? &passAnswers[c] : nullptr;
+    if (kept && fd && fd == getFieldData(c)) {
+        const auto it = kept->formatted.find(value);
+        if (it != kept->formatted.end()) {
+            code = it->code;
+            // The legal-value test of the formatted text is kept with it
+            // once asked: the key checks ask both of every key cell.
+            if (it->legal < 0)
+                it->legal = qint8(!it->text.isEmpty() && legalValue(c, fd, it->text));
+            legal = it->legal > 0;
+            return it->text;
+        }
+    }
+    const QString out = formatted(c, value, code);
+    legal = fd && !out.isEmpty() && legalValue(c, fd, out);
+    return out;
+}
+
+int ImpData::formattedCode(int c, const QString &value) const
+{
+    const ColumnAnswers *kept = answersTaken && c >= 0 && c < passAnswers.size() ? &passAnswers.at(c) : nullptr;
+    if (kept) {
+        const auto it = kept->formatted.constFind(value);
+        if (it != kept->formatted.cend())
+            return it->code;
+    }
+    int code = 0;
+    formatted(c, value, code);
+    return code;
 }
 
 bool ImpData::legalValue(int c, const FieldData *fd, const QString &value) const
@@ -179,8 +242,14 @@ QString ImpData::cell(int row, int col) const
 
 QString ImpData::cellOf(const ImpRec *rec, int col) const
 {
+    QString scratch;
+    return cellText(rec, col, scratch);
+}
+
+const QString &ImpData::cellText(const ImpRec *rec, int col, QString &scratch) const
+{
     if (!rec)
-        return QString();
+        return scratch = QString();
     const int n = int(fieldDataList.size());
     const int pn = plateNumber();
     const bool isQc = pn == 511;
@@ -192,26 +261,26 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
     if (isMapped(-1)) {
         if (isQc) {
             if (col == 18 || col == 19)
-                return loginName() + QStringLiteral(" today");
+                return scratch = loginName() + QStringLiteral(" today");
             if (col == 20) {
                 const int status = number(cellOf(rec, 0));
-                return status >= 3 && status <= 5 ? loginName() + QStringLiteral(" today") : QString();
+                return scratch = status >= 3 && status <= 5 ? loginName() + QStringLiteral(" today") : QString();
             }
         } else if (isRsn) {
             if (col == 10 || col == 11)
-                return loginName() + QStringLiteral(" today");
+                return scratch = loginName() + QStringLiteral(" today");
         } else if (n >= 2 && (col == n - 2 || col == n - 1)) {
-            return today;
+            return scratch = today;
         }
     }
 
     if (isInSorting())
-        return rawValue(rec, col);
+        return rawText(rec, col);
 
     if (isReqField(col) && isMapped(col)) {
         const QString v = inputValue(rec, col);
-        if (v.isEmpty() || v.contains(QLatin1Char('.')))
-            return annotated(v, 5);
+        if (v.isEmpty() || holds(v, u'.'))
+            return scratch = annotated(v, 5);
     }
 
     int whole = 0;
@@ -220,7 +289,7 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
         if (dataPlate && isMapped(0) && !isMapped(1)) {
             const QString v = inputValue(rec, 0);
             if (wholeNumber(v, whole) && whole != 3 && number(fixedValue(1)) == 0)
-                return annotated(v, 5);
+                return scratch = annotated(v, 5);
         }
         break;
     case 1:
@@ -229,21 +298,21 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
             const QString status = isMapped(0) ? inputValue(rec, 0) : fixedValue(0);
             int s = 0;
             if (wholeNumber(v, whole) && whole == 0 && wholeNumber(status, s) && s != 3)
-                return annotated(v, 5);
+                return scratch = annotated(v, 5);
         }
         break;
     case 2:
         if (dataPlate && isMapped(2) && hasInput(2)) {
-            const QString v = inputValue(rec, 2);
+            const QString &v = inputText(rec, 2);
             if (!rasterValid(v))
-                return annotated(v, 7, QStringLiteral("0000/0000000"));
+                return scratch = annotated(v, 7, QStringLiteral("0000/0000000"));
         }
         break;
     case 3:
         if (isMapped(3) && hasInput(3)) {
             const QString v = inputValue(rec, 3);
             if (!v.isEmpty() && (!wholeNumber(v, whole) || !study || whole != int(study->getNumber())))
-                return annotated(v, 5);
+                return scratch = annotated(v, 5);
         }
         break;
     case 4:
@@ -251,19 +320,19 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
             if (isMapped(4) && hasInput(4)) {
                 const QString v = inputValue(rec, 4);
                 if (!v.isEmpty() && (!wholeNumber(v, whole) || whole != pn))
-                    return annotated(v, 5);
+                    return scratch = annotated(v, 5);
             }
         } else if (hasInput(4)) {
-            return plateNumberCheck(rec);
+            return scratch = plateNumberCheck(rec);
         }
         break;
     case 5:
         if (const std::optional<QString> refused = visitCheck(rec))
-            return *refused;
+            return scratch = *refused;
         break;
     case 7:
         if (!dataPlate && !fieldValue(rec, 7).isEmpty() && !fieldValue(rec, 4).isEmpty())
-            return fieldNumberCheck(rec);
+            return scratch = fieldNumberCheck(rec);
         break;
     default:
         break;
@@ -272,23 +341,23 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
     if (isQc && col == 8 && rec->permitted && hasInput(6)) {
         bool ok = false;
         const long long id = inputValue(rec, 6).toLongLong(&ok, 10);
-        return ok ? getSiteByPatient(id) : QString();
+        return scratch = ok ? getSiteByPatient(id) : QString();
     }
     if (isQc && col == 12 && hasInput(4) && hasInput(7)) {
         int g = number(inputValue(rec, 7));
         if (g >= 1)
             g += 2;
-        return getQcName(number(inputValue(rec, 4)), g);
+        return scratch = getQcName(number(inputValue(rec, 4)), g);
     }
     if (isQc && col == 11 && (isMapped(18) || isMapped(11)))
-        return replyCheck(rec);
+        return scratch = replyCheck(rec);
     if (dataPlate && col >= 7 && isMapped(col)) {
         const FieldData *fd = getFieldData(col);
         if (fd && fd->field && (fd->type == EDC_TYPE_CHOICE || fd->type == EDC_TYPE_CHECK || fd->type == EDC_TYPE_COMBO)
-            && inputValue(rec, col).trimmed().isEmpty())
-            return QString::asprintf("|%d|%d", 6, fd->field->getValue(0));
+            && blank(inputText(rec, col)))
+            return scratch = QString::asprintf("|%d|%d", 6, fd->field->getValue(0));
     }
-    return rawValue(rec, col);
+    return rawText(rec, col);
 }
 
 bool ImpData::rasterValid(const QString &image) const
@@ -466,19 +535,18 @@ bool ImpData::checkQualify(ImpRec *rec, bool count)
         }
         if (!isReqField(j))
             continue;
-        const QString v = inputValue(rec, j);
-        if (v.isEmpty() || v.contains(QLatin1Char('.'))) {
+        const QString &v = inputText(rec, j);
+        if (v.isEmpty() || holds(v, u'.')) {
             good = false;
             continue;
         }
         int code = 0;
-        const QString f = formatted(j, v, code);
+        bool legal = false;
+        const QString f = formattedLegal(j, getFieldData(j), v, code, legal);
         if (f.isEmpty()) {
             good = false;
             continue;
         }
-        const FieldData *fd = getFieldData(j);
-        const bool legal = fd && legalValue(j, fd, f);
         switch (j) {
         case 0:
             if (legal)
@@ -536,7 +604,7 @@ bool ImpData::checkQualify(ImpRec *rec, bool count)
         rec->permitted = true;
     } else {
         rec->valid = good;
-        if (getSiteByPatient(pid).isEmpty())
+        if (!study->centers.getCenter(study->centers.FindCenter(quint64(pid))))
             rec->permitted = false;
         else if (pn == 511)
             rec->permitted = perm->writeQc(quint64(pid), unsigned(visit), unsigned(plateNo), level);
@@ -566,10 +634,11 @@ bool ImpData::checkFormatted(int row, bool count)
     for (int c = 0; c < fieldDataList.size() && !changed; ++c) {
         if (!isMapped(c) || (plate && isReqField(c)))
             continue;
-        const QString t = cellOf(rec, c);
+        QString scratch;
+        const QString &t = cellText(rec, c, scratch);
         const FieldData *fd = getFieldData(c);
         int code = 0;
-        if (t.contains(QLatin1Char('|'))) {
+        if (holds(t, u'|')) {
             code = t.section(QLatin1Char('|'), 1, 1).toInt();
         } else {
             if (t.isEmpty())
@@ -587,7 +656,7 @@ bool ImpData::checkFormatted(int row, bool count)
                         code = 0;
                 }
             } else {
-                formatted(c, t, code);
+                code = formattedCode(c, t);
             }
         }
         if (code != 0)
@@ -615,9 +684,17 @@ bool ImpData::checkIllegal(int row, bool count)
         const FieldData *fd = getFieldData(c);
         if (!isMapped(c) || !fd || !fd->field)
             continue;
-        QString t = cellOf(rec, c);
-        if (t.contains(QLatin1Char('|')))
-            t = t.section(QLatin1Char('|'), 2);
+        // The cell's own text unless a part of it, or a date written anew,
+        // is what the test needs.
+        QString scratch;
+        const QString &cell = cellText(rec, c, scratch);
+        QString own;
+        const QString *text = &cell;
+        if (holds(cell, u'|')) {
+            own = cell.section(QLatin1Char('|'), 2);
+            text = &own;
+        }
+        const QString &t = *text;
         if (t.isEmpty()) {
             if (fd->field->isRequired() || fd->field->isEssential())
                 bad = true;
@@ -631,15 +708,18 @@ bool ImpData::checkIllegal(int row, bool count)
                     fmt.replace(QLatin1Char('m'), QLatin1Char('M'));
                     fmt.replace(QLatin1Char('Y'), QLatin1Char('y'));
                 }
-                t = QDate::currentDate().toString(fmt);
+                own = QDate::currentDate().toString(fmt);
+                text = &own;
             } else if (!inputDateFmt.isEmpty()) {
                 EDC_DataCode dc = EDC_DataCode(0);
-                const QString converted = fd->convertDate(t, inputDateFmt, dc);
-                if (!converted.isEmpty())
-                    t = converted;
+                QString converted = fd->convertDate(t, inputDateFmt, dc);
+                if (!converted.isEmpty()) {
+                    own = std::move(converted);
+                    text = &own;
+                }
             }
         }
-        if (!legalValue(c, fd, t))
+        if (!legalValue(c, fd, *text))
             bad = true;
     }
     rec->illegal = bad;
@@ -735,12 +815,14 @@ int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *
     const bool ownPass = mapped && on && !answersKept;
     if (ownPass)
         takeAnswers();
+    fixColumns(mapped && on);
     for (int i = 0; i < rows.size(); ++i) {
         if (!mapped || !on)
             clearMark(rows.at(i));
         else if (check(i, rows.at(i)))
             ++marked;
     }
+    fixColumns(false);
     if (ownPass)
         answersTaken = false;
     showFilter = filterWas;
