@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("entered again")), qPrintable(ModalSeam::lastText()));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        form->recordTree()->saveFinal();
+        emit form->recordTree()->SaveChange(SAVE_FINAL);
         QVERIFY(!ModalSeam::takeNextAnswer(QStringLiteral("MesgForm"), nullptr));
         QVERIFY(!server.requestLog().contains("putrecord"));
         QByteArray line = server.storedPage(keys);
