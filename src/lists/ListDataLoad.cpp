@@ -23,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -99,12 +100,12 @@ private:
 
 // The records of a long export, read in parts: the GUI thread reads the
 // first part, and shows its rows, while threads of their own read the
-// records of the later parts from their bytes, each thread the parts the
-// GUI thread needs first of those left. A part's thread makes a record for
-// each "d" line of plain ASCII, in order, and hands it over to the GUI
-// thread; it leaves a null for any other "d" line, which the GUI thread
-// reads through its text. Everything else (the order, the task set,
-// queries, reasons, progress and Cancel) stays with the GUI thread.
+// fields of the later parts' records from their bytes, each thread the
+// part the GUI thread needs first of those left. A part's thread reads the
+// fields of each "d" line of plain ASCII, in order; any other "d" line it
+// leaves unread, for the GUI thread to read through its text. The records
+// themselves, their order, the task set, queries, reasons, progress and
+// Cancel stay with the GUI thread.
 class RecordReaders
 {
 public:
@@ -112,7 +113,20 @@ public:
     static constexpr qsizetype threadedFrom = 1 << 20;
     static constexpr qsizetype partSize = 1 << 19;
 
-    RecordReaders(QByteArrayView body, QThread *home)
+    // The fields of one "d" line and its keys as the record reads them;
+    // unread when the line is not plain ASCII.
+    struct Line
+    {
+        QStringList fields;
+        bool read = false;
+        int status = 0;
+        unsigned plate = 0;
+        unsigned visit = 0;
+        long long id = 0;
+        quint64 patient = 0;
+    };
+
+    explicit RecordReaders(QByteArrayView body)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -125,14 +139,14 @@ public:
             parts.push_back(body.sliced(from, to - from));
             from = to;
         }
-        made.resize(parts.size());
+        lines.resize(parts.size());
         done.resize(parts.size());
         for (size_t i = 1; i < parts.size(); ++i)
             ready.push_back(done[i].get_future());
         for (int t = 0; t < threads; ++t)
-            workers.emplace_back([this, home] {
+            workers.emplace_back([this] {
                 for (size_t i = next++; i < parts.size(); i = next++) {
-                    read(parts[i], made[i], home);
+                    read(parts[i], lines[i]);
                     done[i].set_value();
                 }
             });
@@ -143,42 +157,43 @@ public:
         stop = true;
         for (std::thread &t : workers)
             t.join();
-        for (const std::vector<Record *> &records : made)
-            for (Record *r : records)
-                delete r;
     }
 
     size_t count() const { return parts.size(); }
     QByteArrayView part(size_t i) const { return parts[i]; }
-    // The records of a later part, once its thread is done with it; null
+    // The "d" lines of a later part, once its thread is done with it; null
     // for the first part, which the GUI thread reads itself.
-    std::vector<Record *> *records(size_t i)
+    std::vector<Line> *dataLines(size_t i)
     {
         if (i == 0)
             return nullptr;
         ready[i - 1].wait();
-        return &made[i];
+        return &lines[i];
     }
 
 private:
-    void read(QByteArrayView body, std::vector<Record *> &out, QThread *home) const
+    void read(QByteArrayView body, std::vector<Line> &out) const
     {
-        ReplyLines lines(body);
+        ReplyLines in(body);
         QByteArrayView line;
-        while (!stop && lines.next(line)) {
+        while (!stop && in.next(line)) {
             if (line.isEmpty() || line.at(0) != 'd')
                 continue;
-            Record *r = nullptr;
+            Line &made = out.emplace_back();
             if (Record::readsAlikeFromBytes(line)) {
-                r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
-                r->moveToThread(home);
+                made.fields = Record::readFields(line.sliced(qMin<qsizetype>(2, line.size())));
+                made.read = true;
+                made.status = Record::statusOf(made.fields);
+                made.plate = Record::plateOf(made.fields);
+                made.visit = Record::visitOf(made.fields);
+                made.id = Record::patientIdOf(made.fields);
+                made.patient = made.fields.size() > 6 ? Record::unsignedKey(made.fields.at(6)) : 0;
             }
-            out.push_back(r);
         }
     }
 
     std::vector<QByteArrayView> parts;
-    std::vector<std::vector<Record *>> made;
+    std::vector<std::vector<Line>> lines;
     std::vector<std::promise<void>> done;
     std::vector<std::future<void>> ready;
     std::vector<std::thread> workers;
@@ -346,10 +361,12 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, thread());
+    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body);
     bool canceled = false;
+    const Record *lastAdded = nullptr;
+    RowKey lastKey;
     for (size_t part = 0; part < readers.count() && !canceled; ++part) {
-        std::vector<Record *> *made = readers.records(part);
+        std::vector<RecordReaders::Line> *made = readers.dataLines(part);
         size_t next = 0;
         ReplyLines lines(readers.part(part));
         QByteArrayView line;
@@ -363,20 +380,41 @@ void ListData::buildRecordLines(QByteArrayView body)
                 // text.
                 Record *r = nullptr;
                 QString text;
-                if (made)
-                    r = std::exchange((*made)[next++], nullptr);
-                else if (Record::readsAlikeFromBytes(line))
-                    r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
-                if (!r) {
-                    text = QString::fromUtf8(line).mid(2);
-                    r = new Record(text);
+                RowKey k;
+                int status = 0;
+                long long id = 0;
+                if (made && next < made->size() && (*made)[next].read) {
+                    RecordReaders::Line &read = (*made)[next];
+                    r = new Record(std::move(read.fields));
+                    k = { read.patient, read.visit, read.plate, 0, 0 };
+                    status = read.status;
+                    id = read.id;
+                } else {
+                    if (!made && Record::readsAlikeFromBytes(line)) {
+                        r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
+                    } else {
+                        text = QString::fromUtf8(line).mid(2);
+                        r = new Record(text);
+                    }
+                    k = keyOf(r);
+                    status = r->getStatus();
+                    id = r->getPatientID();
                 }
+                ++next;
                 if (!dataViewFlag)
-                    r->inTask = taskHas(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber()));
-                if (listKind == LIST_DATA && r->isLost(false))
+                    r->inTask = taskHas(id, int(k.visit), int(k.plate));
+                if (listKind == LIST_DATA && status == 0 && r->isLost(false))
                     makeLost(
                         r, text.isNull() ? QString::fromLatin1(line.sliced(qMin<qsizetype>(2, line.size()))) : text);
-                addRecord(r);
+                // A reply comes in key order as a rule: a row past the one
+                // added last, still the list's last, is appended at once.
+                if (!recs.isEmpty() && recs.constLast() == lastAdded
+                    && std::tie(lastKey.patient, lastKey.visit, lastKey.plate) < std::tie(k.patient, k.visit, k.plate))
+                    recs.append(r);
+                else
+                    addRecord(r);
+                lastAdded = r;
+                lastKey = k;
                 lastMatchedRecord = r;
                 ++dataLines;
             } else if (kind == 'q') {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 const QString Record::noText;
 
@@ -69,13 +70,24 @@ Record::Record(const QString &line)
 }
 
 Record::Record(QByteArrayView utf8)
+    : fields(readFields(utf8))
 {
+    finishRead();
+}
+
+Record::Record(QStringList &&read)
+    : fields(std::move(read))
+{
+    finishRead();
+}
+
+QStringList Record::readFields(QByteArrayView utf8)
+{
+    QStringList fields;
     const char *p = utf8.data();
     const qsizetype n = utf8.size();
-    if (n == 0 || p[0] == '|') {
-        finishRead();
-        return;
-    }
+    if (n == 0 || p[0] == '|')
+        return fields;
     // Every "|" ends one field. One pass counts them and tells whether the
     // line is all plain ASCII without a "\\" (the usual case).
     qsizetype count = 0;
@@ -134,7 +146,7 @@ Record::Record(QByteArrayView utf8)
         }
         from = bar + 1;
     }
-    finishRead();
+    return fields;
 }
 
 Record *Record::fromImageLine(const QString &line)
@@ -218,6 +230,11 @@ void Record::setField(unsigned int index, unsigned long long value)
 
 int Record::getStatus() const
 {
+    return statusOf(fields);
+}
+
+int Record::statusOf(const QStringList &fields)
+{
     if (fields.isEmpty())
         return 0;
     unsigned v = 0;
@@ -236,13 +253,28 @@ QString Record::getImageName() const
 
 unsigned int Record::getPlateNumber() const
 {
+    return plateOf(fields);
+}
+
+unsigned int Record::getVisitNumber() const
+{
+    return visitOf(fields);
+}
+
+long long Record::getPatientID() const
+{
+    return patientIdOf(fields);
+}
+
+unsigned Record::plateOf(const QStringList &fields)
+{
     if (fields.size() <= 4)
         return 0;
     unsigned v = 0;
     return shortDigits(fields.at(4), v) ? v : fields.at(4).toUInt();
 }
 
-unsigned int Record::getVisitNumber() const
+unsigned Record::visitOf(const QStringList &fields)
 {
     if (fields.size() <= 5)
         return 0;
@@ -250,7 +282,7 @@ unsigned int Record::getVisitNumber() const
     return shortDigits(fields.at(5), v) ? v : fields.at(5).toUInt();
 }
 
-long long Record::getPatientID() const
+long long Record::patientIdOf(const QStringList &fields)
 {
     if (fields.size() <= 6)
         return 0;

@@ -25,6 +25,12 @@ public:
     explicit Record(const QString &line);
     // The same from UTF-8 bytes, as the reply carries them.
     explicit Record(QByteArrayView utf8Line);
+    // A record of the fields readFields read.
+    explicit Record(QStringList &&read);
+    // The fields of the text after "d|" in UTF-8 bytes, as the record made
+    // from them holds them; it touches nothing but the text it makes, so
+    // any thread may read them.
+    static QStringList readFields(QByteArrayView utf8Line);
     // A secondary image record from the text after "i|": its last field is
     // the image's type ("ras", "png", ...), kept in imageType apart from the
     // fields.
@@ -65,6 +71,11 @@ public:
     unsigned int getPlateNumber() const;
     unsigned int getVisitNumber() const;
     long long getPatientID() const;
+    // The same read from a record's fields (readFields).
+    static int statusOf(const QStringList &fields);
+    static unsigned plateOf(const QStringList &fields);
+    static unsigned visitOf(const QStringList &fields);
+    static long long patientIdOf(const QStringList &fields);
     QString getCreated() const;
     QString getModified() const;
 
