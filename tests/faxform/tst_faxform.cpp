@@ -455,6 +455,10 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         p.form->slotSaveChange(SAVE_FINAL);
         QCOMPARE(prompt.asked, 0);
+        // The save itself goes on: without a server it stops at the lock.
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY2(ModalSeam::lastText().startsWith(QLatin1String("Error in saving record changes.")),
+            qPrintable(ModalSeam::lastText()));
         ModalSeam::clear();
     }
 
