@@ -9,6 +9,7 @@
 #include "dataview/LostForm.h"
 #include "dataview/canvas/CrfView.h"
 #include "dataview/canvas/DataWidget.h"
+#include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
@@ -416,6 +417,8 @@ class DataFormLostTest : public QObject
     ost::VxServerProcess server;
     std::unique_ptr<DemoSession> s;
     std::unique_ptr<EdcTask> task;
+    // The pages the page's checks change elsewhere, run after its save.
+    std::unique_ptr<EcTrigger> trigger;
     std::unique_ptr<PageFixture> f;
     bool passwordStep = false;
     int rows = 0;
@@ -437,7 +440,7 @@ class DataFormLostTest : public QObject
         f = std::make_unique<PageFixture>();
         DataForm *d = f->form.get();
         d->setLockMode(EDC_LOCK_PATIENT);
-        d->setStudy(s->study.get(), 0, task.get(), nullptr, QString());
+        d->setStudy(s->study.get(), 0, task.get(), trigger.get(), QString());
         // A page whose values the canvas wrote in their fields' formats
         // says so in a window first.
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
@@ -465,6 +468,7 @@ private slots:
         QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         task = std::make_unique<EdcTask>(s->study.get());
         task->setWorkMode(EDC_WORK_MODIFY);
+        trigger = std::make_unique<EcTrigger>(s->study.get(), s->db.get(), s->study->getUserPerm());
         passwordStep = passwordStepBuilt();
     }
 
@@ -478,12 +482,14 @@ private slots:
     void cleanupTestCase()
     {
         f.reset();
+        trigger.reset();
         task.reset();
         s.reset();
     }
 
     // Every step of the page's save that the server stops puts the page
-    // back whole: the next ordinary save writes exactly the user's change
+    // back whole, and so does a stopped save of a page its checks changed
+    // elsewhere: the next ordinary save writes exactly the user's change
     // at the page's own keys, and the reason the page held stays. (The
     // Data page's save has no check of its own that stops these steps: the
     // stops here are the server's refusals and a lost connection.)
@@ -494,7 +500,7 @@ private slots:
         QTest::addColumn<int>("status");
         const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
             { "lost", "putrecord" }, { "key change", "changekeys" }, { "key change onto a stored page", "changekeys" },
-            { "study move", "putrecord" } };
+            { "study move", "putrecord" }, { "trigger", "putrecord" } };
         for (const auto &[step, command] : steps)
             for (int status : { 403, 409, 500, 0 })
                 QTest::addRow(
@@ -513,21 +519,28 @@ private slots:
         QVERIFY(page);
         DataForm *d = f->form.get();
         ImgView *view = d->imageView();
-        const QByteArray before = storedLine("id=1001&visit=1&plate=2");
+        QByteArray before = storedLine("id=1001&visit=1&plate=2");
         QVERIFY2(before.contains("\nr|3|1|"), before.constData());
         // The page stored at visit 2, which a key change may make secondary.
         const QByteArray other = storedLine("id=1001&visit=2&plate=2");
         QVERIFY(!other.isEmpty());
+        // The adverse event page of the visit, which a check of this page
+        // may change.
+        const QByteArray triggered = storedLine("id=1001&visit=1&plate=3");
+        QVERIFY(triggered.startsWith("d|3|1|"));
         PasswordAnswer password;
         const auto type = [&view](int widget, const QString &value) {
             FieldWidget *w = view->dataWidget()->getFieldWidget(widget);
             w->setFieldValue(value);
             view->slotValueChanged(w);
         };
-        if (status)
-            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
-        else
-            QVERIFY(server.faultDrop(command));
+        const auto stopCommand = [this, &command, status] {
+            return status ? server.faultStatus(command, status, QStringLiteral("The store is busy"))
+                          : server.faultDrop(command);
+        };
+        const bool triggerStep = step == QLatin1String("trigger");
+        if (!triggerStep)
+            QVERIFY(stopCommand());
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         if (step == QLatin1String("ordinary save")) {
             type(5, QStringLiteral("70"));
@@ -562,6 +575,21 @@ private slots:
                 form->accept();
             });
             view->slotFixKey();
+        } else if (step == QLatin1String("trigger")) {
+            // A check of the page made the adverse event page incomplete:
+            // the server takes the page's own save and stops that page's.
+            QVERIFY(trigger->addTrigData(1001, 1, 3, 2, 1, QString(), 0, false, false));
+            bool stopped = false;
+            const QMetaObject::Connection once = connect(view, &ImgView::TaskCompleted, view, [&stopped, &stopCommand] {
+                if (!stopped)
+                    stopped = stopCommand();
+            });
+            type(5, QStringLiteral("70"));
+            d->slotSaveIncomplete();
+            disconnect(once);
+            QVERIFY(stopped);
+            before = storedLine("id=1001&visit=1&plate=2");
+            QVERIFY2(before.startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|70|"), before.constData());
         } else {
             KeyForm *form = view->keyForm;
             form->studyCk->setChecked(true);
@@ -572,18 +600,33 @@ private slots:
             view->slotFixStudyNumber(255);
         }
         QVERIFY(server.clearFaults());
-        QVERIFY2(ModalSeam::lastTitle() == QStringLiteral("Ostrella - Save Error"), qPrintable(ModalSeam::lastText()));
+        const QString title
+            = triggerStep ? QStringLiteral("Ostrella - VXtrigger") : QStringLiteral("Ostrella - Save Error");
+        QVERIFY2(ModalSeam::lastTitle() == title, qPrintable(ModalSeam::lastText()));
         QCOMPARE(storedLine("id=1001&visit=1&plate=2"), before);
-        QCOMPARE(d->openPage(), page);
+        QCOMPARE(storedLine("id=1001&visit=1&plate=3"), triggered);
+        if (!triggerStep) {
+            QCOMPARE(d->openPage(), page);
+        } else if (status) {
+            // The page's save went through and moved on: the user opens the
+            // page again.
+            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+            QVERIFY(d->recordTree()->gotoPlate(1, 1001, 1, 2));
+            page = d->openPage();
+            QVERIFY(page && page->getRecord());
+            view = d->imageView();
+        }
         // A lost connection ends the session: the user signs in again and
         // opens the page as the server holds it.
         if (!status) {
             f.reset();
+            trigger.reset();
             task.reset();
             s = std::make_unique<DemoSession>();
             QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
             task = std::make_unique<EdcTask>(s->study.get());
             task->setWorkMode(EDC_WORK_MODIFY);
+            trigger = std::make_unique<EcTrigger>(s->study.get(), s->db.get(), s->study->getUserPerm());
             page = open(1, 1001, 1, 2);
             QVERIFY(page);
             d = f->form.get();
@@ -617,6 +660,7 @@ private slots:
         QCOMPARE(reasons(after), reasons(before));
         QVERIFY(storedLine("id=1001&visit=3&plate=2").isEmpty());
         QCOMPARE(storedLine("id=1001&visit=2&plate=2"), other);
+        QCOMPARE(storedLine("id=1001&visit=1&plate=3"), triggered);
     }
 
     void resolutionSwitchNamesTheShownFaxPage()

@@ -26,6 +26,7 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -37,6 +38,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 using namespace listtest;
 
@@ -671,4 +675,198 @@ private slots:
 };
 
 OST_TEST(ListTabTest)
+
+// Every step of a page's save on the List tab that the server stops (a
+// refusal, a lost connection) puts the row's page back whole: the next
+// ordinary save writes exactly the user's change at the page's own keys,
+// with the reasons the page held. The vital signs of 1001's baseline, with
+// a reason on its pulse.
+class ListPageSaveStopTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+    // The field, code and text of each reason line of a stored page.
+    static QList<QByteArray> reasons(const QByteArray &page)
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &line : page.split('\n'))
+            if (line.startsWith("r|"))
+                out << line.split('|').mid(8, 3).join('|');
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The tab of a signed-in monitor in validate mode at the level, on the
+    // page's row.
+    static std::unique_ptr<ListForm> openRow(Session &session, EdcTask &task, int level)
+    {
+        auto tab = std::make_unique<ListForm>(nullptr, nullptr);
+        tab->setStudy(session.study.get(), 0, &task, QString());
+        tab->slotAboutToChange(tab->plateItem(501));
+        tab->recordTable()->selectRecord(ReportA, 1, 501, 0, 0);
+        answerLevelDialog(*tab, level);
+        tab->slotChangeLevel();
+        tab->slotAboutToChange(tab->plateItem(2));
+        if (!tab->recordTable()->selectRecord(1001, 1, 2, 0, 0) || !tab->currentRecord())
+            return nullptr;
+        return tab;
+    }
+
+    // Runs the key dialog with the answers `fill` gives, once it shows.
+    static void answerKeyDialog(ListForm &tab, const std::function<void(ListKeyForm *)> &fill)
+    {
+        auto *timer = new QTimer(&tab);
+        QObject::connect(timer, &QTimer::timeout, &tab, [&tab, timer, fill] {
+            ListKeyForm *k = tab.keyDialog();
+            if (!k->isVisible())
+                return;
+            timer->stop();
+            fill(k);
+            k->slotOk();
+            if (k->isVisible()) {
+                qWarning("%s", qPrintable(ModalSeam::lastText()));
+                k->reject();
+            }
+        });
+        timer->start(10);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        // A key change checks the right to create the page at level 0.
+        QDirIterator it(server.dataDir(), { QStringLiteral("monitor.xml") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray xml = f.readAll();
+            f.close();
+            xml.replace("<WRITELEVELS>1-7</WRITELEVELS>", "<WRITELEVELS>0-7</WRITELEVELS>");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(xml);
+        }
+        QVERIFY(nettest::trustServer());
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+    }
+
+    void cleanupTestCase() { EDC::setPasswordPrompt(nullptr); }
+
+    void init() { ModalSeam::clear(); }
+
+    void aStoppedStepLeavesThePageForTheNextSave_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("status");
+        const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
+            { "key change", "changekeys" }, { "study move", "putrecord" } };
+        for (const auto &[step, command] : steps)
+            for (int status : { 403, 409, 500, 0 })
+                QTest::addRow(
+                    "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
+                    << step << command << status;
+    }
+
+    void aStoppedStepLeavesThePageForTheNextSave()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, command);
+        QFETCH(int, status);
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY2(before.contains("\nr|3|"), before.constData());
+        // Each row's save takes the page to a status and level it did not
+        // hold, so that the page's line and its reasons are sent again.
+        const QList<QByteArray> line = before.left(before.indexOf('\n')).split('|');
+        const int level = line.at(2) == "3" ? 4 : 3;
+        const bool final = line.at(1) != "1";
+
+        auto session = std::make_unique<Session>();
+        QVERIFY(session->open(server, nettest::monitor, nettest::monitorPassword));
+        auto task = std::make_unique<EdcTask>(session->study.get());
+        std::unique_ptr<ListForm> tab = openRow(*session, *task, level);
+        QVERIFY(tab);
+        if (status)
+            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
+        else
+            QVERIFY(server.faultDrop(command));
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        if (step == QLatin1String("ordinary save")) {
+            if (final)
+                tab->slotSaveFinal();
+            else
+                tab->slotSaveIncomplete();
+        } else if (step == QLatin1String("delete")) {
+            ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
+            tab->slotPageDelete();
+        } else if (step == QLatin1String("key change")) {
+            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+            answerKeyDialog(*tab, [](ListKeyForm *k) {
+                k->newVnum->setText(QStringLiteral("3"));
+                k->rsnVal->setPlainText(QStringLiteral("Visit misread"));
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            });
+            tab->slotPageFixKey();
+        } else {
+            answerKeyDialog(*tab, [](ListKeyForm *k) {
+                k->studyCk->setChecked(true);
+                k->newSnum->setText(QStringLiteral("25"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            });
+            tab->slotPageFixKey();
+        }
+        QVERIFY(server.clearFaults());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage(keys), before);
+        QVERIFY(server.storedPage("id=1001&visit=3&plate=2").isEmpty());
+        // The row is the page's still, at its own keys, without the reason
+        // of a delete or a move.
+        QVERIFY(tab->currentRecord());
+        QCOMPARE(tab->currentRecord()->getVisitNumber(), 1u);
+        QVERIFY(!tab->currentRecord()->getRSN(4u, false));
+        QVERIFY(!tab->currentRecord()->getRSN(6u, false));
+        // A lost connection ends the session: the user signs in again and
+        // opens the page as the server holds it.
+        if (!status) {
+            tab.reset();
+            task.reset();
+            session = std::make_unique<Session>();
+            QVERIFY(session->open(server, nettest::monitor, nettest::monitorPassword));
+            task = std::make_unique<EdcTask>(session->study.get());
+            tab = openRow(*session, *task, level);
+            QVERIFY(tab);
+        }
+
+        // The user's change, saved as the row stands.
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        if (final)
+            tab->slotSaveFinal();
+        else
+            tab->slotSaveIncomplete();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=putrecord&id=1001&visit=1&plate=2")), 1);
+        QCOMPARE(int(log.count("cmd=putrecord")), 1);
+        QVERIFY(!log.contains("cmd=changekeys"));
+        const QByteArray after = server.storedPage(keys);
+        QList<QByteArray> expected = line;
+        expected[1] = final ? "1" : "2";
+        expected[2] = QByteArray::number(level);
+        expected[expected.size() - 4] = expected.at(1);
+        const QByteArray changed = expected.mid(0, expected.size() - 3).join('|') + '|';
+        QVERIFY2(after.startsWith(changed), after.constData());
+        // The reasons it held, and no other.
+        QCOMPARE(reasons(after), reasons(before));
+        QVERIFY(server.storedPage("id=1001&visit=3&plate=2").isEmpty());
+    }
+};
+OST_TEST(ListPageSaveStopTest)
 #include "tst_listtab.moc"

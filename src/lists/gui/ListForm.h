@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/menus/ViewPage.h"
+#include "dataview/PageSave.h"
 #include "entry/FieldData.h"
 #include "model/ModRecord.h"
 #include "model/QcRecord.h"
@@ -357,7 +358,7 @@ private:
     void clearKeyChangeState();
     void normaliseKeys(Record *copy, int plate) const;
     QString dataLine(Record *copy) const;
-    bool failedSave(bool ok);
+    void beginPageSave();
 
     QPointer<EmailForm> emailWin;
     ListMenu *listMenu;
@@ -423,6 +424,9 @@ private:
     bool routeToStudy = false;
     bool openNewPage = false;
     bool pageCompatible = true;
+    // The save of the current row's page, from the step that starts it to
+    // its end: a stop puts the row back as it was.
+    PageSave pageSave;
 
     QList<int> imgSplitSizes;
     // The blinded rectangles covered on the page image shown; the media pane

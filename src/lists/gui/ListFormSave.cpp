@@ -143,15 +143,34 @@ QString ListForm::dataLine(Record *copy) const
     return line.getRecordString();
 }
 
+// Starts the save of the current row's page unless a step already started
+// it: from here on a stop gives back the row's record, its working copy and
+// the key change's options.
+void ListForm::beginPageSave()
+{
+    if (!currRecord || !pageSave.begin(currRecord, currRecord->getNewRecPtr()))
+        return;
+    pageSave.keep(keyChangePending);
+    pageSave.keep(keyExists);
+    pageSave.keep(keepExistingRecord);
+    pageSave.keep(routeToStudy);
+    pageSave.keep(openNewPage);
+    pageSave.keep(pageCompatible);
+}
+
+// Sends the page's save; false when it stopped and the page was put back.
 bool ListForm::saveRecord(int mode)
 {
-    if (!currRecord || mode == 0 || mode == 4)
+    if (!currRecord || mode == 0 || mode == 4) {
+        pageSave.commit();
         return true;
+    }
+    beginPageSave();
     Study *s = study();
     const int studyNo = s ? int(s->getNumber()) : 0;
     QString body;
     bool ok = true;
-    QString partial;
+    bool keysMoved = false;
 
     if (mode == 7) {
         if (RSN_record *reason = currRecord->getRSN(routeToStudy ? 6u : 4u, false)) {
@@ -170,11 +189,12 @@ bool ListForm::saveRecord(int mode)
             && edcRequest->putRecord(static_cast<quint64>(currRecord->getPatientID()), currRecord->getPlateNumber(),
                 currRecord->getVisitNumber(), body);
         if (!ok && routeToStudy)
-            partial = tr("The page was sent to the router but was not deleted from this study.");
+            pageSave.wentThrough(PageSave::routedNotDeleted());
         routeToStudy = false;
     } else {
         Record *work = currRecord->getNewRecPtr();
         if (!work) {
+            pageSave.commit();
             refreshCurrentRecord(-1, -1, -1, -1, -1);
             keyChangePending = false;
             return true;
@@ -245,10 +265,12 @@ bool ListForm::saveRecord(int mode)
                 && edcRequest->changeKeys(static_cast<quint64>(oldPid), unsigned(oldPlate), unsigned(oldVisit),
                     QStringLiteral("d|") + line + QStringLiteral("|"), changeMesg, moveMeta, keepExistingRecord);
             if (ok && !body.isEmpty()) {
+                keysMoved = true;
                 ok = edcRequest->putRecord(
                     static_cast<quint64>(work->getPatientID()), work->getPlateNumber(), work->getVisitNumber(), body);
                 if (!ok)
-                    partial = tr("The page's keys were changed, but its queries and reasons were not saved.");
+                    pageSave.wentThrough(
+                        tr("The page's keys were changed, but its queries and reasons were not saved."));
             }
         } else {
             if (work->getField(0) != currRecord->getField(0) || work->getField(1) != currRecord->getField(1))
@@ -284,11 +306,18 @@ bool ListForm::saveRecord(int mode)
         }
     }
 
-    if (!ok) {
+    if (ok) {
+        pageSave.commit();
+    } else {
         const QString cause = edcRequest ? edcRequest->message : tr("Not connected");
-        QString text = tr("Error in saving record changes.<br>Cause: ") + cause.toHtmlEscaped();
-        if (!partial.isEmpty())
-            text += QStringLiteral("<br>") + partial;
+        const QString text = pageSave.stopText(cause);
+        // The page lives under its new keys once they were changed, without
+        // the queries and reasons that were to go with it; any other stop
+        // puts the row back as it was before the save.
+        if (keysMoved)
+            pageSave.commit();
+        else
+            pageSave.stop();
         MesgForm box(this);
         box.setWindowTitle(tr("Ostrella") + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
@@ -298,7 +327,7 @@ bool ListForm::saveRecord(int mode)
     }
     refreshCurrentRecord(-1, -1, -1, -1, -1);
     keyChangePending = false;
-    return ok;
+    return ok || keysMoved;
 }
 
 void ListForm::slotPageDelete()
@@ -334,6 +363,9 @@ void ListForm::slotPageDelete()
              "page!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>");
     if (!EDC::verifyPassword(prompt, false, false, true))
         return;
+    // The delete's reason is the save's first step: a stop takes it off the
+    // page and gives back the one it stood in for.
+    beginPageSave();
     auto *reason = new RSN_record(4u);
     reason->setKeys(static_cast<unsigned long long>(id), unsigned(plate), unsigned(visit));
     reason->status = 1;
@@ -343,10 +375,8 @@ void ListForm::slotPageDelete()
     reason->created = stamp;
     reason->modified = stamp;
     reason->changed = true;
-    if (Record *work = currRecord->getNewRecPtr())
-        work->addRSN(reason);
-    else
-        currRecord->addRSN(reason);
+    Record *work = currRecord->getNewRecPtr();
+    pageSave.addReason(work ? work : currRecord, reason);
     saveRecord(7);
 }
 
@@ -367,7 +397,11 @@ void ListForm::slotPageFixKey()
         return;
     Record *work = currRecord->getNewRecPtr();
     bool samePlate = true;
+    bool moved = false;
     if (keyForm->changeMode != 1) {
+        // The new keys go onto the working copy inside the save: a stop
+        // gives the page its own keys back.
+        beginPageSave();
         QString qcSite;
         QString qcDate;
         keyForm->getNewKeys(newSite, newPid, newVisit, newPlate, changeMesg, qcSite, qcDate);
@@ -395,12 +429,13 @@ void ListForm::slotPageFixKey()
             list->transferLock(newPid, newVisit, newPlate);
             keyForm->transferLock();
         }
-        saveRecord(keyForm->saveMode);
+        moved = saveRecord(keyForm->saveMode);
         if (!samePlate)
             keyForm->unlockNewKeys();
     } else {
         if (!list->requestSendToRouter())
             return;
+        beginPageSave();
         routeToStudy = true;
         int site = 0;
         long long id = 0;
@@ -416,10 +451,7 @@ void ListForm::slotPageFixKey()
         reason->created = stamp;
         reason->modified = stamp;
         reason->changed = true;
-        if (work)
-            work->addRSN(reason);
-        else
-            currRecord->addRSN(reason);
+        pageSave.addReason(work ? work : currRecord, reason);
         // Once the page is deleted the router's copy is the only one: its
         // images are no longer this study's to remember.
         QStringList sent = Record::pageRasterNames(currRecord->getSecondaryList());
@@ -430,7 +462,7 @@ void ListForm::slotPageFixKey()
     if (edcTask) {
         if (openNewPage)
             emit SwitchToDataPlate(newSite, newPid, newVisit, newPlate, 0, 0);
-        if (keyForm->changeMode != 1 && samePlate)
+        if (keyForm->changeMode != 1 && samePlate && moved)
             dataTable->selectRecord(newPid, newVisit, newPlate, 0, 0);
     }
 }
