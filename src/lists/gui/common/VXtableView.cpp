@@ -24,6 +24,8 @@
 #include <QPixmap>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 constexpr int AliasBit = 0x20000;
@@ -441,9 +443,10 @@ void VXtableView::setDataSource(ListData *list)
         pidColumn = list->getFieldColumn(6);
         list->setShowSelected(showSelected);
     }
+    const bool sized = list && std::exchange(sizedAtFirstRows, nullptr) == list;
     setUpdatesEnabled(false);
     model_->setDataSource(list);
-    showNewSource(pidColumn);
+    showNewSource(pidColumn, sized);
     const int c = firstVisibleColumn();
     if (c >= 0)
         slotAboutToChange(0, c);
@@ -469,12 +472,17 @@ bool VXtableView::loadRecords(ListData *list)
     // A long export shows its first rows while the rest is read: the rows
     // so far, in the list's columns, with no row made current (that would
     // fetch its record in the middle of the load) and no row heights set.
+    sizedAtFirstRows = nullptr;
     const QMetaObject::Connection first = connect(list, &ListData::FirstRowsRead, this, [this, list] {
         list->setPreference(model_->getPreference());
         model_->showRowsSoFar(list);
         for (int c = 0; c < columnCount(); ++c)
             setColumnHidden(c, !columnShown(c));
+        // The headers as the whole list shows them, sort mark included,
+        // for the widths to hold then.
+        horizontalHeader()->setSortIndicator(list->getFieldColumn(6), Qt::AscendingOrder);
         resizeColumnsToContents();
+        sizedAtFirstRows = list;
         viewport()->update();
     });
     const bool loaded = list->requestRecords();

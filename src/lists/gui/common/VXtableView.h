@@ -163,4 +163,8 @@ private:
     VXtableDelegate *delegate_;
     VXtableModel *model_;
     bool showSelected = false;
+    // The list whose load sized the columns at its first rows: the same
+    // rows head the table once the whole list is in, so setting it as the
+    // source measures them no second time.
+    ListData *sizedAtFirstRows = nullptr;
 };
