@@ -99,13 +99,14 @@ private:
 };
 
 // The records of a long export, read in parts: the GUI thread reads the
-// first part, and shows its rows, while threads of their own read the
-// fields of the later parts' records from their bytes, each thread the
-// part the GUI thread needs first of those left. A part's thread reads the
-// fields of each "d" line of plain ASCII, in order; any other "d" line it
-// leaves unread, for the GUI thread to read through its text. The records
-// themselves, their order, the task set, queries, reasons, progress and
-// Cancel stay with the GUI thread.
+// first part, and shows its rows, while threads of their own make the
+// later parts' records from their bytes, each thread the part the GUI
+// thread needs first of those left. A part's thread makes the record of
+// each "d" line of plain ASCII, in order, and hands it to the list's thread;
+// any other "d" line it leaves unread, for the GUI thread to read through
+// its text. The records' order, the task set, lost markers, queries,
+// reasons, progress and Cancel stay with the GUI thread; a record it does
+// not take goes with the readers.
 class RecordReaders
 {
 public:
@@ -113,12 +114,11 @@ public:
     static constexpr qsizetype threadedFrom = 1 << 20;
     static constexpr qsizetype partSize = 1 << 19;
 
-    // The fields of one "d" line and its keys as the record reads them;
-    // unread when the line is not plain ASCII.
+    // The record of one "d" line and its keys as the record reads them;
+    // no record when the line is not plain ASCII.
     struct Line
     {
-        QStringList fields;
-        bool read = false;
+        Record *record = nullptr;
         int status = 0;
         unsigned plate = 0;
         unsigned visit = 0;
@@ -126,7 +126,9 @@ public:
         quint64 patient = 0;
     };
 
-    explicit RecordReaders(QByteArrayView body)
+    // The records made go to owner's thread.
+    RecordReaders(QByteArrayView body, QThread *owner)
+        : owner(owner)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -157,6 +159,9 @@ public:
         stop = true;
         for (std::thread &t : workers)
             t.join();
+        for (std::vector<Line> &part : lines)
+            for (Line &line : part)
+                delete line.record;
     }
 
     size_t count() const { return parts.size(); }
@@ -181,17 +186,19 @@ private:
                 continue;
             Line &made = out.emplace_back();
             if (Record::readsAlikeFromBytes(line)) {
-                made.fields = Record::readFields(line.sliced(qMin<qsizetype>(2, line.size())));
-                made.read = true;
-                made.status = Record::statusOf(made.fields);
-                made.plate = Record::plateOf(made.fields);
-                made.visit = Record::visitOf(made.fields);
-                made.id = Record::patientIdOf(made.fields);
-                made.patient = made.fields.size() > 6 ? Record::unsignedKey(made.fields.at(6)) : 0;
+                auto *r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
+                made.status = r->getStatus();
+                made.plate = r->getPlateNumber();
+                made.visit = r->getVisitNumber();
+                made.id = r->getPatientID();
+                made.patient = Record::unsignedKey(r->fieldText(6));
+                r->moveToThread(owner);
+                made.record = r;
             }
         }
     }
 
+    QThread *owner;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
     std::vector<std::promise<void>> done;
@@ -361,7 +368,7 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body);
+    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, thread());
     bool canceled = false;
     const Record *lastAdded = nullptr;
     RowKey lastKey;
@@ -383,9 +390,9 @@ void ListData::buildRecordLines(QByteArrayView body)
                 RowKey k;
                 int status = 0;
                 long long id = 0;
-                if (made && next < made->size() && (*made)[next].read) {
+                if (made && next < made->size() && (*made)[next].record) {
                     RecordReaders::Line &read = (*made)[next];
-                    r = new Record(std::move(read.fields));
+                    r = std::exchange(read.record, nullptr);
                     k = { read.patient, read.visit, read.plate, 0, 0 };
                     status = read.status;
                     id = read.id;
