@@ -136,6 +136,29 @@ private slots:
         QCOMPARE(seen.size(), expected.size());
     }
 
+    void columnsSizedAtTheFirstRowsFitTheWholeList()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.resize(1200, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        VXtableView *table = tab.recordTable();
+        tab.slotAboutToChange(tab.plateItem(2));
+        QVERIFY(table->dataSource());
+        QList<int> loaded;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            loaded.append(table->columnWidth(c));
+        // Measured again, cell by cell, with the whole list in.
+        table->resizeColumnsToContents();
+        QList<int> measured;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            measured.append(table->columnWidth(c));
+        QVERIFY(loaded.size() > 8);
+        QCOMPARE(loaded, measured);
+    }
+
     void queriesAndReasonsOfTheLaterPartsStayOnTheirPages()
     {
         EdcTask task(monitor.study.get());

@@ -351,9 +351,31 @@ void VXtableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QItemDelegate::paint(painter, option, index);
 }
 
+void VXtableDelegate::measureAlike(bool on)
+{
+    measuring = on;
+    measured.clear();
+}
+
 QSize VXtableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QItemDelegate::sizeHint(option, index);
+    if (!measuring)
+        return QItemDelegate::sizeHint(option, index);
+    // A cell's size follows from its text alone (the model gives no font,
+    // icon or check state) and from the options the view measures with.
+    const QStyleOptionViewItem &was = measuredWith;
+    if (measured.isEmpty() || option.font != was.font || option.rect != was.rect || option.features != was.features
+        || option.decorationPosition != was.decorationPosition || option.decorationSize != was.decorationSize
+        || option.displayAlignment != was.displayAlignment || option.textElideMode != was.textElideMode
+        || option.widget != was.widget) {
+        measured.clear();
+        measuredWith = option;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    auto it = measured.constFind(text);
+    if (it == measured.constEnd())
+        it = measured.insert(text, QItemDelegate::sizeHint(option, index));
+    return *it;
 }
 
 QWidget *VXtableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -481,7 +503,9 @@ bool VXtableView::loadRecords(ListData *list)
         // The headers as the whole list shows them, sort mark included,
         // for the widths to hold then.
         horizontalHeader()->setSortIndicator(list->getFieldColumn(6), Qt::AscendingOrder);
+        delegate_->measureAlike(true);
         resizeColumnsToContents();
+        delegate_->measureAlike(false);
         sizedAtFirstRows = list;
         viewport()->update();
     });
