@@ -98,14 +98,28 @@ private:
     QByteArrayView rest;
 };
 
+// Plate, visit and patient id of a query or reason line; false when the
+// line has fewer than 8 "|".
+bool lineKeys(const QString &text, int &plate, int &visit, quint64 &patient)
+{
+    if (text.count(QLatin1Char('|')) < 8)
+        return false;
+    plate = text.section(QLatin1Char('|'), 4, 4).toInt();
+    visit = text.section(QLatin1Char('|'), 5, 5).toInt();
+    patient = text.section(QLatin1Char('|'), 6, 6).toULongLong();
+    return true;
+}
+
 // The records of a long export, read in parts: the GUI thread reads the
-// first part, and shows its rows, while threads of their own read the
-// fields of the later parts' records from their bytes, each thread the
-// part the GUI thread needs first of those left. A part's thread reads the
-// fields of each "d" line of plain ASCII, in order; any other "d" line it
-// leaves unread, for the GUI thread to read through its text. The records
-// themselves, their order, the task set, queries, reasons, progress and
-// Cancel stay with the GUI thread.
+// first part, and shows its rows, while threads of their own make the
+// later parts' records from their bytes, each thread the part the GUI
+// thread needs first of those left. A part's thread makes the record of
+// each "d" line of plain ASCII, in order, and hands it to the list's thread;
+// any other "d" line it leaves unread, for the GUI thread to read through
+// its text. Where the list keeps queries and reasons, it reads the "q" and
+// "r" lines and their keys as well. The records' order, the task set, lost
+// markers, the owner of each query and reason, progress and Cancel stay
+// with the GUI thread; what it does not take goes with the readers.
 class RecordReaders
 {
 public:
@@ -113,12 +127,15 @@ public:
     static constexpr qsizetype threadedFrom = 1 << 20;
     static constexpr qsizetype partSize = 1 << 19;
 
-    // The fields of one "d" line and its keys as the record reads them;
-    // unread when the line is not plain ASCII.
+    // The record of one "d" line and its keys as the record reads them;
+    // no record when the line is not plain ASCII. For a "q" or "r" line:
+    // its query or reason and its keys, none when the line has too few
+    // fields to name its page.
     struct Line
     {
-        QStringList fields;
-        bool read = false;
+        Record *record = nullptr;
+        QC_record *query = nullptr;
+        RSN_record *reason = nullptr;
         int status = 0;
         unsigned plate = 0;
         unsigned visit = 0;
@@ -126,7 +143,11 @@ public:
         quint64 patient = 0;
     };
 
-    explicit RecordReaders(QByteArrayView body)
+    // The records made go to owner's thread; notes: whether the "q" and
+    // "r" lines are read too.
+    RecordReaders(QByteArrayView body, QThread *owner, bool notes)
+        : owner(owner)
+        , notes(notes)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -157,6 +178,12 @@ public:
         stop = true;
         for (std::thread &t : workers)
             t.join();
+        for (std::vector<Line> &part : lines)
+            for (Line &line : part) {
+                delete line.record;
+                delete line.query;
+                delete line.reason;
+            }
     }
 
     size_t count() const { return parts.size(); }
@@ -177,21 +204,42 @@ private:
         ReplyLines in(body);
         QByteArrayView line;
         while (!stop && in.next(line)) {
-            if (line.isEmpty() || line.at(0) != 'd')
+            if (line.isEmpty())
+                continue;
+            const char kind = line.at(0);
+            if (notes && (kind == 'q' || kind == 'r')) {
+                Line &made = out.emplace_back();
+                const QString text = QString::fromUtf8(line).mid(2);
+                int plate = 0;
+                int visit = 0;
+                if (!text.isEmpty() && lineKeys(text, plate, visit, made.patient)) {
+                    made.plate = unsigned(plate);
+                    made.visit = unsigned(visit);
+                    if (kind == 'q')
+                        made.query = new QC_record(text);
+                    else
+                        made.reason = new RSN_record(text);
+                }
+                continue;
+            }
+            if (kind != 'd')
                 continue;
             Line &made = out.emplace_back();
             if (Record::readsAlikeFromBytes(line)) {
-                made.fields = Record::readFields(line.sliced(qMin<qsizetype>(2, line.size())));
-                made.read = true;
-                made.status = Record::statusOf(made.fields);
-                made.plate = Record::plateOf(made.fields);
-                made.visit = Record::visitOf(made.fields);
-                made.id = Record::patientIdOf(made.fields);
-                made.patient = made.fields.size() > 6 ? Record::unsignedKey(made.fields.at(6)) : 0;
+                auto *r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
+                made.status = r->getStatus();
+                made.plate = r->getPlateNumber();
+                made.visit = r->getVisitNumber();
+                made.id = r->getPatientID();
+                made.patient = Record::unsignedKey(r->fieldText(6));
+                r->moveToThread(owner);
+                made.record = r;
             }
         }
     }
 
+    QThread *owner;
+    bool notes;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
     std::vector<std::promise<void>> done;
@@ -361,7 +409,7 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body);
+    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, thread(), !dataViewFlag);
     bool canceled = false;
     const Record *lastAdded = nullptr;
     RowKey lastKey;
@@ -383,9 +431,9 @@ void ListData::buildRecordLines(QByteArrayView body)
                 RowKey k;
                 int status = 0;
                 long long id = 0;
-                if (made && next < made->size() && (*made)[next].read) {
+                if (made && next < made->size() && (*made)[next].record) {
                     RecordReaders::Line &read = (*made)[next];
-                    r = new Record(std::move(read.fields));
+                    r = std::exchange(read.record, nullptr);
                     k = { read.patient, read.visit, read.plate, 0, 0 };
                     status = read.status;
                     id = read.id;
@@ -417,12 +465,21 @@ void ListData::buildRecordLines(QByteArrayView body)
                 lastKey = k;
                 lastMatchedRecord = r;
                 ++dataLines;
-            } else if (kind == 'q') {
-                if (!dataViewFlag)
+            } else if ((kind == 'q' || kind == 'r') && !dataViewFlag) {
+                if (made && next < made->size()) {
+                    // Read by the part's thread: only its owner is found here.
+                    RecordReaders::Line &read = (*made)[next++];
+                    Record *owner
+                        = read.query || read.reason ? ownerOf(int(read.plate), int(read.visit), read.patient) : nullptr;
+                    if (owner && read.query)
+                        owner->addQC(std::exchange(read.query, nullptr));
+                    else if (owner)
+                        owner->addRSN(std::exchange(read.reason, nullptr));
+                } else if (kind == 'q') {
                     buildQuery(QString::fromUtf8(line).mid(2));
-            } else if (kind == 'r') {
-                if (!dataViewFlag)
+                } else {
                     buildReason(QString::fromUtf8(line).mid(2));
+                }
             }
             progress.check(dataLines);
             if (progress.canceled()) {
@@ -433,22 +490,6 @@ void ListData::buildRecordLines(QByteArrayView body)
     }
 }
 
-namespace {
-
-// Plate, visit and patient id of a query or reason line; false when the
-// line has fewer than 8 "|".
-bool lineKeys(const QString &text, int &plate, int &visit, quint64 &patient)
-{
-    if (text.count(QLatin1Char('|')) < 8)
-        return false;
-    plate = text.section(QLatin1Char('|'), 4, 4).toInt();
-    visit = text.section(QLatin1Char('|'), 5, 5).toInt();
-    patient = text.section(QLatin1Char('|'), 6, 6).toULongLong();
-    return true;
-}
-
-} // namespace
-
 Record *ListData::ownerOf(const QString &text)
 {
     int plateNo = 0;
@@ -456,6 +497,11 @@ Record *ListData::ownerOf(const QString &text)
     quint64 patient = 0;
     if (text.isEmpty() || !lineKeys(text, plateNo, visit, patient))
         return nullptr;
+    return ownerOf(plateNo, visit, patient);
+}
+
+Record *ListData::ownerOf(int plateNo, int visit, quint64 patient)
+{
     if (listKind == LIST_DATA && plateNo != plateNumber)
         return nullptr;
     // The lines of a record follow its "d" line: the last record is the

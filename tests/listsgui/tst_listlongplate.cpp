@@ -38,6 +38,24 @@ QByteArray seededLines()
     return out;
 }
 
+// The query and the reason on each noted page, one in the part read first
+// and the others in later parts.
+const int notedPatients[] = { 0, 250, 420, patients - 1 };
+constexpr int notedVisit = 3;
+
+QByteArray seededNotes()
+{
+    QByteArray out;
+    for (const int p : notedPatients) {
+        const QByteArray keys
+            = "|254|2|" + QByteArray::number(notedVisit) + '|' + QByteArray::number(firstPatient + p) + '|';
+        out += "q|1|1|0000/0000000" + keys + "6|1||||Pulse|" + QByteArray::number(p)
+            + "|1|1|Please confirm the pulse|Note|" + stamp + '|' + stamp + "||1|\n";
+        out += "r|1|1|0000/0000000" + keys + "7|OTH|Measured twice|" + stamp + '|' + stamp + "|\n";
+    }
+    return out;
+}
+
 } // namespace
 
 // The List tab on a plate of many thousand pages: the first rows reach the
@@ -55,7 +73,7 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
-        const QByteArray lines = seededLines();
+        const QByteArray lines = seededLines() + seededNotes();
         QVERIFY(records.open(QIODevice::Append));
         QCOMPARE(records.write(lines), lines.size());
         records.close();
@@ -116,6 +134,68 @@ private slots:
             seen.insert(text);
         }
         QCOMPARE(seen.size(), expected.size());
+    }
+
+    void columnsSizedAtTheFirstRowsFitTheWholeList()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.resize(1200, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        VXtableView *table = tab.recordTable();
+        tab.slotAboutToChange(tab.plateItem(2));
+        QVERIFY(table->dataSource());
+        QList<int> loaded;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            loaded.append(table->columnWidth(c));
+        // Measured again, cell by cell, with the whole list in.
+        table->resizeColumnsToContents();
+        QList<int> measured;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            measured.append(table->columnWidth(c));
+        QVERIFY(loaded.size() > 8);
+        QCOMPARE(loaded, measured);
+    }
+
+    void queriesAndReasonsOfTheLaterPartsStayOnTheirPages()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.resize(1200, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        tab.slotAboutToChange(tab.plateItem(2));
+        const ListData *list = tab.recordTable()->dataSource();
+        QVERIFY(list);
+        QSet<long long> noted;
+        for (const int p : notedPatients)
+            noted.insert(firstPatient + p);
+        int queries = 0;
+        int reasons = 0;
+        for (int row = 0; row < list->numRecords(); ++row) {
+            const Record *r = list->getRecord(row);
+            const long long patient = r->getPatientID();
+            if (patient < firstPatient || patient >= firstPatient + patients)
+                continue;
+            const bool onPage = noted.contains(patient) && r->getVisitNumber() == notedVisit;
+            const QList<QC_record *> qcs = r->getQcList();
+            QList<RSN_record *> rsns;
+            r->getAllRSNs(rsns);
+            QCOMPARE(qcs.size(), onPage ? 1 : 0);
+            QCOMPARE(rsns.size(), onPage ? 1 : 0);
+            if (!onPage)
+                continue;
+            QCOMPARE(qcs.at(0)->query, QStringLiteral("Please confirm the pulse"));
+            QCOMPARE(qcs.at(0)->value, QString::number(patient - firstPatient));
+            QCOMPARE(rsns.at(0)->text, QStringLiteral("Measured twice"));
+            ++queries;
+            ++reasons;
+        }
+        QCOMPARE(queries, int(noted.size()));
+        QCOMPARE(reasons, int(noted.size()));
     }
 };
 

@@ -245,11 +245,12 @@ void VXgridView::restoreSort(int key, bool descending)
         sortOrder_ = false;
 }
 
-void VXgridView::showNewSource(int pidColumn)
+void VXgridView::showNewSource(int pidColumn, bool sized)
 {
     horizontalHeader()->setSortIndicator(pidColumn, Qt::AscendingOrder);
     updateVisibleColumns();
-    resizeColumnsToContents();
+    if (!sized)
+        resizeColumnsToContents();
     setRowHeights();
     setUpdatesEnabled(true);
     viewport()->update();

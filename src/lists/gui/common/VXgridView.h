@@ -95,8 +95,9 @@ protected:
     void setRowHeights();
     void resetSort();
     // After the model took a new source with updates off: sorted by the
-    // patient column, its columns shown and sized, and painted again.
-    void showNewSource(int pidColumn);
+    // patient column, its columns shown and sized (unless the first rows of
+    // this source's load sized them already), and painted again.
+    void showNewSource(int pidColumn, bool sized = false);
 
     // Painting a cell: the colour or current-row fill with the text over
     // it, the mask of a hidden value, and the current cell's frame.

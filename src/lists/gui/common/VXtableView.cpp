@@ -24,6 +24,8 @@
 #include <QPixmap>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 constexpr int AliasBit = 0x20000;
@@ -349,9 +351,31 @@ void VXtableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QItemDelegate::paint(painter, option, index);
 }
 
+void VXtableDelegate::measureAlike(bool on)
+{
+    measuring = on;
+    measured.clear();
+}
+
 QSize VXtableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QItemDelegate::sizeHint(option, index);
+    if (!measuring)
+        return QItemDelegate::sizeHint(option, index);
+    // A cell's size follows from its text alone (the model gives no font,
+    // icon or check state) and from the options the view measures with.
+    const QStyleOptionViewItem &was = measuredWith;
+    if (measured.isEmpty() || option.font != was.font || option.rect != was.rect || option.features != was.features
+        || option.decorationPosition != was.decorationPosition || option.decorationSize != was.decorationSize
+        || option.displayAlignment != was.displayAlignment || option.textElideMode != was.textElideMode
+        || option.widget != was.widget) {
+        measured.clear();
+        measuredWith = option;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    auto it = measured.constFind(text);
+    if (it == measured.constEnd())
+        it = measured.insert(text, QItemDelegate::sizeHint(option, index));
+    return *it;
 }
 
 QWidget *VXtableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -441,9 +465,10 @@ void VXtableView::setDataSource(ListData *list)
         pidColumn = list->getFieldColumn(6);
         list->setShowSelected(showSelected);
     }
+    const bool sized = list && std::exchange(sizedAtFirstRows, nullptr) == list;
     setUpdatesEnabled(false);
     model_->setDataSource(list);
-    showNewSource(pidColumn);
+    showNewSource(pidColumn, sized);
     const int c = firstVisibleColumn();
     if (c >= 0)
         slotAboutToChange(0, c);
@@ -469,12 +494,19 @@ bool VXtableView::loadRecords(ListData *list)
     // A long export shows its first rows while the rest is read: the rows
     // so far, in the list's columns, with no row made current (that would
     // fetch its record in the middle of the load) and no row heights set.
+    sizedAtFirstRows = nullptr;
     const QMetaObject::Connection first = connect(list, &ListData::FirstRowsRead, this, [this, list] {
         list->setPreference(model_->getPreference());
         model_->showRowsSoFar(list);
         for (int c = 0; c < columnCount(); ++c)
             setColumnHidden(c, !columnShown(c));
+        // The headers as the whole list shows them, sort mark included,
+        // for the widths to hold then.
+        horizontalHeader()->setSortIndicator(list->getFieldColumn(6), Qt::AscendingOrder);
+        delegate_->measureAlike(true);
         resizeColumnsToContents();
+        delegate_->measureAlike(false);
+        sizedAtFirstRows = list;
         viewport()->update();
     });
     const bool loaded = list->requestRecords();

@@ -3,6 +3,7 @@
 #include "lists/gui/common/VXgridModel.h"
 #include "lists/gui/common/VXgridView.h"
 
+#include <QHash>
 #include <QItemDelegate>
 #include <QPixmap>
 #include <QPointer>
@@ -62,6 +63,10 @@ public:
     ~VXtableDelegate() override;
 
     void setPreference(int word);
+    // While on, a cell measures as the cell of the same text measured
+    // before it, with the same view options: sizing the columns of a long
+    // list lays out each distinct text of their sample rows once.
+    void measureAlike(bool on);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -82,6 +87,9 @@ private:
 
     VXcellWidget *cellWidget;
     int preference = 0;
+    bool measuring = false;
+    mutable QHash<QString, QSize> measured;
+    mutable QStyleOptionViewItem measuredWith;
 };
 
 // The record table of a plate listing: one row per record of its list, one
@@ -163,4 +171,8 @@ private:
     VXtableDelegate *delegate_;
     VXtableModel *model_;
     bool showSelected = false;
+    // The list whose load sized the columns at its first rows: the same
+    // rows head the table once the whole list is in, so setting it as the
+    // source measures them no second time.
+    ListData *sizedAtFirstRows = nullptr;
 };
