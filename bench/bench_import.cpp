@@ -8,12 +8,13 @@
 // row had, measured a tight loop that runs from the processor's smallest
 // caches beside checks that walk the rows through the field definitions: a
 // ratio that followed the processor more than the code (2.6 to 8.8 on
-// machines of one kind). The plain check's own cost leans on the machine
-// too: QDate::fromString, a parser made anew for each date, is two thirds
-// of its time on some machines and far less on others, where the import's
-// checks answer each text of a column once. Importing: rows written by the wizard's run (lock,
-// getrecord, save rules, putrecord, unlock) for new patients, against the
-// same four requests for other new patients' records as bare round trips
+// machines of one kind). The plain check reads each visit date by the
+// import's own date road (getDateNum), as the import's legal test does:
+// QDate::fromString, a parser made anew for each date, was two thirds of the
+// plain check's time on some machines and far less on others, a ratio that
+// followed the machine's allocator more than the import's work. Importing:
+// rows written by the wizard's run (lock, getrecord, save rules, putrecord,
+// unlock) for new patients, against the same four requests for other new patients' records as bare round trips
 // through DB, the two taking turns pass by pass within each round; each
 // side's requests are counted in the server's log, and the row fails where
 // either side's differ from the four a row. Both yardsticks in the same
@@ -33,6 +34,7 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
+#include "util/DateFunctions.h"
 #include "widgets/ModalSeam.h"
 
 #include <benchmark/benchmark.h>
@@ -157,7 +159,9 @@ struct PlainRowCheck
 
         bool bad = false;
         bool changed = false;
-        const QDate date = QDate::fromString(v.value(7), QStringLiteral("dd/MM/yyyy"));
+        // The visit date read as the import's legal test reads it.
+        const int day = v.value(7).isEmpty() ? 0 : getDateNum(v.value(7), QStringLiteral("dd/MM/yyyy"), 0, 0);
+        const QDate date = day > 0 ? QDate::fromJulianDay(day) : QDate();
         bad |= !v.value(7).isEmpty() && !date.isValid();
         changed |= date.isValid() && date.toString(QStringLiteral("dd/MM/yyyy")) != v.value(7);
         bool number = false;

@@ -221,6 +221,13 @@ private:
     {
         QHash<QString, Formatting> formatted;
         QHash<QString, bool> legal;
+        // The key checks' last text of the column and its answer, legal
+        // test included: a key column mostly holds one text row after row
+        // (the study, the plate, the visit), which a compare answers sooner
+        // than a hash.
+        QString lastText;
+        Formatting last;
+        bool lastKnown = false;
     };
     mutable QList<ColumnAnswers> passAnswers;
     mutable QString lastRaster;

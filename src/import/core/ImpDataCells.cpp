@@ -148,7 +148,14 @@ QString ImpData::formatted(int c, const QString &value, int &code) const
 QString ImpData::formattedLegal(int c, const FieldData *fd, const QString &value, int &code, bool &legal) const
 {
     ColumnAnswers *kept = answersTaken && c >= 0 && c < passAnswers.size() ? &passAnswers[c] : nullptr;
-    if (kept && fd && fd == getFieldData(c)) {
+    if (kept && (!fd || fd != getFieldData(c)))
+        kept = nullptr;
+    if (kept && kept->lastKnown && kept->lastText == value) {
+        code = kept->last.code;
+        legal = kept->last.legal > 0;
+        return kept->last.text;
+    }
+    if (kept) {
         const auto it = kept->formatted.find(value);
         if (it != kept->formatted.end()) {
             code = it->code;
@@ -157,11 +164,19 @@ QString ImpData::formattedLegal(int c, const FieldData *fd, const QString &value
             if (it->legal < 0)
                 it->legal = qint8(!it->text.isEmpty() && legalValue(c, fd, it->text));
             legal = it->legal > 0;
+            kept->lastText = value;
+            kept->last = *it;
+            kept->lastKnown = true;
             return it->text;
         }
     }
     const QString out = formatted(c, value, code);
     legal = fd && !out.isEmpty() && legalValue(c, fd, out);
+    if (kept) {
+        kept->lastText = value;
+        kept->last = { out, code, qint8(legal) };
+        kept->lastKnown = true;
+    }
     return out;
 }
 

@@ -369,11 +369,17 @@ bool ImpForm::startImport(bool &taskBuilt)
         // are taken a few times a second, not at every row: a shown dialog
         // repaints label and bar at each value, which costs a fast server's
         // whole round trip. The cancel flag itself is read at every row.
+        // Between two frames the dialog paints nothing: the label takes each
+        // row's patient, and a shown label would repaint at each text inside
+        // the waits for the row's replies, a cost only a run long enough to
+        // show the dialog pays, at every row.
         if (!drawnOnce || drawnClock.elapsed() >= progressFrameMs) {
             drawnOnce = true;
             drawnClock.start();
+            progress->setUpdatesEnabled(true);
             progress->setValue(handled);
             QApplication::processEvents();
+            progress->setUpdatesEnabled(false);
         }
         if (progress->wasCanceled()) {
             importLog += NL2 + tr("Import was aborted by user action!") + NL1;
@@ -469,6 +475,7 @@ bool ImpForm::startImport(bool &taskBuilt)
     bool unlockFailed = false;
     checkLock(-1, unlockFailed);
     scope.end();
+    progress->setUpdatesEnabled(true);
     // The dialog stays up, with nothing left to cancel, until the log shows:
     // completing a long run's log and the windows that follow the imported
     // records take seconds of their own.
