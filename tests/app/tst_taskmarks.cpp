@@ -22,10 +22,13 @@
 #include "entry/gui/VXlineWidget.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
+#include "model/Field.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/gui/DrfSelect.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 // The tree counts a task page done while its record is final, on the page,
 // its visit, its patient and its site alike, whatever road changed the
@@ -232,8 +236,9 @@ private slots:
 
     // Patient 1001's enrolment, final in the store but not yet saved in this
     // task set: a document attached from the open page stores it again, and
-    // the page read anew counts done.
-    void anAttachedDocumentReachesTheMarks()
+    // the page read anew counts done; the approve panel's save then makes
+    // it incomplete.
+    void anAttachedDocumentAndTheApprovePanelReachTheMarks()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
         DataForm *form = chooseTask(w, "1001|0|1||\n");
@@ -262,6 +267,32 @@ private slots:
         QVERIFY2(after != before && after.startsWith("d|1|"), after.constData());
         QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 1, 1 }));
         FileDialogSeam::clearAnswers();
+
+        // The approve panel saves a new note on the outstanding query of
+        // the initials: the page turns incomplete and no longer counts done.
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotFieldReview();
+        ApproveForm *panel = form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        int row = -1;
+        const QList<Field *> &fields = panel->listedFields();
+        for (int i = 0; i < fields.size() && row < 0; ++i)
+            if (int(fields.at(i)->getNumber(true)) == 7)
+                row = i;
+        QVERIFY(row >= 0);
+        panel->selectFieldItem(row);
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel);
+        QVERIFY(panel->shownQuery());
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        panel->noteVal->setFocus();
+        QTRY_VERIFY(panel->noteVal->hasFocus());
+        panel->noteVal->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->noteVal, QStringLiteral(", log checked"));
+        panel->saveBtn->click();
+        const QByteArray reviewed = server.storedPage(keys);
+        QVERIFY2(reviewed.startsWith("d|2|"), reviewed.constData());
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 0, 0, 0, 0 }));
+        panel->close();
     }
 };
 OST_TEST(TaskMarksRoadTest)
