@@ -93,6 +93,27 @@ class TaskMarksRoadTest : public MainWindowRoadTest
         });
     }
 
+    // Attaches a picture to the open page from the page menu, the password
+    // given; false when the dialog's Attach was not reached.
+    bool attachDocument(DEdid &w)
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString file = home.filePath(QStringLiteral("scan.png"));
+        if (!image.save(file, "PNG"))
+            return false;
+        FileDialogSeam::setNextAnswer({ file });
+        bool pressed = false;
+        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+            answerPassword();
+            dialog->slotAttach();
+            pressed = true;
+        });
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageAttach();
+        FileDialogSeam::clearAnswers();
+        return pressed;
+    }
+
 private slots:
     void everySaveRoadReachesTheMarks()
     {
@@ -148,6 +169,13 @@ private slots:
         QVERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
         QCOMPARE(doneCounts(vitals), (QList<int> { 1, 1, 1, 1 }));
 
+        // Patient 1002's enrolment, final, takes a document: it counts done
+        // on the patient and the site.
+        QTreeWidgetItem *enrolment = openFromTree(form, 1, 1002, 0, 1);
+        QVERIFY(enrolment);
+        QVERIFY(attachDocument(w));
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 2, 2 }));
+
         // Deleted: nothing of it counts done any more.
         QCOMPARE(openFromTree(form, 1, 1002, 1, 2), vitals);
         ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), QDialog::Accepted);
@@ -159,9 +187,10 @@ private slots:
         });
         menu->pageMenu()->row(EDC_DataPageDelete)->trigger();
         QVERIFY2(!server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
-        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 0, 0 }));
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 1, 1 }));
 
-        // Marked lost: the lost marker is no final record either.
+        // Marked lost: the lost marker is no final record either; the
+        // enrolment still counts done.
         QCOMPARE(openFromTree(form, 1, 1002, 1, 2), vitals);
         QVERIFY(menu->pageMenu()->row(EDC_DataPageMarkLost)->isEnabled());
         whenModal<LostForm>([](LostForm *dialog) {
@@ -172,7 +201,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
         menu->pageMenu()->row(EDC_DataPageMarkLost)->trigger();
         QVERIFY2(server.storedPage(keys).startsWith("d|0|"), server.storedPage(keys).constData());
-        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 0, 0 }));
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 1, 1 }));
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 1, 1 }));
         QCOMPARE(form->tMesg->text(), QStringLiteral("t: 1/2"));
     }
 
@@ -250,23 +280,10 @@ private slots:
         QVERIFY(enrolment);
         QCOMPARE(doneCounts(enrolment), (QList<int> { 0, 0, 0, 0 }));
 
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString file = home.filePath(QStringLiteral("scan.png"));
-        QVERIFY(image.save(file, "PNG"));
-        FileDialogSeam::setNextAnswer({ file });
-        bool pressed = false;
-        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-            answerPassword();
-            dialog->slotAttach();
-            pressed = true;
-        });
-        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageAttach();
-        QVERIFY(pressed);
+        QVERIFY(attachDocument(w));
         const QByteArray after = server.storedPage(keys);
         QVERIFY2(after != before && after.startsWith("d|1|"), after.constData());
         QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 1, 1 }));
-        FileDialogSeam::clearAnswers();
 
         // The approve panel saves a new note on the outstanding query of
         // the initials: the page turns incomplete and no longer counts done.
