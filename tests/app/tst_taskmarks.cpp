@@ -207,7 +207,8 @@ private slots:
     }
 
     // A task page final at its visit, moved to another visit of the task
-    // set: the old place no longer counts it done and the new one does.
+    // set: the old place no longer counts it done and the new one does;
+    // moved on to another patient, the page left behind counts nothing.
     void aKeyChangeMovesTheMarks()
     {
         // Patient 1002's vital signs at visit 2, incomplete, no queries.
@@ -262,6 +263,29 @@ private slots:
                         moved = patient->child(i)->child(j);
         QVERIFY(moved);
         QCOMPARE(doneCounts(moved), (QList<int> { 1, 1, 1, 1 }));
+
+        // Given to patient 1001: patient 1002 no longer counts it done.
+        QCOMPARE(openFromTree(form, 1, 1002, 3, 2), moved);
+        QVERIFY(server.storedPage("id=1001&visit=3&plate=2").isEmpty());
+        whenModal<KeyForm>([](KeyForm *dialog) {
+            dialog->newSite = 1;
+            dialog->oldPatient = 1002;
+            dialog->newPatient = 1001;
+            dialog->oldVisit = dialog->newVisit = 3;
+            dialog->oldPlate = dialog->newPlate = 2;
+            dialog->existingFound = false;
+            dialog->keepExisting = false;
+            dialog->compatible = true;
+            dialog->openNewPage = false;
+            dialog->saveMode = SAVE_FINAL;
+            dialog->rsnVal->setPlainText(QStringLiteral("Patient misread"));
+            answerPassword();
+            dialog->accept();
+        });
+        menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
+        QVERIFY2(server.storedPage("id=1001&visit=3&plate=2").startsWith("d|1|"),
+            server.storedPage("id=1001&visit=3&plate=2").constData());
+        QCOMPARE(doneCounts(moved), (QList<int> { 0, 0, 0, 0 }));
     }
 
     // Patient 1001's enrolment, final in the store but not yet saved in this
