@@ -13,22 +13,31 @@
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
 #include "dataview/DataForm.h"
+#include "dataview/KeyForm.h"
 #include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "login/gui/InputForm.h"
+#include "media/gui/MediaForm.h"
+#include "model/Field.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/gui/DrfSelect.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 // The tree counts a task page done while its record is final, on the page,
 // its visit, its patient and its site alike, whatever road changed the
@@ -45,6 +54,64 @@ class TaskMarksRoadTest : public MainWindowRoadTest
         for (QTreeWidgetItem *i = page; i; i = i->parent())
             out << RecordTree::columnNumber(i, RecordTree::COL_DONE);
         return out;
+    }
+
+    // Signs the monitor in and chooses the task set of the retrieval file's
+    // lines from the Data page's select menu; null when a step failed.
+    DataForm *chooseTask(DEdid &w, const QByteArray &lines)
+    {
+        const QString drf = home.filePath(QStringLiteral("task.drf"));
+        QFile file(drf);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write("#monitor 26/11/02|Marks\n#Id|Visit|Plate|Image|Optional Text\n" + lines);
+        file.close();
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!form)
+            return nullptr;
+        whenModal<DrfSelect>([&drf](DrfSelect *dialog) {
+            dialog->localCk->setChecked(true);
+            dialog->selectFile->setText(drf);
+            dialog->getFileDesc();
+            dialog->okBtn->click();
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->selectMenu()->row(EDC_DataSelectDrf)->trigger();
+        if (!QTest::qWaitFor([form] { return form->tMesg->text().startsWith(QStringLiteral("t: 0/")); }, OST_WAIT_MS))
+            return nullptr;
+        return form;
+    }
+
+    // Answers the password prompt with the monitor's password.
+    static void answerPassword()
+    {
+        whenModal<InputForm>([](InputForm *prompt) {
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+    }
+
+    // Attaches a picture to the open page from the page menu, the password
+    // given; false when the dialog's Attach was not reached.
+    bool attachDocument(DEdid &w)
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString file = home.filePath(QStringLiteral("scan.png"));
+        if (!image.save(file, "PNG"))
+            return false;
+        FileDialogSeam::setNextAnswer({ file });
+        bool pressed = false;
+        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+            answerPassword();
+            dialog->slotAttach();
+            pressed = true;
+        });
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageAttach();
+        FileDialogSeam::clearAnswers();
+        return pressed;
     }
 
 private slots:
@@ -102,6 +169,13 @@ private slots:
         QVERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
         QCOMPARE(doneCounts(vitals), (QList<int> { 1, 1, 1, 1 }));
 
+        // Patient 1002's enrolment, final, takes a document: it counts done
+        // on the patient and the site.
+        QTreeWidgetItem *enrolment = openFromTree(form, 1, 1002, 0, 1);
+        QVERIFY(enrolment);
+        QVERIFY(attachDocument(w));
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 2, 2 }));
+
         // Deleted: nothing of it counts done any more.
         QCOMPARE(openFromTree(form, 1, 1002, 1, 2), vitals);
         ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), QDialog::Accepted);
@@ -113,9 +187,10 @@ private slots:
         });
         menu->pageMenu()->row(EDC_DataPageDelete)->trigger();
         QVERIFY2(!server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
-        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 0, 0 }));
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 1, 1 }));
 
-        // Marked lost: the lost marker is no final record either.
+        // Marked lost: the lost marker is no final record either; the
+        // enrolment still counts done.
         QCOMPARE(openFromTree(form, 1, 1002, 1, 2), vitals);
         QVERIFY(menu->pageMenu()->row(EDC_DataPageMarkLost)->isEnabled());
         whenModal<LostForm>([](LostForm *dialog) {
@@ -126,8 +201,139 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
         menu->pageMenu()->row(EDC_DataPageMarkLost)->trigger();
         QVERIFY2(server.storedPage(keys).startsWith("d|0|"), server.storedPage(keys).constData());
-        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 0, 0 }));
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 1, 1 }));
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 1, 1 }));
         QCOMPARE(form->tMesg->text(), QStringLiteral("t: 1/2"));
+    }
+
+    // A task page final at its visit, moved to another visit of the task
+    // set: the old place no longer counts it done and the new one does;
+    // moved on to another patient, the page left behind counts nothing.
+    void aKeyChangeMovesTheMarks()
+    {
+        // Patient 1002's vital signs at visit 2, incomplete, no queries.
+        {
+            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
+            QVERIFY(c);
+            QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1002&visit=2&plate=2",
+                          "d|2|1|0000/0000000|254|2|2|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|"
+                          "monitor 26/11/02 10:00:00|\r\n")
+                         .status,
+                200);
+        }
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = chooseTask(w, "1002|2|2||\n1002|3|2||\n");
+        QVERIFY(form);
+        RecordTreeItem *vitals = openFromTree(form, 1, 1002, 2, 2);
+        QVERIFY(vitals);
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        form->finalBtn->click();
+        QVERIFY2(server.storedPage("id=1002&visit=2&plate=2").startsWith("d|1|"),
+            server.storedPage("id=1002&visit=2&plate=2").constData());
+        QCOMPARE(doneCounts(vitals), (QList<int> { 1, 1, 1, 1 }));
+
+        QCOMPARE(openFromTree(form, 1, 1002, 2, 2), vitals);
+        QTreeWidgetItem *patient = vitals->parent()->parent();
+        whenModal<KeyForm>([](KeyForm *dialog) {
+            dialog->newSite = 1;
+            dialog->newPatient = dialog->oldPatient = 1002;
+            dialog->oldVisit = 2;
+            dialog->oldPlate = dialog->newPlate = 2;
+            dialog->newVisit = 3;
+            dialog->existingFound = false;
+            dialog->keepExisting = false;
+            dialog->compatible = true;
+            dialog->openNewPage = false;
+            dialog->saveMode = SAVE_FINAL;
+            dialog->rsnVal->setPlainText(QStringLiteral("Visit misread"));
+            answerPassword();
+            dialog->accept();
+        });
+        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
+        menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
+        QVERIFY2(server.storedPage("id=1002&visit=3&plate=2").startsWith("d|1|"),
+            server.storedPage("id=1002&visit=3&plate=2").constData());
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 1, 1 }));
+        QTreeWidgetItem *moved = nullptr;
+        for (int i = 0; i < patient->childCount() && !moved; ++i)
+            if (RecordTree::numberKey(patient->child(i)) == 3)
+                for (int j = 0; j < patient->child(i)->childCount() && !moved; ++j)
+                    if (RecordTree::numberKey(patient->child(i)->child(j)) == 2)
+                        moved = patient->child(i)->child(j);
+        QVERIFY(moved);
+        QCOMPARE(doneCounts(moved), (QList<int> { 1, 1, 1, 1 }));
+
+        // Given to patient 1001: patient 1002 no longer counts it done.
+        QCOMPARE(openFromTree(form, 1, 1002, 3, 2), moved);
+        QVERIFY(server.storedPage("id=1001&visit=3&plate=2").isEmpty());
+        whenModal<KeyForm>([](KeyForm *dialog) {
+            dialog->newSite = 1;
+            dialog->oldPatient = 1002;
+            dialog->newPatient = 1001;
+            dialog->oldVisit = dialog->newVisit = 3;
+            dialog->oldPlate = dialog->newPlate = 2;
+            dialog->existingFound = false;
+            dialog->keepExisting = false;
+            dialog->compatible = true;
+            dialog->openNewPage = false;
+            dialog->saveMode = SAVE_FINAL;
+            dialog->rsnVal->setPlainText(QStringLiteral("Patient misread"));
+            answerPassword();
+            dialog->accept();
+        });
+        menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
+        QVERIFY2(server.storedPage("id=1001&visit=3&plate=2").startsWith("d|1|"),
+            server.storedPage("id=1001&visit=3&plate=2").constData());
+        QCOMPARE(doneCounts(moved), (QList<int> { 0, 0, 0, 0 }));
+    }
+
+    // Patient 1001's enrolment, final in the store but not yet saved in this
+    // task set: a document attached from the open page stores it again, and
+    // the page read anew counts done; the approve panel's save then makes
+    // it incomplete.
+    void anAttachedDocumentAndTheApprovePanelReachTheMarks()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = chooseTask(w, "1001|0|1||\n");
+        QVERIFY(form);
+        const QByteArray keys = "id=1001&visit=0&plate=1";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY2(before.startsWith("d|1|"), before.constData());
+        RecordTreeItem *enrolment = openFromTree(form, 1, 1001, 0, 1);
+        QVERIFY(enrolment);
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 0, 0, 0, 0 }));
+
+        QVERIFY(attachDocument(w));
+        const QByteArray after = server.storedPage(keys);
+        QVERIFY2(after != before && after.startsWith("d|1|"), after.constData());
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 1, 1, 1, 1 }));
+
+        // The approve panel saves a new note on the outstanding query of
+        // the initials: the page turns incomplete and no longer counts done.
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotFieldReview();
+        ApproveForm *panel = form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        int row = -1;
+        const QList<Field *> &fields = panel->listedFields();
+        for (int i = 0; i < fields.size() && row < 0; ++i)
+            if (int(fields.at(i)->getNumber(true)) == 7)
+                row = i;
+        QVERIFY(row >= 0);
+        panel->selectFieldItem(row);
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel);
+        QVERIFY(panel->shownQuery());
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        panel->noteVal->setFocus();
+        QTRY_VERIFY(panel->noteVal->hasFocus());
+        panel->noteVal->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->noteVal, QStringLiteral(", log checked"));
+        panel->saveBtn->click();
+        const QByteArray reviewed = server.storedPage(keys);
+        QVERIFY2(reviewed.startsWith("d|2|"), reviewed.constData());
+        QCOMPARE(doneCounts(enrolment), (QList<int> { 0, 0, 0, 0 }));
+        panel->close();
     }
 };
 OST_TEST(TaskMarksRoadTest)
