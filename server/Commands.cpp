@@ -65,13 +65,24 @@ bool madeForMarker(const QStringList &page)
     return blank;
 }
 
-// The server keeps the keys of the request in every line it writes.
-void keyLine(QStringList &f, const RecordKeys &k)
+// The server keeps the keys of the request in every line it writes. A save
+// keeps the key text of the line it replaces where that text is the same
+// number in digits alone, so that a control number stored with its leading
+// zeros keeps them whatever width a client sends it in; a new line takes
+// the numbers.
+void keyLine(QStringList &f, const RecordKeys &k, const QStringList &stored = {})
 {
-    f[3] = QString::number(k.study);
-    f[4] = QString::number(k.plate);
-    f[5] = QString::number(k.visit);
-    f[6] = QString::number(k.pid);
+    auto key = [&f, &stored](int i, quint64 number) {
+        const QString kept = stored.value(i);
+        bool ok = !kept.isEmpty();
+        for (const QChar c : kept)
+            ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        f[i] = ok && kept.toULongLong(&ok) == number && ok ? kept : QString::number(number);
+    };
+    key(3, k.study);
+    key(4, k.plate);
+    key(5, k.visit);
+    key(6, k.pid);
 }
 
 // Whether the queries are those of a page never sent, and nothing else
@@ -1462,8 +1473,9 @@ bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> rea
     // and the reasons stay; a page marked lost with its values keeps them.
     bool ok = db.deleteLostMarker(k) && (!madeForMarker(splitFields(db.record(k))) || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
-        keyLine(rs, k);
-        restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), reasonStamps, Creation::RenewOnAsk);
+        const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
+        keyLine(rs, k, stored);
+        restamp(rs, stored, reasonStamps, Creation::RenewOnAsk);
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
     return ok;
@@ -1500,9 +1512,9 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
     for (QStringList q : queries) {
-        keyLine(q, k);
         const int problem = q.at(14).toInt();
         const QStringList stored = splitFields(db.query(k, 6, problem));
+        keyLine(q, k, stored);
         restampQuery(q, stored);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
@@ -1667,7 +1679,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         || (!s.metaOnly && s.status != 7 && imageNamingRefused(s.record.value(2), s.old.value(2), reply)))
         return reply;
     holdBlindedOnSave(s);
-    keyLine(s.record, k);
+    keyLine(s.record, k, s.old);
     if (recordRightsRefused(s, reply) || queriesRefused(s, reply) || reasonsRefused(s, reply)
         || lostMarkerRefused(s, reply))
         return reply;
@@ -1871,7 +1883,7 @@ bool Commands::queriesRefused(PageSave &s, HttpReply &refusal) const
     const PermRow &r = *s.r;
     for (QStringList &q : s.queries) {
         const QStringList stored = splitFields(server.store().query(s.k, q.at(7).toInt() + 2, q.at(14).toInt()));
-        keyLine(q, s.k);
+        keyLine(q, s.k, stored);
         keepStoredStamps(q, stored, queryStamps);
         if (!mayWriteQuery(r, q, stored, uint(q.at(1).toInt()))) {
             refusal = HttpReply::make(kind, 403, "No permission on this page's queries");
@@ -1891,7 +1903,7 @@ bool Commands::reasonsRefused(PageSave &s, HttpReply &refusal) const
 {
     for (QStringList &rs : s.reasons) {
         const QStringList stored = splitFields(server.store().reason(s.k, rs.at(7).toInt() + 2));
-        keyLine(rs, s.k);
+        keyLine(rs, s.k, stored);
         restamp(rs, stored, reasonStamps, Creation::RenewOnAsk);
         if (!mayWriteReason(*s.r, rs, !stored.isEmpty())) {
             refusal = HttpReply::make(kind, 403, "No permission on this page's reasons");
@@ -1910,7 +1922,7 @@ bool Commands::lostMarkerRefused(PageSave &s, HttpReply &refusal) const
         refusal = HttpReply::make(kind, 403, "No permission to mark this page lost");
         return true;
     }
-    keyLine(s.marker, s.k);
+    keyLine(s.marker, s.k, splitFields(s.before.lostMarker));
     restamp(s.marker, splitFields(s.before.lostMarker), lostMarkerStamps, Creation::RenewOnAsk);
     return false;
 }

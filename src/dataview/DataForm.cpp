@@ -107,6 +107,7 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     // them stay in place. The last save keeps the width of a stamp; the save
     // level widens to a level that needs more than its minimum. The status
     // message, which most pages leave empty, widens its row as before.
+    savedSpacing = qMax(0, saveLayout->spacing());
     saveLvlPlace = new LabelPlace(saveLvl, true);
     formatMesgPlace = new LabelPlace(formatMesg, true);
     formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesgPlace, QString()));
@@ -672,6 +673,7 @@ void DataForm::fitStatusMessage()
     // Measured in its box: the frame takes room of its own.
     showStatusBox(!statusMesg->text().isEmpty());
     int wanted = 1;
+    int spacing = savedSpacing;
     const QRect row = saveLayout->geometry();
     if (!statusMesg->text().isEmpty() && row.isValid()) {
         int others = 0;
@@ -685,9 +687,18 @@ void DataForm::fitStatusMessage()
                 others += item->minimumSize().width();
         }
         const QMargins m = saveLayout->contentsMargins();
-        const int room = row.width() - m.left() - m.right() - others - qMax(0, saveLayout->spacing()) * (shown - 1);
-        wanted = qBound(1, statusMesg->sizeHint().width(), qMax(1, room));
+        const int gaps = qMax(0, shown - 1);
+        const int free = row.width() - m.left() - m.right() - others;
+        // Where the bar at its own spacing leaves the message less than its
+        // text, the gaps between the buttons narrow first, down to a few
+        // pixels, so that a narrow window still reads the message's start.
+        const int text = statusMesg->sizeHint().width();
+        if (gaps > 0 && free - savedSpacing * gaps < text)
+            spacing = qBound(leastSpacing, (free - text) / gaps, savedSpacing);
+        wanted = qBound(1, text, qMax(1, free - spacing * gaps));
     }
+    if (saveLayout->spacing() != spacing)
+        saveLayout->setSpacing(spacing);
     if (statusMesg->minimumWidth() != wanted)
         statusMesg->setMinimumWidth(wanted);
     // Where not even the message's first letter and an ellipsis fit, the

@@ -457,6 +457,10 @@ public:
     // save level's, whose minimum width follows the user's rights, and the
     // last save's, kept as wide as a stamp of the signed-in user.
     LabelPlace *saveLvlPlace = nullptr;
+    // The save row's spacing as the form sets it, and the least it narrows
+    // to while a status message needs the room.
+    int savedSpacing = 14;
+    static constexpr int leastSpacing = 4;
     LabelPlace *formatMesgPlace = nullptr;
     QToolButton *keyViewBtn = nullptr;
     QToolButton *binderBtn = nullptr;

@@ -227,8 +227,7 @@ void ImgView::takeStoredStamps(bool deleted)
 {
     if (deleted || !record || !request)
         return;
-    if (const std::unique_ptr<Record> stored = request->savedPage())
-        record->takeStoredStamps(*stored);
+    EdcRequest::takeSavedStamps(request->savedLines, record);
 }
 
 // The progress window goes, a failure is shown with what went through

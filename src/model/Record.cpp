@@ -603,17 +603,27 @@ void Record::takeStoredStamps(const Record &stored)
         setField(unsigned(count() - 2), stored.getCreated());
         setField(unsigned(count() - 1), stored.getModified());
     }
+    takeItemStamps(stored, false);
+}
+
+void Record::takeStoredItemStamps(const Record &stored)
+{
+    takeItemStamps(stored, true);
+}
+
+void Record::takeItemStamps(const Record &stored, bool keepChanged)
+{
     QList<QC_record *> queries;
     for (const FieldQcList *l : std::as_const(qcMap.lists))
         queries += l->getAllQc(false);
     for (QC_record *q : std::as_const(queries)) {
         const QC_record *from = stored.getQC2(unsigned(q->field), q->problem);
-        if (from)
+        if (from && !(keepChanged && q->changed))
             q->takeStoredStamps(*from);
     }
     for (RSN_record *r : std::as_const(reasons)) {
         const RSN_record *from = stored.getRSN(unsigned(r->field), true);
-        if (from && r->status != 7)
+        if (from && r->status != 7 && !(keepChanged && r->changed))
             r->takeStoredStamps(*from);
     }
 }

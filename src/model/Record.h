@@ -132,6 +132,10 @@ public:
     // whose leading stamp is the server's. What the stored page lacks keeps
     // its stamps.
     void takeStoredStamps(const Record &stored);
+    // The same for the queries and reasons alone, as the working copy
+    // beside a saved page takes them; a query or reason still marked
+    // changed keeps its stamps: it holds an edit the save did not write.
+    void takeStoredItemStamps(const Record &stored);
     void mergeQCs(Record *other);
     void mergeRSNs(Record *other);
 
@@ -158,6 +162,7 @@ public:
 
 private:
     void finishRead();
+    void takeItemStamps(const Record &stored, bool keepChanged);
 
     static const QString noText;
 

@@ -217,14 +217,22 @@ bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QSt
     return wait() == 200;
 }
 
-std::unique_ptr<Record> EdcRequest::savedPage() const
+bool EdcRequest::takeSavedStamps(const QByteArray &lines, Record *page, Record *working)
 {
-    QByteArray bytes = savedLines;
+    if (!page)
+        return false;
+    QByteArray bytes = lines;
     QTextStream in(&bytes, QIODevice::ReadOnly);
     in.setEncoding(QStringConverter::Utf8);
-    Record *page = nullptr;
-    loadDbRecord(in, page);
-    return std::unique_ptr<Record>(page);
+    Record *read = nullptr;
+    loadDbRecord(in, read);
+    const std::unique_ptr<Record> stored(read);
+    if (!stored)
+        return false;
+    page->takeStoredStamps(*stored);
+    if (working && working != page)
+        working->takeStoredItemStamps(*stored);
+    return true;
 }
 
 bool EdcRequest::reqSequence()

@@ -44,9 +44,12 @@ public:
     bool changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
         bool moveMeta, bool becomeSecondary);
     bool putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText);
-    // The page savedLines hold, its record with its queries and reasons;
-    // null when they hold no record.
-    std::unique_ptr<Record> savedPage() const;
+    // After a save, from its reply (the lines of the page as the server
+    // stored it): the page takes the stamps the server wrote, and the
+    // working copy beside it, when given, those of its queries and reasons
+    // (Record::takeStoredStamps). False, every stamp kept, when the reply
+    // holds no page. The Data page and the approve panel both ask it.
+    static bool takeSavedStamps(const QByteArray &lines, Record *page, Record *working = nullptr);
     bool reqSequence();
     bool unlock(quint64 id, unsigned visit, unsigned plate);
     bool unlock(quint64 id, unsigned visit);

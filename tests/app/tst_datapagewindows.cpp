@@ -40,8 +40,8 @@ class PageBarMessageTest : public MainWindowRoadTest
 
 private slots:
     // The status message reads whole where the window has room. At the
-    // smallest window it shows its start and an ellipsis, or no box at all,
-    // and its icon tells the whole text as its tool tip: never an empty box.
+    // smallest window it shows its text or its start and an ellipsis in its
+    // box, and its icon tells the whole text as its tool tip.
     void viewModeReadsWholeOrElided_data()
     {
         QTest::addColumn<int>("width");
@@ -87,7 +87,9 @@ private slots:
             const QString shown = message->shownText();
             const bool elided = shown.size() > 1 && shown.endsWith(QChar(0x2026))
                 && QStringLiteral("view mode").startsWith(shown.chopped(1));
-            QVERIFY2(elided || !message->isVisible() || message->frameShape() == QFrame::NoFrame, qPrintable(why()));
+            QVERIFY2((elided || shown == QLatin1String("view mode")) && message->isVisible()
+                    && message->frameShape() == QFrame::Box,
+                qPrintable(why()));
         }
         // The view mode's message keeps no tool tip of its own: its icon
         // tells it.

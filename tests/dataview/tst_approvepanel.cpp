@@ -306,6 +306,49 @@ private slots:
         panel->close();
     }
 
+    // A query resolved on the panel shows the stamps the server stored it
+    // with, on the page and on its working copy, taken from the save's own
+    // reply: one putrecord, no read after.
+    void aSavedQueryTakesTheStampsOfTheSavesReply()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1001, 1, 2);
+        QVERIFY(page);
+        s.form->slotReview(nullptr);
+        ApproveForm *panel = s.form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = fieldRow(panel, 8);
+        QVERIFY(row >= 0);
+        panel->selectFieldItem(row);
+        QVERIFY(panel->shownQuery());
+        const unsigned field = unsigned(panel->shownQuery()->field);
+        const int problem = panel->shownQuery()->problem;
+        for (QAction *a : panel->queryEntries())
+            if (a->data().toInt() == 3)
+                a->trigger();
+        QVERIFY(server.clearLog());
+        panel->slotSaveQc();
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=putrecord")), 1);
+        QVERIFY2(!log.contains("cmd=getrecord"), log.constData());
+
+        const QList<QByteArray> lines = storedQueries(server, "id=1001&visit=1&plate=2");
+        QCOMPARE(lines.size(), 1);
+        const QC_record held(QString::fromUtf8(lines.first().mid(2)));
+        QCOMPARE(held.status, 3);
+        QVERIFY(!held.resolved.isEmpty() && held.resolved != QLatin1String("*"));
+        Record *working = s.form->imageView()->getWorkingRecord();
+        for (Record *r : { page->getRecord(), working }) {
+            const QC_record *shown = r ? r->getQC2(field, problem) : nullptr;
+            QVERIFY(shown);
+            QCOMPARE(shown->resolved, held.resolved);
+            QCOMPARE(shown->modified, held.modified);
+            QCOMPARE(shown->created, held.created);
+        }
+        panel->close();
+    }
+
     // Done with Save Now while the connection is down keeps the panel open
     // and says why nothing was saved.
     void saveNowWithoutAConnectionSaysWhy()

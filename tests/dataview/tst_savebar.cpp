@@ -1,4 +1,6 @@
 #include "DataFormFixture.h"
+#include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "ScreenTools.h"
 
@@ -428,5 +430,53 @@ private slots:
 };
 
 OST_TEST(SaveBarOpenTest)
+
+// The save bar of the main window at its narrowest, against vxserver.
+class SaveBarMainWindowTest : public MainWindowRoadTest
+{
+    Q_OBJECT
+
+private slots:
+    // A page another session holds opens read-only and says so in the
+    // status message beside its icon: at 800 px the message shows its text,
+    // or its start and an ellipsis, beside the last save, and its tool tip
+    // holds the whole text.
+    void theStatusMessageShowsItsTextAt800Px()
+    {
+        ost::VxHttpClient other(server.port());
+        QVERIFY(other.openStudy());
+        QCOMPARE(other.get("/DEdid?cmd=lock&id=1001").status, 200);
+        auto w = makeMainWindow();
+        w->show();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        w->resize(800, 600);
+        settle();
+        QCOMPARE(w->width(), 800);
+        // Opened in view mode, as the lock question offers.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        settle();
+        ElidedLabel *line = form->statusMesg;
+        QCOMPARE(line->toolTip(), line->text());
+        QCOMPARE(line->text(), QStringLiteral("Patient 1001: locked by another user"));
+        QVERIFY(form->formatMesg->text().startsWith(QStringLiteral("Last Save: monitor ")));
+        const QString shown = line->shownText();
+        QVERIFY2(line->isVisible() && line->frameShape() == QFrame::Box && shown.size() > 4
+                && (shown == line->text()
+                    || (shown.endsWith(QChar(0x2026)) && line->text().startsWith(shown.chopped(1)))),
+            qPrintable(QStringLiteral("\"%1\" in %2 px").arg(shown).arg(line->width())));
+        QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+        const QRect inBar(line->mapTo(form->btnFm, QPoint(0, 0)), line->size());
+        QVERIFY2(inBar.right() < form->btnFm->width(), qPrintable(QString::number(inBar.right())));
+        // The buttons keep their text.
+        QWidget *cut = firstCutWidget(form,
+            { form->saveLvl, form->finalBtn, form->incompleteBtn, form->pendingBtn, form->statusIcon, form->hdBtn,
+                form->imgBtn });
+        QVERIFY2(!cut, qPrintable(cut ? cut->objectName() : QString()));
+    }
+};
+
+OST_TEST(SaveBarMainWindowTest)
 
 #include "tst_savebar.moc"

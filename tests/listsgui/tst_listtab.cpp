@@ -264,6 +264,27 @@ private slots:
         QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
     }
 
+    // A Final save that only raises the report's level keeps its keys as
+    // stored: the control number stays "0000118789" in the store.
+    void aPlainSaveKeepsTheKeysAsStored()
+    {
+        const QByteArray keys = "id=118789&visit=1&plate=501";
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        enterValidateMode(tab, 2);
+        QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
+        QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotSaveFinal();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.requestLog().count(QByteArray("cmd=putrecord&" + keys)), 1);
+        const QByteArray stored = server.storedPage(keys);
+        QVERIFY2(stored.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), stored.constData());
+        QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
+    }
+
     void closingTheTabReleasesTheListsLocks()
     {
         EdcRequest request(&other.db);

@@ -248,6 +248,44 @@ private slots:
         QCOMPARE(fieldsOf(r.body, "d|"), stored);
     }
 
+    // QC report 118789, stored with its control number "0000118789", saved
+    // at level 2: whatever width the line gives a key of the request's
+    // number, the page keeps its keys as stored; another number or any
+    // other text is refused and writes nothing.
+    void aSavedLineKeepsItsKeysAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<int>("status");
+        const QByteArray stored = "254|501|1|0000118789";
+        QTest::newRow("as stored") << stored << 200;
+        QTest::newRow("plain number") << QByteArray("254|501|1|118789") << 200;
+        QTest::newRow("padded visit") << QByteArray("254|501|01|00118789") << 200;
+        QTest::newRow("signed number") << QByteArray("254|501|1|+118789") << 200;
+        QTest::newRow("another number") << QByteArray("254|501|1|0000118790") << 500;
+        QTest::newRow("not a number") << QByteArray("254|501|1|118789x") << 500;
+    }
+    void aSavedLineKeepsItsKeysAsStored()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(int, status);
+        const QByteArray stored = "254|501|1|0000118789";
+        auto monitor = session(*server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const QByteArray page = "id=118789&visit=1&plate=501";
+        const DataState before = pageState(*server);
+        const QByteArray line = "d|1|2|2612/0501001|" + keys + "|1|261105|1|*|*|\r\n";
+        const VxReply r = monitor->post("/DEdid?cmd=putrecord&" + page, line);
+        QCOMPARE(r.status, status);
+        if (status != 200) {
+            QCOMPARE(changes(before, pageState(*server)), QString());
+            return;
+        }
+        const QByteArray read = server->storedPage(page);
+        const QByteArray head = "d|1|2|2612/0501001|" + stored + "|1|261105|1|";
+        QVERIFY2(read.startsWith(head), read.constData());
+        QVERIFY2(r.body.startsWith(head), r.body.constData());
+    }
+
     // A page moved to a plate of another length keeps its creation stamp.
     void aPageMovedToAnotherPlateKeepsItsCreation()
     {

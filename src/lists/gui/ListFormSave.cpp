@@ -209,9 +209,11 @@ bool ListForm::saveRecord(int mode)
             work->setField(unsigned(count - 3), mode);
             work->setField(unsigned(count - 1), s ? s->getRecordTimestamp() : QString());
         }
-        // A key change normalises against its new plate; a plain save
-        // against the row's own plate, never against an earlier change.
-        normaliseKeys(work, keyChangePending ? newPlate : int(work->getPlateNumber()));
+        // A key change writes its new keys in the width of its new plate; a
+        // plain save keeps the keys as stored, a control number with its
+        // leading zeros as well.
+        if (keyChangePending)
+            normaliseKeys(work, newPlate);
         const bool workPending = work->getField(0) == QLatin1String("3");
 
         if (keyChangePending) {

@@ -1547,6 +1547,7 @@ bool ApproveForm::saveChange(bool currentOnly)
         recordWritten = true;
     }
 
+    savedLines.clear();
     expectedId = db->putRecord(this, static_cast<quint64>(record->getPatientID()), record->getPlateNumber(),
         record->getVisitNumber(), QString::fromUtf8(body));
     const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
@@ -1558,7 +1559,6 @@ bool ApproveForm::saveChange(bool currentOnly)
         record->setField(0u, 2);
         record->setField(1u, S);
     }
-    QList<QC_record *> savedQueries;
     for (int i : std::as_const(rows)) {
         QC_record *work = w->getQC2(unsigned(keys[i].first), keys[i].second);
         if (!work)
@@ -1577,7 +1577,6 @@ bool ApproveForm::saveChange(bool currentOnly)
         work->changed = false;
         auto *copy = new QC_record(work->getRecordString(record, studyNumber(), site));
         record->addQC(copy);
-        savedQueries.append(work);
         updateQcItem(row);
     }
     if (reasonWritten) {
@@ -1594,7 +1593,9 @@ bool ApproveForm::saveChange(bool currentOnly)
         }
     }
     dropUnsent(keys, unsentRows, unsentReason);
-    takeStoredStamps(db, recordWritten, savedQueries, reasonWritten ? currentReason : nullptr);
+    // The page shows the save as stored: the server's own time and login,
+    // read from the save's reply as the Data page reads them.
+    EdcRequest::takeSavedStamps(savedLines, record, w);
     updateFieldItem(fNode);
     saveBtn->setEnabled(false);
     revertBtn->setEnabled(false);
@@ -1602,38 +1603,6 @@ bool ApproveForm::saveChange(bool currentOnly)
         emit RecordStatusChanged(announce);
     emit LinesSaved();
     return true;
-}
-
-// The server stamps what it stores with its own time and the session's
-// login: the record, queries and reason just saved take the stamps it
-// holds, so that the page shows the save as stored. A read that fails
-// leaves the stamps the client gave them.
-void ApproveForm::takeStoredStamps(DB *db, bool recordWritten, const QList<QC_record *> &queries, RSN_record *reason)
-{
-    EdcRequest read(db);
-    read.setStudy(study);
-    int level = 0;
-    if (!read.getDbRecord(
-            static_cast<quint64>(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber(), level)
-        || !read.record)
-        return;
-    const Record *stored = read.record;
-    if (recordWritten && stored->count() == record->count())
-        record->setField(unsigned(record->count() - 1), stored->getModified());
-    for (QC_record *work : queries) {
-        const QC_record *from = stored->getQC2(unsigned(work->field), work->problem);
-        if (!from)
-            continue;
-        for (QC_record *to : { work, record->getQC2(unsigned(work->field), work->problem) })
-            if (to)
-                to->takeStoredStamps(*from);
-    }
-    const RSN_record *from = reason ? stored->getRSN(unsigned(reason->field), true) : nullptr;
-    if (!from)
-        return;
-    for (RSN_record *to : { reason, record->getRSN(unsigned(reason->field), true) })
-        if (to)
-            to->takeStoredStamps(*from);
 }
 
 // The new queries of the rows and the new reason, marked for deletion and
@@ -1822,6 +1791,8 @@ bool ApproveForm::event(QEvent *e)
                                            : reply->message + QString::asprintf(" (error code: %d)", reply->status);
         } else if (reply->contentType == QLatin1String("vessaro/recordsaved")) {
             message = reply->status == 200 ? QString() : reply->message;
+            if (reply->status == 200)
+                savedLines = reply->bodyBytes();
         } else {
             return false;
         }

@@ -144,7 +144,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void takeStoredStamps(DB *db, bool recordWritten, const QList<QC_record *> &queries, RSN_record *reason);
     void dropUnsent(const QList<QPair<int, int>> &keys, const QList<int> &unsentRows, RSN_record *reason);
     void focusFieldRow(VXtreeWidgetItem *row, int index);
     void clearLevel(QLabel *level, QToolButton *levelBtn, QFrame *levelFrame, QToolButton *statusBtn);
@@ -213,4 +212,6 @@ private:
     VXeditMenu *editMenu = nullptr;
     VXeventLoop *waitLoop = nullptr;
     quint16 expectedId = 0;
+    // The reply of the last save the server took: the page as it stored it.
+    QByteArray savedLines;
 };
