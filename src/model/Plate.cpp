@@ -258,9 +258,18 @@ QString Plate::bkgdName() const
     return bkgdName(number);
 }
 
+namespace {
+const QLatin1String bkgdPrefix("$plt");
+} // namespace
+
 QString Plate::bkgdName(unsigned int number)
 {
-    return QString::asprintf("$plt%03u", number);
+    return bkgdPrefix + QString::number(number).rightJustified(3, QLatin1Char('0'));
+}
+
+bool Plate::isBkgdName(const QString &imageName)
+{
+    return imageName.startsWith(bkgdPrefix);
 }
 
 bool Plate::isNew501Plate() const

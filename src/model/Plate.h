@@ -72,6 +72,8 @@ public:
     QString bkgdName() const;
     // The key of plate `number`'s plain background image.
     static QString bkgdName(unsigned int number);
+    // Whether an image key names a plate's plain background.
+    static bool isBkgdName(const QString &imageName);
     bool isNew501Plate() const;
 
     QRect getFieldsBoundingRect() const;

@@ -127,7 +127,7 @@ QPixmap *Study::getPixmap(const QString &imageName, const QColor &foreground, co
     static QPixmap bk_pp;
     static QString bk_pp_key;
 
-    const bool isBackground = imageName.startsWith(QLatin1String("$plt"));
+    const bool isBackground = Plate::isBkgdName(imageName);
     QString key = imageName + QLatin1Char('_') + QString::number(number);
     if (imageName.isEmpty()) {
         pp = QPixmap();
