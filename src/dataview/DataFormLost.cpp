@@ -79,14 +79,7 @@ void DataForm::slotPageDelete()
     const int level = workMode == EDC_WORK_EDIT ? record->getLevel() : signLevel;
     const QString stamp = study() ? study()->getReasonTimestamp() : QString();
     const bool deleted = imgView->save(SAVE_DELETE, [=] {
-        auto *reason = new RSN_record(4u);
-        reason->setKeys((unsigned long long)patient, plate, visit);
-        reason->status = 1;
-        reason->level = level;
-        reason->setText(why);
-        reason->created = stamp;
-        reason->modified = stamp;
-        reason->changed = true;
+        RSN_record *reason = PageSave::stepReason(4u, quint64(patient), plate, visit, level, why, stamp);
         reason->added = true;
         imgView->pageSave.addReason(holder, reason);
     });

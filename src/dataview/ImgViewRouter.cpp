@@ -149,15 +149,9 @@ void ImgView::slotFixStudyNumber(int)
     const bool deleted = save(SAVE_DELETE, [&] {
         pageSave.wentThrough(PageSave::routedNotDeleted());
         fixStudyNumber = true;
-        auto *rsn = new RSN_record(6u);
-        rsn->setKeys(static_cast<unsigned long long>(target->getPatientID()), target->getPlateNumber(),
-            target->getVisitNumber());
-        rsn->status = 1;
-        rsn->level = signLevel;
-        rsn->setText(reason);
-        rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
-        rsn->changed = true;
-        pageSave.addReason(target, rsn);
+        pageSave.addReason(target,
+            PageSave::stepReason(6u, quint64(target->getPatientID()), target->getPlateNumber(),
+                target->getVisitNumber(), signLevel, reason, study ? study->getReasonTimestamp() : QString()));
     });
     if (!deleted)
         return;

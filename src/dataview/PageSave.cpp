@@ -77,6 +77,20 @@ void PageSave::addReason(Record *holder, RSN_record *reason)
     holder->addRSN(reason);
 }
 
+RSN_record *PageSave::stepReason(
+    unsigned field, quint64 pid, unsigned plate, unsigned visit, int level, const QString &text, const QString &stamp)
+{
+    auto *reason = new RSN_record(field);
+    reason->setKeys(pid, plate, visit);
+    reason->status = 1;
+    reason->level = level;
+    reason->setText(text);
+    reason->created = stamp;
+    reason->modified = stamp;
+    reason->changed = true;
+    return reason;
+}
+
 bool PageSave::begin(Record *storedRecord, Record *workRecord)
 {
     if (active)

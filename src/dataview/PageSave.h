@@ -39,6 +39,11 @@ public:
     // aside, as it is, until the save ends (a stop gives it back, a save
     // that went through lets it go).
     void addReason(Record *holder, RSN_record *reason);
+    // The reason a step of a save gives the page (a delete's, a study
+    // move's): of `field` at the page's keys, new (status 1) at `level`,
+    // written at `stamp` and marked changed, so that the save sends it.
+    static RSN_record *stepReason(unsigned field, quint64 pid, unsigned plate, unsigned visit, int level,
+        const QString &text, const QString &stamp);
     // A member of the view a step sets: a stop gives it its value of now.
     template <class T> void keep(T &member)
     {

@@ -528,14 +528,9 @@ void FaxView::addDeleteReason(unsigned field, const QString &text)
     Record *target = editRecord ? editRecord : record.data();
     if (!target || !record)
         return;
-    auto *rsn = new RSN_record(field);
-    rsn->setKeys(quint64(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber());
-    rsn->status = 1;
-    rsn->level = saveLevel;
-    rsn->setText(text);
-    rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
-    rsn->changed = true;
-    pageSave.addReason(target, rsn);
+    pageSave.addReason(target,
+        PageSave::stepReason(field, quint64(record->getPatientID()), record->getPlateNumber(),
+            record->getVisitNumber(), saveLevel, text, study ? study->getReasonTimestamp() : QString()));
 }
 
 void FaxView::afterSave(int mode)

@@ -368,17 +368,10 @@ void ListForm::slotPageDelete()
     // The delete's reason is the save's first step: a stop takes it off the
     // page and gives back the one it stood in for.
     beginPageSave();
-    auto *reason = new RSN_record(4u);
-    reason->setKeys(static_cast<unsigned long long>(id), unsigned(plate), unsigned(visit));
-    reason->status = 1;
-    reason->level = currRecord->getLevel();
-    reason->setText(confirm.getValue().simplified());
-    const QString stamp = study() ? study()->getReasonTimestamp() : QString();
-    reason->created = stamp;
-    reason->modified = stamp;
-    reason->changed = true;
     Record *work = currRecord->getNewRecPtr();
-    pageSave.addReason(work ? work : currRecord, reason);
+    pageSave.addReason(work ? work : currRecord,
+        PageSave::stepReason(4u, quint64(id), unsigned(plate), unsigned(visit), currRecord->getLevel(),
+            confirm.getValue().simplified(), study() ? study()->getReasonTimestamp() : QString()));
     saveRecord(7);
 }
 
@@ -444,16 +437,9 @@ void ListForm::slotPageFixKey()
         int visit = 0;
         int plate = 0;
         keyForm->getNewKeys(site, id, visit, plate, changeMesg);
-        auto *reason = new RSN_record(6u);
-        reason->setKeys(static_cast<unsigned long long>(oldPid), unsigned(oldPlate), unsigned(oldVisit));
-        reason->status = 1;
-        reason->level = level;
-        reason->setText(changeMesg);
-        const QString stamp = study() ? study()->getReasonTimestamp() : QString();
-        reason->created = stamp;
-        reason->modified = stamp;
-        reason->changed = true;
-        pageSave.addReason(work ? work : currRecord, reason);
+        pageSave.addReason(work ? work : currRecord,
+            PageSave::stepReason(6u, quint64(oldPid), unsigned(oldPlate), unsigned(oldVisit), level, changeMesg,
+                study() ? study()->getReasonTimestamp() : QString()));
         // Once the page is deleted the router's copy is the only one: its
         // images are no longer this study's to remember.
         QStringList sent = Record::pageRasterNames(currRecord->getSecondaryList());
