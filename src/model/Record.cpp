@@ -230,11 +230,6 @@ void Record::setField(unsigned int index, unsigned long long value)
 
 int Record::getStatus() const
 {
-    return statusOf(fields);
-}
-
-int Record::statusOf(const QStringList &fields)
-{
     if (fields.isEmpty())
         return 0;
     unsigned v = 0;
@@ -253,28 +248,13 @@ QString Record::getImageName() const
 
 unsigned int Record::getPlateNumber() const
 {
-    return plateOf(fields);
-}
-
-unsigned int Record::getVisitNumber() const
-{
-    return visitOf(fields);
-}
-
-long long Record::getPatientID() const
-{
-    return patientIdOf(fields);
-}
-
-unsigned Record::plateOf(const QStringList &fields)
-{
     if (fields.size() <= 4)
         return 0;
     unsigned v = 0;
     return shortDigits(fields.at(4), v) ? v : fields.at(4).toUInt();
 }
 
-unsigned Record::visitOf(const QStringList &fields)
+unsigned int Record::getVisitNumber() const
 {
     if (fields.size() <= 5)
         return 0;
@@ -282,7 +262,7 @@ unsigned Record::visitOf(const QStringList &fields)
     return shortDigits(fields.at(5), v) ? v : fields.at(5).toUInt();
 }
 
-long long Record::patientIdOf(const QStringList &fields)
+long long Record::getPatientID() const
 {
     if (fields.size() <= 6)
         return 0;

@@ -71,11 +71,6 @@ public:
     unsigned int getPlateNumber() const;
     unsigned int getVisitNumber() const;
     long long getPatientID() const;
-    // The same read from a record's fields (readFields).
-    static int statusOf(const QStringList &fields);
-    static unsigned plateOf(const QStringList &fields);
-    static unsigned visitOf(const QStringList &fields);
-    static long long patientIdOf(const QStringList &fields);
     QString getCreated() const;
     QString getModified() const;
 
