@@ -335,6 +335,96 @@ private slots:
         QCOMPARE(doneCounts(enrolment), (QList<int> { 0, 0, 0, 0 }));
         panel->close();
     }
+
+    // The study's own edit check of the enrolment, as its setup holds it
+    // when the study opens, changes patient 1002's vital signs (a task
+    // page) as the user saves the enrolment: final, the vital signs count
+    // done on the page and above it; incomplete again, they no longer do.
+    // A page the check saves final and adds to the task set counts done
+    // as it joins it.
+    void aTriggeredPageReachesTheMarks()
+    {
+        const QString checks = server.dataDir() + QStringLiteral("/studies/254/editchecks.src");
+        QFile file(checks);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray demo = file.readAll();
+        file.close();
+        // The study's checks as they were, for the tests that follow.
+        struct Restore
+        {
+            const QString &path;
+            const QByteArray &text;
+            ~Restore()
+            {
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(text);
+            }
+        } restore { checks, demo };
+        // The enrolment's page check asks for the vital signs of week 4
+        // final or incomplete by the initials it is saved with; with the
+        // first, also for those of week 2, not yet stored, final and added
+        // to the task set.
+        QByteArray source = demo;
+        const QByteArray head = "edit check_consent()\n{\n";
+        QVERIFY(source.contains(head));
+        const QByteArray asks = "    number x;\n"
+                                "    if (INITIALS == \"FIN\") {\n"
+                                "        x = vxtrigger(1002, 4, 2, 1, 1, \"\", 0);\n"
+                                "        x = vxtrigger(1002, 2, 2, 1, 1, \"\", 3);\n"
+                                "    } else if (INITIALS == \"INC\") {\n"
+                                "        x = vxtrigger(1002, 4, 2, 2, 1, \"\", 0);\n"
+                                "    }\n";
+        source.replace(head, QByteArray(head).append(asks));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(source);
+        file.close();
+        // Patient 1002's vital signs, incomplete at level 1, no queries.
+        const QByteArray vitalKeys = "id=1002&visit=4&plate=2";
+        {
+            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
+            QVERIFY(c);
+            QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitalKeys,
+                          "d|2|1|0000/0000000|254|2|4|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|"
+                          "monitor 26/11/02 10:00:00|\r\n")
+                         .status,
+                200);
+        }
+
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = chooseTask(w, "1002|0|1||\n1002|4|2||\n");
+        QVERIFY(form);
+        RecordTreeItem *vitals = treePage(form->recordTree(), 1, 1002, 4, 2);
+        QVERIFY(vitals);
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 0, 0 }));
+
+        const auto saveEnrolment = [form](const QString &initials) {
+            if (!openFromTree(form, 1, 1002, 0, 1) || !typeInto(form, QStringLiteral("Initials"), initials))
+                return false;
+            QTest::keyClick(fieldOf(form, QStringLiteral("Initials"))->line_widget, Qt::Key_Tab);
+            form->incompleteBtn->click();
+            return true;
+        };
+        QVERIFY(saveEnrolment(QStringLiteral("FIN")));
+        QVERIFY2(server.storedPage("id=1002&visit=0&plate=1").contains("|FIN|"),
+            server.storedPage("id=1002&visit=0&plate=1").constData());
+        QVERIFY2(server.storedPage(vitalKeys).startsWith("d|1|1|"), server.storedPage(vitalKeys).constData());
+        QCOMPARE(doneCounts(vitals), (QList<int> { 1, 1, 2, 2 }));
+        QVERIFY2(server.storedPage("id=1002&visit=2&plate=2").startsWith("d|1|1|"),
+            server.storedPage("id=1002&visit=2&plate=2").constData());
+        RecordTreeItem *added = treePage(form->recordTree(), 1, 1002, 2, 2);
+        QVERIFY(added);
+        QVERIFY(form->recordTree()->isTaskPlate(added));
+        QCOMPARE(doneCounts(added), (QList<int> { 1, 1, 2, 2 }));
+        // The task count counts the page saved and the task page its check
+        // saved completed; the page the check added joins the set.
+        QCOMPARE(form->tMesg->text(), QStringLiteral("t: 2/3"));
+
+        QVERIFY(saveEnrolment(QStringLiteral("INC")));
+        QVERIFY2(server.storedPage(vitalKeys).startsWith("d|2|1|"), server.storedPage(vitalKeys).constData());
+        QCOMPARE(doneCounts(vitals), (QList<int> { 0, 0, 1, 1 }));
+        QCOMPARE(doneCounts(added), (QList<int> { 1, 1, 1, 1 }));
+    }
 };
 OST_TEST(TaskMarksRoadTest)
 
