@@ -18,6 +18,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "qc/gui/QcForm.h"
+#include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
@@ -584,10 +585,39 @@ private slots:
                 if (!stopped)
                     stopped = stopCommand();
             });
+            // While the run's report is up the run is over and the next page
+            // not yet open: the view still holds the other page's working
+            // copy, which the stopped save put back as the checks left it,
+            // without the status or stamps of the save.
+            ModalSeam::takeNextAnswer(QStringLiteral("MesgForm"), nullptr);
+            QStringList workStamps(QStringLiteral("not seen"));
+            QTimer poll;
+            int tries = 0;
+            connect(&poll, &QTimer::timeout, &poll, [&] {
+                auto *box = qobject_cast<MesgForm *>(QApplication::activeModalWidget());
+                if (!box) {
+                    if (++tries > 500)
+                        poll.stop();
+                    return;
+                }
+                if (box->windowTitle() == QLatin1String("Ostrella - VXtrigger")) {
+                    poll.stop();
+                    ModalSeam::noteShown(QStringLiteral("MesgForm"), box->windowTitle(), QString());
+                    Record *work = view->getWorkingRecord();
+                    workStamps.clear();
+                    if (work && work->getPlateNumber() == 3 && work->count() > 3)
+                        for (int i = work->count() - 3; i < work->count(); ++i)
+                            workStamps << work->getField(unsigned(i));
+                }
+                box->done(1);
+            });
+            poll.start(10);
             type(5, QStringLiteral("70"));
             d->slotSaveIncomplete();
+            poll.stop();
             disconnect(once);
             QVERIFY(stopped);
+            QCOMPARE(workStamps, QStringList({ QString(), QString(), QString() }));
             before = storedLine("id=1001&visit=1&plate=2");
             QVERIFY2(before.startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|70|"), before.constData());
         } else {
