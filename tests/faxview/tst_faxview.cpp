@@ -1230,6 +1230,10 @@ private slots:
                     << step << command << status;
         for (const char *step : { "ordinary save", "key change" })
             QTest::addRow("%s, local check", step) << QString::fromLatin1(step) << QString() << -1;
+        // A page not stored yet, which the checks changed, stops at the
+        // save's own check that it has an image name: the study's sequence
+        // could not give it one, and nothing is sent.
+        QTest::addRow("trigger, no image name") << QStringLiteral("trigger") << QStringLiteral("sequence") << -1;
     }
 
     void aStoppedStepLeavesThePageForTheNextSave()
@@ -1239,6 +1243,10 @@ private slots:
         QFETCH(int, status);
         const bool local = status < 0;
         const bool triggerStep = step == QLatin1String("trigger");
+        // The page the checks change: the adverse event page, or one of
+        // the patient's not stored yet (visit 3's vital signs).
+        const int triggerVisit = local ? 3 : 1;
+        const int triggerPlate = local ? 2 : 3;
         FaxTreeItem *item = openFiled();
         QVERIFY(item);
         FaxView *view = s->view.get();
@@ -1259,7 +1267,7 @@ private slots:
         EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
         const auto stopCommand = [&] {
             if (local)
-                return true;
+                return !triggerStep || server.faultStatus(command, 403, QStringLiteral("No sequence for this study"));
             return status ? server.faultStatus(command, status, QStringLiteral("The store is busy"))
                           : server.faultDrop(command);
         };
@@ -1267,7 +1275,7 @@ private slots:
             QVERIFY(stopCommand());
         // The save would put the page at a lower level than it holds: the
         // user declines.
-        if (local) {
+        if (local && !triggerStep) {
             view->setSignLevel(0, false);
             ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         }
@@ -1299,9 +1307,14 @@ private slots:
             before = storedLine(server, "id=1001&visit=1&plate=2");
             QVERIFY2(before.startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|70|"), before.constData());
             EcTrigger queue(s->study.get(), s->db.get(), s->study->getUserPerm());
-            QVERIFY2(queue.addTrigData(1001, 1, 3, 2, 1, QString(), 0, false, false), qPrintable(queue.errorText));
+            QVERIFY2(queue.addTrigData(
+                         1001, unsigned(triggerVisit), unsigned(triggerPlate), 2, 1, QString(), 0, false, false),
+                qPrintable(queue.errorText));
+            // A name is drawn from the server when the study holds none.
+            if (local)
+                s->study->setSeqPrefix(QString());
             TrigData *entry = queue.getTrigData(0);
-            FaxTreeItem *row = s->tree->openTriggerPlate(1001, 1, 3);
+            FaxTreeItem *row = s->tree->openTriggerPlate(1001, triggerVisit, triggerPlate);
             QVERIFY(entry && row);
             Record *empty = row->getRecord();
             row->setRecord(entry->record);
@@ -1313,11 +1326,15 @@ private slots:
                 refused = !queue.saveTrigData(entry, QString::fromUtf8(body));
                 return !refused;
             });
-            QVERIFY(refused);
+            QCOMPARE(refused, !local);
+            if (local)
+                QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("could not be given an image name")),
+                    qPrintable(ModalSeam::lastText()));
             // The stopped save put the page's working copy back as its
             // checks left it: no status or stamps of the save.
             Record *work = view->getEditRecord();
-            QVERIFY(work && work->getPlateNumber() == 3 && work->count() > 3);
+            QVERIFY(work && int(work->getPlateNumber()) == triggerPlate && int(work->getVisitNumber()) == triggerVisit
+                && work->count() > 3);
             QCOMPARE(work->getField(unsigned(work->count() - 3)), QString());
             QCOMPARE(work->getField(unsigned(work->count() - 1)), QString());
             QVERIFY(!view->isPageOpen());
@@ -1331,11 +1348,11 @@ private slots:
             ok = item->getFaxStatus() == FAX_DONE;
         }
         EDC::setPasswordPrompt(nullptr);
-        if (local)
+        if (local && !triggerStep)
             view->setSignLevel(1, false);
         QVERIFY(server.clearFaults());
         QVERIFY(!ok);
-        if (local) {
+        if (local && !triggerStep) {
             QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("lower level")), qPrintable(ModalSeam::lastText()));
         } else if (!triggerStep) {
             QVERIFY2(view->lastSaveError().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
