@@ -492,8 +492,9 @@ private slots:
     // back whole, and so does a stopped save of a page its checks changed
     // elsewhere: the next ordinary save writes exactly the user's change
     // at the page's own keys, and the reason the page held stays. (The
-    // Data page's save has no check of its own that stops these steps: the
-    // stops here are the server's refusals and a lost connection.)
+    // Data page's own save has no check of its own between its steps: its
+    // stops are the server's refusals and a lost connection. The save of a
+    // page the checks changed has one, its image name.)
     void aStoppedStepLeavesThePageForTheNextSave_data()
     {
         QTest::addColumn<QString>("step");
