@@ -123,35 +123,41 @@ RecordTreeItem *DataForm::runTriggerQueue()
             } else {
                 QByteArray bytes;
                 QString failure;
-                if (!imgView->runTrigger(item, t, bytes)) {
-                    failure = tr("%1: its edit checks could not be run; the page was not saved.").arg(keys);
-                    handled = false;
-                } else if (!bytes.isEmpty()) {
-                    if (!ecTrigger->saveTrigData(t, QString::fromUtf8(bytes))) {
+                // The view saves the page inside its page save, by the
+                // queue: a stop puts the page back before the view returns.
+                bool refused = false;
+                const auto send = [this, t, &refused](const QByteArray &lines) {
+                    refused = !ecTrigger->saveTrigData(t, QString::fromUtf8(lines));
+                    return !refused;
+                };
+                if (!imgView->runTrigger(item, t, bytes, send)) {
+                    if (refused) {
                         failure = tr("%1: the page could not be saved").arg(keys);
                         if (!ecTrigger->errorText.isEmpty())
                             failure += QStringLiteral(" (") + ecTrigger->errorText + QStringLiteral(")");
                         failure += QLatin1Char('.');
-                        handled = false;
                     } else {
-                        Record *record = item->getRecord();
-                        if (Record *working = record ? record->getNewRecPtr() : nullptr) {
-                            record->setField(0u, working->getField(0u));
-                            record->setField(1u, working->getField(1u));
-                            record->isNew = false;
-                        }
-                        if (taskActive) {
-                            if (isTaskPage()) {
-                                const int site = RecordTree::siteKey(item->parent()->parent()->parent());
-                                edcTask->setTaskCompleted(site, patient, visit, plate, true);
-                            } else if (t->action == 3 || t->action == 4) {
-                                addToTask();
-                            }
-                        }
-                        tree->updateItemOnSave(item);
-                        if (t->action >= 1)
-                            showPage();
+                        failure = tr("%1: its edit checks could not be run; the page was not saved.").arg(keys);
                     }
+                    handled = false;
+                } else if (!bytes.isEmpty()) {
+                    Record *record = item->getRecord();
+                    if (Record *working = record ? record->getNewRecPtr() : nullptr) {
+                        record->setField(0u, working->getField(0u));
+                        record->setField(1u, working->getField(1u));
+                        record->isNew = false;
+                    }
+                    if (taskActive) {
+                        if (isTaskPage()) {
+                            const int site = RecordTree::siteKey(item->parent()->parent()->parent());
+                            edcTask->setTaskCompleted(site, patient, visit, plate, true);
+                        } else if (t->action == 3 || t->action == 4) {
+                            addToTask();
+                        }
+                    }
+                    tree->updateItemOnSave(item);
+                    if (t->action >= 1)
+                        showPage();
                 } else if (taskActive) {
                     if (t->action == 4 && (isTaskPage() || addToTask()))
                         showPage();

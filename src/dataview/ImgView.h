@@ -148,7 +148,12 @@ public:
     bool unlockNewKeys();
 
     // ---- another page's edit checks ----
-    bool runTrigger(RecordTreeItem *item, TrigData *trig, QByteArray &lines);
+    // Fills and checks the entry's page behind the page shown and saves it
+    // by the trigger's page save (PageViewShared::saveTriggerPage) with
+    // `send`, or, without it, only hands back its lines; false when the
+    // page cannot be worked or its save stopped.
+    bool runTrigger(RecordTreeItem *item, TrigData *trig, QByteArray &lines,
+        const std::function<bool(const QByteArray &lines)> &send = {});
 
     // ---- problem list ----
     QString getProblemList();
@@ -312,4 +317,10 @@ private:
     int siteNumber() const;
     int triggerLevel(const TrigData *trig) const;
     DataWidget *triggerCanvas(int plate);
+    // The Data page's own steps of a trigger's save: a page without an
+    // image, or with a "0000" one, is named from the study's sequence
+    // (getSequence), and its visit and patient keys take their fields'
+    // widths.
+    static bool triggerNeedsName(const QString &image);
+    void padTriggerKeys(Record *work, int plate);
 };

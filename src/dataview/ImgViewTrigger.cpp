@@ -41,7 +41,8 @@ DataWidget *ImgView::triggerCanvas(int plate)
     return c;
 }
 
-bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &lines)
+bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &lines,
+    const std::function<bool(const QByteArray &lines)> &send)
 {
     // 1. The view takes the triggered page.
     canvas = nullptr;
@@ -96,9 +97,8 @@ bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &l
     if (trig->allChecks || !trig->ecNames.isEmpty())
         ecPlateEnter();
 
-    // 6. The lines that save the page.
-    if (PageViewShared::triggerKeepsPage(record, trig, signLevel, valueChanged, entry))
-        return true;
+    // 6. The page's save, by the one the Faxes tab asks too, with the Data
+    // page's own steps.
     PageViewShared::TriggerPage page;
     page.study = study;
     page.record = record;
@@ -109,19 +109,27 @@ bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &l
     page.level = signLevel;
     page.site = siteNumber();
     page.problems = illegalCount > 0 || requiredCount > 0 || queryCount > 0 || rejectedCount > 0;
-    // The Data page names a page without an image, or with a "0000" one.
-    page.needsName = [](const QString &image) { return image.isEmpty() || image.startsWith(QLatin1String("0000")); };
+    page.fresh = entry;
+    page.needsName = &ImgView::triggerNeedsName;
     page.newName = [this](QString &name) { return getSequence(name); };
-    page.padKeys = [this](Record *work, int plate) {
-        if (Plate *def = study->getPlate(unsigned(plate))) {
-            if (Field *visitField = def->getField(5u))
-                work->setField(5u, PageLines::padKey(work->getField(5u), visitField, false));
-            if (Field *idField = def->getField(6u))
-                work->setField(6u, PageLines::padKey(work->getField(6u), idField, plate == 501));
-        }
-    };
-    if (!PageViewShared::triggerLines(page, lines))
-        return false;
-    valueChanged = false;
-    return true;
+    page.padKeys = [this](Record *work, int plate) { padTriggerKeys(work, plate); };
+    page.changed = &valueChanged;
+    page.send = send;
+    return PageViewShared::saveTriggerPage(page, pageSave, lines) == PageViewShared::TriggerSave::Saved;
+}
+
+bool ImgView::triggerNeedsName(const QString &image)
+{
+    return image.isEmpty() || image.startsWith(QLatin1String("0000"));
+}
+
+void ImgView::padTriggerKeys(Record *work, int plate)
+{
+    Plate *def = study ? study->getPlate(unsigned(plate)) : nullptr;
+    if (!work || !def)
+        return;
+    if (Field *visitField = def->getField(5u))
+        work->setField(5u, PageLines::padKey(work->getField(5u), visitField, false));
+    if (Field *idField = def->getField(6u))
+        work->setField(6u, PageLines::padKey(work->getField(6u), idField, plate == 501));
 }

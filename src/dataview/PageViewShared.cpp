@@ -229,6 +229,33 @@ bool PageViewShared::triggerLines(const TriggerPage &page, QByteArray &lines)
     return true;
 }
 
+PageViewShared::TriggerSave PageViewShared::saveTriggerPage(const TriggerPage &page, PageSave &save, QByteArray &lines)
+{
+    lines.clear();
+    if (triggerKeepsPage(page.record, page.trig, page.level, page.changed && *page.changed, page.fresh))
+        return TriggerSave::Saved;
+    // From here on a stop puts the page back as the checks left it.
+    if (!save.begin(page.record, page.work))
+        return TriggerSave::Refused;
+    if (page.changed)
+        save.keep(*page.changed);
+    if (page.qcSave)
+        save.keep(page.qcSave->center);
+    if (!triggerLines(page, lines)) {
+        save.stop();
+        return TriggerSave::Unnamed;
+    }
+    if (page.send && !lines.isEmpty() && !page.send(lines)) {
+        save.stop();
+        lines.clear();
+        return TriggerSave::Refused;
+    }
+    save.commit();
+    if (page.changed)
+        *page.changed = false;
+    return TriggerSave::Saved;
+}
+
 int PageViewShared::enterableField(DataWidget *page, bool fromEnd)
 {
     if (!page)

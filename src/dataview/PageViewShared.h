@@ -180,8 +180,8 @@ public:
     // A page an edit check changed, its checks run on the hidden canvas of
     // a view (the Data page's or the Faxes tab's), and the view's own steps
     // for it: whether its image needs a name, a new name from the study's
-    // sequence (false when none could be had), and its keys written in
-    // their fields' widths.
+    // sequence (false when none could be had), its keys written in their
+    // fields' widths, and its changed flag.
     struct TriggerPage
     {
         Study *study = nullptr;
@@ -194,15 +194,40 @@ public:
         int site = 0;
         // The checks left problems on the page: a final save goes incomplete.
         bool problems = false;
+        // The page was never entered: it is saved even when nothing changed.
+        bool fresh = false;
         std::function<bool(const QString &image)> needsName;
         std::function<bool(QString &name)> newName;
         std::function<void(Record *work, int plate)> padKeys;
+        // The view's flag that the page changed: set by the checks, given
+        // back by a stop, cleared when the page is saved.
+        bool *changed = nullptr;
+        // The queue's save of the lines (`EcTrigger::saveTrigData`); false
+        // when the server refused them or could not be reached. Without it
+        // the lines are only handed back.
+        std::function<bool(const QByteArray &lines)> send;
     };
     // The lines that save such a page: the working copy takes its image
     // name, keys, values, status and stamps, then its record line (when it
     // changed), its queries and its new or changed reasons at the page's
     // level. False, with no lines, when a new image name could not be had.
     static bool triggerLines(const TriggerPage &page, QByteArray &lines);
+    // How the save of a page an edit check changed ended.
+    enum class TriggerSave {
+        // Saved, or left as it was (no lines).
+        Saved,
+        // No image name could be had: nothing was sent.
+        Unnamed,
+        // The queue's save of the lines stopped.
+        Refused
+    };
+    // The save of such a page, in the view's page save `save`: the page is
+    // left as it is when the checks changed nothing (triggerKeepsPage);
+    // otherwise the save starts before any step changes the working copy,
+    // its lines are made (triggerLines) and sent, and a stop (no name, a
+    // refusal, no connection) puts back the records, their queries and
+    // reasons, and the view's changed flag. `lines` holds what was sent.
+    static TriggerSave saveTriggerPage(const TriggerPage &page, PageSave &save, QByteArray &lines);
     // Tells the user which pages of a trigger run kept their queued change
     // (one line each); nothing when the list is empty.
     static void reportTriggerProblems(QWidget *parent, const QStringList &problems);

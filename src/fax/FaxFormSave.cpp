@@ -425,13 +425,23 @@ void FaxForm::runTriggerQueue()
             }
             faxView->setAccessBlinded(perm && perm->accessBlinded(t->id, t->visit, t->plate));
             QByteArray text;
-            if (!faxView->runTrigger(item, t, text)) {
-                triggerProblems.append(tr("%1: its edit checks could not be run; the page was not saved.").arg(keys));
-            } else if (!text.isEmpty() && !ecTrigger->saveTrigData(t, QString::fromUtf8(text))) {
-                QString failure = tr("%1: the page could not be saved").arg(keys);
-                if (!ecTrigger->errorText.isEmpty())
-                    failure += QStringLiteral(" (") + ecTrigger->errorText + QStringLiteral(")");
-                triggerProblems.append(failure + QLatin1Char('.'));
+            // The view saves the page inside its page save, by the queue: a
+            // stop puts the page back before the view returns.
+            bool refused = false;
+            const auto send = [this, t, &refused](const QByteArray &lines) {
+                refused = !ecTrigger->saveTrigData(t, QString::fromUtf8(lines));
+                return !refused;
+            };
+            if (!faxView->runTrigger(item, t, text, send)) {
+                if (refused) {
+                    QString failure = tr("%1: the page could not be saved").arg(keys);
+                    if (!ecTrigger->errorText.isEmpty())
+                        failure += QStringLiteral(" (") + ecTrigger->errorText + QStringLiteral(")");
+                    triggerProblems.append(failure + QLatin1Char('.'));
+                } else {
+                    triggerProblems.append(
+                        tr("%1: its edit checks could not be run; the page was not saved.").arg(keys));
+                }
             }
         }
         faxTree->setValueChanged(false);

@@ -127,12 +127,16 @@ public:
     // The body of the last putrecord of a page save (what the tests read).
     QByteArray lastPutBody;
 
-    // ---- another page's edit checks ----
-    // Fills and checks the trigger entry's page behind the page shown and
-    // appends the lines that save it; false when the page cannot be worked.
     // Prints the chosen pages, or saves them as a PDF file.
     bool doPrint(bool saveToFile, const QString &pdfName);
-    bool runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out);
+
+    // ---- another page's edit checks ----
+    // Fills and checks the trigger entry's page behind the page shown and
+    // saves it by the trigger's page save (PageViewShared::saveTriggerPage)
+    // with `send`, or, without it, only hands back its lines; false when
+    // the page cannot be worked or its save stopped.
+    bool runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out,
+        const std::function<bool(const QByteArray &lines)> &send = {});
 
     // ---- what the Faxes tab page and the tests read ----
     DataWidget *getDataWidget() const { return dataWidget; }
@@ -285,6 +289,11 @@ private:
     bool keyChangeSave(int status, int siteNumber, QString &error);
     bool normalSave(int status, int faxStatus, int siteNumber, QString &error);
     void padKeys(Record *r, int plateNumber);
+    // The Faxes tab's own steps of a trigger's save: a "0000" image and a
+    // raw data entry page are named, and only by a real name from the
+    // study's sequence; the keys are padded as a save pads them (padKeys).
+    static bool triggerNeedsName(const QString &image);
+    bool triggerImageName(QString &name);
 
     QString saveError;
 };

@@ -38,7 +38,8 @@ FaxTreeItem *FaxTree::openTriggerPlate(qint64 patientId, int visit, int plate)
     return item;
 }
 
-bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
+bool FaxView::runTrigger(
+    FaxTreeItem *item, TrigData *entry, QByteArray &out, const std::function<bool(const QByteArray &lines)> &send)
 {
     dataWidget = nullptr;
     faxItem = item;
@@ -115,9 +116,8 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     slotEvaluateField();
     if (entry->allChecks || !entry->ecNames.isEmpty())
         ecPlateEnter();
-    if (PageViewShared::triggerKeepsPage(record, entry, saveLevel, pageOpen, fresh))
-        return true;
-
+    // The page's save, by the one the Data page asks too, with the Faxes
+    // tab's own steps.
     PageViewShared::TriggerPage page;
     page.study = study;
     page.record = record;
@@ -128,13 +128,16 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     page.level = saveLevel;
     page.site = int(study->centers.FindCenter(quint64(pid)));
     page.problems = illegalCount > 0 || queryCount > 0 || requiredCount > 0 || rejectedCount > 0;
-    // The Faxes tab names a "0000" image and a raw data entry page.
-    page.needsName = [](const QString &image) {
-        return image.startsWith(QLatin1String("0000")) || image.startsWith(tr("raw data"));
-    };
-    page.newName = [this](QString &name) { return getSequence(name) && name != QLatin1String("0000"); };
+    page.fresh = fresh;
+    page.needsName = &FaxView::triggerNeedsName;
+    page.newName = [this](QString &name) { return triggerImageName(name); };
     page.padKeys = [this](Record *work, int plateNumber) { padKeys(work, plateNumber); };
-    if (!PageViewShared::triggerLines(page, out)) {
+    page.changed = &pageOpen;
+    page.send = send;
+    const PageViewShared::TriggerSave saved = PageViewShared::saveTriggerPage(page, pageSave, out);
+    // The fax view leaves no page of a trigger run open, saved or not.
+    pageOpen = false;
+    if (saved == PageViewShared::TriggerSave::Unnamed) {
         // The change stays unsaved: the user is told which page.
         MesgForm box(this);
         box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
@@ -146,9 +149,16 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
                         .arg(plate),
             true);
         box.exec();
-        pageOpen = false;
-        return false;
     }
-    pageOpen = false;
-    return true;
+    return saved == PageViewShared::TriggerSave::Saved;
+}
+
+bool FaxView::triggerNeedsName(const QString &image)
+{
+    return image.startsWith(QLatin1String("0000")) || image.startsWith(tr("raw data"));
+}
+
+bool FaxView::triggerImageName(QString &name)
+{
+    return getSequence(name) && name != QLatin1String("0000");
 }

@@ -18,6 +18,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "qc/gui/QcForm.h"
+#include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
@@ -491,8 +492,9 @@ private slots:
     // back whole, and so does a stopped save of a page its checks changed
     // elsewhere: the next ordinary save writes exactly the user's change
     // at the page's own keys, and the reason the page held stays. (The
-    // Data page's save has no check of its own that stops these steps: the
-    // stops here are the server's refusals and a lost connection.)
+    // Data page's own save has no check of its own between its steps: its
+    // stops are the server's refusals and a lost connection. The save of a
+    // page the checks changed has one, its image name.)
     void aStoppedStepLeavesThePageForTheNextSave_data()
     {
         QTest::addColumn<QString>("step");
@@ -506,6 +508,10 @@ private slots:
                 QTest::addRow(
                     "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
                     << step << command << status;
+        // A page not stored yet, which the checks changed, stops at the
+        // save's own check that it has an image name: the study's sequence
+        // could not give it one, and nothing is sent.
+        QTest::addRow("trigger, no image name") << QStringLiteral("trigger") << QStringLiteral("sequence") << -1;
     }
 
     void aStoppedStepLeavesThePageForTheNextSave()
@@ -535,10 +541,16 @@ private slots:
             view->slotValueChanged(w);
         };
         const auto stopCommand = [this, &command, status] {
+            if (status < 0)
+                return server.faultStatus(command, 403, QStringLiteral("No sequence for this study"));
             return status ? server.faultStatus(command, status, QStringLiteral("The store is busy"))
                           : server.faultDrop(command);
         };
         const bool triggerStep = step == QLatin1String("trigger");
+        // The page the checks change: the adverse event page, or one of
+        // the patient's not stored yet (visit 3's vital signs).
+        const int triggerVisit = status < 0 ? 3 : 1;
+        const unsigned triggerPlate = status < 0 ? 2u : 3u;
         if (!triggerStep)
             QVERIFY(stopCommand());
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
@@ -578,16 +590,53 @@ private slots:
         } else if (step == QLatin1String("trigger")) {
             // A check of the page made the adverse event page incomplete:
             // the server takes the page's own save and stops that page's.
-            QVERIFY(trigger->addTrigData(1001, 1, 3, 2, 1, QString(), 0, false, false));
+            QVERIFY(trigger->addTrigData(1001, triggerVisit, triggerPlate, 2, 1, QString(), 0, false, false));
+            // A name is drawn from the server when the study holds none.
+            if (status < 0)
+                s->study->setSeqPrefix(QString());
             bool stopped = false;
             const QMetaObject::Connection once = connect(view, &ImgView::TaskCompleted, view, [&stopped, &stopCommand] {
                 if (!stopped)
                     stopped = stopCommand();
             });
+            // While the run's report is up the run is over and the next page
+            // not yet open: the view still holds the other page's working
+            // copy, which the stopped save put back as the checks left it,
+            // without the status or stamps of the save.
+            ModalSeam::takeNextAnswer(QStringLiteral("MesgForm"), nullptr);
+            QStringList workStamps(QStringLiteral("not seen"));
+            QTimer poll;
+            int tries = 0;
+            connect(&poll, &QTimer::timeout, &poll, [&] {
+                auto *box = qobject_cast<MesgForm *>(QApplication::activeModalWidget());
+                if (!box) {
+                    if (++tries > 500)
+                        poll.stop();
+                    return;
+                }
+                if (box->windowTitle() == QLatin1String("Ostrella - VXtrigger")) {
+                    poll.stop();
+                    ModalSeam::noteShown(QStringLiteral("MesgForm"), box->windowTitle(), QString());
+                    Record *work = view->getWorkingRecord();
+                    workStamps.clear();
+                    if (work && work->getPlateNumber() == triggerPlate && int(work->getVisitNumber()) == triggerVisit
+                        && work->count() > 3)
+                        for (int i = work->count() - 3; i < work->count(); ++i)
+                            workStamps << work->getField(unsigned(i));
+                }
+                box->done(1);
+            });
+            poll.start(10);
             type(5, QStringLiteral("70"));
             d->slotSaveIncomplete();
+            poll.stop();
             disconnect(once);
             QVERIFY(stopped);
+            QCOMPARE(workStamps, QStringList({ QString(), QString(), QString() }));
+            if (status < 0)
+                QCOMPARE(d->triggerProblems,
+                    QStringList(
+                        QStringLiteral("[1001,3,2]: its edit checks could not be run; the page was not saved.")));
             before = storedLine("id=1001&visit=1&plate=2");
             QVERIFY2(before.startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|70|"), before.constData());
         } else {

@@ -1164,8 +1164,9 @@ private slots:
 };
 OST_TEST(FaxViewKeysAgainTest)
 
-// Every step of a fax page's save that the server stops (a refusal, a lost
-// connection) puts the page back whole, on a page filed before: the next
+// Every step of a fax page's save that stops (a refusal, a lost connection,
+// the save's own check) puts the page back whole, on a page filed before,
+// and so does the save of a page its checks changed elsewhere: the next
 // ordinary save writes exactly the user's change at the page's own keys,
 // with the reasons the page held.
 class FaxPageSaveStopTest : public FaxViewServerFixture
@@ -1212,20 +1213,27 @@ class FaxPageSaveStopTest : public FaxViewServerFixture
 private slots:
     void init() { ModalSeam::clear(); }
 
-    // (The Faxes tab has no lost step, and its trigger run sends through
-    // the Faxes page, not the view.)
+    // (The Faxes tab has no lost step.) A stop is a refusal, a lost
+    // connection, or the save's own check between its steps: the user
+    // declines to lower the page's level (-1).
     void aStoppedStepLeavesThePageForTheNextSave_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("status");
         const QList<QPair<QString, QString>> steps = { { "ordinary save", "putrecord" }, { "delete", "putrecord" },
-            { "key change", "changekeys" }, { "study move", "putrecord" } };
+            { "key change", "changekeys" }, { "study move", "putrecord" }, { "trigger", "putrecord" } };
         for (const auto &[step, command] : steps)
             for (int status : { 403, 409, 500, 0 })
                 QTest::addRow(
                     "%s, %s", qPrintable(step), status ? qPrintable(QString::number(status)) : "no connection")
                     << step << command << status;
+        for (const char *step : { "ordinary save", "key change" })
+            QTest::addRow("%s, local check", step) << QString::fromLatin1(step) << QString() << -1;
+        // A page not stored yet, which the checks changed, stops at the
+        // save's own check that it has an image name: the study's sequence
+        // could not give it one, and nothing is sent.
+        QTest::addRow("trigger, no image name") << QStringLiteral("trigger") << QStringLiteral("sequence") << -1;
     }
 
     void aStoppedStepLeavesThePageForTheNextSave()
@@ -1233,11 +1241,21 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, command);
         QFETCH(int, status);
+        const bool local = status < 0;
+        const bool triggerStep = step == QLatin1String("trigger");
+        // The page the checks change: the adverse event page, or one of
+        // the patient's not stored yet (visit 3's vital signs).
+        const int triggerVisit = local ? 3 : 1;
+        const int triggerPlate = local ? 2 : 3;
         FaxTreeItem *item = openFiled();
         QVERIFY(item);
         FaxView *view = s->view.get();
-        const QByteArray before = storedLine(server, "id=1001&visit=1&plate=2");
+        QByteArray before = storedLine(server, "id=1001&visit=1&plate=2");
         QVERIFY2(before.contains("\nr|3|1|"), before.constData());
+        // The adverse event page of the visit, which a check of this page
+        // may change.
+        const QByteArray triggered = storedLine(server, "id=1001&visit=1&plate=3");
+        QVERIFY2(triggered.startsWith("d|3|1|"), triggered.constData());
         // A reason the user gave on the plate field, not saved yet: a delete
         // puts its own in that place while it runs.
         auto *own = new RSN_record(4u);
@@ -1247,10 +1265,20 @@ private slots:
         own->changed = true;
         view->getEditRecord()->addRSN(own);
         EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
-        if (status)
-            QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
-        else
-            QVERIFY(server.faultDrop(command));
+        const auto stopCommand = [&] {
+            if (local)
+                return !triggerStep || server.faultStatus(command, 403, QStringLiteral("No sequence for this study"));
+            return status ? server.faultStatus(command, status, QStringLiteral("The store is busy"))
+                          : server.faultDrop(command);
+        };
+        if (!triggerStep)
+            QVERIFY(stopCommand());
+        // The save would put the page at a lower level than it holds: the
+        // user declines.
+        if (local && !triggerStep) {
+            view->setSignLevel(0, false);
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        }
         for (int i = 0; i < 3; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         bool ok = true;
@@ -1269,29 +1297,86 @@ private slots:
             ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
             form->slotOk();
             ok = !storedLine(server, "id=1001&visit=3&plate=2").isEmpty();
+        } else if (triggerStep) {
+            // The page's save goes through; a check of it made the adverse
+            // event page incomplete, and the server stops that page's save,
+            // which the Faxes tab runs as its queue does: a row of its own
+            // takes the queued record and the view saves it.
+            type(5, QStringLiteral("70"));
+            QVERIFY2(view->save(FaxView::SAVE_INCOMPLETE), qPrintable(view->lastSaveError()));
+            before = storedLine(server, "id=1001&visit=1&plate=2");
+            QVERIFY2(before.startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|70|"), before.constData());
+            EcTrigger queue(s->study.get(), s->db.get(), s->study->getUserPerm());
+            QVERIFY2(queue.addTrigData(
+                         1001, unsigned(triggerVisit), unsigned(triggerPlate), 2, 1, QString(), 0, false, false),
+                qPrintable(queue.errorText));
+            // A name is drawn from the server when the study holds none.
+            if (local)
+                s->study->setSeqPrefix(QString());
+            TrigData *entry = queue.getTrigData(0);
+            FaxTreeItem *row = s->tree->openTriggerPlate(1001, triggerVisit, triggerPlate);
+            QVERIFY(entry && row);
+            Record *empty = row->getRecord();
+            row->setRecord(entry->record);
+            entry->record = empty;
+            QVERIFY(stopCommand());
+            bool refused = false;
+            QByteArray lines;
+            ok = view->runTrigger(row, entry, lines, [&](const QByteArray &body) {
+                refused = !queue.saveTrigData(entry, QString::fromUtf8(body));
+                return !refused;
+            });
+            QCOMPARE(refused, !local);
+            if (local)
+                QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("could not be given an image name")),
+                    qPrintable(ModalSeam::lastText()));
+            // The stopped save put the page's working copy back as its
+            // checks left it: no status or stamps of the save.
+            Record *work = view->getEditRecord();
+            QVERIFY(work && int(work->getPlateNumber()) == triggerPlate && int(work->getVisitNumber()) == triggerVisit
+                && work->count() > 3);
+            QCOMPARE(work->getField(unsigned(work->count() - 3)), QString());
+            QCOMPARE(work->getField(unsigned(work->count() - 1)), QString());
+            QVERIFY(!view->isPageOpen());
+            // The run's end: the view leaves the page and its row goes.
+            view->drawPlate(0, nullptr, false, true, true);
+            delete s->tree->takeTopLevelItem(s->tree->indexOfTopLevelItem(row));
+            queue.clear();
         } else {
             view->keyForm->setFaxItem(item, 1, 0);
             view->slotFixStudyNumber(255);
             ok = item->getFaxStatus() == FAX_DONE;
         }
         EDC::setPasswordPrompt(nullptr);
+        if (local && !triggerStep)
+            view->setSignLevel(1, false);
         QVERIFY(server.clearFaults());
         QVERIFY(!ok);
-        QVERIFY2(view->lastSaveError().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
-            qPrintable(view->lastSaveError()));
+        if (local && !triggerStep) {
+            QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("lower level")), qPrintable(ModalSeam::lastText()));
+        } else if (!triggerStep) {
+            QVERIFY2(view->lastSaveError().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
+                qPrintable(view->lastSaveError()));
+        }
         QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), before);
-        QCOMPARE(view->getFaxItem(), item);
-        // The user's own reason is the page's again, as it was.
-        QVERIFY(view->getEditRecord());
-        RSN_record *kept = view->getEditRecord()->getRSN(4u, true);
-        QVERIFY(kept);
-        QCOMPARE(kept->text, QStringLiteral("Plate checked"));
-        QCOMPARE(kept->status, 3);
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=3"), triggered);
+        if (!triggerStep) {
+            QCOMPARE(view->getFaxItem(), item);
+            // The user's own reason is the page's again, as it was.
+            QVERIFY(view->getEditRecord());
+            RSN_record *kept = view->getEditRecord()->getRSN(4u, true);
+            QVERIFY(kept);
+            QCOMPARE(kept->text, QStringLiteral("Plate checked"));
+            QCOMPARE(kept->status, 3);
+        }
         // A lost connection ends the session: the user signs in again and
         // opens the page as the server holds it.
         if (!status) {
             s = std::make_unique<FaxSession>();
             QVERIFY(s->open(server.port()));
+        }
+        // The trigger run left the page: the user opens it again.
+        if (!status || triggerStep) {
             item = openFiled();
             QVERIFY(item);
             view = s->view.get();
@@ -1314,7 +1399,7 @@ private slots:
         // The reasons it held, the user's on the plate field with them (the
         // line numbers a field after the page's image and study fields).
         QList<QByteArray> expected = reasons(before);
-        if (status) {
+        if (status || triggerStep) {
             expected.removeIf([](const QByteArray &r) { return r.startsWith("2|"); });
             expected << QByteArray("2||Plate checked");
         }
@@ -1323,6 +1408,7 @@ private slots:
         std::sort(stored.begin(), stored.end());
         QCOMPARE(stored, expected);
         QVERIFY(storedLine(server, "id=1001&visit=3&plate=2").isEmpty());
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=3"), triggered);
         s->tree->unlockAll();
     }
 
