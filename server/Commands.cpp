@@ -945,6 +945,7 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
     session.study = number;
     session.perms = p;
     session.permsXml = xml;
+    session.permsPath = st->permissionPath(session.login);
     session.permsSettled = false;
     return HttpReply::make(kind, 200, "OK", xml);
 }
@@ -957,16 +958,16 @@ void Commands::refreshRights()
 {
     if (session.study == 0)
         return;
-    const StudyFolder *st = server.study(session.study);
-    const FileState file = FileState::of(st ? st->permissionPath(session.login) : QString());
+    const FileState file = FileState::of(session.permsPath);
     if (session.permsSettled && file == session.permsFile)
         return;
+    const StudyFolder *st = server.study(session.study);
     const QByteArray xml = st ? st->permissionXml(session.login) : QByteArray();
-    // A file changed within the last seconds may change again within the
-    // same tick of the file system's clock, its state the same: it is read
-    // at every request until it has lain still longer.
+    // A file changed a moment ago may change again within the same tick of
+    // the file system's clock, its state the same: it is read at every
+    // request until it has lain still longer.
     session.permsFile = file;
-    session.permsSettled = file.changed.tv_sec + 2 < QDateTime::currentSecsSinceEpoch();
+    session.permsSettled = file.settled();
     if (xml == session.permsXml)
         return;
     session.permsXml = xml;
@@ -993,6 +994,7 @@ HttpReply Commands::releaseStudy()
     session.study = 0;
     session.perms = Permissions();
     session.permsXml.clear();
+    session.permsPath.clear();
     return HttpReply::make(kind);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <sys/stat.h>
+#include <time.h>
 
 // What a file's stat says of its content: the same file (device and inode),
 // size and times of change. A reader keeps what it read of a file with its
@@ -38,4 +39,20 @@ struct FileState
             && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
     bool operator!=(const FileState &o) const { return !(*this == o); }
+
+    // Whether any change from now on is bound to show in the state: the
+    // file has lain still longer than its file system's clock could stamp a
+    // later change as it stamped the last one. Stamps that carry parts of a
+    // second come from a clock that ticks within milliseconds; stamps of
+    // whole seconds may count in two-second steps.
+    bool settled() const
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (modified.tv_nsec == 0 && changed.tv_nsec == 0)
+            return changed.tv_sec + 2 < now.tv_sec;
+        constexpr qint64 stillNs = 100'000'000;
+        const qint64 since = qint64(now.tv_sec - changed.tv_sec) * 1'000'000'000 + (now.tv_nsec - changed.tv_nsec);
+        return since > stillNs;
+    }
 };

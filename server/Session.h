@@ -26,6 +26,8 @@ struct Session
     // when it was last read: a request reads the file again only once its
     // state differs, or while it may still change unseen (settled false).
     QByteArray permsXml;
+    // The file's path, the same for the session's login in its study.
+    QString permsPath;
     FileState permsFile;
     bool permsSettled = false;
 };
