@@ -111,15 +111,18 @@ bool lineKeys(const QString &text, int &plate, int &visit, quint64 &patient)
 }
 
 // The records of a long export, read in parts: the GUI thread reads the
-// first part, and shows its rows, while threads of their own make the
-// later parts' records from their bytes, each thread the part the GUI
-// thread needs first of those left. A part's thread makes the record of
-// each "d" line of plain ASCII, in order, and hands it to the list's thread;
-// any other "d" line it leaves unread, for the GUI thread to read through
-// its text. Where the list keeps queries and reasons, it reads the "q" and
-// "r" lines and their keys as well. The records' order, the task set, lost
-// markers, the owner of each query and reason, progress and Cancel stay
-// with the GUI thread; what it does not take goes with the readers.
+// first part, and shows its rows, while threads of their own read the
+// later parts' lines from their bytes, each thread the part the GUI
+// thread needs first of those left. A part's thread reads the fields and
+// keys of each "d" line of plain ASCII, in order, and the GUI thread makes
+// the record of them: a record made there belongs to the list's thread
+// from the start, where one made by a reader would have to be moved to it,
+// each move waiting on the other readers'; any other "d" line the reader
+// leaves unread, for the GUI thread to read through its text. Where the
+// list keeps queries and reasons, it reads the "q" and "r" lines and their
+// keys as well. The records' order, the task set, lost markers, the owner
+// of each query and reason, progress and Cancel stay with the GUI thread;
+// what it does not take goes with the readers.
 class RecordReaders
 {
 public:
@@ -127,13 +130,14 @@ public:
     static constexpr qsizetype threadedFrom = 1 << 20;
     static constexpr qsizetype partSize = 1 << 19;
 
-    // The record of one "d" line and its keys as the record reads them;
-    // no record when the line is not plain ASCII. For a "q" or "r" line:
-    // its query or reason and its keys, none when the line has too few
-    // fields to name its page.
+    // The fields of one "d" line and its keys as the record made of them
+    // reads them; plain is false, and nothing read, when the line is not
+    // plain ASCII. For a "q" or "r" line: its query or reason and its keys,
+    // none when the line has too few fields to name its page.
     struct Line
     {
-        Record *record = nullptr;
+        QStringList fields;
+        bool plain = false;
         QC_record *query = nullptr;
         RSN_record *reason = nullptr;
         int status = 0;
@@ -143,11 +147,9 @@ public:
         quint64 patient = 0;
     };
 
-    // The records made go to owner's thread; notes: whether the "q" and
-    // "r" lines are read too.
-    RecordReaders(QByteArrayView body, QThread *owner, bool notes)
-        : owner(owner)
-        , notes(notes)
+    // notes: whether the "q" and "r" lines are read too.
+    RecordReaders(QByteArrayView body, bool notes)
+        : notes(notes)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -180,7 +182,6 @@ public:
             t.join();
         for (std::vector<Line> &part : lines)
             for (Line &line : part) {
-                delete line.record;
                 delete line.query;
                 delete line.reason;
             }
@@ -226,19 +227,17 @@ private:
                 continue;
             Line &made = out.emplace_back();
             if (Record::readsAlikeFromBytes(line)) {
-                auto *r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
-                made.status = r->getStatus();
-                made.plate = r->getPlateNumber();
-                made.visit = r->getVisitNumber();
-                made.id = r->getPatientID();
-                made.patient = Record::unsignedKey(r->fieldText(6));
-                r->moveToThread(owner);
-                made.record = r;
+                made.fields = Record::readFields(line.sliced(qMin<qsizetype>(2, line.size())));
+                made.plain = true;
+                made.status = Record::statusIn(made.fields);
+                made.plate = Record::plateIn(made.fields);
+                made.visit = Record::visitIn(made.fields);
+                made.id = Record::patientIdIn(made.fields);
+                made.patient = Record::unsignedKey(made.fields.size() > 6 ? made.fields.at(6) : QString());
             }
         }
     }
 
-    QThread *owner;
     bool notes;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
@@ -409,7 +408,7 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, thread(), !dataViewFlag);
+    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, !dataViewFlag);
     bool canceled = false;
     const Record *lastAdded = nullptr;
     RowKey lastKey;
@@ -431,9 +430,9 @@ void ListData::buildRecordLines(QByteArrayView body)
                 RowKey k;
                 int status = 0;
                 long long id = 0;
-                if (made && next < made->size() && (*made)[next].record) {
+                if (made && next < made->size() && (*made)[next].plain) {
                     RecordReaders::Line &read = (*made)[next];
-                    r = std::exchange(read.record, nullptr);
+                    r = new Record(std::move(read.fields));
                     k = { read.patient, read.visit, read.plate, 0, 0 };
                     status = read.status;
                     id = read.id;

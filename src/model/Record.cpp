@@ -228,12 +228,17 @@ void Record::setField(unsigned int index, unsigned long long value)
     setField(index, QString::number(value));
 }
 
-int Record::getStatus() const
+int Record::statusIn(const QStringList &fields)
 {
     if (fields.isEmpty())
         return 0;
     unsigned v = 0;
     return shortDigits(fields.at(0), v) ? int(v) : fields.at(0).toInt();
+}
+
+int Record::getStatus() const
+{
+    return statusIn(fields);
 }
 
 int Record::getLevel() const
@@ -246,7 +251,7 @@ QString Record::getImageName() const
     return fields.size() > 2 ? fields.at(2) : QString();
 }
 
-unsigned int Record::getPlateNumber() const
+unsigned int Record::plateIn(const QStringList &fields)
 {
     if (fields.size() <= 4)
         return 0;
@@ -254,7 +259,12 @@ unsigned int Record::getPlateNumber() const
     return shortDigits(fields.at(4), v) ? v : fields.at(4).toUInt();
 }
 
-unsigned int Record::getVisitNumber() const
+unsigned int Record::getPlateNumber() const
+{
+    return plateIn(fields);
+}
+
+unsigned int Record::visitIn(const QStringList &fields)
 {
     if (fields.size() <= 5)
         return 0;
@@ -262,12 +272,22 @@ unsigned int Record::getVisitNumber() const
     return shortDigits(fields.at(5), v) ? v : fields.at(5).toUInt();
 }
 
-long long Record::getPatientID() const
+unsigned int Record::getVisitNumber() const
+{
+    return visitIn(fields);
+}
+
+long long Record::patientIdIn(const QStringList &fields)
 {
     if (fields.size() <= 6)
         return 0;
     unsigned v = 0;
     return shortDigits(fields.at(6), v) ? (long long)v : fields.at(6).toLongLong();
+}
+
+long long Record::getPatientID() const
+{
+    return patientIdIn(fields);
 }
 
 QString Record::getCreated() const

@@ -44,6 +44,13 @@ public:
     // Whether the bytes read alike both ways: plain ASCII. The byte reader
     // drops a byte-order mark that starts a field, which the text keeps.
     static bool readsAlikeFromBytes(QByteArrayView utf8Line);
+    // The status, plate, visit and patient id that a record of these fields
+    // (as readFields read them) gives: a reader that holds the fields can
+    // take the keys before it makes the record.
+    static int statusIn(const QStringList &fields);
+    static unsigned int plateIn(const QStringList &fields);
+    static unsigned int visitIn(const QStringList &fields);
+    static long long patientIdIn(const QStringList &fields);
     ~Record() override;
 
     int count() const { return int(fields.size()); }
