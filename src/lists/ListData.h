@@ -253,7 +253,8 @@ private:
     template <class T> int settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const);
     template <class T> bool keyCellText(const T *row, int field, QString &text) const;
     Record *ownerOf(const QString &text);
-    Record *ownerOf(int plateNo, int visit, quint64 patient);
+    // lastKeys: the keys of lastMatchedRecord where the caller holds them.
+    Record *ownerOf(int plateNo, int visit, quint64 patient, const RowKey *lastKeys = nullptr);
     bool isVisible(const QC_record *q) const;
     bool isVisible(const RSN_record *r) const;
     RowKey keyOf(const Record *r) const;

@@ -466,10 +466,14 @@ void ListData::buildRecordLines(QByteArrayView body)
                 ++dataLines;
             } else if ((kind == 'q' || kind == 'r') && !dataViewFlag) {
                 if (made && next < made->size()) {
-                    // Read by the part's thread: only its owner is found here.
+                    // Read by the part's thread: only its owner is found here,
+                    // by the keys the last record's line gave, not by its
+                    // fields, which the part's thread wrote.
                     RecordReaders::Line &read = (*made)[next++];
-                    Record *owner
-                        = read.query || read.reason ? ownerOf(int(read.plate), int(read.visit), read.patient) : nullptr;
+                    const RowKey *lastKeys = lastMatchedRecord == lastAdded ? &lastKey : nullptr;
+                    Record *owner = read.query || read.reason
+                        ? ownerOf(int(read.plate), int(read.visit), read.patient, lastKeys)
+                        : nullptr;
                     if (owner && read.query)
                         owner->addQC(std::exchange(read.query, nullptr));
                     else if (owner)
@@ -499,14 +503,17 @@ Record *ListData::ownerOf(const QString &text)
     return ownerOf(plateNo, visit, patient);
 }
 
-Record *ListData::ownerOf(int plateNo, int visit, quint64 patient)
+Record *ListData::ownerOf(int plateNo, int visit, quint64 patient, const RowKey *lastKeys)
 {
     if (listKind == LIST_DATA && plateNo != plateNumber)
         return nullptr;
     // The lines of a record follow its "d" line: the last record is the
     // usual owner.
     Record *owner = lastMatchedRecord;
-    if (!owner || listrows::patientOf(owner) != patient || int(owner->getVisitNumber()) != visit)
+    const bool same = owner
+        && (lastKeys ? lastKeys->patient == patient && int(lastKeys->visit) == visit
+                     : listrows::patientOf(owner) == patient && int(owner->getVisitNumber()) == visit);
+    if (!same)
         owner = lastMatchedRecord = findRecord(patient, unsigned(visit));
     return owner;
 }
