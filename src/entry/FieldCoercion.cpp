@@ -73,6 +73,34 @@ QString integerText(const QString &text)
     return negative ? QString(kMinus + digits) : digits;
 }
 
+// A time format with each "hh", "mm" and "ss", in either case, as "nn":
+// digit positions. A plain ASCII format, every time field's, is done in one
+// pass; the pairs are of one letter each and "n" is none of them, so the
+// pass finds the pairs the three replacements would.
+QString timeDigits(QString F)
+{
+    for (const QChar c : F) {
+        if (c.unicode() >= 0x80) {
+            F.replace(QLatin1String("hh"), QLatin1String("nn"), Qt::CaseInsensitive);
+            F.replace(QLatin1String("mm"), QLatin1String("nn"), Qt::CaseInsensitive);
+            F.replace(QLatin1String("ss"), QLatin1String("nn"), Qt::CaseInsensitive);
+            return F;
+        }
+    }
+    const qsizetype n = F.size();
+    for (qsizetype i = 0; i + 1 < n;) {
+        const char16_t c = char16_t(F.at(i).toLower().unicode());
+        if ((c == u'h' || c == u'm' || c == u's') && F.at(i + 1).toLower().unicode() == c) {
+            F[i] = QLatin1Char('n');
+            F[i + 1] = QLatin1Char('n');
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return F;
+}
+
 // Decimal text of the number truncated toward zero; empty when it does not
 // fit in 64 bits.
 QString truncatedText(double d)
@@ -160,11 +188,8 @@ QString FieldData::coerceValue(const QString &value, EDC_DataCode &code) const
     int t = type;
     if (field) {
         F = field->getFormat();
-        if (type == EDC_TYPE_TIME) {
-            F.replace(QLatin1String("hh"), QLatin1String("nn"), Qt::CaseInsensitive);
-            F.replace(QLatin1String("mm"), QLatin1String("nn"), Qt::CaseInsensitive);
-            F.replace(QLatin1String("ss"), QLatin1String("nn"), Qt::CaseInsensitive);
-        }
+        if (type == EDC_TYPE_TIME)
+            F = timeDigits(F);
         if (type == EDC_TYPE_STRING && field->getType() == Field::TYPE_NUMBER && F.contains(kColon))
             t = EDC_TYPE_NUMBER;
         L = F.isEmpty() ? int(field->getStoreLen()) : int(F.size());
