@@ -36,6 +36,24 @@ bool hasSign(const QString &text)
     return startsWith(text, '+') || startsWith(text, '-');
 }
 
+// The value as a number, as QString::toDouble reads it. A run of up to 15
+// digits, the usual code or count, is a whole number a double holds exactly:
+// it is read digit by digit, without the general conversion's copy.
+double numberOf(const QString &text, bool *ok)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 15)
+        return text.toDouble(ok);
+    long long whole = 0;
+    for (const QChar c : text) {
+        if (!isDigit(c))
+            return text.toDouble(ok);
+        whole = whole * 10 + (c.unicode() - '0');
+    }
+    *ok = true;
+    return double(whole);
+}
+
 // The text read as a whole number with all of its digits and written back:
 // leading zeros and "+" go, "-0" is "0", a text without digits is "0".
 QString integerText(const QString &text)
@@ -53,6 +71,34 @@ QString integerText(const QString &text)
     if (digits.isEmpty())
         return QStringLiteral("0");
     return negative ? QString(kMinus + digits) : digits;
+}
+
+// A time format with each "hh", "mm" and "ss", in either case, as "nn":
+// digit positions. A plain ASCII format, every time field's, is done in one
+// pass; the pairs are of one letter each and "n" is none of them, so the
+// pass finds the pairs the three replacements would.
+QString timeDigits(QString F)
+{
+    for (const QChar c : F) {
+        if (c.unicode() >= 0x80) {
+            F.replace(QLatin1String("hh"), QLatin1String("nn"), Qt::CaseInsensitive);
+            F.replace(QLatin1String("mm"), QLatin1String("nn"), Qt::CaseInsensitive);
+            F.replace(QLatin1String("ss"), QLatin1String("nn"), Qt::CaseInsensitive);
+            return F;
+        }
+    }
+    const qsizetype n = F.size();
+    for (qsizetype i = 0; i + 1 < n;) {
+        const char16_t c = char16_t(F.at(i).toLower().unicode());
+        if ((c == u'h' || c == u'm' || c == u's') && F.at(i + 1).toLower().unicode() == c) {
+            F[i] = QLatin1Char('n');
+            F[i + 1] = QLatin1Char('n');
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return F;
 }
 
 // Decimal text of the number truncated toward zero; empty when it does not
@@ -142,11 +188,8 @@ QString FieldData::coerceValue(const QString &value, EDC_DataCode &code) const
     int t = type;
     if (field) {
         F = field->getFormat();
-        if (type == EDC_TYPE_TIME) {
-            F.replace(QLatin1String("hh"), QLatin1String("nn"), Qt::CaseInsensitive);
-            F.replace(QLatin1String("mm"), QLatin1String("nn"), Qt::CaseInsensitive);
-            F.replace(QLatin1String("ss"), QLatin1String("nn"), Qt::CaseInsensitive);
-        }
+        if (type == EDC_TYPE_TIME)
+            F = timeDigits(F);
         if (type == EDC_TYPE_STRING && field->getType() == Field::TYPE_NUMBER && F.contains(kColon))
             t = EDC_TYPE_NUMBER;
         L = F.isEmpty() ? int(field->getStoreLen()) : int(F.size());
@@ -245,7 +288,7 @@ QString FieldData::coerceValue(const QString &value, EDC_DataCode &code) const
         const double low = field ? field->getMinValue() : 0;
         const double high = field ? field->getMaxValue() : 100;
         bool ok = false;
-        double d = value.toDouble(&ok);
+        double d = numberOf(value, &ok);
         if (!ok || !std::isfinite(d))
             return refuse(code, EDC_DATA_NOT_NUMBER);
         QString v = value;
@@ -282,7 +325,7 @@ QString FieldData::coerceValue(const QString &value, EDC_DataCode &code) const
     case EDC_TYPE_COMBO: {
         const QString unchosen = field ? QString::number(field->getValue(0)) : QString();
         bool ok = false;
-        const double d = value.toDouble(&ok);
+        const double d = numberOf(value, &ok);
         if (!ok || !std::isfinite(d) || d < 0 || d != std::floor(d) || d > 9.0e15) {
             code = EDC_DATA_BAD_CODE;
             return unchosen;
@@ -385,7 +428,7 @@ QString FieldData::coerceStamp(const QString &value, EDC_DataCode &code, bool &h
 QString FieldData::coerceNumeric(const QString &input, const QString &F, int L, EDC_DataCode &code) const
 {
     bool ok = false;
-    const double number = input.toDouble(&ok);
+    const double number = numberOf(input, &ok);
     if (!ok || !std::isfinite(number))
         return refuse(code, EDC_DATA_NOT_NUMBER);
 

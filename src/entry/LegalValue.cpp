@@ -116,10 +116,9 @@ bool isLegalFieldValue(const Study *study, Field *field, const QString &value)
     if (!field || value.isEmpty())
         return false;
 
+    // The format, cut-off year and rounding are each read through the
+    // field's inheritance: only the types that use them ask.
     const QString legal = field->decodeLegalRange();
-    QString format = field->getFormat();
-    int cutoff = int(field->getCutoffYear());
-    int rounding = int(field->getRounding());
     const unsigned int position = field->getNumber(true);
 
     if (field->isConstant()) {
@@ -132,7 +131,7 @@ bool isLegalFieldValue(const Study *study, Field *field, const QString &value)
 
     switch (field->getType()) {
     case Field::TYPE_NUMBER:
-        return isLegalNumber(study, field, value, legal, format, position);
+        return isLegalNumber(study, field, value, legal, field->getFormat(), position);
     case Field::TYPE_STRING: {
         if (legal.isEmpty())
             return true;
@@ -142,6 +141,9 @@ bool isLegalFieldValue(const Study *study, Field *field, const QString &value)
         return items.contains(value);
     }
     case Field::TYPE_DATE: {
+        QString format = field->getFormat();
+        int cutoff = int(field->getCutoffYear());
+        int rounding = int(field->getRounding());
         if (format.isEmpty())
             format = QStringLiteral("YY/MM/DD");
         if (cutoff == 0)
@@ -170,7 +172,7 @@ bool isLegalFieldValue(const Study *study, Field *field, const QString &value)
         return readInt(value, n) && isNumValid(legal, n);
     }
     case Field::TYPE_TIME:
-        return isTimeValid(value, legal.isEmpty() ? value : legal, format);
+        return isTimeValid(value, legal.isEmpty() ? value : legal, field->getFormat());
     default:
         return false;
     }

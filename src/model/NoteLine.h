@@ -20,7 +20,7 @@ template <class Note> void setKeys(Note *note, unsigned long long pid, unsigned 
     note->visit = visit;
 }
 
-template <class Note> void readKeys(Note *note, const QStringList &p)
+template <class Note, class Parts> void readKeys(Note *note, const Parts &p)
 {
     const int n = int(p.size());
     if (n > 4)

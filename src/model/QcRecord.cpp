@@ -47,7 +47,7 @@ QC_record::QC_record(unsigned int f)
 QC_record::QC_record(const QString &line)
     : level(0)
 {
-    const QStringList p = WireText::splitFields(line);
+    const QList<QStringView> p = WireText::splitFieldViews(line);
     const int n = int(p.size());
     auto num = [&](int i) { return i < n ? p.at(i).toInt() : 0; };
     auto text = [&](int i) { return i < n ? WireText::unescape(p.at(i)) : QString(); };
@@ -61,7 +61,7 @@ QC_record::QC_record(const QString &line)
     name = text(12);
     // The value keeps its line breaks as "\n", the form setValue stores.
     if (n > 13)
-        value = p.at(13);
+        value = p.at(13).toString();
     problem = num(14);
     type = num(15);
     query = text(16);

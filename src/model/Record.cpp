@@ -484,12 +484,15 @@ int Record::getAllRSNs(QList<RSN_record *> &out) const
 
 RSN_record *Record::getRSN(unsigned int index, bool own) const
 {
-    QList<RSN_record *> list;
-    if (own)
-        list = reasons;
-    else
-        getAllRSNs(list);
-    for (RSN_record *r : list) {
+    // The working copy's reason of a field stands before the record's own,
+    // as in getAllRSNs, without making the list of them all.
+    if (!own && newRec) {
+        for (RSN_record *r : std::as_const(newRec->reasons)) {
+            if (r->field == int(index))
+                return r;
+        }
+    }
+    for (RSN_record *r : reasons) {
         if (r->field == int(index))
             return r;
     }

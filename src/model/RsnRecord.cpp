@@ -25,7 +25,7 @@ RSN_record::RSN_record(const QString &line)
     : status(0)
     , level(0)
 {
-    const QStringList p = WireText::splitFields(line);
+    const QList<QStringView> p = WireText::splitFieldViews(line);
     const int n = int(p.size());
     auto text = [&](int i) { return i < n ? WireText::unescape(p.at(i)) : QString(); };
     if (n > 0)
@@ -106,7 +106,7 @@ QString rsnStatusToLabels(const QString &codes)
 
 LOST_record::LOST_record(const QString &line)
 {
-    const QStringList p = WireText::splitFields(line);
+    const QList<QStringView> p = WireText::splitFieldViews(line);
     const int n = int(p.size());
     auto text = [&](int i) { return i < n ? WireText::unescape(p.at(i)) : QString(); };
     if (n > 0)

@@ -132,4 +132,9 @@ QStringList splitFields(const QString &line)
     return line.split(QLatin1Char('|'), Qt::KeepEmptyParts);
 }
 
+QList<QStringView> splitFieldViews(QStringView line)
+{
+    return line.split(u'|', Qt::KeepEmptyParts);
+}
+
 } // namespace WireText

@@ -47,5 +47,8 @@ QString flatten(const QString &text);
 
 // Splits a line at every "|", keeping empty parts.
 QStringList splitFields(const QString &line);
+// The same parts as views into the line, which must outlive them: a reader
+// that takes most parts as numbers copies only the texts it keeps.
+QList<QStringView> splitFieldViews(QStringView line);
 
 } // namespace WireText

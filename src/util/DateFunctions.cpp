@@ -235,7 +235,7 @@ int VXjulian(const char *date, const char *format, int pivot, int flags)
     int month = 0;
     int day = 0;
     if (std::strcmp(date, "today") == 0) {
-        const QDate now = localNow().date();
+        const QDate now = localToday();
         year = now.year();
         month = now.month();
         day = now.day();
@@ -627,7 +627,7 @@ void decodeToday(QString &legal, QString format)
     if (!legal.contains(QLatin1String("today")))
         return;
     format = normaliseFormat(format);
-    const QDate now = localNow().date();
+    const QDate now = localToday();
     QString replacement;
     if (!format.contains(QLatin1String("MMM"))) {
         replacement = now.toString(format);
@@ -803,6 +803,30 @@ qint64 localNowSeconds()
 QDateTime localTimeAtSecond(qint64 second)
 {
     return fixedNow.isValid() ? fixedNow : QDateTime::fromSecsSinceEpoch(second);
+}
+
+QDate localToday()
+{
+    if (fixedNow.isValid())
+        return fixedNow.date();
+    // Working out the local time asks the C library, which looks at the
+    // zone's file on disk each time, and a batch's checks ask for today on
+    // every record: the date is worked out once a second and given again
+    // within it.
+    struct Made
+    {
+        bool valid = false;
+        qint64 second = 0;
+        QDate date;
+    };
+    thread_local Made made;
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (!made.valid || made.second != second) {
+        made.valid = true;
+        made.second = second;
+        made.date = QDateTime::fromSecsSinceEpoch(second).date();
+    }
+    return made.date;
 }
 
 void setLocalNowForTests(const QDateTime &fixed)

@@ -68,6 +68,8 @@ QDateTime localNow();
 // tests as it was fixed).
 qint64 localNowSeconds();
 QDateTime localTimeAtSecond(qint64 second);
+// The local date of localNow().
+QDate localToday();
 void setLocalNowForTests(const QDateTime &fixed);
 
 // True when the value is a valid date in the field's format and lies in one of

@@ -1,5 +1,7 @@
 #include "util/LegalValues.h"
 
+#include <QHash>
+#include <QList>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -67,23 +69,58 @@ QStringList elementsOf(const QString &legal)
     return out;
 }
 
+// The bounds of each element of a numeric legal text as the two forms of
+// isNumValid read them. A field's legal text is asked about on every value
+// its page checks, and reading it anew each time costs more than the
+// comparison: each thread keeps the texts it has read.
+struct NumBounds
+{
+    double low = 0;
+    double high = 0;
+    bool intOk = false; // both bounds read as 64-bit integers
+    long long intLow = 0;
+    long long intHigh = 0;
+};
+
+const QList<NumBounds> &boundsOf(const QString &legal)
+{
+    thread_local QHash<QString, QList<NumBounds>> read;
+    auto it = read.constFind(legal);
+    if (it != read.constEnd())
+        return it.value();
+    // A program that reads many texts once each does not keep them all.
+    if (read.size() >= 1024)
+        read.clear();
+    QList<NumBounds> bounds;
+    for (const QString &text : elementsOf(legal)) {
+        const Element e = splitElement(text);
+        NumBounds b;
+        bool okLow = false;
+        bool okHigh = false;
+        if (e.range) {
+            b.low = e.low.toDouble();
+            b.high = e.high.toDouble();
+            b.intLow = e.low.toLongLong(&okLow);
+            b.intHigh = e.high.toLongLong(&okHigh);
+        } else {
+            b.low = b.high = e.single.toDouble();
+            b.intLow = b.intHigh = e.single.toLongLong(&okLow);
+            okHigh = okLow;
+        }
+        b.intOk = okLow && okHigh;
+        bounds.append(b);
+    }
+    return read.insert(legal, bounds).value();
+}
+
 } // namespace
 
 bool isNumValid(const QString &legal, double value)
 {
     if (!(value >= -2147483648.0 && value <= 2147483647.0))
         return false;
-    for (const QString &text : elementsOf(legal)) {
-        const Element e = splitElement(text);
-        double low;
-        double high;
-        if (e.range) {
-            low = e.low.toDouble();
-            high = e.high.toDouble();
-        } else {
-            low = high = e.single.toDouble();
-        }
-        if (low <= value && value <= high)
+    for (const NumBounds &b : boundsOf(legal)) {
+        if (b.low <= value && value <= b.high)
             return true;
     }
     return false;
@@ -101,22 +138,10 @@ bool isNumValid(const QString &legal, long long value)
     constexpr long long limit = 1ll << 48;
     if (value < -limit || value >= limit)
         return false;
-    for (const QString &text : elementsOf(legal)) {
-        const Element e = splitElement(text);
-        bool okLow = false;
-        bool okHigh = false;
-        long long low;
-        long long high;
-        if (e.range) {
-            low = e.low.toLongLong(&okLow);
-            high = e.high.toLongLong(&okHigh);
-        } else {
-            low = high = e.single.toLongLong(&okLow);
-            okHigh = okLow;
-        }
-        if (!okLow || !okHigh)
+    for (const NumBounds &b : boundsOf(legal)) {
+        if (!b.intOk)
             return false;
-        if (low <= value && value <= high)
+        if (b.intLow <= value && value <= b.intHigh)
             return true;
     }
     return false;

@@ -218,7 +218,7 @@ void ImpData::keepAnswers(bool on)
 
 void ImpData::takeAnswers()
 {
-    const QDate day = localNow().date();
+    const QDate day = localToday();
     if (passAnswers.size() != fieldDataList.size() || answersDay != day) {
         passAnswers = QList<ColumnAnswers>(fieldDataList.size());
         answersDay = day;
