@@ -56,8 +56,11 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
     const auto finish = [&]() {
         stepOk = state != LOCK_STATE_REFUSED;
         if (current) {
-            setItemSelected(current, true);
+            // Made current, the row is selected alone, as the tree selects
+            // one row at a time: it is selected here only where it was not.
             setCurrentItem(current);
+            if (!isItemSelected(current))
+                setItemSelected(current, true);
             scrollToItem(current);
         }
         setEnableMenu();
