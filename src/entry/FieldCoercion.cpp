@@ -8,6 +8,7 @@
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "util/LegalValues.h"
+#include "util/TextFunctions.h"
 
 #include <QStringList>
 
@@ -41,15 +42,9 @@ bool hasSign(const QString &text)
 // it is read digit by digit, without the general conversion's copy.
 double numberOf(const QString &text, bool *ok)
 {
-    const qsizetype n = text.size();
-    if (n == 0 || n > 15)
+    unsigned long long whole = 0;
+    if (!readPlainDigits(text, 15, whole))
         return text.toDouble(ok);
-    long long whole = 0;
-    for (const QChar c : text) {
-        if (!isDigit(c))
-            return text.toDouble(ok);
-        whole = whole * 10 + (c.unicode() - '0');
-    }
     *ok = true;
     return double(whole);
 }

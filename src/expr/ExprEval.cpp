@@ -8,6 +8,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "util/DateFunctions.h"
+#include "util/TextFunctions.h"
 
 namespace {
 
@@ -28,18 +29,10 @@ bool allDigits(const QString &text)
 // reads it; false for any other text.
 inline bool readDigits(const QString &text, long long &value)
 {
-    const qsizetype n = text.size();
-    if (n <= 0 || n > 18)
+    unsigned long long v = 0;
+    if (!readPlainDigits(text, 18, v))
         return false;
-    const QChar *c = text.constData();
-    long long v = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        const unsigned digit = unsigned(c[k].unicode()) - '0';
-        if (digit > 9)
-            return false;
-        v = v * 10 + digit;
-    }
-    value = v;
+    value = (long long)v;
     return true;
 }
 

@@ -18,18 +18,10 @@ namespace {
 // QString does.
 inline bool shortDigits(const QString &text, unsigned &value)
 {
-    const qsizetype n = text.size();
-    if (n == 0 || n > 9)
+    unsigned long long v = 0;
+    if (!readPlainDigits(text, 9, v))
         return false;
-    const QChar *p = text.constData();
-    unsigned v = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned d = unsigned(p[i].unicode()) - u'0';
-        if (d > 9)
-            return false;
-        v = v * 10 + d;
-    }
-    value = v;
+    value = unsigned(v);
     return true;
 }
 

@@ -41,6 +41,26 @@ QString generate_password(int length);
 // is the same as no other.
 bool sameNumber(const QString &a, const QString &b, bool whole);
 
+// The value of a text of one to `most` plain digits (at most 19), read
+// without the general conversion; false for any other text, which the
+// caller reads as QString does. Keys, codes and counts are such texts, and
+// are read by the hundred thousand.
+inline bool readPlainDigits(QStringView text, int most, unsigned long long &value)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > most)
+        return false;
+    unsigned long long v = 0;
+    for (const QChar c : text) {
+        const unsigned d = unsigned(c.unicode()) - u'0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    value = v;
+    return true;
+}
+
 // The first count UTF-16 units of the text, one fewer when the cut would
 // fall inside a surrogate pair: a cut never splits a character.
 QString leftWhole(const QString &text, int count);
