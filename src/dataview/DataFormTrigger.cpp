@@ -125,20 +125,9 @@ RecordTreeItem *DataForm::runTriggerQueue()
                 QString failure;
                 // The view saves the page inside its page save, by the
                 // queue: a stop puts the page back before the view returns.
-                bool refused = false;
-                const auto send = [this, t, &refused](const QByteArray &lines) {
-                    refused = !ecTrigger->saveTrigData(t, QString::fromUtf8(lines));
-                    return !refused;
-                };
-                if (!imgView->runTrigger(item, t, bytes, send)) {
-                    if (refused) {
-                        failure = tr("%1: the page could not be saved").arg(keys);
-                        if (!ecTrigger->errorText.isEmpty())
-                            failure += QStringLiteral(" (") + ecTrigger->errorText + QStringLiteral(")");
-                        failure += QLatin1Char('.');
-                    } else {
-                        failure = tr("%1: its edit checks could not be run; the page was not saved.").arg(keys);
-                    }
+                PageViewShared::TriggerSend sending(ecTrigger, t);
+                if (!imgView->runTrigger(item, t, bytes, sending.sender())) {
+                    failure = sending.problem(keys);
                     handled = false;
                 } else if (!bytes.isEmpty()) {
                     Record *record = item->getRecord();

@@ -256,6 +256,24 @@ PageViewShared::TriggerSave PageViewShared::saveTriggerPage(const TriggerPage &p
     return TriggerSave::Saved;
 }
 
+std::function<bool(const QByteArray &lines)> PageViewShared::TriggerSend::sender()
+{
+    return [this](const QByteArray &lines) {
+        refused = !queue->saveTrigData(entry, QString::fromUtf8(lines));
+        return !refused;
+    };
+}
+
+QString PageViewShared::TriggerSend::problem(const QString &keys) const
+{
+    if (!refused)
+        return tr("%1: its edit checks could not be run; the page was not saved.").arg(keys);
+    QString failure = tr("%1: the page could not be saved").arg(keys);
+    if (!queue->errorText.isEmpty())
+        failure += QStringLiteral(" (") + queue->errorText + QStringLiteral(")");
+    return failure + QLatin1Char('.');
+}
+
 int PageViewShared::enterableField(DataWidget *page, bool fromEnd)
 {
     if (!page)

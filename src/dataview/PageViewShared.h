@@ -27,6 +27,7 @@ class Study;
 class QScrollArea;
 class QWidget;
 struct TrigData;
+class EcTrigger;
 
 // What the two page views over a plate's fields keep alike while a page is
 // saved and checked: the request to the server, the timers of the page image
@@ -228,6 +229,25 @@ public:
     // refusal, no connection) puts back the records, their queries and
     // reasons, and the view's changed flag. `lines` holds what was sent.
     static TriggerSave saveTriggerPage(const TriggerPage &page, PageSave &save, QByteArray &lines);
+    // A trigger queue's save of one entry's lines, which a view's
+    // runTrigger sends inside its page save, and the entry's problem line
+    // when its page was not saved: refused by the queue or the server, or
+    // its checks not run.
+    class TriggerSend
+    {
+    public:
+        TriggerSend(EcTrigger *queue, TrigData *entry)
+            : queue(queue)
+            , entry(entry)
+        { }
+        std::function<bool(const QByteArray &lines)> sender();
+        QString problem(const QString &keys) const;
+
+    private:
+        EcTrigger *queue;
+        TrigData *entry;
+        bool refused = false;
+    };
     // Tells the user which pages of a trigger run kept their queued change
     // (one line each); nothing when the list is empty.
     static void reportTriggerProblems(QWidget *parent, const QStringList &problems);

@@ -427,22 +427,9 @@ void FaxForm::runTriggerQueue()
             QByteArray text;
             // The view saves the page inside its page save, by the queue: a
             // stop puts the page back before the view returns.
-            bool refused = false;
-            const auto send = [this, t, &refused](const QByteArray &lines) {
-                refused = !ecTrigger->saveTrigData(t, QString::fromUtf8(lines));
-                return !refused;
-            };
-            if (!faxView->runTrigger(item, t, text, send)) {
-                if (refused) {
-                    QString failure = tr("%1: the page could not be saved").arg(keys);
-                    if (!ecTrigger->errorText.isEmpty())
-                        failure += QStringLiteral(" (") + ecTrigger->errorText + QStringLiteral(")");
-                    triggerProblems.append(failure + QLatin1Char('.'));
-                } else {
-                    triggerProblems.append(
-                        tr("%1: its edit checks could not be run; the page was not saved.").arg(keys));
-                }
-            }
+            PageViewShared::TriggerSend sending(ecTrigger, t);
+            if (!faxView->runTrigger(item, t, text, sending.sender()))
+                triggerProblems.append(sending.problem(keys));
         }
         faxTree->setValueChanged(false);
         progress->setValue(i);
