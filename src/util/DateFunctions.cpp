@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 const char *const monthnames[13]
     = { "000", "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC" };
@@ -813,20 +814,14 @@ QDate localToday()
     // zone's file on disk each time, and a batch's checks ask for today on
     // every record: the date is worked out once a second and given again
     // within it.
-    struct Made
-    {
-        bool valid = false;
-        qint64 second = 0;
-        QDate date;
-    };
-    thread_local Made made;
+    thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
+    thread_local QDate made;
     const qint64 second = QDateTime::currentSecsSinceEpoch();
-    if (!made.valid || made.second != second) {
-        made.valid = true;
-        made.second = second;
-        made.date = QDateTime::fromSecsSinceEpoch(second).date();
+    if (second != madeAt) {
+        madeAt = second;
+        made = QDateTime::fromSecsSinceEpoch(second).date();
     }
-    return made.date;
+    return made;
 }
 
 void setLocalNowForTests(const QDateTime &fixed)
