@@ -114,6 +114,22 @@ class TaskMarksRoadTest : public MainWindowRoadTest
         return pressed;
     }
 
+    // Stores patient 1002's vital signs at the visit, incomplete at level 1
+    // with no queries, as a site would have left them; the server's reply
+    // code.
+    int storeIncompleteVitals(int visit)
+    {
+        std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
+        if (!c)
+            return 0;
+        const QByteArray v = QByteArray::number(visit);
+        return c
+            ->post("/DEdid?cmd=putrecord&id=1002&visit=" + v + "&plate=2",
+                "d|2|1|0000/0000000|254|2|" + v
+                    + "|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|\r\n")
+            .status;
+    }
+
 private slots:
     void everySaveRoadReachesTheMarks()
     {
@@ -123,15 +139,7 @@ private slots:
         file.write("#monitor 26/11/02|Marks\n#Id|Visit|Plate|Image|Optional Text\n1002|1|2||\n1002|0|1||\n");
         file.close();
         // Patient 1002's vital signs, incomplete at level 1, no queries.
-        {
-            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
-            QVERIFY(c);
-            QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1002&visit=1&plate=2",
-                          "d|2|1|0000/0000000|254|2|1|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|"
-                          "monitor 26/11/02 10:00:00|\r\n")
-                         .status,
-                200);
-        }
+        QCOMPARE(storeIncompleteVitals(1), 200);
 
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
         DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
@@ -212,15 +220,7 @@ private slots:
     void aKeyChangeMovesTheMarks()
     {
         // Patient 1002's vital signs at visit 2, incomplete, no queries.
-        {
-            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
-            QVERIFY(c);
-            QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1002&visit=2&plate=2",
-                          "d|2|1|0000/0000000|254|2|2|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|"
-                          "monitor 26/11/02 10:00:00|\r\n")
-                         .status,
-                200);
-        }
+        QCOMPARE(storeIncompleteVitals(2), 200);
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
         DataForm *form = chooseTask(w, "1002|2|2||\n1002|3|2||\n");
         QVERIFY(form);
@@ -381,15 +381,7 @@ private slots:
         file.close();
         // Patient 1002's vital signs, incomplete at level 1, no queries.
         const QByteArray vitalKeys = "id=1002&visit=4&plate=2";
-        {
-            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
-            QVERIFY(c);
-            QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitalKeys,
-                          "d|2|1|0000/0000000|254|2|4|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|"
-                          "monitor 26/11/02 10:00:00|\r\n")
-                         .status,
-                200);
-        }
+        QCOMPARE(storeIncompleteVitals(4), 200);
 
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
         DataForm *form = chooseTask(w, "1002|0|1||\n1002|4|2||\n");
