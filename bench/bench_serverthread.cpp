@@ -19,10 +19,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -253,21 +255,33 @@ void BM_ServerThread(benchmark::State &state)
                 + "&password=wrong&prog=bench HTTP/1.1\r\n" + monitor.host + "\r\n");
         for (auto &g : guests)
             g->flush();
-        const auto t0 = std::chrono::steady_clock::now();
-        bench::BareConnection late;
-        if (!late.open(s->port(), monitorLogin, monitorPassword)) {
-            state.SkipWithError("the monitor could not sign in among the guests");
-            return;
-        }
-        signIn = qMax(signIn, seconds(t0));
+        // The monitor signs in on a thread of its own, so that the
+        // heartbeats are taken while the guests or the sign-in are still in
+        // the server's hands, not only after the sign-in came back.
+        std::atomic<bool> lateDone { false };
+        bool lateSignedIn = false;
+        double lateTime = 0;
+        std::thread lateThread([&] {
+            bench::BareConnection late;
+            const auto t0 = std::chrono::steady_clock::now();
+            lateSignedIn = late.open(s->port(), monitorLogin, monitorPassword);
+            lateTime = seconds(t0);
+            lateDone = true;
+        });
         std::vector<QByteArray> buffers(guests.size());
-        const auto guestsAnswered = [&] {
+        const auto crowdBusy = [&] {
             int done = 0;
             for (size_t i = 0; i < guests.size(); ++i)
                 done += repliesIn(*guests[i], buffers[i]);
-            return done < int(guests.size());
+            return done < int(guests.size()) || !lateDone;
         };
-        const std::vector<double> crowd = heartbeatsWhile(monitor, guestsAnswered, 200000);
+        const std::vector<double> crowd = heartbeatsWhile(monitor, crowdBusy, 200000);
+        lateThread.join();
+        if (!lateSignedIn) {
+            state.SkipWithError("the monitor could not sign in among the guests");
+            return;
+        }
+        signIn = qMax(signIn, lateTime);
         duringSignIns.insert(duringSignIns.end(), crowd.begin(), crowd.end());
     }
     std::printf("scan-size page covered: %.0f ms median (as stored %.1f ms)\n", covered.median() * 1e3,
