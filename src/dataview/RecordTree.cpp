@@ -25,6 +25,7 @@
 #include "tasks/gui/DrfSelect.h"
 #include "tasks/gui/TaskDefine.h"
 #include "tasks/gui/TaskSelect.h"
+#include "util/TextFunctions.h"
 #include "views/gui/ImpDefnTask.h"
 #include "widgets/AskForm.h"
 
@@ -32,6 +33,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTextStream>
+
+#include <iterator>
+#include <limits>
 
 // Pictures of the tree, compiled into the library.
 static void initTreeResources()
@@ -229,24 +233,47 @@ QString RecordTree::otherOwnerText()
 
 // ---- keys and look-ups
 
+namespace {
+
+// A number column's text: zero-padded digits, read without the general
+// conversion (a page's reply reads its site's, patient's, visit's and
+// plates' keys and statuses again); any other text as QString reads it.
+int intColumn(const QString &text)
+{
+    unsigned long long value = 0;
+    if (readPlainDigits(text, 10, value) && value <= unsigned(std::numeric_limits<int>::max()))
+        return int(value);
+    return text.toInt();
+}
+
+qint64 longColumn(const QString &text)
+{
+    unsigned long long value = 0;
+    if (readPlainDigits(text, 19, value) && value <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(value);
+    return text.toLongLong();
+}
+
+} // namespace
+
 int RecordTree::siteKey(const QTreeWidgetItem *item)
 {
-    return item ? item->text(COL_ID).toInt() : 0;
+    return item ? intColumn(item->text(COL_ID)) : 0;
 }
 
 qint64 RecordTree::patientKey(const QTreeWidgetItem *item)
 {
-    return item ? item->text(COL_ID).toLongLong() : 0;
+    return item ? longColumn(item->text(COL_ID)) : 0;
 }
 
 int RecordTree::numberKey(const QTreeWidgetItem *item)
 {
-    return item ? item->text(COL_ID).toInt() : 0;
+    return item ? intColumn(item->text(COL_ID)) : 0;
 }
 
 int RecordTree::columnNumber(const QTreeWidgetItem *item, int column)
 {
-    return item ? item->text(column).toInt() : 0;
+    return item ? intColumn(item->text(column)) : 0;
 }
 
 void RecordTree::setColumnNumber(QTreeWidgetItem *item, int column, int value)
@@ -352,13 +379,20 @@ qint64 RecordTree::workingPatient() const
 
 int RecordTree::getNodeStatus(const QTreeWidgetItem *item)
 {
-    return item ? item->text(COL_USED).toInt() : 0;
+    return item ? intColumn(item->text(COL_USED)) : 0;
 }
 
 void RecordTree::setNodeStatus(QTreeWidgetItem *item, NodeStatus status)
 {
-    if (item)
-        item->setText(COL_USED, QString::number(int(status)));
+    if (!item)
+        return;
+    // Every reply for a page sets its own, its visit's and its patient's
+    // status again, mostly as it stands: each is one of a few fixed texts,
+    // made once, and the item ignores a text it already shows.
+    static const QString texts[] = { QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("4"), QStringLiteral("5") };
+    const int value = int(status);
+    item->setText(COL_USED, value >= 0 && value < int(std::size(texts)) ? texts[value] : QString::number(value));
 }
 
 // ---- waiting for replies

@@ -58,10 +58,16 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
         if (current) {
             // Made current, the row is selected alone, as the tree selects
             // one row at a time: it is selected here only where it was not.
+            const QTreeWidgetItem *before = currentItem();
             setCurrentItem(current);
             if (!isItemSelected(current))
                 setItemSelected(current, true);
-            scrollToItem(current);
+            // A shown view scrolls to the row it has just made current by
+            // itself; any other row is scrolled to here.
+            const bool scrolled = before != current && currentItem() == current && isVisible() && hasAutoScroll()
+                && QAbstractItemView::state() == NoState;
+            if (!scrolled)
+                scrollToItem(current);
         }
         setEnableMenu();
     };

@@ -20,8 +20,12 @@ QString RecordTree::statusIconName(char kind, char state, int variant)
 
 QString RecordTree::patientIconName(char state, int variant)
 {
-    const QString base = QStringLiteral("patient_%1_xpm").arg(QLatin1Char(state));
-    return variant == 1 ? QStringLiteral("T_") + base : variant == 2 ? QStringLiteral("t_") + base : base;
+    // Built in one string, as a page's icon is: every reply for a page names
+    // its patient's icon again.
+    const QLatin1String prefix = variant == 1 ? QLatin1String("T_")
+        : variant == 2                        ? QLatin1String("t_")
+                                              : QLatin1String();
+    return prefix + QLatin1String("patient_") + QLatin1Char(state) + QLatin1String("_xpm");
 }
 
 char RecordTree::stateLetter(int status)

@@ -16,6 +16,25 @@
 
 // ---- the page's record
 
+namespace {
+
+// The n-th field of a reply line, as QString::section gives it, found in
+// place: the line is not split into all its fields for one of them.
+QString lineField(const QString &line, int n)
+{
+    qsizetype from = 0;
+    for (int i = 0; i < n; ++i) {
+        from = line.indexOf(QLatin1Char('|'), from);
+        if (from < 0)
+            return QString();
+        ++from;
+    }
+    const qsizetype to = line.indexOf(QLatin1Char('|'), from);
+    return line.mid(from, to < 0 ? -1 : to - from);
+}
+
+} // namespace
+
 bool RecordTree::requestRecord(RecordTreeItem *item)
 {
     if (!connectionReady() || !item || itemDepth(item) != 3)
@@ -62,12 +81,12 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
                 item->setRecord(r);
                 secondary = &r->getSecondaryList();
             }
-            item->levelText = rest.section(QLatin1Char('|'), 1, 1);
+            item->levelText = lineField(rest, 1);
             sawData = true;
         } else if (kind == QLatin1Char('i')) {
             if (!secondary)
                 continue;
-            const QString key = rest.section(QLatin1Char('|'), 2, 2);
+            const QString key = lineField(rest, 2);
             if (secondary->contains(key))
                 continue;
             secondary->insert(key, Record::fromImageLine(rest));

@@ -502,7 +502,11 @@ void VXtreeWidget::updateRow(const QTreeWidgetItem *item)
     if (!item || item->treeWidget() != this)
         return;
     if (rowHolds > 0 && rowHoldTimer.isActive()) {
-        heldRows.append(QPersistentModelIndex(indexFromItem(item)));
+        // A row asked for twice in one hold (the page left and the current
+        // row moved off it) is painted once.
+        const QModelIndex row = indexFromItem(item);
+        if (!heldRows.contains(row))
+            heldRows.append(QPersistentModelIndex(row));
         return;
     }
     paintRowNow(item);
