@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QTextDocument>
 
+#include <iterator>
+
 QRect ElidedLabel::textRect() const
 {
     // As QLabel lays out plain text: a framed label without an indent of its
@@ -26,11 +28,26 @@ QString ElidedLabel::shownText() const
     if (all.isEmpty() || wordWrap() || Qt::mightBeRichText(all))
         return all;
     const int room = textRect().width();
-    if (fontMetrics().horizontalAdvance(all) <= room)
-        return all;
-    const QString shown = fontMetrics().elidedText(all, Qt::ElideRight, room);
-    // The ellipsis alone tells nothing: leave the box empty.
-    return shown.size() <= 1 ? QString() : shown;
+    Cut now;
+    now.font = font();
+    now.dpiX = logicalDpiX();
+    now.dpiY = logicalDpiY();
+    for (const Cut &c : cuts)
+        if (c.room == room && c.dpiX == now.dpiX && c.dpiY == now.dpiY && c.text == all && c.font == now.font)
+            return c.shown;
+    now.text = all;
+    now.room = room;
+    now.shown = all;
+    const QFontMetrics fm = fontMetrics();
+    if (fm.horizontalAdvance(all) > room) {
+        now.shown = fm.elidedText(all, Qt::ElideRight, room);
+        // The ellipsis alone tells nothing: leave the box empty.
+        if (now.shown.size() <= 1)
+            now.shown.clear();
+    }
+    cuts[nextCut] = now;
+    nextCut = (nextCut + 1) % int(std::size(cuts));
+    return now.shown;
 }
 
 int ElidedLabel::leastReadableWidth() const

@@ -23,4 +23,17 @@ protected:
 
 private:
     QRect textRect() const;
+
+    // The last few texts worked out for a room, in a font: a label repaints
+    // its text as it stands (and a stamp or a message comes back), and
+    // measuring and cutting it lays the whole line out twice over.
+    struct Cut
+    {
+        QString text;
+        QFont font;
+        int dpiX = 0, dpiY = 0, room = -1;
+        QString shown;
+    };
+    mutable Cut cuts[4];
+    mutable int nextCut = 0;
 };

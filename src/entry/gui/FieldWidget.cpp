@@ -207,8 +207,10 @@ void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows, 
                     // The next value replaces the text whole (a mask that
                     // stays in place blanks nothing it keeps): emptying it
                     // first would lay the text out once more for nothing.
-                    // Only the reset that the emptied text would have made.
-                    if (line_widget->text() != mask_blank_text)
+                    // Only the reset that the emptied text would have made,
+                    // where there is one to make: the editor's text is read
+                    // (its mask's blanks stripped) only then.
+                    if (line_widget->mask_deleting && line_widget->text() != mask_blank_text)
                         line_widget->mask_deleting = false;
                 } else {
                     line_widget->clear();

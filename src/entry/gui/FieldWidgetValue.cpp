@@ -9,6 +9,7 @@
 #include "entry/gui/VXvasWidget.h"
 #include "model/Field.h"
 #include "model/Plate.h"
+#include "util/TextFunctions.h"
 
 #include <QRegularExpression>
 
@@ -36,9 +37,13 @@ QString msgNoMatch(const QString &format)
     return FieldWidget::tr("value does not match field format %1").arg(format);
 }
 
-// A non-negative decimal integer (digits only); -1 otherwise.
+// A non-negative decimal integer (digits only); -1 otherwise. A stored
+// code is a few plain digits, read as such; any other text as before.
 long long readCode(const QString &text)
 {
+    unsigned long long plain = 0;
+    if (readPlainDigits(text, 18, plain))
+        return static_cast<long long>(plain);
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(text).hasMatch())
         return -1;
