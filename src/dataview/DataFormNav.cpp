@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
@@ -570,13 +571,25 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 
 void DataForm::slotClearMessages()
 {
+    clearMessages(true);
+}
+
+void DataForm::clearMessages(bool fieldMenu)
+{
     slotHelpMessage(QString());
     // The display undoes every edit at once; setting the text is no edit.
     PageFormShared::showLine(missingEdit, QString(), QString());
     slotFormatMessage(QString());
-    qryView->setData(QString(), QString());
+    {
+        // The emptied query panel tells the Field menu its code, which
+        // decides the menu's rows and both panels' reply buttons; a page
+        // about to be drawn decides them all again for no field.
+        const QSignalBlocker quiet(fieldMenu ? nullptr : qryView);
+        qryView->setData(QString(), QString());
+    }
     rsnView->setData(QString(), QString());
-    rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
+    if (fieldMenu)
+        rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
     enableSaveButtons(false, false, false);
     if (dataMenu)
         dataMenu->setEnablePageSave(false, false, false, false);

@@ -237,7 +237,9 @@ void DataForm::openForgetPage(PageOpening &o)
     openedViewOnly = o.viewOnly;
     shownViewOnly = o.viewOnly;
     advance_record = false;
-    slotClearMessages();
+    // Every open draws a page, its own or the empty one (step 5 or 14),
+    // which gives the Field menu its state for no field.
+    clearMessages(false);
     keepLevel = saveToTarget = false;
     passwordRequired = signatureEligible = false;
     signWhenFinal = true;
