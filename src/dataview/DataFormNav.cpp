@@ -497,7 +497,7 @@ void DataForm::slotFormatMessage(const QString &text)
     // The save row is narrow beside a long status message: the tool tip
     // keeps the whole line readable where the label is cut.
     formatMesg->setText(text);
-    formatMesg->setToolTip(text);
+    PageFormShared::showTip(formatMesg, text);
 }
 
 void DataForm::slotQueryMessage(const QString &text, const QString &reply)
@@ -550,8 +550,8 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 {
     if (lockMode != EDC_LOCK_VIEW) {
         statusMesg->setText(text);
-        statusMesg->setToolTip(text);
-        statusIcon->setToolTip(text);
+        PageFormShared::showTip(statusMesg, text);
+        PageFormShared::showTip(statusIcon, text);
         fitStatusMessage();
         // A label cleared again is redrawn all the same.
         if (!icon.isNull())
@@ -559,11 +559,11 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
         else if (!statusIcon->text().isEmpty() || !statusIcon->pixmap().isNull())
             statusIcon->clear();
     } else {
-        statusMesg->setToolTip(QString());
+        PageFormShared::showTip(statusMesg, QString());
         statusMesg->setText(tr("view mode"));
         // The message keeps no tool tip here; the icon beside it tells the
         // mode where the bar leaves the message no room.
-        statusIcon->setToolTip(statusMesg->text());
+        PageFormShared::showTip(statusIcon, statusMesg->text());
         fitStatusMessage();
         statusIcon->setPixmap(crossedCircle(this));
     }

@@ -287,8 +287,13 @@ void PageFormShared::showLine(QLineEdit *line, const QString &text, const QStrin
         line->setText(text);
         line->setCursorPosition(0);
     }
-    if (line->toolTip() != tip)
-        line->setToolTip(tip);
+    showTip(line, tip);
+}
+
+void PageFormShared::showTip(QWidget *w, const QString &tip)
+{
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
 }
 
 bool PageFormShared::showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,

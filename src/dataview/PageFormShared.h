@@ -110,6 +110,10 @@ public:
     // Asks the confirmation of a deletion.
     static bool confirmReasonDeletion(QWidget *parent, const QString &message);
 
+    // Gives a widget a tool tip; a tip set tells the widget and its
+    // watchers even when unchanged, so a widget showing it keeps it.
+    static void showTip(QWidget *w, const QString &tip);
+
     // ---- the help line ----
     // Shows a text from its start in a line the user only reads, with its
     // tip; a line already showing them so is not set again.

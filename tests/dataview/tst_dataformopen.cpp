@@ -259,6 +259,8 @@ private slots:
         QTest::newRow("edit, as opened") << 1 << true << false << QString() << "Save e[1->1]" << e11 << false;
         QTest::newRow("view, as opened") << 0 << true << false << QString() << "Save [1]" << QString() << false;
         QTest::newRow("no select permission") << 2 << false << false << "level:3" << "Save" << QString() << false;
+        QTest::newRow("opened again without select permission")
+            << 2 << true << false << "select:0" << "Save" << QString() << true;
         QTest::newRow("edit: both levels follow the page")
             << 1 << true << false << "level:4" << "Save e[4->4]"
             << "edit mode: current level 'Cleaned: 4', save to 'Cleaned: 4'" << false;
@@ -324,6 +326,11 @@ private slots:
                 s.task->workMode = parts.at(1).toInt();
                 s.task->signLevel = parts.at(2).toInt();
                 emit s.tree->ModeLevelChanged(EDC_Work(parts.at(1).toInt()), parts.at(2).toInt());
+            } else if (parts.at(0) == QLatin1String("select")) {
+                // The page opened again, the user's right to choose the
+                // level changed.
+                s.study->getUserPerm()->data_select = parts.at(1).toInt() != 0;
+                f.slotPlateSelected(page, false);
             } else if (parts.at(0) == QLatin1String("reload")) {
                 // The server's record is read again, at its stored level.
                 emit s.tree->CurrentPageLevelChanged(parts.at(1).toInt());
