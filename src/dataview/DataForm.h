@@ -388,6 +388,10 @@ private:
     static int pageLevel(Record *record);
     // The task label of the open page.
     void setTaskLabel(RecordTreeItem *item, qint64 patient);
+    // Empties the help line, the messages and both panels, and turns the
+    // save buttons and rows off; without fieldMenu the Field menu and the
+    // panels' reply buttons are left for the page drawn next to decide.
+    void clearMessages(bool fieldMenu);
 
     // Opening a page (slotPlateSelected) runs these steps in order over one
     // PageOpening, which carries what each step decides to the steps after

@@ -5,6 +5,7 @@
 // the edit checks.
 #include "dataview/DataForm.h"
 
+#include "dataview/PageFormShared.h"
 #include "dataview/PageViewShared.h"
 
 #include "app/menus/DataMenu.h"
@@ -85,7 +86,7 @@ void DataForm::composeSaveLevel(Record *record, bool ro, int current)
         labelLetter.clear();
         labelSaveTo = current;
         showSaveLevel();
-        saveLvl->setToolTip(QString());
+        PageFormShared::showTip(saveLvl, QString());
         return;
     }
     int saveTo = signLevel;
@@ -98,7 +99,7 @@ void DataForm::composeSaveLevel(Record *record, bool ro, int current)
     labelLetter = modeLetter(workMode);
     labelSaveTo = saveTo;
     showSaveLevel();
-    saveLvl->setToolTip(modeToolTip(labelLetter, current, saveTo));
+    PageFormShared::showTip(saveLvl, modeToolTip(labelLetter, current, saveTo));
 }
 
 void DataForm::fixSaveLevel(int level)
@@ -116,7 +117,7 @@ void DataForm::fixSaveLevel(int level)
         tip = modeToolTip(QString(), level, level);
     }
     showSaveLevel();
-    saveLvl->setToolTip(tip);
+    PageFormShared::showTip(saveLvl, tip);
 }
 
 void DataForm::setSaveLevel(int level)
@@ -200,7 +201,7 @@ void DataForm::slotModeLevelChanged(EDC_Work mode, int level)
         }
         labelSaveTo = saveTo;
         showSaveLevel();
-        saveLvl->setToolTip(tip);
+        PageFormShared::showTip(saveLvl, tip);
         return;
     } else {
         slotPlateSelected(item, false);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
@@ -496,7 +497,7 @@ void DataForm::slotFormatMessage(const QString &text)
     // The save row is narrow beside a long status message: the tool tip
     // keeps the whole line readable where the label is cut.
     formatMesg->setText(text);
-    formatMesg->setToolTip(text);
+    PageFormShared::showTip(formatMesg, text);
 }
 
 void DataForm::slotQueryMessage(const QString &text, const QString &reply)
@@ -549,8 +550,8 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 {
     if (lockMode != EDC_LOCK_VIEW) {
         statusMesg->setText(text);
-        statusMesg->setToolTip(text);
-        statusIcon->setToolTip(text);
+        PageFormShared::showTip(statusMesg, text);
+        PageFormShared::showTip(statusIcon, text);
         fitStatusMessage();
         // A label cleared again is redrawn all the same.
         if (!icon.isNull())
@@ -558,11 +559,11 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
         else if (!statusIcon->text().isEmpty() || !statusIcon->pixmap().isNull())
             statusIcon->clear();
     } else {
-        statusMesg->setToolTip(QString());
+        PageFormShared::showTip(statusMesg, QString());
         statusMesg->setText(tr("view mode"));
         // The message keeps no tool tip here; the icon beside it tells the
         // mode where the bar leaves the message no room.
-        statusIcon->setToolTip(statusMesg->text());
+        PageFormShared::showTip(statusIcon, statusMesg->text());
         fitStatusMessage();
         statusIcon->setPixmap(crossedCircle(this));
     }
@@ -570,13 +571,25 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 
 void DataForm::slotClearMessages()
 {
+    clearMessages(true);
+}
+
+void DataForm::clearMessages(bool fieldMenu)
+{
     slotHelpMessage(QString());
     // The display undoes every edit at once; setting the text is no edit.
     PageFormShared::showLine(missingEdit, QString(), QString());
     slotFormatMessage(QString());
-    qryView->setData(QString(), QString());
+    {
+        // The emptied query panel tells the Field menu its code, which
+        // decides the menu's rows and both panels' reply buttons; a page
+        // about to be drawn decides them all again for no field.
+        const QSignalBlocker quiet(fieldMenu ? nullptr : qryView);
+        qryView->setData(QString(), QString());
+    }
     rsnView->setData(QString(), QString());
-    rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
+    if (fieldMenu)
+        rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
     enableSaveButtons(false, false, false);
     if (dataMenu)
         dataMenu->setEnablePageSave(false, false, false, false);

@@ -7,6 +7,7 @@
 #include "app/menus/ViewMenuSet.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"
+#include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"
 #include "dataview/canvas/CrfView.h"
 #include "editcheck/EcNeed.h"
@@ -237,7 +238,9 @@ void DataForm::openForgetPage(PageOpening &o)
     openedViewOnly = o.viewOnly;
     shownViewOnly = o.viewOnly;
     advance_record = false;
-    slotClearMessages();
+    // Every open draws a page, its own or the empty one (step 5 or 14),
+    // which gives the Field menu its state for no field.
+    clearMessages(false);
     keepLevel = saveToTarget = false;
     passwordRequired = signatureEligible = false;
     signWhenFinal = true;
@@ -277,15 +280,16 @@ void DataForm::openShowEmptyPage(PageOpening &o)
         approveForm->releaseRecord();
     // The labels a drawn page sets again it sets once, at the open's end
     // (openShowBar), rather than showing the empty page's first: a label set
-    // to the text it shows is not redrawn.
+    // to the text it shows is not redrawn. The save level's tool tip goes
+    // with its label.
     labelKind = LabelPlain;
-    saveLvl->setToolTip(QString());
     o.listSwitch = returnToList;
     if (o.drawn) {
         o.taskLabelStale = true;
     } else {
         taskLbl->setText(QString());
         showSaveLevel();
+        PageFormShared::showTip(saveLvl, QString());
         listSwitchBtn->setEnabled(o.listSwitch);
     }
     showSaveButtons(false);
@@ -300,15 +304,17 @@ void DataForm::showSaveButtons(bool lost)
     pendingBtn->setVisible(!lost);
 }
 
-// What the open leaves on the labels it put off: the plain save level where
-// no level was composed, no task label where the page set none, and the List
-// View switch.
+// What the open leaves on the labels it put off: the plain save level, with
+// no tool tip, where no level was composed, no task label where the page set
+// none, and the List View switch.
 void DataForm::openShowBar(PageOpening &o)
 {
     if (!o.drawn)
         return;
-    if (labelKind == LabelPlain)
+    if (labelKind == LabelPlain) {
         showSaveLevel();
+        PageFormShared::showTip(saveLvl, QString());
+    }
     if (o.taskLabelStale) {
         o.taskLabelStale = false;
         taskLbl->setText(QString());

@@ -287,17 +287,35 @@ void PageFormShared::showLine(QLineEdit *line, const QString &text, const QStrin
         line->setText(text);
         line->setCursorPosition(0);
     }
-    if (line->toolTip() != tip)
-        line->setToolTip(tip);
+    showTip(line, tip);
+}
+
+void PageFormShared::showTip(QWidget *w, const QString &tip)
+{
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
+}
+
+namespace {
+
+QLatin1String ecHelpPrefix()
+{
+    return QLatin1String("EC_HELP:");
+}
+
+} // namespace
+
+bool PageFormShared::isEcHelp(const QString &text)
+{
+    return text.startsWith(ecHelpPrefix());
 }
 
 bool PageFormShared::showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,
     QToolButton *icon, QLineEdit *line, QString &help)
 {
-    static const QString prefix = QStringLiteral("EC_HELP:");
-    const bool ecHelp = text.startsWith(prefix);
+    const bool ecHelp = isEcHelp(text);
     if (ecHelp) {
-        help = text.mid(prefix.size());
+        help = text.mid(ecHelpPrefix().size());
         if (!helpWin) {
             helpWin = new DispForm(page);
             helpWin->setEmailWin(mail);

@@ -110,6 +110,10 @@ public:
     // Asks the confirmation of a deletion.
     static bool confirmReasonDeletion(QWidget *parent, const QString &message);
 
+    // Gives a widget a tool tip; a tip set tells the widget and its
+    // watchers even when unchanged, so a widget showing it keeps it.
+    static void showTip(QWidget *w, const QString &tip);
+
     // ---- the help line ----
     // Shows a text from its start in a line the user only reads, with its
     // tip; a line already showing them so is not set again.
@@ -119,6 +123,8 @@ public:
     // whether it was an edit check's help, with the help in `help`.
     static bool showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail, QToolButton *icon,
         QLineEdit *line, QString &help);
+    // Whether a text is an edit check's help ("EC_HELP:" and the help).
+    static bool isEcHelp(const QString &text);
     // The same for the page's help line; an edit check's help goes to the
     // main window with the current field's description by `fieldHelp`
     // (both empty without a field).
@@ -129,6 +135,14 @@ public:
     static void showFieldHelp(Page *page, void (Page::*fieldHelp)(const QString &, const QString &),
         const QString &text, DispForm *&helpWin, EmailForm *mail, QToolButton *icon, QLineEdit *line)
     {
+        // Only an edit check's help goes on to the main window: the help
+        // line's other texts, the empty one of every page opened among them,
+        // need no call to pass it on.
+        if (!isEcHelp(text)) {
+            QString help;
+            showHelp(text, page, helpWin, mail, icon, line, help);
+            return;
+        }
         showFieldHelp(text, page, helpWin, mail, icon, line,
             [page, fieldHelp](const QString &help, const QString &desc) { (page->*fieldHelp)(help, desc); });
     }

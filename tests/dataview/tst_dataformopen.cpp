@@ -259,6 +259,8 @@ private slots:
         QTest::newRow("edit, as opened") << 1 << true << false << QString() << "Save e[1->1]" << e11 << false;
         QTest::newRow("view, as opened") << 0 << true << false << QString() << "Save [1]" << QString() << false;
         QTest::newRow("no select permission") << 2 << false << false << "level:3" << "Save" << QString() << false;
+        QTest::newRow("opened again without select permission")
+            << 2 << true << false << "select:0" << "Save" << QString() << true;
         QTest::newRow("edit: both levels follow the page")
             << 1 << true << false << "level:4" << "Save e[4->4]"
             << "edit mode: current level 'Cleaned: 4', save to 'Cleaned: 4'" << false;
@@ -324,6 +326,11 @@ private slots:
                 s.task->workMode = parts.at(1).toInt();
                 s.task->signLevel = parts.at(2).toInt();
                 emit s.tree->ModeLevelChanged(EDC_Work(parts.at(1).toInt()), parts.at(2).toInt());
+            } else if (parts.at(0) == QLatin1String("select")) {
+                // The page opened again, the user's right to choose the
+                // level changed.
+                s.study->getUserPerm()->data_select = parts.at(1).toInt() != 0;
+                f.slotPlateSelected(page, false);
             } else if (parts.at(0) == QLatin1String("reload")) {
                 // The server's record is read again, at its stored level.
                 emit s.tree->CurrentPageLevelChanged(parts.at(1).toInt());
@@ -514,6 +521,49 @@ private slots:
     // The stored stamp "monitor 26/11/02 10:00:00" of 1001's baseline vital
     // signs reads as the user and the save time in local time, never as the
     // two-digit stored form (which reads as 26 November 2002).
+    // The Field menu and the query and reason panels' reply buttons follow
+    // the focused field; the next page opened shows them for no field,
+    // whatever field of the page before had the focus, as the page shows
+    // them when opened again.
+    void theNextPageShowsTheFieldMenuForNoField()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        const auto state = [&s, &f] {
+            QStringList out;
+            for (const QAction *row : s.menu->fieldMenu()->rows)
+                out << QString::number(ViewMenuSet::rowEnabled(row));
+            QMenu *missing = s.menu->missingSubmenu();
+            out << QStringLiteral("missing %1 %2").arg(missing && missing->isEnabled()).arg(f.missingButton()->isEnabled());
+            for (DataView *panel : { f.queryPanel(), f.reasonPanel() })
+                out << QStringLiteral("reply %1 %2 %3 %4")
+                           .arg(panel->replyBtn->isEnabled())
+                           .arg(panel->replyBtn->toolTip(), panel->replyBtn->text())
+                           .arg(panel->replyBtn->icon().isNull());
+            return out;
+        };
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        // The weight holds a query: its panel shows it, for a reply.
+        FieldWidget *queried = nullptr;
+        for (int i = 0; !queried && i < s.canvas()->fieldCount(); ++i) {
+            FieldWidget *w = s.canvas()->getFieldWidget(i);
+            EDC::curr_field_w = w;
+            s.view()->slotFieldSelected(w);
+            if (f.queryPanel()->entryCount() > 0)
+                queried = w;
+        }
+        QVERIFY(queried);
+        const QStringList focused = state();
+
+        RecordTreeItem *next = s.openPage(1, 1003, 1, 2);
+        QVERIFY(next);
+        const QStringList shown = state();
+        QVERIFY(shown != focused);
+        f.slotPlateSelected(next, false);
+        QCOMPARE(state(), shown);
+    }
+
     void theLastSaveLineShowsTheSaveTimeAsLocalTime()
     {
         DataFormSession s;

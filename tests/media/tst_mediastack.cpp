@@ -207,6 +207,49 @@ private slots:
         QCOMPARE(stack->currentIndex(), 1);
     }
 
+    // No record shown on a page-image view already blank leaves it as it
+    // stands, announced as no media all the same; a record or a document
+    // shown after it is drawn, and no record after them draws it blank.
+    void noRecordOnABlankView()
+    {
+        QWidget owner;
+        MediaManager manager;
+        auto *stack = new MediaStack(&manager, &owner);
+        stack->setStudy(demo.study.get());
+        owner.show();
+        CrfView *crf = stack->crfView();
+        QSignalSpy availableSpy(stack, &MediaStack::MediaIsAvailable);
+        QSignalSpy drawnSpy(crf, &CrfView::HD300Available);
+        Record rec(QStringLiteral("1|1|0000/0000000|254|1|0|3001|x|*|*|"));
+
+        stack->viewMedia(&rec, nullptr);
+        QCOMPARE(drawnSpy.size(), 1);
+        QCOMPARE(crf->getImageName(), QStringLiteral("0000/0000000"));
+        stack->viewMedia(static_cast<Record *>(nullptr), nullptr);
+        QCOMPARE(drawnSpy.size(), 2);
+        QVERIFY(crf->getImageName().isEmpty());
+
+        availableSpy.clear();
+        stack->viewMedia(static_cast<Record *>(nullptr), nullptr);
+        QCOMPARE(drawnSpy.size(), 2);
+        QCOMPARE(availableSpy.size(), 1);
+        QVERIFY(!availableSpy.first().first().toBool());
+        QCOMPARE(stack->currentIndex(), 0);
+
+        stack->viewMedia(&rec, nullptr);
+        QCOMPARE(drawnSpy.size(), 3);
+        QCOMPARE(crf->getImageName(), QStringLiteral("0000/0000000"));
+
+        // A document takes the stack's other page; no record then shows
+        // the blank page-image view again.
+        stack->viewMedia(static_cast<Record *>(nullptr), nullptr);
+        stack->viewMedia(QStringLiteral("2612/0900001"), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(stack->currentIndex() == 1, OST_WAIT_MS);
+        stack->viewMedia(static_cast<Record *>(nullptr), nullptr);
+        QCOMPARE(stack->currentIndex(), 0);
+        QVERIFY(crf->getImageName().isEmpty());
+    }
+
     // A slow fetch shows the busy dialog after 2000 ms for a name that
     // begins with a digit, and the arrival closes it; a name of letters
     // waits without it.

@@ -62,6 +62,7 @@ void MediaStack::setStudy(Study *s)
     }
     study = s;
     crf->setStudy(s);
+    blankShown = false;
     if (!s)
         return;
     DB *db = s->getDB();
@@ -112,6 +113,7 @@ void MediaStack::note(const QString &name, const QList<QRect> *rects, bool byRec
 
 void MediaStack::drawPage(const QString &name, QList<QRect> *rects, Record *byRecord)
 {
+    blankShown = false;
     setCurrentIndex(0);
     if (byRecord)
         crf->drawCRF(byRecord, rects);
@@ -152,6 +154,7 @@ MediaPlay *MediaStack::makePlayer()
 bool MediaStack::processMedia(const QString &name, const QString &file)
 {
     const int kind = mediaManager ? mediaManager->getMediaType(name) : MediaManager::MEDIA_NONE;
+    blankShown = false;
     emit UpdateMediaType(name, displayType(name));
     if (kind == MediaManager::MEDIA_AV) {
         makePlayer()->playMedia(name, file);
@@ -197,8 +200,13 @@ void MediaStack::viewMedia(Record *r, QList<QRect> *rects)
     mediaName = name;
     if (!r || !isFaxImage(name)) {
         emit MediaIsAvailable(false);
-        setCurrentIndex(0);
-        crf->drawCRF(r, rects);
+        // No record on a page-image view that shows none already is left
+        // as it stands: drawing it blank again would only paint it again.
+        if (r || !blankShown || currentIndex() != 0) {
+            setCurrentIndex(0);
+            crf->drawCRF(r, rects);
+        }
+        blankShown = !r;
         if (mediaManager)
             mediaManager->setCurrentMedia(name);
         return;

@@ -68,6 +68,9 @@ public:
     int recLevel = 0;
     QList<QRect> *rectList = nullptr;
     QPointer<Study> study;
+    // The page-image view shows no page: it was drawn for no record, and
+    // nothing was drawn on the stack since.
+    bool blankShown = false;
     QPointer<MediaManager> mediaManager;
     MediaPlay *mediaPlay = nullptr;
     MediaView *mediaView = nullptr;
