@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
-#include <QStackedWidget>
 
 FieldWidget *ImgView::curr_field = nullptr;
 QString ImgView::req_raster;
@@ -36,7 +35,7 @@ ImgView::ImgView(QWidget *parent)
     : QScrollArea(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    stack = new QStackedWidget;
+    stack = new QWidget;
     stack->setFocusPolicy(Qt::NoFocus);
     stack->resize(864, 1100);
     stack->setGeometry(0, 0, stack->width(), stack->height());
@@ -151,10 +150,7 @@ void ImgView::itemKeys(RecordTreeItem *page, int &plate, int &visit, qint64 &id,
 
 DataWidget *ImgView::findCanvas(int plate) const
 {
-    for (int i = 0; i < stack->count(); ++i) {
-        auto *c = qobject_cast<DataWidget *>(stack->widget(i));
-        if (!c)
-            continue;
+    for (DataWidget *c : canvases) {
         const int shown = c->plate ? int(c->plate->number) : 0;
         if (shown == plate)
             return c;
@@ -169,7 +165,7 @@ DataWidget *ImgView::makeCanvas()
     c->setTrigData(trigData);
     c->setAccessBlinded(accessBlinded);
     c->hide();
-    stack->addWidget(c);
+    canvases.append(c);
     connect(c, &DataWidget::BackgroundChanged, this, &ImgView::slotBackgroundChanged);
     connect(c, &DataWidget::DdeProcessed, this, &ImgView::slotDdeProcessed);
     connect(c, &DataWidget::FieldSelected, this, &ImgView::slotFieldSelected);
@@ -184,6 +180,43 @@ DataWidget *ImgView::makeCanvas()
     connect(c, &DataWidget::SetLastMissingValue, this, &ImgView::slotSetLastMissingValue);
     connect(c, &DataWidget::ResolveQueryByReason, this, &ImgView::slotResolveQueryByReason);
     return c;
+}
+
+void ImgView::showCanvas(DataWidget *next)
+{
+    if (!next || next == shownCanvas)
+        return;
+    // One canvas in sight at a time, filling the page's place: the one shown
+    // before is hidden and the next one shown over the same place. The canvases
+    // lie side by side under the page's place and none is laid out again.
+    DataWidget *prev = shownCanvas;
+    const QPointer<QWidget> focused = window()->focusWidget();
+    const bool focusWasOnOldPage = focused && prev && prev->isAncestorOf(focused);
+    if (prev) {
+        prev->clearFocus();
+        prev->hide();
+    }
+    shownCanvas = next;
+    if (next->geometry() != stack->rect())
+        next->setGeometry(stack->rect());
+    next->show();
+    // The keyboard on the page hidden goes on to the page shown: to the editor
+    // last focused on it, else to its first editor in the tab chain, else to
+    // the canvas itself.
+    if (!focusWasOnOldPage)
+        return;
+    if (QWidget *last = next->focusWidget()) {
+        last->setFocus();
+        return;
+    }
+    for (QWidget *w = focused->nextInFocusChain(); w && w != focused; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(next)
+            && w->isEnabled() && next->isAncestorOf(w)) {
+            w->setFocus();
+            return;
+        }
+    }
+    next->setFocus();
 }
 
 void ImgView::drawPlate(int plate, RecordTreeItem *page, bool view, bool force, bool resetFocus)
@@ -296,7 +329,7 @@ void ImgView::drawPlate(int plate, RecordTreeItem *page, bool view, bool force, 
     imageTimer.start(200);
     setViewMode(v);
     canvas->noFieldChecks = lostRecord;
-    stack->setCurrentWidget(canvas);
+    showCanvas(canvas);
     changeDataEntryFont();
     if (workMode == EDC_WORK_DDE)
         canvas->buildDdeFieldList();
@@ -359,9 +392,8 @@ void ImgView::setEntryMode(bool on)
 void ImgView::setAccessBlinded(bool on)
 {
     accessBlinded = on;
-    for (int i = 0; i < stack->count(); ++i)
-        if (auto *c = qobject_cast<DataWidget *>(stack->widget(i)))
-            c->setAccessBlinded(on);
+    for (DataWidget *c : std::as_const(canvases))
+        c->setAccessBlinded(on);
 }
 
 QList<QRect> *ImgView::blindList() const
@@ -451,7 +483,7 @@ void ImgView::slotShowImage()
 {
     imageTimer.stop();
     if (canvas)
-        stack->setCurrentWidget(canvas);
+        showCanvas(canvas);
     if (!(item && keepImagePosition)) {
         horizontalScrollBar()->setValue(0);
         verticalScrollBar()->setValue(0);
@@ -505,7 +537,7 @@ void ImgView::paintViewport(QPaintEvent *e)
     QRegion bare = e->region();
     // The canvas paints after the viewport, in the same pass, every pixel of
     // its page image over whatever lies beneath.
-    if (auto *shown = qobject_cast<DataWidget *>(stack->currentWidget()); shown && shown->isVisible()) {
+    if (auto *shown = shownCanvas; shown && shown->isVisible()) {
         const QRect covered = shown->opaquePageRect();
         if (!covered.isEmpty())
             bare -= covered.translated(shown->mapTo(viewport(), QPoint(0, 0)));

@@ -30,7 +30,6 @@ class KeyForm;
 class MesgForm;
 class QC_record;
 class QPaintEvent;
-class QStackedWidget;
 class QueryMenu;
 class RSN_record;
 class Record;
@@ -234,6 +233,8 @@ private:
     DataWidget *findCanvas(int plate) const;
     // A new data-entry canvas in the stack, wired to the view.
     DataWidget *makeCanvas();
+    // The canvas in sight, in place of the one shown before (hidden).
+    void showCanvas(DataWidget *next);
     // The viewport's background, around the page: what the canvas in sight
     // covers with its page image is not filled first only to be painted over.
     void paintViewport(QPaintEvent *e);
@@ -245,7 +246,11 @@ public:
     // ---- the view's state (the save, trigger and key-fix code shares it) ----
     QPointer<Study> study;
     QPointer<EmailForm> emailWin;
-    QStackedWidget *stack = nullptr;
+    // The page's place in the scroll area: one canvas of it is shown, the
+    // others stay hidden for the next page of their plate.
+    QWidget *stack = nullptr;
+    QList<DataWidget *> canvases;
+    DataWidget *shownCanvas = nullptr;
     DataWidget *canvas = nullptr;
     DataMenu *dataMenu = nullptr;
     QueryMenu *queryMenu = nullptr;
