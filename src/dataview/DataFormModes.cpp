@@ -67,7 +67,8 @@ void DataForm::showSaveLevel()
     // read right.
     switch (labelKind) {
     case LabelLevels:
-        saveLvl->setText(tr("Save %1[%2->%3]").arg(labelLetter).arg(labelCurrent).arg(labelSaveTo));
+        saveLvl->setText(
+            tr("Save %1[%2->%3]").arg(labelLetter, QString::number(labelCurrent), QString::number(labelSaveTo)));
         break;
     case LabelCurrent:
         saveLvl->setText(tr("Save [%1]").arg(labelCurrent));

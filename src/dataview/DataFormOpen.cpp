@@ -80,17 +80,16 @@ void DataForm::setTaskLabel(RecordTreeItem *item, qint64 patient)
         taskLbl->setText(QString());
         return;
     }
+    // The three numbers put in at one pass over the text.
     const int taskPos = item->text(RecordTree::COL_TASK).toInt();
     if (RecordTree::isBinderBtnOn && taskPos > 0)
         taskLbl->setText(tr("%1 - %2 of %3 task records")
-                             .arg(patient)
-                             .arg(taskPos)
-                             .arg(patientItem->text(RecordTree::COL_TASK).toInt()));
+                             .arg(QString::number(patient), QString::number(taskPos),
+                                 QString::number(patientItem->text(RecordTree::COL_TASK).toInt())));
     else
         taskLbl->setText(tr("%1 - %2 of %3")
-                             .arg(patient)
-                             .arg(item->text(RecordTree::COL_INDEX).toInt())
-                             .arg(patientItem->text(RecordTree::COL_INDEX).toInt()));
+                             .arg(QString::number(patient), QString::number(item->text(RecordTree::COL_INDEX).toInt()),
+                                 QString::number(patientItem->text(RecordTree::COL_INDEX).toInt())));
 }
 
 // What one opening of a page decides, step by step, and what it holds back

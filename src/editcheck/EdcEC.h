@@ -12,6 +12,7 @@
 #include "entry/EntryTypes.h"
 #include "util/VXsqlite.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTextStream>
 
@@ -239,8 +240,14 @@ protected:
     QTextStream traceStream;
     // The code and label the missing-value look-up answered last.
     QStringList missingPair;
-    // The procedure text run last, split into its calls: a field's text is
-    // the same at every run.
-    QString splitText;
-    QStringList splitItems;
+    // Each procedure text run, split into its calls with each call's check
+    // name and its text for the interpreter: a plate's or a field's text is
+    // the same at every run, for the whole study.
+    struct SplitProcs
+    {
+        QStringList items;
+        QStringList names;
+        QList<QByteArray> calls;
+    };
+    QHash<QString, SplitProcs> splitProcs;
 };

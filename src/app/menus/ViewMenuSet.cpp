@@ -31,13 +31,17 @@ QString translated(const char *label)
 }
 
 // The holds that stand, and the rows and whole menus set while they stand
-// with the last state each was given. One deleted meanwhile is forgotten.
+// with the last state each was given (`pending`). One deleted meanwhile is
+// forgotten. An entry stays, not pending, once its hold has given it its
+// state: the next hold finds the row's guard made, in place of making it
+// again for every row of the page menus at every page opened.
 int holdsStanding = 0;
 template <typename T>
 struct Noted
 {
     QPointer<T> target;
     bool on = false;
+    bool pending = false;
 };
 QList<Noted<QAction>> notedRows;
 QList<Noted<QMenu>> notedMenus;
@@ -55,19 +59,32 @@ void enableOrNote(QList<Noted<T>> &noted, T *target, bool on)
     for (Noted<T> &n : noted) {
         if (n.target == target) {
             n.on = on;
+            n.pending = true;
             return;
         }
     }
-    noted.append({ target, on });
+    noted.append({ target, on, true });
 }
 
-// Gives each noted row or menu its last state, once.
+// Gives each noted row or menu its last state, once. A row enabled here may
+// start a hold of its own that notes more rows: read by place, as the list
+// may grow meanwhile.
+bool applyingNoted = false;
 template <typename T>
 void applyNoted(QList<Noted<T>> &noted)
 {
-    for (const Noted<T> &n : std::exchange(noted, {}))
-        if (n.target)
-            n.target->setEnabled(n.on);
+    const bool outermost = !std::exchange(applyingNoted, true);
+    if (outermost)
+        noted.removeIf([](const Noted<T> &n) { return !n.target; });
+    for (qsizetype i = 0; i < noted.size(); ++i) {
+        if (!noted[i].pending)
+            continue;
+        noted[i].pending = false;
+        if (T *target = noted[i].target.data())
+            target->setEnabled(noted[i].on);
+    }
+    if (outermost)
+        applyingNoted = false;
 }
 
 } // namespace
@@ -100,7 +117,7 @@ bool ViewMenuSet::rowEnabled(const QAction *row)
     if (!row)
         return false;
     for (const Noted<QAction> &n : std::as_const(notedRows)) {
-        if (n.target == row) {
+        if (n.pending && n.target == row) {
             // As QAction has it: a row of a disabled group is disabled.
             const QActionGroup *group = row->actionGroup();
             return n.on && (!group || group->isEnabled());
