@@ -366,9 +366,37 @@ void VXitemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+// A cell's size as the plain delegate measures it, its text measured once
+// for its font and room: the view asks it of every row it lays out, scrolls
+// or selects in, the same text again and again.
 QSize VXitemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize size = QItemDelegate::sizeHint(option, index);
+    QSize size;
+    const QVariant display = index.data(Qt::DisplayRole);
+    const QVariant decorationValue = index.data(Qt::DecorationRole);
+    if (index.data(Qt::SizeHintRole).isValid() || (display.isValid() && display.typeId() != QMetaType::QString)
+        || (decorationValue.isValid() && decorationValue.typeId() != QMetaType::QIcon)
+        || index.data(Qt::CheckStateRole).isValid()) {
+        size = QItemDelegate::sizeHint(option, index);
+    } else {
+        QRect decorationRect;
+        if (decorationValue.isValid() && !decorationValue.isNull()) {
+            const QIcon::Mode mode = !(option.state & QStyle::State_Enabled) ? QIcon::Disabled
+                : option.state & QStyle::State_Selected                      ? QIcon::Selected
+                                                                             : QIcon::Normal;
+            const QIcon::State state = option.state & QStyle::State_Open ? QIcon::On : QIcon::Off;
+            decorationRect = QRect(
+                QPoint(0, 0), qvariant_cast<QIcon>(decorationValue).actualSize(option.decorationSize, mode, state));
+        }
+        QRect displayRect;
+        if (display.isValid() && !display.isNull()) {
+            const QFont font = qvariant_cast<QFont>(index.data(Qt::FontRole)).resolve(option.font);
+            displayRect = textSize(textBounds(option), font, withLineSeparators(display.toString()));
+        }
+        QRect checkRect;
+        doLayout(option, &checkRect, &decorationRect, &displayRect, true);
+        size = (decorationRect | displayRect | checkRect).size();
+    }
     if (size.isValid() && size.height() < minHeight)
         size.setHeight(minHeight);
     return size;
