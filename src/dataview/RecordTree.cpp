@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <iterator>
@@ -448,9 +449,12 @@ bool RecordTree::event(QEvent *e)
         || type == QLatin1String("vessaro/record")) {
         if (status == 200) {
             if (known && item) {
-                QByteArray body = ev->bodyBytes();
-                QTextStream stream(&body);
-                stream.setEncoding(QStringConverter::Utf8);
+                // Read from the reply's text, decoded at once: a stream over
+                // the bytes would set up a buffer device and its signals for
+                // every reply.
+                QStringDecoder decode(QStringConverter::Utf8);
+                QString text = decode(ev->bodyBytes());
+                QTextStream stream(&text, QIODevice::ReadOnly);
                 if (type == QLatin1String("vessaro/patientlist"))
                     buildIDsForCenter(stream, item);
                 else if (type == QLatin1String("vessaro/recordlist"))

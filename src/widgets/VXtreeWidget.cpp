@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTimerEvent>
@@ -366,9 +367,37 @@ void VXitemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+// A cell's size as the plain delegate measures it, its text measured once
+// for its font and room: the view asks it of every row it lays out, scrolls
+// or selects in, the same text again and again.
 QSize VXitemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize size = QItemDelegate::sizeHint(option, index);
+    QSize size;
+    const QVariant display = index.data(Qt::DisplayRole);
+    const QVariant decorationValue = index.data(Qt::DecorationRole);
+    if (index.data(Qt::SizeHintRole).isValid() || (display.isValid() && display.typeId() != QMetaType::QString)
+        || (decorationValue.isValid() && decorationValue.typeId() != QMetaType::QIcon)
+        || index.data(Qt::CheckStateRole).isValid()) {
+        size = QItemDelegate::sizeHint(option, index);
+    } else {
+        QRect decorationRect;
+        if (decorationValue.isValid() && !decorationValue.isNull()) {
+            const QIcon::Mode mode = !(option.state & QStyle::State_Enabled) ? QIcon::Disabled
+                : option.state & QStyle::State_Selected                      ? QIcon::Selected
+                                                                             : QIcon::Normal;
+            const QIcon::State state = option.state & QStyle::State_Open ? QIcon::On : QIcon::Off;
+            decorationRect = QRect(
+                QPoint(0, 0), qvariant_cast<QIcon>(decorationValue).actualSize(option.decorationSize, mode, state));
+        }
+        QRect displayRect;
+        if (display.isValid() && !display.isNull()) {
+            const QFont font = qvariant_cast<QFont>(index.data(Qt::FontRole)).resolve(option.font);
+            displayRect = textSize(textBounds(option), font, withLineSeparators(display.toString()));
+        }
+        QRect checkRect;
+        doLayout(option, &checkRect, &decorationRect, &displayRect, true);
+        size = (decorationRect | displayRect | checkRect).size();
+    }
     if (size.isValid() && size.height() < minHeight)
         size.setHeight(minHeight);
     return size;
@@ -450,9 +479,42 @@ void VXtreeWidget::setCurrentItem(QTreeWidgetItem *item)
     if (item && item != before && item->treeWidget() == this && isVisible() && hasAutoScroll() && itemsExpandable()
         && state() == NoState)
         openParentsOf(item);
+    // A row wholly in sight (a click lands on one) needs no scroll: the view
+    // would only measure its scroll bars again to find it there.
+    const bool scrolls = hasAutoScroll();
+    const bool inSight = scrolls && item && item != before && item->treeWidget() == this && isVisible()
+        && wholeInSight(item);
+    if (inSight)
+        setAutoScroll(false);
     QTreeWidget::setCurrentItem(item);
+    if (inSight)
+        setAutoScroll(scrolls);
     updateRow(before);
     updateRow(item);
+}
+
+bool VXtreeWidget::wholeInSight(const QTreeWidgetItem *item) const
+{
+    const QModelIndex index = indexFromItem(item);
+    const QRect row = visualRect(index);
+    const QRect port = viewport()->rect();
+    if (!row.isValid() || row.top() < port.top() || row.bottom() > port.bottom())
+        return false;
+    // The view also brings the row's first column into sight.
+    const QHeaderView *head = header();
+    const int x = head->sectionViewportPosition(0);
+    if (x < 0 || x + head->sectionSize(0) > port.width())
+        return false;
+    if (verticalScrollMode() != ScrollPerItem)
+        return true;
+    // Scrolling by rows, the view counts in sight only the rows of a page
+    // from the top one: a row below them, though shown whole, is scrolled
+    // to the bottom.
+    QModelIndex at = indexAt(QPoint(x, 0));
+    for (int n = verticalScrollBar()->pageStep(); n > 0 && at.isValid(); --n, at = indexBelow(at))
+        if (at.siblingAtColumn(0) == index)
+            return true;
+    return false;
 }
 
 void VXtreeWidget::openParentsOf(const QTreeWidgetItem *item)

@@ -211,6 +211,7 @@ private:
     void announceExpandOrCollapse(QTreeWidgetItem *item);
     bool handleKey(QKeyEvent *event);
     void openParentsOf(const QTreeWidgetItem *item);
+    bool wholeInSight(const QTreeWidgetItem *item) const;
     void paintRowNow(const QTreeWidgetItem *item);
     void paintHeldRows();
 

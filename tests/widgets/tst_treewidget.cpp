@@ -540,6 +540,64 @@ private slots:
         QVERIFY(screenIsDrawn(&tree));
     }
 
+    // The current row moved onto a row leaves the tree scrolled where a
+    // plain tree would be: unmoved for a row in sight, and scrolled for one
+    // cut by the view's edge, out of it, or shown whole below the rows the
+    // view counts a page (taller rows at the list's end).
+    void currentRowScrollsAsThePlainTree_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("scrolled");
+        QTest::addColumn<bool>("tallEnd");
+        QTest::addColumn<int>("firstColumn");
+        QTest::newRow("row in sight") << 4 << 0 << false << 150;
+        QTest::newRow("row in sight, scrolled") << 8 << 3 << false << 150;
+        QTest::newRow("row at the foot") << 9 << 0 << false << 150;
+        QTest::newRow("row below the view") << 20 << 0 << false << 150;
+        QTest::newRow("row above the view") << 1 << 5 << false << 150;
+        QTest::newRow("row below a page") << 11 << 4 << true << 150;
+        QTest::newRow("first column wider than the view") << 4 << 0 << false << 600;
+    }
+    void currentRowScrollsAsThePlainTree()
+    {
+        QFETCH(int, row);
+        QFETCH(int, scrolled);
+        QFETCH(bool, tallEnd);
+        QFETCH(int, firstColumn);
+        QWidget window;
+        auto *ours = new VXtreeWidget(&window);
+        auto *plain = new QTreeWidget(&window);
+        plain->setItemDelegate(new PlainDelegate(false, plain));
+        plain->move(310, 0);
+        for (QTreeWidget *tree : { static_cast<QTreeWidget *>(ours), plain }) {
+            tree->setColumnCount(2);
+            tree->resize(300, 220);
+            tree->header()->resizeSection(0, firstColumn);
+            for (int i = 0; i < 24; ++i) {
+                auto *item = new VXtreeWidgetItem(tree);
+                item->setText(0,
+                    tallEnd && i >= 16 ? QStringLiteral("page %1\nsecond\nthird\nfourth").arg(i)
+                                       : QStringLiteral("page %1").arg(i));
+            }
+            tree->setCurrentItem(tree->topLevelItem(0));
+        }
+        window.resize(620, 230);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QTreeWidget *tree : { static_cast<QTreeWidget *>(ours), plain }) {
+            tree->verticalScrollBar()->setValue(scrolled);
+            tree->horizontalScrollBar()->setValue(10);
+        }
+        QCoreApplication::processEvents();
+        ours->setCurrentItem(ours->topLevelItem(row));
+        plain->setCurrentItem(plain->topLevelItem(row));
+        QCOMPARE(ours->verticalScrollBar()->value(), plain->verticalScrollBar()->value());
+        QCOMPARE(ours->horizontalScrollBar()->value(), plain->horizontalScrollBar()->value());
+        QVERIFY(ours->hasAutoScroll());
+        QCOMPARE(ours->currentItem(), ours->topLevelItem(row));
+        QVERIFY(ours->topLevelItem(row)->isSelected());
+    }
+
     // Rows painted again as the selection moves show a look they had as
     // the tree painted it: the same pixels as the whole view painted
     // afresh, without drawing the row again. Any change to a row's look
