@@ -269,21 +269,7 @@ void BatchEC::setFieldData(FieldData *field, EC_ProcType type)
     prev_rec_str = asUtf8RoundTrip(text, recBuffer);
 }
 
-const QList<BatchEC::ProcCall> &BatchEC::callsOf(const QString &list)
-{
-    auto it = procCalls.find(list);
-    if (it != procCalls.end())
-        return it.value();
-    // A study has few lists; a process that meets many starts afresh.
-    if (procCalls.size() >= 4096)
-        procCalls.clear();
-    QList<ProcCall> calls;
-    for (const QString &call : getEcList(list))
-        calls.append({ call, call.section(QLatin1Char('('), 0, 0).trimmed(), call.toUtf8() });
-    return procCalls.insert(list, calls).value();
-}
-
-bool BatchEC::takesCall(const ProcCall &entry) const
+bool BatchEC::takesCall(const EcProcCall &entry) const
 {
     if (!batchEditList.isEmpty() && !batchEditList.contains(entry.name))
         return false;
@@ -296,7 +282,7 @@ bool BatchEC::runsAnyCall(const QString &list)
 {
     if (list.isEmpty())
         return false;
-    for (const ProcCall &entry : callsOf(list))
+    for (const EcProcCall &entry : procCalls.of(list))
         if (takesCall(entry))
             return true;
     return false;
@@ -308,12 +294,12 @@ int BatchEC::execProc(const QString &list, EC_ProcType type)
     if (!isEcEnabled() || !fieldReady || list.isEmpty())
         return 0;
     // A copy: the interpreter's handlers may meet further lists.
-    const QList<ProcCall> calls = callsOf(list);
+    const QList<EcProcCall> calls = procCalls.of(list);
     ec_moveto_fld = 0;
     batchMoveto = 0;
     static const int events[] = { EC_PLATE_ENTER, EC_FIELD_ENTER, EC_FIELD_EXIT, EC_PLATE_EXIT };
     int result = 0;
-    for (const ProcCall &entry : calls) {
+    for (const EcProcCall &entry : calls) {
         const QString &call = entry.call;
         if (!takesCall(entry))
             continue;

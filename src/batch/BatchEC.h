@@ -7,10 +7,10 @@
 // check compiler makes it the first time it runs.
 
 #include "editcheck/EcHandler.h"
+#include "editcheck/EcProcCalls.h"
 #include "entry/EntryTypes.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -136,17 +136,9 @@ private:
     int writeLevel() const;
     QString fieldName(int field) const;
 
-    // A procedure list split into its calls: each call's text, its name and
-    // the call as the interpreter takes it. Kept by list text.
-    struct ProcCall
-    {
-        QString call;
-        QString name;
-        QByteArray utf8;
-    };
-    const QList<ProcCall> &callsOf(const QString &list);
-    bool takesCall(const ProcCall &call) const;
-    QHash<QString, QList<ProcCall>> procCalls;
+    // A study has few lists; a process that meets many starts afresh.
+    EcProcCalls procCalls { 4096 };
+    bool takesCall(const EcProcCall &call) const;
 
     QByteArray recBuffer;
     QByteArray startBuffer;

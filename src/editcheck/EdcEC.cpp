@@ -349,32 +349,17 @@ int EdcEC::execProc(const QString &procedures, EC_ProcType kind)
     if ((ecCloseStudy && !isBatchWindow()) || !pageChecksOn || !EDC::isDoEc() || (kind == 0 && !plateEnterAllowed)
         || !ecEnabled || errorCount != 0 || !contextReady || procedures.isEmpty())
         return 0;
-    // Split once for each text. Held by value: a check run may split
-    // another text meanwhile.
-    auto found = splitProcs.constFind(procedures);
-    if (found == splitProcs.constEnd()) {
-        // The texts are the study's own; the bound only guards a long session.
-        if (splitProcs.size() >= 1024)
-            splitProcs.clear();
-        SplitProcs split;
-        split.items = getEcList(procedures);
-        for (const QString &item : std::as_const(split.items)) {
-            split.names.append(item.section(QLatin1Char('('), 0, 0).trimmed());
-            split.calls.append(item.toUtf8());
-        }
-        found = splitProcs.insert(procedures, split);
-    }
-    const SplitProcs split = *found;
-    const QStringList &items = split.items;
+    // A copy: a check run may split another text meanwhile.
+    const QList<EcProcCall> calls = procCalls.of(procedures);
     ec_moveto_fld = 0;
     ec_fld_mask_changed = false;
     EDC::setEcMoveto(0);
     TrigData *trig = windows && dataWidget ? windows->getTrigData(dataWidget) : nullptr;
     static const int events[] = { EC_PLATE_ENTER, EC_FIELD_ENTER, EC_FIELD_EXIT, EC_PLATE_EXIT };
     int result = 0;
-    for (qsizetype at = 0; at < items.size(); ++at) {
-        const QString &item = items[at];
-        const QString &name = split.names[at];
+    for (const EcProcCall &entry : calls) {
+        const QString &item = entry.call;
+        const QString &name = entry.name;
         if (isBatchWindow() && !batchEditList.isEmpty() && !batchEditList.contains(name))
             continue;
         if (trig && !trig->allChecks && !trig->ecNames.contains(name))
@@ -408,7 +393,7 @@ int EdcEC::execProc(const QString &procedures, EC_ProcType kind)
             }
         }
         exec_data.entry = events[kind >= 0 && kind <= 3 ? kind : 3];
-        result = interp(split.calls[at].constData());
+        result = interp(entry.utf8.constData());
         if (ecCloseStudy && !isBatchWindow())
             return result;
         if ((result == 0 || result == EX_STOP) && exec_data.changed && !isViewOnly()) {

@@ -7,12 +7,12 @@
 // without it nothing is shown and dialogs answer their default.
 
 #include "editcheck/EcHandler.h"
+#include "editcheck/EcProcCalls.h"
 #include "editcheck/EcTaskSet.h"
 #include "editcheck/EcWindows.h"
 #include "entry/EntryTypes.h"
 #include "util/VXsqlite.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QTextStream>
 
@@ -240,14 +240,7 @@ protected:
     QTextStream traceStream;
     // The code and label the missing-value look-up answered last.
     QStringList missingPair;
-    // Each procedure text run, split into its calls with each call's check
-    // name and its text for the interpreter: a plate's or a field's text is
-    // the same at every run, for the whole study.
-    struct SplitProcs
-    {
-        QStringList items;
-        QStringList names;
-        QList<QByteArray> calls;
-    };
-    QHash<QString, SplitProcs> splitProcs;
+    // The procedure texts run, each split once: the study's own texts; the
+    // bound only guards a long session.
+    EcProcCalls procCalls { 1024 };
 };
