@@ -204,7 +204,7 @@ bool Field::isValid(QStringList &messages, bool *critical)
             if (!isValidRangeFormat(range, dateFormat, startYear)) {
                 bool passesInWindow = false;
                 if (legalText.contains(QLatin1String("today"))) {
-                    const QDate today = QDate::currentDate();
+                    const QDate today = localToday();
                     const QDate windowEnd = today.addYears(startYear + 99 - today.year());
                     QString moved = range;
                     moved.replace(QLatin1String("today"),

@@ -7,6 +7,7 @@
 #include "model/StudyConnection.h"
 #include "model/UserRights.h"
 #include "output/VXwatermark.h"
+#include "util/DateFunctions.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -21,7 +22,7 @@ void ReqList::removeReq(unsigned short id)
 }
 
 Study::Study(DB *connection)
-    : startYear(QDate::currentDate().year())
+    : startYear(localToday().year())
 {
     for (unsigned int level = 0; level <= 7; ++level)
         levelLabels.insert(level, tr("Level %1").arg(level));
@@ -253,7 +254,7 @@ void Study::resetSetup()
 
 int Study::getStartYear() const
 {
-    return startYear != 0 ? startYear : QDate::currentDate().year();
+    return startYear != 0 ? startYear : localToday().year();
 }
 
 int Study::rasterComp(const QString &a, const QString &b) const
