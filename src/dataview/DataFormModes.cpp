@@ -161,7 +161,7 @@ void DataForm::slotModeLevelChanged(EDC_Work mode, int level)
         // The page keeps its changes; only its modes and labels follow.
         init_ec_start_rec = false;
         Record *record = item->getRecord();
-        const int taskPos = item->text(RecordTree::COL_TASK).toInt();
+        const int taskPos = RecordTree::columnNumber(item, RecordTree::COL_TASK);
         const int current = pageLevel(record);
         int saveTo = level;
         if (taskPos < 1 && selectMode != 0) {

@@ -461,7 +461,7 @@ void DataForm::slotAddNewKeysToTask(qint64 id, int visit, int plate)
 
 void DataForm::slotTaskCompleted(int s, qint64 id, int visit, int plate)
 {
-    if (curItem && curItem->text(RecordTree::COL_TASK).toInt() > 0 && edcTask)
+    if (curItem && RecordTree::columnNumber(curItem, RecordTree::COL_TASK) > 0 && edcTask)
         edcTask->setTaskCompleted(s, id, visit, plate, true);
 }
 

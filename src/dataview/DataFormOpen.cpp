@@ -52,13 +52,13 @@ void DataForm::itemKeys(RecordTreeItem *item, int &site, qint64 &patient, int &v
     QTreeWidgetItem *v = item->parent();
     QTreeWidgetItem *p = v ? v->parent() : nullptr;
     QTreeWidgetItem *s = p ? p->parent() : nullptr;
-    plate = item->text(RecordTree::COL_ID).toInt();
+    plate = RecordTree::numberKey(item);
     if (v)
-        visit = v->text(RecordTree::COL_ID).toInt();
+        visit = RecordTree::numberKey(v);
     if (p)
-        patient = p->text(RecordTree::COL_ID).toLongLong();
+        patient = RecordTree::patientKey(p);
     if (s)
-        site = s->text(RecordTree::COL_ID).toInt();
+        site = RecordTree::siteKey(s);
 }
 
 int DataForm::pageLevel(Record *record)
@@ -81,15 +81,16 @@ void DataForm::setTaskLabel(RecordTreeItem *item, qint64 patient)
         return;
     }
     // The three numbers put in at one pass over the text.
-    const int taskPos = item->text(RecordTree::COL_TASK).toInt();
+    const int taskPos = RecordTree::columnNumber(item, RecordTree::COL_TASK);
     if (RecordTree::isBinderBtnOn && taskPos > 0)
         taskLbl->setText(tr("%1 - %2 of %3 task records")
                              .arg(QString::number(patient), QString::number(taskPos),
-                                 QString::number(patientItem->text(RecordTree::COL_TASK).toInt())));
+                                 QString::number(RecordTree::columnNumber(patientItem, RecordTree::COL_TASK))));
     else
-        taskLbl->setText(tr("%1 - %2 of %3")
-                             .arg(QString::number(patient), QString::number(item->text(RecordTree::COL_INDEX).toInt()),
-                                 QString::number(patientItem->text(RecordTree::COL_INDEX).toInt())));
+        taskLbl->setText(
+            tr("%1 - %2 of %3")
+                .arg(QString::number(patient), QString::number(RecordTree::columnNumber(item, RecordTree::COL_INDEX)),
+                    QString::number(RecordTree::columnNumber(patientItem, RecordTree::COL_INDEX))));
 }
 
 // What one opening of a page decides, step by step, and what it holds back
@@ -344,7 +345,7 @@ void DataForm::openReadKeys(PageOpening &o)
 void DataForm::openReadRecord(PageOpening &o)
 {
     o.record = o.item->getRecord();
-    o.taskPos = o.item->text(RecordTree::COL_TASK).toInt();
+    o.taskPos = RecordTree::columnNumber(o.item, RecordTree::COL_TASK);
     o.imageCount = o.record ? o.record->imageCount() : 0;
     if (o.patient == faxPageInUse.value(0) && o.visit == faxPageInUse.value(1) && o.plate == faxPageInUse.value(2)) {
         openedViewOnly = true;
@@ -613,7 +614,7 @@ bool DataForm::fitsPlate(RecordTreeItem *item) const
     if (!item || !s)
         return true;
     Record *record = item->getRecord();
-    Plate *plateDef = s->getPlate(unsigned(item->text(RecordTree::COL_ID).toInt()));
+    Plate *plateDef = s->getPlate(unsigned(RecordTree::numberKey(item)));
     if (!record || !plateDef)
         return true;
     const int needed = int(plateDef->getFieldList(false).size()) + 8 + (plateDef->sequenceCoded ? 1 : 0);

@@ -77,7 +77,7 @@ RecordTreeItem *DataForm::runTriggerQueue()
             if (!chosen)
                 chosen = item;
         };
-        auto isTaskPage = [&] { return item->text(RecordTree::COL_TASK).toInt() != 0; };
+        auto isTaskPage = [&] { return RecordTree::columnNumber(item, RecordTree::COL_TASK) != 0; };
         auto addToTask = [&] {
             if (!edcTask->addTaskRecord(patient, visit, plate, false, false))
                 return false;
