@@ -518,9 +518,6 @@ private slots:
         QCOMPARE(states(), editable);
     }
 
-    // The stored stamp "monitor 26/11/02 10:00:00" of 1001's baseline vital
-    // signs reads as the user and the save time in local time, never as the
-    // two-digit stored form (which reads as 26 November 2002).
     // The Field menu and the query and reason panels' reply buttons follow
     // the focused field; the next page opened shows them for no field,
     // whatever field of the page before had the focus, as the page shows
@@ -564,6 +561,9 @@ private slots:
         QCOMPARE(state(), shown);
     }
 
+    // The stored stamp "monitor 26/11/02 10:00:00" of 1001's baseline vital
+    // signs reads as the user and the save time in local time, never as the
+    // two-digit stored form (which reads as 26 November 2002).
     void theLastSaveLineShowsTheSaveTimeAsLocalTime()
     {
         DataFormSession s;
