@@ -54,6 +54,10 @@ bool holdsOnlyTheReadable(const QByteArray &log)
                 k.known = pidOk && visitOk && plateOk;
                 if (!evenPatient(k, nullptr))
                     return false;
+            } else if (name == QLatin1String("D")) {
+                // A stored value's field is the one its own D names, before
+                // the value: none yet at the D's start.
+                field.clear();
             } else if (name == QLatin1String("V") && parent != QLatin1String("R")) {
                 field = xr.attributes().value(QLatin1String("n")).toString();
             } else if ((name == QLatin1String("O") || name == QLatin1String("N")) && parent == QLatin1String("D")) {
