@@ -134,6 +134,7 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     connect(http, &HttpsTransport::stateChanged, this, &DB::stateChanged);
     connect(http, &HttpsTransport::uploadProgress, this,
         [this](int id, qint64 sent, qint64 total) { emit uploadProgress(quint16(id), sent, total); });
+    connect(http, &HttpsTransport::requestSent, this, [this](int id) { emit requestSent(quint16(id)); });
     connect(http, &HttpsTransport::sslErrors, this, &DB::sslErrors);
 
     auto *event = new DBEvent(receiver, QStringLiteral("Connecting"));

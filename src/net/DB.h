@@ -367,6 +367,9 @@ public slots:
 signals:
     // How much of the request's body the server's link has taken.
     void uploadProgress(quint16 requestId, qint64 sent, qint64 total);
+    // Every byte of the request has gone to the server's link: what a waiter
+    // has to do that needs no answer can be done while the server works.
+    void requestSent(quint16 requestId);
     void disconnected();
     void serverValidationFailed();
 

@@ -170,6 +170,7 @@ void HttpsTransport::sendCurrent()
     parser.reset();
     input.clear();
     bodyWritten = 0;
+    sentReported = false;
     socket->write(head);
     writeBody();
 }
@@ -226,12 +227,23 @@ void HttpsTransport::onEncrypted()
 
 void HttpsTransport::onBytesWritten()
 {
-    if (!current || !current->post || current->body.isEmpty())
+    if (!current || current->setup)
         return;
-    const qint64 total = current->body.size();
-    const qint64 waiting = socket->bytesToWrite() + socket->encryptedBytesToWrite();
-    emit uploadProgress(current->id, qBound(qint64(0), bodyWritten - waiting, total), total);
-    writeBody();
+    const int id = current->id;
+    if (current->post && !current->body.isEmpty()) {
+        const qint64 total = current->body.size();
+        const qint64 waiting = socket->bytesToWrite() + socket->encryptedBytesToWrite();
+        emit uploadProgress(id, qBound(qint64(0), bodyWritten - waiting, total), total);
+        // A receiver of the progress may have ended the request.
+        if (!current || current->id != id)
+            return;
+        writeBody();
+    }
+    if (sentReported || socket->bytesToWrite() + socket->encryptedBytesToWrite() > 0
+        || (current->post && bodyWritten < current->body.size()))
+        return;
+    sentReported = true;
+    emit requestSent(id);
 }
 
 void HttpsTransport::onReadyRead()

@@ -92,6 +92,9 @@ signals:
     void requestFinished(int id, bool error);
     // How much of a POST's body the connection has taken so far.
     void uploadProgress(int id, qint64 sent, qint64 total);
+    // Every byte of the request has gone to the link, once a request: its
+    // answer is now the server's to give.
+    void requestSent(int id);
     void stateChanged(int state);
     void sslErrors(const QList<QSslError> &errors);
 
@@ -119,6 +122,7 @@ private:
     QTimer kick;
     QTimer unconnectedKick;
     bool headerReported = false;
+    bool sentReported = false;
     bool connecting = false;
     HttpReplyParser parser;
     QByteArray input;

@@ -161,6 +161,42 @@ private slots:
         QVERIFY(gone.got.isEmpty());
     }
 
+    // Each request is told gone once, when its last byte has gone to the
+    // link and before its answer comes: a GET, and a POST whose body goes
+    // to the link in many pieces.
+    void eachRequestIsToldGoneOnceBeforeItsAnswer()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        QList<quint16> gone;
+        QList<int> answeredWhenGone;
+        // How much of the POST's body the link had taken when it was told
+        // gone, of how much.
+        qint64 taken = 0, total = -1, takenWhenGone = -1;
+        connect(&db, &DB::uploadProgress, &c, [&](quint16, qint64 sent, qint64 of) {
+            taken = sent;
+            total = of;
+        });
+        connect(&db, &DB::requestSent, &c, [&](quint16 id) {
+            gone.append(id);
+            answeredWhenGone.append(int(c.got.size()));
+            takenWhenGone = taken;
+        });
+        const int before = int(c.got.size());
+        const quint16 get = db.getRecord(&c, 1001, 2, 1);
+        const QString text(600 * 1024, QLatin1Char('x'));
+        const quint16 post
+            = db.sendMail(&c, QStringLiteral("a@b.org"), QStringLiteral("c@d.org"), QStringLiteral("s"), text);
+        QVERIFY(c.waitFor(before + 2));
+        QCOMPARE(c.got.at(before).status, 200);
+        QCOMPARE(c.got.at(before + 1).id, post);
+        QCOMPARE(gone, (QList<quint16> { get, post }));
+        QCOMPARE(answeredWhenGone, (QList<int> { before, before + 1 }));
+        QVERIFY(total > 64 * 1024);
+        QCOMPARE(takenWhenGone, total);
+    }
+
     void lockHeldByAnotherUser()
     {
         DB first, second;
