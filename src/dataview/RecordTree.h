@@ -182,8 +182,10 @@ public:
     void openTriggerVisit(QTreeWidgetItem *visit);
     const QList<qint64> &startedPatients() const { return newPatientIds; }
 
-    // The open page's record.
-    bool requestRecord(RecordTreeItem *plate);
+    // The open page's record. meanwhile, where given, is called once the
+    // request has gone to the server, while the server finds the record; it
+    // is not called where the request never went.
+    bool requestRecord(RecordTreeItem *plate, const std::function<void()> &meanwhile = {});
     bool reload(RecordTreeItem *plate) { return requestRecord(plate); }
     bool isRecordNeedReload(RecordTreeItem *) const { return true; }
     void buildRecord(QTextStream &reply, RecordTreeItem *plate);

@@ -53,22 +53,33 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
         return;
     QTreeWidgetItem *current = it;
     LockState state = LOCK_STATE_NONE;
+    // The row made current while the record was on its way, with where the
+    // tree stood then.
+    const QTreeWidgetItem *shownEarly = nullptr;
+    QPoint shownAt;
+    const auto scrollPlace = [this]() { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); };
+    const auto makeCurrent = [&](QTreeWidgetItem *row) {
+        // Made current, the row is selected alone, as the tree selects one
+        // row at a time: it is selected here only where it was not.
+        const QTreeWidgetItem *before = currentItem();
+        setCurrentItem(row);
+        if (!isItemSelected(row))
+            setItemSelected(row, true);
+        // A shown view scrolls to the row it has just made current by
+        // itself; any other row is scrolled to here.
+        const bool scrolled = before != row && currentItem() == row && isVisible() && hasAutoScroll()
+            && QAbstractItemView::state() == NoState;
+        if (!scrolled)
+            scrollToItem(row);
+    };
     const auto finish = [&]() {
         stepOk = state != LOCK_STATE_REFUSED;
-        if (current) {
-            // Made current, the row is selected alone, as the tree selects
-            // one row at a time: it is selected here only where it was not.
-            const QTreeWidgetItem *before = currentItem();
-            setCurrentItem(current);
-            if (!isItemSelected(current))
-                setItemSelected(current, true);
-            // A shown view scrolls to the row it has just made current by
-            // itself; any other row is scrolled to here.
-            const bool scrolled = before != current && currentItem() == current && isVisible() && hasAutoScroll()
-                && QAbstractItemView::state() == NoState;
-            if (!scrolled)
-                scrollToItem(current);
-        }
+        // A row made current early that is still current, selected and where
+        // it was is not made so again.
+        const bool stands = current && current == shownEarly && currentItem() == current && isItemSelected(current)
+            && scrollPlace() == shownAt;
+        if (current && !stands)
+            makeCurrent(current);
         setEnableMenu();
     };
     if (itemDepth(it) != 3) {
@@ -158,7 +169,15 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
         readOnly = true;
     valueChanged = false;
     inSelectingPlate = true;
-    if (!requestRecord(item)) {
+    // The clicked row is made current once the request has gone: the tree
+    // shows it while the server finds the record, not after it. A request
+    // that fails leaves the visit current, below.
+    const auto showRow = [&]() {
+        makeCurrent(item);
+        shownEarly = item;
+        shownAt = scrollPlace();
+    };
+    if (!requestRecord(item, showRow)) {
         inSelectingPlate = false;
         current = visit;
         finish();

@@ -35,17 +35,27 @@ QString lineField(const QString &line, int n)
 
 } // namespace
 
-bool RecordTree::requestRecord(RecordTreeItem *item)
+bool RecordTree::requestRecord(RecordTreeItem *item, const std::function<void()> &meanwhile)
 {
     if (!connectionReady() || !item || itemDepth(item) != 3)
         return false;
     const int plate = numberKey(item);
     const int visit = numberKey(item->parent());
     const qint64 id = patientKey(item->parent()->parent());
-    const quint16 req = study->getDB()->getRecord(this, quint64(id), unsigned(plate), unsigned(visit));
+    DB *db = study->getDB();
+    const quint16 req = db->getRecord(this, quint64(id), unsigned(plate), unsigned(visit));
     item->levelText.clear();
+    QMetaObject::Connection sent;
+    if (meanwhile)
+        sent = connect(db, &DB::requestSent, this, [req, &meanwhile, &sent](quint16 gone) {
+            if (gone != req)
+                return;
+            QObject::disconnect(sent);
+            meanwhile();
+        });
     int status = 0;
     sendAndWait(req, item, &status);
+    disconnect(sent);
     return status == 200 || status == 404;
 }
 
