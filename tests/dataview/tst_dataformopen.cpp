@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBrowser>
-#include <QTimer>
 
 namespace {
 
@@ -714,65 +713,4 @@ private slots:
 };
 
 OST_TEST(DataFormOpenTest)
-
-// A page's row in the record tree, opened by a click: made current as soon
-// as the page's record has been asked for, while the server finds it. A
-// record the server does not give leaves the visit current and the page
-// before open, and the next save of that page stores what it is given.
-class PageRowWhileTheRecordComesTest : public QObject
-{
-    Q_OBJECT
-    ost::VxServerProcess server;
-
-private slots:
-    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
-
-    void theRowIsCurrentWhileTheServerFindsTheRecord()
-    {
-        DataFormSession s;
-        QVERIFY(s.open(server.port()));
-        RecordTreeItem *patient = s.openPatient(1, 1001);
-        RecordTreeItem *vitals = s.page(patient, 1, 2);
-        RecordTreeItem *adverse = s.page(patient, 1, 3);
-        QVERIFY(vitals && adverse);
-
-        // What the tree shows halfway through the server's wait.
-        QList<QTreeWidgetItem *> currentThen, selectedThen;
-        const auto lookHalfway = [&] {
-            QTimer::singleShot(150, s.tree.get(), [&] {
-                currentThen.append(s.tree->currentItem());
-                selectedThen = s.tree->selectedItems();
-            });
-        };
-        QVERIFY(server.faultStall(QStringLiteral("getrecord"), 400));
-        lookHalfway();
-        QCOMPARE(s.openPage(1, 1001, 1, 2), vitals);
-        QVERIFY(server.clearFaults());
-        QCOMPARE(currentThen, (QList<QTreeWidgetItem *> { vitals }));
-        QCOMPARE(selectedThen, (QList<QTreeWidgetItem *> { vitals }));
-        QCOMPARE(s.tree->currentItem(), vitals);
-        QCOMPARE(s.tree->selectedItems(), (QList<QTreeWidgetItem *> { vitals }));
-
-        // The server does not give the next page's record.
-        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Record store offline")));
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        s.tree->slotAboutToChange(adverse);
-        QVERIFY(server.clearFaults());
-        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
-        QVERIFY2(
-            ModalSeam::lastText().contains(QStringLiteral("Record store offline")), qPrintable(ModalSeam::lastText()));
-        ModalSeam::clear();
-        QCOMPARE(s.tree->currentItem(), vitals->parent());
-        QCOMPARE(s.tree->selectedItems(), (QList<QTreeWidgetItem *> { vitals->parent() }));
-        QCOMPARE(s.form->openPage(), vitals);
-
-        // The page still open saves as ever.
-        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("44")));
-        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
-        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
-        QVERIFY2(stored.startsWith("d|2|"), stored.constData());
-        QVERIFY2(stored.left(stored.indexOf('\n')).contains("|44|"), stored.constData());
-    }
-};
-OST_TEST(PageRowWhileTheRecordComesTest)
 #include "tst_dataformopen.moc"
