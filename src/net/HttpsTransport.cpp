@@ -175,6 +175,11 @@ void HttpsTransport::sendCurrent()
     writeBody();
 }
 
+qint64 HttpsTransport::unwritten() const
+{
+    return socket->bytesToWrite() + socket->encryptedBytesToWrite();
+}
+
 // A body goes to the connection a piece at a time, as the connection takes
 // the pieces before: how far a large upload has gone can be told.
 void HttpsTransport::writeBody()
@@ -183,7 +188,7 @@ void HttpsTransport::writeBody()
     if (!current || !current->post)
         return;
     const qint64 total = current->body.size();
-    while (bodyWritten < total && socket->bytesToWrite() + socket->encryptedBytesToWrite() < piece) {
+    while (bodyWritten < total && unwritten() < piece) {
         const qint64 n = qMin(piece, total - bodyWritten);
         socket->write(current->body.constData() + bodyWritten, n);
         bodyWritten += n;
@@ -232,15 +237,14 @@ void HttpsTransport::onBytesWritten()
     const int id = current->id;
     if (current->post && !current->body.isEmpty()) {
         const qint64 total = current->body.size();
-        const qint64 waiting = socket->bytesToWrite() + socket->encryptedBytesToWrite();
+        const qint64 waiting = unwritten();
         emit uploadProgress(id, qBound(qint64(0), bodyWritten - waiting, total), total);
         // A receiver of the progress may have ended the request.
         if (!current || current->id != id)
             return;
         writeBody();
     }
-    if (sentReported || socket->bytesToWrite() + socket->encryptedBytesToWrite() > 0
-        || (current->post && bodyWritten < current->body.size()))
+    if (sentReported || unwritten() > 0 || (current->post && bodyWritten < current->body.size()))
         return;
     sentReported = true;
     emit requestSent(id);

@@ -113,6 +113,9 @@ private:
     void processInput();
     void onBytesWritten();
     void writeBody();
+    // The bytes handed to the socket that have not yet gone to the link,
+    // plain or encrypted.
+    qint64 unwritten() const;
 
     QSslSocket *socket = nullptr;
     QString hostName;
