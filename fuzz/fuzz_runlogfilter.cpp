@@ -38,13 +38,17 @@ bool holdsOnlyTheReadable(const QByteArray &log)
     QString field;
     bool inValue = false;
     bool blindedValue = false;
+    // The depth of the value open: an element within it is part of it.
+    qsizetype valueDepth = 0;
     while (!xr.atEnd()) {
         const auto token = xr.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QString name = xr.name().toString();
             const QString parent = open.value(open.size() - 1);
             open.append(name);
-            if (name == QLatin1String("K") && parent == QLatin1String("R") && open.size() == 3) {
+            if (inValue) {
+                // Within the value.
+            } else if (name == QLatin1String("K") && parent == QLatin1String("R") && open.size() == 3) {
                 const QXmlStreamAttributes a = xr.attributes();
                 bool pidOk = false, visitOk = false, plateOk = false;
                 RunLogKeys k;
@@ -62,10 +66,12 @@ bool holdsOnlyTheReadable(const QByteArray &log)
                 field = xr.attributes().value(QLatin1String("n")).toString();
             } else if ((name == QLatin1String("O") || name == QLatin1String("N")) && parent == QLatin1String("D")) {
                 inValue = true;
+                valueDepth = open.size();
                 blindedValue = open.size() < 3 || open.at(1) != QLatin1String("R") || oddName({}, nullptr, field);
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            inValue = false;
+            if (inValue && open.size() == valueDepth)
+                inValue = false;
             if (!open.isEmpty())
                 open.removeLast();
         } else if (token == QXmlStreamReader::Characters && inValue && blindedValue) {

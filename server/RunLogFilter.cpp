@@ -23,7 +23,11 @@ bool filterRunLog(const QByteArray &log, const std::function<bool(const RunLogKe
     RunLogKeys keys;
     int keyElements = 0;
     QString field;
+    // The value open: where its text begins and its element's depth. An
+    // element within a value (none is logged so) is part of it: it opens no
+    // value and names no field.
     qint64 valueStart = -1;
+    qsizetype valueDepth = 0;
     while (!xr.atEnd()) {
         const QXmlStreamReader::TokenType token = xr.readNext();
         // The reader's offset after a tag or comment is the place after its
@@ -42,7 +46,9 @@ bool filterRunLog(const QByteArray &log, const std::function<bool(const RunLogKe
         } else if (token == QXmlStreamReader::StartElement) {
             const QString parent = open.value(open.size() - 1);
             open.append(name);
-            if (name == QLatin1String("R") && open.size() == 2) {
+            if (valueStart >= 0) {
+                // Within the value.
+            } else if (name == QLatin1String("R") && open.size() == 2) {
                 recordStart = commentStart >= 0 ? commentStart : tokenStart;
                 // A record shows nothing until its keys say whose it is.
                 shown = false;
@@ -67,13 +73,14 @@ bool filterRunLog(const QByteArray &log, const std::function<bool(const RunLogKe
                 field = xr.attributes().value(QLatin1String("n")).toString();
             } else if ((name == QLatin1String("O") || name == QLatin1String("N")) && parent == QLatin1String("D")) {
                 valueStart = tokenEnd;
+                valueDepth = open.size();
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (name == QLatin1String("R") && open.size() == 2 && recordStart >= 0) {
                 if (!shown)
                     cuts.append({ recordStart, tokenEnd });
                 recordStart = -1;
-            } else if (valueStart >= 0 && (name == QLatin1String("O") || name == QLatin1String("N"))) {
+            } else if (valueStart >= 0 && open.size() == valueDepth) {
                 // A value outside a record (none is logged so) is nobody's
                 // to read; one of a record left out goes with it.
                 const bool blank = recordStart < 0 || (shown && blinded(keys, reader, field));

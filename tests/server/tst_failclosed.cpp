@@ -394,6 +394,44 @@ private slots:
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log").body, entities);
     }
 
+    // A value of a masked field that holds elements of its own (no run
+    // writes one so) goes blank whole to the holder of the batch right: an
+    // element within it is part of it, so a field it names or a value it
+    // holds neither ends the value nor gives it or the next value another
+    // field. The monitor reads the log as stored.
+    void aRunLogValueThatHoldsElementsGoesBlankWhole()
+    {
+        const QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                               " <R>\n"
+                               "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
+                               "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
+                               "<D fr=\"1\" c=\"1\"><V n=\"WEIGHT\"/><O>72.0<X><V n=\"VISDATE\"/></X>71.9</O>"
+                               "<N>72.5<D><V n=\"VISDATE\"/><O>05/11/2026</O></D>72.6</N></D>"
+                               "</E></V>\n"
+                               " </R>\n"
+                               "</BATCHLOG>\n";
+        const QByteArray shown = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                                 " <R>\n"
+                                 "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
+                                 "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
+                                 "<D fr=\"1\" c=\"1\"><V n=\"WEIGHT\"/><O></O><N></N></D>"
+                                 "</E></V>\n"
+                                 " </R>\n"
+                                 "</BATCHLOG>\n";
+        auto mon = session(*server, monitor);
+        QVERIFY(mon);
+        QCOMPARE(mon->post("/DEdid?cmd=putfile&type=batchlog&name=nested.log&compressed", qCompress(log)).status, 200);
+        QVERIFY(setPerm(*server, "siteuser", "TOOLS", "9"));
+        auto site = session(*server, siteuser);
+        QVERIFY(site);
+        const VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=nested.log");
+        QCOMPARE(read.status, 200);
+        QCOMPARE(read.body, shown);
+        QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=nested.log").body, log);
+    }
+
     // An adverse event page (a plate without masked or hidden fields) joins
     // the enrolment page as its secondary; then a new setup renumbers its
     // plate. Its line and image now stand for fields nobody knows: blank and
