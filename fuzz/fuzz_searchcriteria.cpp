@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString value = criteria.value(QLatin1String(key));
         const qsizetype limit = SearchCriteria::isTextKey(QLatin1String(key)) ? SearchCriteria::maxTextBytes
                                                                               : SearchCriteria::maxRangeBytes;
-        ostfuzz::check(value.toUtf8().size() <= limit);
+        // The limit is the value's bytes as read: each becomes at most one
+        // character (a byte that is no UTF-8 becomes U+FFFD, three bytes
+        // when written out again).
+        ostfuzz::check(value.size() <= limit);
         // Every criterion answers, whatever it holds.
         criteria.inRange(QLatin1String(key), 1001);
         criteria.dayInRange(QLatin1String(key), QStringLiteral("monitor 26/11/02 10:00:00"));
