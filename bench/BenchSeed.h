@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+#include <malloc.h>
+
 namespace bench {
 
 // A line of a process's status file in kB ("VmRSS", "VmHWM"), the process
@@ -29,9 +31,13 @@ inline long peakKb()
     return long(qMax<qint64>(0, statusKb(QStringLiteral("self"), "VmHWM")));
 }
 
-// Starts the peak resident size anew from what the process holds now.
+// Starts the peak resident size anew from what the process holds now, once
+// the heap has given back the memory it holds free: what an earlier
+// benchmark freed would otherwise stay resident, and a later run would grow
+// into it unseen.
 inline void resetPeak()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
