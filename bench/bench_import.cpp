@@ -491,65 +491,104 @@ QString growthRows(int n, int from)
 // wizard (load, review, run) rises from the base to 100 times. Targets: the
 // time per row within 1.2 times the base's, the peak at most 32 MB higher.
 // The sizes take turns (base, 10 times, base, 100 times, base; three runs
-// of the base size at each turn), so that a drift of the disk's sync time
-// over the run, which every save waits for, falls on the base as on the
-// larger sizes. The 10 times size runs three times at its turn as well: a
-// single run of it lasts half a second, and one burst of load on a shared
-// machine decided its figure alone.
+// of the base size at each turn), and each larger size is set against the
+// base's turns just before and just after it: the machine's speed drifts
+// over seconds (the same round trips of the same rows took from 0.5 to 0.9
+// ms a row a few seconds apart, the wizard's processor time with them), and
+// the 100 times run alone lasts six seconds, so a base measured at other
+// times said as much of the machine as of the import. The 10 times size
+// runs three times at its turn: a single run of it lasts half a second, and
+// one burst of load on a shared machine decided its figure alone. The turns
+// go in rounds, each on a server of its own started from the demo study,
+// so that every round writes the same new records into the same store, and
+// each size's ratio is its median round's.
 void BM_ImportGrowth(benchmark::State &state)
 {
-    Session &s = session();
-    if (!s.ready) {
-        state.SkipWithError("vxserver did not start");
-        return;
-    }
     constexpr int base = 100;
+    constexpr int rounds = 7;
+    constexpr int sizes[3] = { base, base * 10, base * 100 };
     // Runs at a turn of each size: the base, 10 and 100 times it.
     constexpr int runsAtTurn[3] = { 3, 3, 1 };
-    const int order[] = { 0, 1, 0, 2, 0 };
+    constexpr int order[] = { 0, 1, 0, 2, 0 };
+    constexpr int turns = int(sizeof order / sizeof order[0]);
     QTemporaryDir dir;
-    double seconds[3] = {};
-    int rowsRun[3] = {};
     qint64 peak[3] = {};
-    int written[3] = {};
+    // Each larger size's time per row over that of the base's turns around
+    // it, a ratio a round; and the times per row themselves.
+    RoundTimes ratio[3];
+    RoundTimes perRow[3];
     for (auto _ : state) {
-        // The first patient's visit 2 page is the demo's own.
-        int from = 1;
-        for (const int step : order) {
-            const int n = base * (step == 0 ? 1 : step == 1 ? 10 : 100);
-            for (int run = 0; run < runsAtTurn[step]; ++run) {
-                const QString path = dir.filePath(QStringLiteral("growth%1.dat").arg(from));
-                QFile f(path);
-                if (!f.open(QIODevice::WriteOnly))
-                    break;
-                f.write(growthRows(n, from).toUtf8());
-                f.close();
-                from += n;
-                peakMemory(true);
-                const WizardRun done = runWizard(s, path);
-                const qint64 top = peakMemory(false);
-                // The base's peak is that of its first run, before a larger
-                // table has grown the heap.
-                if (peak[step] == 0)
-                    peak[step] = top;
-                seconds[step] += done.seconds;
-                rowsRun[step] += n;
-                written[step] += done.written;
+        for (int round = 0; round < rounds; ++round) {
+            // A new server on the demo study's own store, and a session on it.
+            running.reset();
+            Session &s = session();
+            if (!s.ready) {
+                state.SkipWithError("vxserver did not start");
+                return;
             }
+            double turnPerRow[turns] = {};
+            int written[3] = {};
+            int rowsRun[3] = {};
+            // The first patient's visit 2 page is the demo's own.
+            int from = 1;
+            for (int turn = 0; turn < turns; ++turn) {
+                const int step = order[turn];
+                const int n = sizes[step];
+                double seconds = 0;
+                for (int run = 0; run < runsAtTurn[step]; ++run) {
+                    const QString path = dir.filePath(QStringLiteral("growth%1-%2.dat").arg(round).arg(from));
+                    QFile f(path);
+                    if (!f.open(QIODevice::WriteOnly)) {
+                        state.SkipWithError("the rows could not be written");
+                        return;
+                    }
+                    f.write(growthRows(n, from).toUtf8());
+                    f.close();
+                    from += n;
+                    peakMemory(true);
+                    const WizardRun done = runWizard(s, path);
+                    const qint64 top = peakMemory(false);
+                    // The base's peak is that of its first run, before a
+                    // larger table has grown the heap.
+                    if (peak[step] == 0)
+                        peak[step] = top;
+                    seconds += done.seconds;
+                    written[step] += done.written;
+                    rowsRun[step] += n;
+                }
+                turnPerRow[turn] = seconds / (runsAtTurn[step] * n);
+            }
+            double baseSum = 0;
+            for (int turn = 0; turn < turns; ++turn)
+                if (order[turn] == 0)
+                    baseSum += turnPerRow[turn];
+            perRow[0].add(baseSum / 3);
+            std::printf("import run per row, round %d:", round + 1);
+            for (int turn = 0; turn < turns; ++turn) {
+                const int step = order[turn];
+                std::printf("%s %.3f ms at %d", turn ? "," : "", turnPerRow[turn] * 1e3, sizes[step]);
+                if (step == 0)
+                    continue;
+                const double around = (turnPerRow[turn - 1] + turnPerRow[turn + 1]) / 2;
+                ratio[step].add(around > 0 ? turnPerRow[turn] / around : 0);
+                perRow[step].add(turnPerRow[turn]);
+                std::printf(" (%.2f of the base's around it)", around > 0 ? turnPerRow[turn] / around : 0);
+            }
+            std::printf("; written %d of %d, %d of %d, %d of %d\n", written[0], rowsRun[0], written[1], rowsRun[1],
+                written[2], rowsRun[2]);
         }
     }
-    double perRow[3] = {};
-    for (int step = 0; step < 3; ++step)
-        perRow[step] = rowsRun[step] > 0 ? seconds[step] / rowsRun[step] : 0;
-    const double slowest = std::max(perRow[1], perRow[2]) / perRow[0];
+    const int slower = ratio[2].median() >= ratio[1].median() ? 2 : 1;
     const double rise = double(peak[2] - peak[0]) / (1024.0 * 1024.0);
-    std::printf("import run per row: %.3f ms at %d rows (%d of %d written in %d runs), %.3f ms at %d (%d), %.3f ms at "
-                "%d (%d); peak memory %.1f, %.1f, %.1f MB\n",
-        perRow[0] * 1e3, base, written[0], rowsRun[0], rowsRun[0] / base, perRow[1] * 1e3, base * 10, written[1],
-        perRow[2] * 1e3, base * 100, written[2], peak[0] / 1048576.0, peak[1] / 1048576.0, peak[2] / 1048576.0);
+    std::printf(
+        "import run per row, median rounds: %.3f ms at %d rows, %.3f ms at %d (ratio %.2f), %.3f ms at %d (ratio "
+        "%.2f); peak memory %.1f, %.1f, %.1f MB\n",
+        perRow[0].median() * 1e3, sizes[0], perRow[1].median() * 1e3, sizes[1], ratio[1].median(),
+        perRow[2].median() * 1e3, sizes[2], ratio[2].median(), peak[0] / 1048576.0, peak[1] / 1048576.0,
+        peak[2] / 1048576.0);
     benchSummary("import time per row at 10 and 100 times the rows",
-        BenchFigure("%.3f ms/row (slowest)", std::max(perRow[1], perRow[2]) * 1e3).text,
-        BenchFigure("%.3f ms/row (base size)", perRow[0] * 1e3).text, slowest, 1.2);
+        BenchFigure("%.3f ms/row (slowest)", perRow[slower].median() * 1e3).text,
+        BenchFigure("%.3f ms/row (base size)", perRow[0].median() * 1e3).text, ratio[slower].median(), 1.2);
     // The memory row's "ratio" is the rise in MB over the allowed 32 MB.
     benchSummary("import peak memory rise from base to 100 times", BenchFigure("%.1f MB rise", rise).text,
         BenchFigure("%.0f MB allowed", 32.0).text, std::max(rise, 0.01) / 32.0, 1.0);
