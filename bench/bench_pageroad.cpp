@@ -23,10 +23,11 @@
 // hidden behind an empty one and shown again in its place by the step, as
 // ours shows its canvas in the empty page's place: editors left shown under
 // an empty page would still take the keyboard, so neither side may leave
-// them so. Both are made once, as the page's canvas is. Every step, ours
-// and the yardstick's, starts with the server idle.
-// Each pass over the pages is a round, ours and the yardstick's taking turns
-// page by page; each side's best round and its median round are set
+// them so. Both are made once, as the page's canvas is, in a first pass
+// over the pages that is not timed. Every step, ours and the yardstick's,
+// starts with the server idle.
+// Each pass over the pages after it is a round, ours and the yardstick's
+// taking turns page by page; each side's best round and its median round are set
 // against the other's. Target: each step within 1.25 times its yardstick
 // (the save's: 1.5 times its round trips), for the best and the median.
 #include "BenchServer.h"
@@ -478,6 +479,14 @@ void BM_PageRoad(benchmark::State &state)
                 saveCmds = commands(saveReqs);
             }
         }
+        // The first pass is not a round: the first page it opens makes the
+        // Data page's canvas and its editors (25 ms, where a page after it
+        // takes one), and the plain copies are made after it, untimed. Its
+        // every step was checked as a round's are.
+        if (pass == 1) {
+            opened = saved = bareOk = bareSent = emptied = 0;
+            continue;
+        }
         // A pass is a round: each side's best round and its median round
         // are set against the other's, so that a burst of load on a shared
         // machine in one round decides neither ratio.
@@ -511,4 +520,4 @@ void BM_PageRoad(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(8);
