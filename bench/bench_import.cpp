@@ -366,6 +366,7 @@ void BM_ImportRun(benchmark::State &state)
     int imported = 0;
     int bareOk = 0;
     int pass = 0;
+    int round = 0;
     QMap<QByteArray, int> sent;
     QByteArray mismatch;
     for (auto _ : state) {
@@ -439,11 +440,19 @@ void BM_ImportRun(benchmark::State &state)
             takeTurns(
                 thisPass, [&] { runRound += wizard(); }, [&] { bareRound += bare(); });
         }
+        // The first round is not counted: the wizard's first run of a
+        // session asks the study's image id prefix, a request the
+        // yardstick does not make, and makes what a wizard makes once. Its
+        // requests were checked as every round's are.
+        if (round++ == 0) {
+            imported = bareOk = 0;
+            continue;
+        }
         runTimes.add(runRound);
         bareTimes.add(bareRound);
     }
     const double perRound = double(passes) * importRows;
-    const double total = double(pass) * importRows;
+    const double total = double(pass - passes) * importRows;
     state.counters["imported_rows_per_s"] = perRound / runTimes.best();
     state.counters["bare_rows_per_s"] = perRound / bareTimes.best();
     std::printf("imported %.0f rows/s, median %.0f (%d written; requests of the last run: %s), bare round trips %.0f "
@@ -597,7 +606,7 @@ void BM_ImportGrowth(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ImportChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ImportGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
