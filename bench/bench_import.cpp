@@ -366,7 +366,6 @@ void BM_ImportRun(benchmark::State &state)
     int imported = 0;
     int bareOk = 0;
     int pass = 0;
-    int round = 0;
     QMap<QByteArray, int> sent;
     QByteArray mismatch;
     for (auto _ : state) {
@@ -444,7 +443,7 @@ void BM_ImportRun(benchmark::State &state)
         // session asks the study's image id prefix, a request the
         // yardstick does not make, and makes what a wizard makes once. Its
         // requests were checked as every round's are.
-        if (round++ == 0) {
+        if (pass == passes) {
             imported = bareOk = 0;
             continue;
         }
@@ -568,21 +567,23 @@ void BM_ImportGrowth(benchmark::State &state)
                 turnPerRow[turn] = seconds / (runsAtTurn[step] * n);
             }
             double baseSum = 0;
-            for (int turn = 0; turn < turns; ++turn)
-                if (order[turn] == 0)
-                    baseSum += turnPerRow[turn];
-            perRow[0].add(baseSum / 3);
+            int baseTurns = 0;
             std::printf("import run per row, round %d:", round + 1);
             for (int turn = 0; turn < turns; ++turn) {
                 const int step = order[turn];
                 std::printf("%s %.3f ms at %d", turn ? "," : "", turnPerRow[turn] * 1e3, sizes[step]);
-                if (step == 0)
+                if (step == 0) {
+                    baseSum += turnPerRow[turn];
+                    ++baseTurns;
                     continue;
+                }
                 const double around = (turnPerRow[turn - 1] + turnPerRow[turn + 1]) / 2;
-                ratio[step].add(around > 0 ? turnPerRow[turn] / around : 0);
+                const double r = around > 0 ? turnPerRow[turn] / around : 0;
+                ratio[step].add(r);
                 perRow[step].add(turnPerRow[turn]);
-                std::printf(" (%.2f of the base's around it)", around > 0 ? turnPerRow[turn] / around : 0);
+                std::printf(" (%.2f of the base's around it)", r);
             }
+            perRow[0].add(baseSum / baseTurns);
             std::printf("; written %d of %d, %d of %d, %d of %d\n", written[0], rowsRun[0], written[1], rowsRun[1],
                 written[2], rowsRun[2]);
         }
