@@ -2,15 +2,19 @@
 // the batch right the records it may read without the values it may not
 // see. Here a record is readable when its patient id is even, and a field
 // blinded when its name has an odd length. Whatever the log: only a
-// well-formed log is read; its filtered form is well-formed, no longer,
-// holds no record that is not readable and no value of a blinded field, and
-// filtering it again changes nothing.
+// well-formed log that stands as the runner writes one is read (each record
+// under the root with its keys, each value in a record's D that names one
+// field); its filtered form is well-formed, no longer, holds no record that
+// is not readable and no value of a blinded field (judged by the record's
+// keys wherever they stand in it, and by the value's own D), and filtering
+// it again changes nothing.
 
 #include "FuzzCheck.h"
 
 #include "RunLogFilter.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -30,55 +34,133 @@ bool oddName(const RunLogKeys &, const PermRow *, const QString &field)
     return field.size() % 2 == 1;
 }
 
-// Whether the filtered log holds only what the reader may read.
-bool holdsOnlyTheReadable(const QByteArray &log)
+struct Element
+{
+    QString name;
+    int parent = -1;
+    QXmlStreamAttributes attributes;
+    bool holdsText = false;
+    bool holdsElements = false;
+};
+
+// The log's elements in document order; false when it is not well-formed.
+bool elementsOf(const QByteArray &log, QList<Element> &elements)
 {
     QXmlStreamReader xr(QString::fromUtf8(log));
-    QStringList open;
-    QString field;
-    bool inValue = false;
-    bool blindedValue = false;
-    // The depth of the value open: an element within it is part of it.
-    qsizetype valueDepth = 0;
+    QList<int> open;
     while (!xr.atEnd()) {
         const auto token = xr.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            const QString name = xr.name().toString();
-            const QString parent = open.value(open.size() - 1);
-            open.append(name);
-            if (inValue) {
-                // Within the value.
-            } else if (name == QLatin1String("K") && parent == QLatin1String("R") && open.size() == 3) {
-                const QXmlStreamAttributes a = xr.attributes();
-                bool pidOk = false, visitOk = false, plateOk = false;
-                RunLogKeys k;
-                k.pid = a.value(QLatin1String("i")).toULongLong(&pidOk);
-                k.visit = a.value(QLatin1String("v")).toUInt(&visitOk);
-                k.plate = a.value(QLatin1String("p")).toUInt(&plateOk);
-                k.known = pidOk && visitOk && plateOk;
-                if (!evenPatient(k, nullptr))
-                    return false;
-            } else if (name == QLatin1String("D")) {
-                // A stored value's field is the one its own D names, before
-                // the value: none yet at the D's start.
-                field.clear();
-            } else if (name == QLatin1String("V") && parent != QLatin1String("R")) {
-                field = xr.attributes().value(QLatin1String("n")).toString();
-            } else if ((name == QLatin1String("O") || name == QLatin1String("N")) && parent == QLatin1String("D")) {
-                inValue = true;
-                valueDepth = open.size();
-                blindedValue = open.size() < 3 || open.at(1) != QLatin1String("R") || oddName({}, nullptr, field);
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (inValue && open.size() == valueDepth)
-                inValue = false;
-            if (!open.isEmpty())
-                open.removeLast();
-        } else if (token == QXmlStreamReader::Characters && inValue && blindedValue) {
-            return false;
+            Element e;
+            e.name = xr.qualifiedName().toString();
+            e.parent = open.isEmpty() ? -1 : open.constLast();
+            e.attributes = xr.attributes();
+            for (int up = e.parent; up >= 0; up = elements.at(up).parent)
+                elements[up].holdsElements = true;
+            open.append(int(elements.size()));
+            elements.append(e);
+        } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
+            open.removeLast();
+        } else if (token == QXmlStreamReader::Characters && !xr.text().isEmpty()) {
+            for (int up = open.isEmpty() ? -1 : open.constLast(); up >= 0; up = elements.at(up).parent)
+                elements[up].holdsText = true;
         }
     }
     return !xr.hasError();
+}
+
+// The one child of the element so named, -1 when it has none or several.
+int onlyChild(const QList<Element> &elements, int parent, const char *name)
+{
+    int found = -1;
+    for (int i = parent + 1; i < elements.size(); ++i) {
+        if (elements.at(i).parent != parent || elements.at(i).name != QLatin1String(name))
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+RunLogKeys keysOf(const Element &k)
+{
+    bool pidOk = false, visitOk = false, plateOk = false;
+    RunLogKeys keys;
+    keys.pid = k.attributes.value(QLatin1String("i")).toULongLong(&pidOk);
+    keys.visit = k.attributes.value(QLatin1String("v")).toUInt(&visitOk);
+    keys.plate = k.attributes.value(QLatin1String("p")).toUInt(&plateOk);
+    keys.known = pidOk && visitOk && plateOk;
+    return keys;
+}
+
+// The record the element stands in, -1 when none. A value (O, N) does not
+// count as standing anywhere but in its D.
+int recordOf(const QList<Element> &elements, int i)
+{
+    for (int up = elements.at(i).parent; up >= 0; up = elements.at(up).parent)
+        if (elements.at(up).name == QLatin1String("R"))
+            return up;
+    return -1;
+}
+
+// Whether the element stands within a value, as a part of it.
+bool withinValue(const QList<Element> &elements, int i)
+{
+    for (int up = elements.at(i).parent; up >= 0; up = elements.at(up).parent)
+        if (elements.at(up).name == QLatin1String("O") || elements.at(up).name == QLatin1String("N"))
+            return true;
+    return false;
+}
+
+// Whether a log the filter read stands as the runner writes one: each
+// record (R) directly under the root, with a K of its own; each value (what
+// stands within it aside) of a record's D, and that D naming one field.
+bool placed(const QList<Element> &elements)
+{
+    for (int i = 0; i < elements.size(); ++i) {
+        const Element &e = elements.at(i);
+        if (e.name != QLatin1String("R") && withinValue(elements, i))
+            continue;
+        if (e.name == QLatin1String("R") && (e.parent != 0 || onlyChild(elements, i, "K") < 0))
+            return false;
+        const bool value = (e.name == QLatin1String("O") || e.name == QLatin1String("N")) && e.parent >= 0
+            && elements.at(e.parent).name == QLatin1String("D");
+        if (value && (recordOf(elements, i) < 0 || onlyChild(elements, e.parent, "V") < 0))
+            return false;
+    }
+    return true;
+}
+
+// Whether the filtered log holds only what the reader may read: no record
+// of a patient it may not read, no missing-page query about one, no text in
+// a value of a blinded field (the field its own D's V names, none for a
+// value that holds elements), judged by the record's K wherever it stands.
+bool holdsOnlyTheReadable(const QByteArray &log)
+{
+    QList<Element> elements;
+    if (!elementsOf(log, elements))
+        return false;
+    for (int i = 0; i < elements.size(); ++i) {
+        const Element &e = elements.at(i);
+        if (recordOf(elements, i) < 0 || withinValue(elements, i))
+            continue;
+        const QString &parent = elements.at(e.parent).name;
+        if (e.name == QLatin1String("K")
+            && (parent == QLatin1String("R") || parent == QLatin1String("MQ") || parent == QLatin1String("MX"))) {
+            if (!evenPatient(keysOf(e), nullptr))
+                return false;
+        } else if ((e.name == QLatin1String("O") || e.name == QLatin1String("N")) && parent == QLatin1String("D")
+            && e.holdsText) {
+            const int field = onlyChild(elements, e.parent, "V");
+            const QString name = e.holdsElements || field < 0
+                ? QString()
+                : elements.at(field).attributes.value(QLatin1String("n")).toString();
+            if (oddName({}, nullptr, name))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool everything(const RunLogKeys &, const PermRow **)
@@ -102,6 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (!xr.atEnd())
             xr.readNext();
         ostfuzz::check(!xr.hasError());
+        QList<Element> elements;
+        ostfuzz::check(elementsOf(log, elements) && placed(elements));
     }
     QByteArray out;
     if (!filterRunLog(log, evenPatient, oddName, out))

@@ -167,17 +167,27 @@ private slots:
 
     // A blinded field that the setup places without a box, or with an empty
     // one, leaves nothing to say where its value stands: the page is covered
-    // whole, not only where the other blinded field's box lies.
+    // whole, not only where the other blinded field's box lies, and so it is
+    // where no blinded field of the plate keeps a box.
     void aBlindedFieldWithoutABoxCoversThePageWhole_data()
     {
         QTest::addColumn<QJsonArray>("rects");
-        QTest::newRow("no box") << QJsonArray();
-        QTest::newRow("empty box") << QJsonArray { QJsonObject { { "x", 380 }, { "y", 380 }, { "w", 0 }, { "h", 0 } } };
+        QTest::addColumn<QStringList>("fields");
+        const QStringList weight { QStringLiteral("WEIGHT") };
+        QTest::newRow("no box") << QJsonArray() << weight;
+        QTest::newRow("empty box") << QJsonArray { QJsonObject { { "x", 380 }, { "y", 380 }, { "w", 0 }, { "h", 0 } } }
+                                   << weight;
+        QTest::newRow("no blinded field with a box")
+            << QJsonArray() << QStringList { QStringLiteral("WEIGHT"), QStringLiteral("SYSBP") };
     }
     void aBlindedFieldWithoutABoxCoversThePageWhole()
     {
         QFETCH(QJsonArray, rects);
-        QVERIFY(editPlates(*server, [&](QJsonObject &plate) { setRects(plate, 2, QStringLiteral("WEIGHT"), rects); }));
+        QFETCH(QStringList, fields);
+        QVERIFY(editPlates(*server, [&](QJsonObject &plate) {
+            for (const QString &field : fields)
+                setRects(plate, 2, field, rects);
+        }));
         QVERIFY(restart());
         auto mon = session(*server, monitor);
         auto rev = session(*server, reviewer);
@@ -236,23 +246,36 @@ private slots:
     // nobody knows: to a Faxes tab user without the
     // blinded right its values after the keys go blank, in the list and page
     // by page, and its image white, while the monitor reads them as stored.
+    // So it is to a user with the right on the role of the page's site (2)
+    // but not on that of site 1: only the right on every role sees fields
+    // nobody knows.
     void aNewPageOfAnUnknownPlateIsBlinded_data()
     {
         QTest::addColumn<QByteArray>("plate");
-        QTest::newRow("not read") << QByteArray();
-        QTest::newRow("0") << QByteArray("0");
-        QTest::newRow("not in the setup") << QByteArray("4");
-        QTest::newRow("out of range") << QByteArray("999");
+        QTest::addColumn<bool>("rightAtOneSite");
+        QTest::newRow("not read") << QByteArray() << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("not in the setup") << QByteArray("4") << false;
+        QTest::newRow("out of range") << QByteArray("999") << false;
+        QTest::newRow("0, the right at one site") << QByteArray("0") << true;
+        QTest::newRow("not in the setup, the right at one site") << QByteArray("4") << true;
     }
     void aNewPageOfAnUnknownPlateIsBlinded()
     {
         QFETCH(QByteArray, plate);
+        QFETCH(bool, rightAtOneSite);
         QVERIFY(editDataFile(*server, QStringLiteral("studies/254/incoming"), [&](QByteArray &queue) {
             queue.replace("2612/0016001|2001|1|2|", QByteArray("2612/0016001|2001|1|" + plate + "|"));
         }));
-        QVERIFY(setPerm(*server, "siteuser", "OSTTABS", "1,2,3,4,6,7,8,10"));
-        QVERIFY(setPerm(*server, "siteuser", "SITES", "1,2"));
-        QVERIFY(setPerm(*server, "siteuser", "PLATES", "*"));
+        const QList<QPair<QByteArray, QByteArray>> common = { { "OSTTABS", "1,2,3,4,6,7,8,10" }, { "PLATES", "*" } };
+        if (rightAtOneSite)
+            QVERIFY(putPerms(*server, "siteuser",
+                permsOf("siteuser",
+                    common + QList<QPair<QByteArray, QByteArray>> { { "SITES", "2" }, { "BLINDEDVAR", "1" } },
+                    common + QList<QPair<QByteArray, QByteArray>> { { "SITES", "1" } })));
+        else
+            QVERIFY(putPerms(*server, "siteuser",
+                permsOf("siteuser", common + QList<QPair<QByteArray, QByteArray>> { { "SITES", "1,2" } })));
         const QByteArray list = "/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&"
                                 "count=20&ascending&by_record&manual=1&readonly=";
         const QByteArray image = "/DEdid?cmd=getimage&imageid=2612/0016001";

@@ -8,46 +8,6 @@
 using ost::VxReply;
 using ost::VxServerProcess;
 
-namespace {
-
-// The demo login's permission XML with the elements of its first record
-// set to the values given; a second record (a further role) is added after
-// it when one is given, as elements in the same form.
-QByteArray permsOf(const char *login, const QList<QPair<QByteArray, QByteArray>> &set,
-    const QList<QPair<QByteArray, QByteArray>> &secondRole = {})
-{
-    QByteArray xml = seedFile(QStringLiteral("studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml"));
-    const auto setIn = [](QByteArray &rec, const QList<QPair<QByteArray, QByteArray>> &values) {
-        for (const auto &v : values) {
-            const QByteArray open = "<" + v.first + ">";
-            const qsizetype from = rec.indexOf(open);
-            const qsizetype to = rec.indexOf(QByteArray("</" + v.first + ">"), from);
-            if (from >= 0 && to >= 0)
-                rec.replace(from + open.size(), to - from - open.size(), v.second);
-        }
-    };
-    const qsizetype from = xml.indexOf("<PERMREC>");
-    const qsizetype to = xml.indexOf("</PERMREC>") + qsizetype(qstrlen("</PERMREC>"));
-    const QByteArray seedRecord = xml.mid(from, to - from);
-    QByteArray first = seedRecord;
-    setIn(first, set);
-    QByteArray records = first;
-    if (!secondRole.isEmpty()) {
-        QByteArray second = seedRecord;
-        setIn(second, secondRole);
-        records += "\n" + second;
-    }
-    return xml.replace(from, to - from, records);
-}
-
-bool putPerms(const VxServerProcess &server, const char *login, const QByteArray &xml)
-{
-    return putDataFile(
-        server, QStringLiteral("studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml"), xml);
-}
-
-} // namespace
-
 // What the canned reports and the server's files give a user is what its
 // rights, as they stand when it asks, let it read.
 class VxServerOutputRights : public QObject

@@ -1740,6 +1740,11 @@ private slots:
         QVERIFY(setLimits(server, "signindelay=100"));
     }
 
+    // A wrong password of a known login and any password of an unknown one
+    // are tried in turns, each pair in both orders, so that a machine busy
+    // with other work slows both alike; the least time of each, over enough
+    // turns that some are quiet, is its cost. A right sign-in after every
+    // fourth failure keeps the login from the waits of five in a row.
     void takesAsLongForAnUnknownLogin()
     {
         VxHttpClient c(server.port());
@@ -1747,15 +1752,26 @@ private slots:
         qint64 wrong = std::numeric_limits<qint64>::max();
         qint64 unknown = wrong;
         QElapsedTimer t;
-        for (int i = 0; i < 4; ++i) {
+        const auto tryWrong = [&] {
             t.start();
-            QVERIFY(!c.signIn("monitor", "wrong"));
+            const bool signedIn = c.signIn("monitor", "wrong");
             wrong = qMin(wrong, t.nsecsElapsed());
+            return !signedIn;
+        };
+        const auto tryUnknown = [&](int i) {
             t.start();
-            QVERIFY(!c.signIn("nosuchuser" + QString::number(i), "wrong"));
+            const bool signedIn = c.signIn("nosuchuser" + QString::number(i), "wrong");
             unknown = qMin(unknown, t.nsecsElapsed());
+            return !signedIn;
+        };
+        for (int i = 0; i < 32; ++i) {
+            if (i % 2 == 0)
+                QVERIFY(tryWrong() && tryUnknown(i));
+            else
+                QVERIFY(tryUnknown(i) && tryWrong());
+            if (i % 4 == 3)
+                QVERIFY(c.signIn("monitor", monitorPassword));
         }
-        QVERIFY(c.signIn("monitor", monitorPassword));
         QVERIFY2(unknown * 2 >= wrong, qPrintable(QStringLiteral("%1 ns against %2 ns").arg(unknown).arg(wrong)));
     }
 
