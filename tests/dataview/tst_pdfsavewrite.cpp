@@ -13,13 +13,10 @@
 
 #include <QAction>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,30 +29,13 @@ class PdfSaveWriteTest : public QObject
     std::unique_ptr<DEdid> w;
     DataForm *form = nullptr;
 
-    QAction *saveAsPdf() const
-    {
-        QAction *found = nullptr;
-        std::function<void(QMenu *)> look = [&](QMenu *m) {
-            for (QAction *a : m->actions()) {
-                if (a->menu())
-                    look(a->menu());
-                else if (a->text() == QLatin1String("&Save As PDF...") && a->isVisible() && a->isEnabled())
-                    found = a;
-            }
-        };
-        for (QAction *top : w->menuBar()->actions())
-            if (top->isVisible() && top->menu())
-                look(top->menu());
-        return found;
-    }
-
     // Save As PDF of every visit of the open page's patient, its completed
     // pages, to `file`; with `room` the disk takes no more than that many
     // bytes of any file while the pages are written. False when the dialog
     // never came.
     bool save(const QString &file, std::optional<rlim_t> room)
     {
-        QAction *action = saveAsPdf();
+        QAction *action = shownMenuAction(*w, QStringLiteral("&Save As PDF..."));
         if (!action)
             return false;
         bool answered = false;

@@ -70,6 +70,28 @@ struct CrfImport
         task = std::make_unique<EdcTask>(session.study.get());
         return true;
     }
+
+    // The Import Patient CRFs dialog of patient 1001 with both pages of the
+    // PDF read and selected; false when a step did not come.
+    bool readIntoDialog(DocForm &form)
+    {
+        form.setStudy(session.study.get());
+        form.setEdcTask(task.get());
+        form.setDefaultKeys(1001, -1, -1, false);
+        // The dialog looks for its renderer beside the program; its table
+        // then reads the file with the build's one.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        FileDialogSeam::setNextAnswer({ crfs.pdf });
+        form.readPDF();
+        if (!form.table())
+            return false;
+        form.table()->reader->gsPath = crfs.vxgs;
+        if (form.table()->readPDF(crfs.pdf) != 2)
+            return false;
+        form.grid()->setDataSource(form.table());
+        form.slotSelectAll();
+        return form.table()->numChecked() == 2;
+    }
 };
 
 } // namespace
@@ -506,22 +528,8 @@ private slots:
         if (!demo.crfs.ready())
             QSKIP("no page renderer or no demo document writer");
         QVERIFY(demo.open(server.port()));
-        const docfixture::DemoCrfs &crfs = demo.crfs;
         DocForm form(nullptr, Qt::Window);
-        form.setStudy(demo.session.study.get());
-        form.setEdcTask(demo.task.get());
-        form.setDefaultKeys(1001, -1, -1, false);
-        // The dialog looks for its renderer beside the program; its table
-        // then reads the file with the build's one.
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        FileDialogSeam::setNextAnswer({ crfs.pdf });
-        form.readPDF();
-        QVERIFY(form.table());
-        form.table()->reader->gsPath = crfs.vxgs;
-        QCOMPARE(form.table()->readPDF(crfs.pdf), 2);
-        form.grid()->setDataSource(form.table());
-        form.slotSelectAll();
-        QCOMPARE(form.table()->numChecked(), 2);
+        QVERIFY(demo.readIntoDialog(form));
 
         EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
         // Whether the pages are new or already filed, no image is stored.
@@ -556,20 +564,8 @@ private slots:
         QString error;
         QVERIFY2(fresh.start(&error), qPrintable(error));
         QVERIFY(demo.open(fresh.port()));
-        const docfixture::DemoCrfs &crfs = demo.crfs;
         DocForm form(nullptr, Qt::Window);
-        form.setStudy(demo.session.study.get());
-        form.setEdcTask(demo.task.get());
-        form.setDefaultKeys(1001, -1, -1, false);
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        FileDialogSeam::setNextAnswer({ crfs.pdf });
-        form.readPDF();
-        QVERIFY(form.table());
-        form.table()->reader->gsPath = crfs.vxgs;
-        QCOMPARE(form.table()->readPDF(crfs.pdf), 2);
-        form.grid()->setDataSource(form.table());
-        form.slotSelectAll();
-        QCOMPARE(form.table()->numChecked(), 2);
+        QVERIFY(demo.readIntoDialog(form));
         const char *pages[] = { "id=1001&plate=2&visit=4", "id=1001&plate=3&visit=4" };
         for (const char *keys : pages)
             QVERIFY(stored(fresh, keys).isEmpty());
