@@ -15,6 +15,7 @@
 #include "output/gui/SubmitForm.h"
 #include "output/gui/images/submit_status.xpm.h"
 #include "tasks/EdcTask.h"
+#include "util/WrittenFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -331,14 +332,17 @@ void DEdid::slotOdmExportStart()
         longJob = false;
         idleClock.restart();
     }
-    // A file that could not be written to its end is no export.
+    // A file that could not be written to its end is no export, and what
+    // it left is no file of one.
     written = odm.saveOdmEnd() && written;
     if (!written) {
+        WrittenFile::removeLeft(s.outputFile);
         failed(QString());
         return;
     }
     // The connection was lost while the records were fetched.
     if (clinical && subjects == -2) {
+        WrittenFile::removeLeft(s.outputFile);
         failed(odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString());
         return;
     }

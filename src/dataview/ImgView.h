@@ -316,7 +316,8 @@ private:
     bool saveOrdinary(SaveMode mode, int site, int studyNumber, bool &sequenceFailed);
     void commitSave(bool deleted);
     void takeStoredStamps(bool deleted);
-    void endSave(bool ok, bool keysMoved = false);
+    void endSave(bool ok, bool keysMoved = false, const QString &cause = QString());
+    QString saveCause() const;
     // A key change's new keys and the working copy under them.
     void takeNewKeys();
     int siteNumber() const;

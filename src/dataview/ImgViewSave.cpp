@@ -159,6 +159,9 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
             ok = saveOrdinary(mode, site, studyNumber, sequenceFailed);
     }
 
+    // The refusal's text, taken before the unlock of the new keys, whose
+    // reply on the same request would clear it.
+    const QString cause = ok ? QString() : saveCause();
     if (!sequenceFailed)
         unlockNewKeys();
     if (ok && keyChange) {
@@ -173,11 +176,17 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
         pageSave.commit();
         emit KeysChanged(item, newSite, newId, newVisit, newPlate, openNewPage);
     } else {
-        endSave(false, false);
+        endSave(false, false, cause);
         return false;
     }
-    endSave(ok, keysMoved);
+    endSave(ok, keysMoved, cause);
     return ok;
+}
+
+// What the request object says of the step that failed.
+QString ImgView::saveCause() const
+{
+    return request ? request->message : tr("Not connected");
 }
 
 // The stored record becomes the workRecord copy: the tree item takes it with
@@ -233,13 +242,12 @@ void ImgView::takeStoredStamps(bool deleted)
 // The progress window goes, a failure is shown with what went through
 // before it, and the key change is over. A stop puts the page back as it
 // was when its save started, its keys with it.
-void ImgView::endSave(bool ok, bool keysMoved)
+void ImgView::endSave(bool ok, bool keysMoved, const QString &cause)
 {
     progressTimer.stop();
     if (progressForm && progressForm->isVisible())
         progressForm->hide();
     if (!ok) {
-        const QString cause = request ? request->message : tr("Not connected");
         const QString text = keysMoved
             ? tr("The page's keys were changed, but its queries and reasons were not saved.<br>Cause: ")
                 + cause.toHtmlEscaped()

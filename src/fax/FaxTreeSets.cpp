@@ -19,6 +19,7 @@
 #include "tasks/gui/TaskSelect.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
+#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
 #include "views/gui/ImpDefnFax.h"
 #include "widgets/MesgForm.h"
@@ -611,5 +612,5 @@ bool FaxTree::doPrintTaskSet(const QString &pdfPath)
     doc.setPlainText(text);
     doc.print(&printer);
     QApplication::restoreOverrideCursor();
-    return pdfPath.isEmpty() || (QFileInfo(pdfPath).isFile() && QFileInfo(pdfPath).size() > 0);
+    return pdfPath.isEmpty() || WrittenFile::keepWholePdf(pdfPath);
 }

@@ -9,6 +9,7 @@
 #include "output/gui/EdcPrint.h"
 #include "output/gui/EmailForm.h"
 #include "util/ExternalPrograms.h"
+#include "util/WrittenFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ void FaxView::slotEmail()
     } else {
         if (!doPrint(true, file))
             return;
-        written = QFileInfo::exists(file);
+        written = WrittenFile::isWholePdf(file);
     }
     QString error;
     const bool sent = written && sendEmail(QString(), to, subject, file, error);

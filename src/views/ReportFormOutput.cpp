@@ -9,6 +9,7 @@
 #include "output/gui/MailPdf.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
+#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/FontForm.h"
@@ -139,8 +140,7 @@ bool ReportForm::doPdf(const QString &fileName)
     printOutput(&printer);
     emit RunLongJob(false);
     QApplication::restoreOverrideCursor();
-    const QFileInfo written(fileName);
-    return written.exists() && written.size() > 0;
+    return WrittenFile::keepWholePdf(fileName);
 }
 
 void ReportForm::printOutput(QPrinter *printer)

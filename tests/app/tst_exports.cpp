@@ -2,6 +2,7 @@
 
 #include "../net/NetTestHelpers.h"
 #include "AppWinsFixture.h"
+#include "FileSizeLimit.h"
 
 #include "app/DEdid.h"
 #include "app/core/ExportTexts.h"
@@ -253,6 +254,39 @@ private slots:
         w->slotOdmExportStart();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")));
+    }
+
+    // A disk that fills part way through the export (the file chosen in
+    // the file dialog as the user chooses it): the export fails and leaves
+    // no cut file; with room again the same export writes the whole file.
+    void aFileCutByAFullDiskIsRemoved()
+    {
+        choose({ "1", "3" });
+        const QString file = out.filePath(QStringLiteral("cut.xml"));
+        FileDialogSeam::setNextAnswer({ file });
+        w->odmForm->fileBtn->click();
+        QCOMPARE(w->odmForm->fileVal->text(), file);
+        {
+            FileSizeLimit room(256);
+            QVERIFY(room.isActive());
+            AskForm::setNextAnswer(1);
+            MesgForm::setNextAnswer(1);
+            w->slotOdmExportStart();
+        }
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("unable to write file")));
+        QVERIFY2(!QFile::exists(file), "the failed export left its file");
+
+        AskForm::setNextAnswer(1);
+        DisplayForm::setNextAnswer(1);
+        w->slotOdmExportStart();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("ODM export completed!")));
+        QFile xml(file);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QVERIFY(xml.size() > 256);
+        QVERIFY(xml.readAll().trimmed().endsWith("</ODM>"));
     }
 };
 OST_TEST(OdmExportStartTest)

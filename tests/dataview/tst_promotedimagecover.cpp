@@ -1,6 +1,6 @@
 #include "ImageNames.h"
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PagePixels.h"
 #include "VxServerProcess.h"
@@ -296,18 +296,7 @@ private slots:
         for (qint64 patient : { 1001, 1002 }) {
             QVERIFY(openFromTree(form, 1, patient, 3, 2));
             ModalSeam::clear();
-            QAction *save = nullptr;
-            std::function<void(QMenu *)> look = [&](QMenu *m) {
-                for (QAction *a : m->actions()) {
-                    if (a->menu())
-                        look(a->menu());
-                    else if (a->text() == QLatin1String("&Save As PDF...") && a->isVisible() && a->isEnabled())
-                        save = a;
-                }
-            };
-            for (QAction *top : w->menuBar()->actions())
-                if (top->isVisible() && top->menu())
-                    look(top->menu());
+            QAction *save = shownMenuAction(*w, QStringLiteral("&Save As PDF..."));
             QVERIFY(save);
             // In the dialog: the current page, its primary image only, the
             // file; OK. The count of pages printed is answered.

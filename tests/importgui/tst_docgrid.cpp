@@ -18,6 +18,7 @@
 #include "widgets/LookForm.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,28 @@ struct CrfImport
             return false;
         task = std::make_unique<EdcTask>(session.study.get());
         return true;
+    }
+
+    // The Import Patient CRFs dialog of patient 1001 with both pages of the
+    // PDF read and selected; false when a step did not come.
+    bool readIntoDialog(DocForm &form)
+    {
+        form.setStudy(session.study.get());
+        form.setEdcTask(task.get());
+        form.setDefaultKeys(1001, -1, -1, false);
+        // The dialog looks for its renderer beside the program; its table
+        // then reads the file with the build's one.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        FileDialogSeam::setNextAnswer({ crfs.pdf });
+        form.readPDF();
+        if (!form.table())
+            return false;
+        form.table()->reader->gsPath = crfs.vxgs;
+        if (form.table()->readPDF(crfs.pdf) != 2)
+            return false;
+        form.grid()->setDataSource(form.table());
+        form.slotSelectAll();
+        return form.table()->numChecked() == 2;
     }
 };
 
@@ -497,30 +520,16 @@ private slots:
     }
 
     // An import that imports nothing leaves the dialog open with its pages
-    // selected and shows no log of its own; showLog then shows each page's
-    // refusal with the server's reason.
+    // selected and shows its log at once: each page's refusal with the
+    // server's reason.
     void importOfNothingKeepsItsPages()
     {
         CrfImport demo;
         if (!demo.crfs.ready())
             QSKIP("no page renderer or no demo document writer");
         QVERIFY(demo.open(server.port()));
-        const docfixture::DemoCrfs &crfs = demo.crfs;
         DocForm form(nullptr, Qt::Window);
-        form.setStudy(demo.session.study.get());
-        form.setEdcTask(demo.task.get());
-        form.setDefaultKeys(1001, -1, -1, false);
-        // The dialog looks for its renderer beside the program; its table
-        // then reads the file with the build's one.
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        FileDialogSeam::setNextAnswer({ crfs.pdf });
-        form.readPDF();
-        QVERIFY(form.table());
-        form.table()->reader->gsPath = crfs.vxgs;
-        QCOMPARE(form.table()->readPDF(crfs.pdf), 2);
-        form.grid()->setDataSource(form.table());
-        form.slotSelectAll();
-        QCOMPARE(form.table()->numChecked(), 2);
+        QVERIFY(demo.readIntoDialog(form));
 
         EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
         // Whether the pages are new or already filed, no image is stored.
@@ -530,17 +539,71 @@ private slots:
         form.slotImport();
         server.clearFaults();
         EDC::setPasswordPrompt(nullptr);
-        QVERIFY(ModalSeam::lastDialog() != QStringLiteral("DisplayForm"));
-        QCOMPARE(ModalSeam::pending(), 1);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QCOMPARE(ModalSeam::pending(), 0);
         QVERIFY(form.result() != QDialog::Accepted);
         QCOMPARE(form.table()->numChecked(), 2);
-        form.showLog();
-        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Patient CRFs"));
         const QString log = ModalSeam::lastText();
         QVERIFY2(log.contains(QLatin1String("       0  pages imported")), qPrintable(log));
         QCOMPARE(log.count(QLatin1String("|rejected: Disk full")), 2);
         form.reject();
+    }
+
+    // Patient 1001's barcoded PDF, both pages to 1001, whose page saves the
+    // server refuses after it stored their images: the log comes at once
+    // and names each page refused, why, and its image, which the server
+    // then holds and no page carries; the same import then stores both.
+    void aRefusedPageSaveNamesTheImageItLeft()
+    {
+        CrfImport demo;
+        if (!demo.crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        // A store of its own, where patient 1001's pages are not yet filed.
+        ost::VxServerProcess fresh;
+        QString error;
+        QVERIFY2(fresh.start(&error), qPrintable(error));
+        QVERIFY(demo.open(fresh.port()));
+        DocForm form(nullptr, Qt::Window);
+        QVERIFY(demo.readIntoDialog(form));
+        const char *pages[] = { "id=1001&plate=2&visit=4", "id=1001&plate=3&visit=4" };
+        for (const char *keys : pages)
+            QVERIFY(stored(fresh, keys).isEmpty());
+
+        const QString images = fresh.dataDir() + QStringLiteral("/studies/254/images/");
+        const QStringList before = QDir(images).entryList(QDir::Files);
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        QVERIFY(fresh.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        form.slotImport();
+        fresh.clearFaults();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Patient CRFs"));
+        const QString log = ModalSeam::lastText();
+        QVERIFY(form.result() != QDialog::Accepted);
+        QVERIFY2(log.contains(QLatin1String("       0  pages imported")), qPrintable(log));
+        // The images the server took: the files new in its images folder.
+        QStringList names;
+        for (const QString &file : QDir(images).entryList(QDir::Files))
+            if (!before.contains(file))
+                names << file.section(QLatin1Char('.'), 0, 0).replace(QLatin1Char('_'), QLatin1Char('/'));
+        QCOMPARE(names.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString &name = names.at(i);
+            const QString line = log.split(QLatin1Char('\n')).filter(name).value(0);
+            QVERIFY2(line.startsWith(QLatin1String("1001 ")), qPrintable(log));
+            QVERIFY2(line.contains(QLatin1String("|rejected: The store is busy")), qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("image %1 stored on the server, carried by no page").arg(name)),
+                qPrintable(line));
+            QVERIFY(stored(fresh, pages[i]).isEmpty());
+        }
+
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        form.slotImport();
+        EDC::setPasswordPrompt(nullptr);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        for (const char *keys : pages)
+            QVERIFY2(stored(fresh, keys).startsWith("d|"), keys);
     }
 };
 

@@ -25,13 +25,17 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 // For initTestCase: the settings in the test's own folder, vxserver started
@@ -99,6 +103,25 @@ inline bool showView(DEdid &w, int view)
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     return true;
+}
+
+// The main window's menu command of that text, visible and enabled, found
+// in its menus and their submenus as a user looks for it; null when none.
+inline QAction *shownMenuAction(DEdid &w, const QString &text)
+{
+    QAction *found = nullptr;
+    std::function<void(QMenu *)> look = [&](QMenu *m) {
+        for (QAction *a : m->actions()) {
+            if (a->menu())
+                look(a->menu());
+            else if (a->text() == text && a->isVisible() && a->isEnabled())
+                found = a;
+        }
+    };
+    for (QAction *top : w.menuBar()->actions())
+        if (top->isVisible() && top->menu())
+            look(top->menu());
+    return found;
 }
 
 // Signs in and shows the Data view with the main window active, as a user

@@ -14,6 +14,7 @@
 #include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
+#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
@@ -477,7 +478,7 @@ void BatchEditForm::slotSaveLogPDF()
     }
     doPrint(isShowHtmlMode(), file);
     // A PDF that did not reach the disk is reported.
-    if (!QFile::exists(file) || QFile(file).size() == 0)
+    if (!WrittenFile::keepWholePdf(file))
         MesgForm::critical(this, title, asText(tr("unable to write PDF to file '%1'.").arg(file)));
 }
 

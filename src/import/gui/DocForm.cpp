@@ -447,9 +447,12 @@ void DocForm::slotImport()
         accept();
         if (taskCreated)
             emit TaskCreated(true);
+        return;
     }
-    // Nothing was imported: the dialog stays open with its pages; the log
-    // holds each page's refusal for showLog.
+    // Nothing was imported: the dialog stays open with its pages, and the
+    // log says at once which pages were refused and why.
+    if (!docTable->getDocImpLog().isEmpty())
+        showLog();
 }
 
 void DocForm::slotSelectAll()

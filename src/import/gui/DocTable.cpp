@@ -1810,6 +1810,13 @@ bool DocTable::newRecord(int row, const QString &imageId, QByteArray &body, QStr
     return true;
 }
 
+// Why the server did not store a page: its own words, or its status when
+// it gave none.
+QString DocTable::refusal(int status) const
+{
+    return requestError.isEmpty() ? tr("the server answered %1").arg(status) : requestError;
+}
+
 bool DocTable::reqPutRecord(int row)
 {
     requestError.clear();
@@ -1865,23 +1872,34 @@ bool DocTable::reqPutRecord(int row)
     DB *db = study->getDB();
     if (primary) {
         db->saveImage(this, imageId, QStringLiteral("png"), png);
-        if (waitReply() != 200) {
-            log(patient, visit, plate, imageId, tr("rejected: ") + requestError);
+        const int stored = waitReply();
+        if (stored != 200) {
+            log(patient, visit, plate, imageId, tr("rejected: ") + refusal(stored));
             return false;
         }
+        // From here on the image is on the server: a page that is then not
+        // stored leaves it carried by no page, which the log says, as the
+        // server has no way to take an image back.
+        const QString uncarried = tr("; image %1 stored on the server, carried by no page").arg(imageId);
         QByteArray body;
         if (!newRecord(row, imageId, body, message)) {
-            log(patient, visit, plate, imageId, tr("rejected: ") + tr("unable to build the record"));
+            log(patient, visit, plate, imageId, tr("rejected: ") + tr("unable to build the record") + uncarried);
             return false;
         }
         db->putRecord(this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body));
+        const int status = waitReply();
+        if (status != 200) {
+            log(patient, visit, plate, imageId, tr("rejected: ") + refusal(status) + uncarried);
+            return false;
+        }
     } else {
         db->attachSecondary(
             this, imageId, QStringLiteral("png"), quint64(patient), unsigned(plate), unsigned(visit), png);
-    }
-    if (waitReply() != 200) {
-        log(patient, visit, plate, imageId, tr("rejected: ") + requestError);
-        return false;
+        const int status = waitReply();
+        if (status != 200) {
+            log(patient, visit, plate, imageId, tr("rejected: ") + refusal(status));
+            return false;
+        }
     }
     log(patient, visit, plate, imageId, message);
     bool checkDefaults = true;

@@ -122,6 +122,7 @@ public:
     void buildRecord(QTextStream &reply);
     void clearRecs();
     bool reqPutRecord(int row);
+    QString refusal(int status) const;
     bool newRecord(int row, const QString &imageId, QByteArray &body, QString &message);
     bool reqRasterID(QString &imageId);
     bool reqNotifyReceipt(const QString &group, int pages);

@@ -13,6 +13,7 @@
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
+#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
@@ -111,7 +112,7 @@ bool FindMeta::doPrint(const QString &pdfFile)
     doc.print(&printer);
     QApplication::restoreOverrideCursor();
     // A PDF that was not written is a failure, not a report.
-    if (!pdfFile.isEmpty() && QFileInfo(pdfFile).size() <= 0)
+    if (!pdfFile.isEmpty() && !WrittenFile::keepWholePdf(pdfFile))
         return false;
     return true;
 }

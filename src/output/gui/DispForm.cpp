@@ -4,6 +4,7 @@
 #include "output/gui/EmailForm.h"
 #include "util/ClientModes.h"
 #include "util/ExternalPrograms.h"
+#include "util/WrittenFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ void DispForm::doEmail(bool landscape)
         doc->setDefaultFont(font);
         doc->setDefaultTextOption(option);
         // Only a PDF that was written goes out.
-        if (QFileInfo(pdf).size() > 0)
+        if (WrittenFile::isWholePdf(pdf))
             sent = sendEmail(QString(), address, subject, pdf, error);
         else
             error = tr("The PDF file could not be written.");

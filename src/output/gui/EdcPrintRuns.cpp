@@ -11,11 +11,11 @@
 #include "tasks/EdcTask.h"
 #include "tasks/TaskTree.h"
 #include "util/TextFunctions.h"
+#include "util/WrittenFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -458,13 +458,17 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
     }
     const QString notFound = notFoundMessage(fax, options, sideBySideRun);
     if (!notFound.isEmpty()) {
-        if (!fax && QFileInfo::exists(pdfFileName))
-            QFile::remove(pdfFileName);
+        if (!fax)
+            WrittenFile::removeLeft(pdfFileName);
         showMessage(tr(" - Save As PDF"), notFound, false);
         return;
     }
-    if (!ended || !QFileInfo(pdfFileName).isFile())
+    // Drawn pages are no save until the file holds them: a full disk
+    // leaves an empty or cut file behind the painter's end.
+    if (!WrittenFile::keepWholePdf(pdfFileName) || !ended) {
+        WrittenFile::removeLeft(pdfFileName);
         showNotWritten(pdfFileName);
+    }
 }
 
 void EdcPrint::print(int output, int options, bool allImages)
@@ -614,6 +618,8 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
     }
     const bool ended = painter.end();
     endProgress();
-    if (save && (!ended || !QFileInfo(pdfFileName).isFile()))
+    if (save && (!WrittenFile::keepWholePdf(pdfFileName) || !ended)) {
+        WrittenFile::removeLeft(pdfFileName);
         showNotWritten(pdfFileName);
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/core/AppInfo.h"
 #include "output/gui/EmailForm.h"
 #include "util/ExternalPrograms.h"
+#include "util/WrittenFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ void mailPdf(QWidget *parent, EmailForm *mail, const QString &fallbackName,
     if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
         name = fallbackName;
     const QString path = folder.filePath(name);
-    if (!write(path) || !QFileInfo::exists(path)) {
+    if (!write(path) || !WrittenFile::isWholePdf(path)) {
         QFile::remove(path);
         return;
     }

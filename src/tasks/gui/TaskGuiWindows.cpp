@@ -5,6 +5,7 @@
 #include "tasks/gui/TaskMesg.h"
 #include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
+#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -152,6 +153,6 @@ bool TaskGuiWindows::printText(const QString &text, const QString &fileName, con
     doc.setPlainText(text);
     doc.print(&printer);
     QApplication::restoreOverrideCursor();
-    // A file that is not there afterwards was not written.
-    return fileName.isEmpty() || (QFileInfo(fileName).isFile() && QFileInfo(fileName).size() > 0);
+    // A file that is not whole afterwards was not written.
+    return fileName.isEmpty() || WrittenFile::keepWholePdf(fileName);
 }

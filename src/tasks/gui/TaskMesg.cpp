@@ -4,6 +4,7 @@
 #include "util/ClientModes.h"
 #include "util/ExternalPrograms.h"
 #include "util/TextFunctions.h"
+#include "util/WrittenFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/WidgetServices.h"
@@ -132,7 +133,7 @@ void TaskMesg::doEmail()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printInstructions(&printer);
-        if (!QFileInfo::exists(pdf))
+        if (!WrittenFile::isWholePdf(pdf))
             error = tr("Unable to create the PDF file.");
         else
             sent = sendEmail(QString(), to, subject, pdf, error);

@@ -1,6 +1,7 @@
 #include "util/gui/PdfDocument.h"
 
 #include "util/SearchTerms.h"
+#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ bool savePDFDocument(QWidget *parent, QTextDocument *document, QString &error)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     document->print(&printer);
-    if (!QFile::exists(fileName)) {
+    if (!WrittenFile::keepWholePdf(fileName)) {
         error = QCoreApplication::translate("QCoreApplication", "Unable to write file %1.").arg(fileName);
         return false;
     }

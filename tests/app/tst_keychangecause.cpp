@@ -1,0 +1,113 @@
+// A key change the server refuses, through the real main window against
+// the stand-in server: the save error says why in the server's own words,
+// also when the new keys' lock is given back after the refusal; the same
+// change then goes through and the store holds the page at its new keys.
+
+#include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+#include "WhenModal.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "dataview/DataForm.h"
+#include "dataview/KeyForm.h"
+#include "login/gui/InputForm.h"
+#include "widgets/ModalSeam.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+class KeyChangeCauseTest : public MainWindowRoadTest
+{
+    Q_OBJECT
+
+    // Page > Change Keys of the open enrolment page of patient 1002 to
+    // patient 1005, saved final, the password asked answered.
+    static void changeTo1005(DEdid &w)
+    {
+        whenModal<KeyForm>([](KeyForm *dialog) {
+            dialog->newSite = 1;
+            dialog->oldPatient = 1002;
+            dialog->newPatient = 1005;
+            dialog->oldVisit = dialog->newVisit = 0;
+            dialog->oldPlate = dialog->newPlate = 1;
+            dialog->existingFound = false;
+            dialog->keepExisting = false;
+            dialog->compatible = true;
+            dialog->openNewPage = false;
+            dialog->saveMode = SAVE_FINAL;
+            dialog->rsnVal->setPlainText(QStringLiteral("Patient misread"));
+            whenModal<InputForm>([](InputForm *prompt) {
+                if (prompt->nameVal->isVisible())
+                    prompt->nameVal->setText(QStringLiteral("monitor"));
+                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+                prompt->okBtn->click();
+            });
+            dialog->accept();
+        });
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->pageMenu()->row(EDC_DataPageFixKey)->trigger();
+    }
+
+private slots:
+    void theRefusalSaysWhy_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the store held") << 503 << "The store is busy";
+        QTest::newRow("queries at the new keys")
+            << 403 << "No permission to delete the queries and reasons at the new keys";
+        QTest::newRow("not changed") << 500 << "The keys could not be changed";
+    }
+
+    void theRefusalSaysWhy()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QByteArray before = server.storedPage("id=1002&visit=0&plate=1");
+        QVERIFY(before.startsWith("d|"));
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1002, 0, 1));
+        QVERIFY(server.faultStatus(QStringLiteral("changekeys"), status, reason));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        server.clearLog();
+        changeTo1005(*w);
+        server.clearFaults();
+        QVERIFY2(server.requestLog().contains("cmd=changekeys"), "the key change was never sent");
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Error in saving record changes.<br>Cause: ") + reason),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage("id=1002&visit=0&plate=1"), before);
+        QVERIFY(server.storedPage("id=1005&visit=0&plate=1").isEmpty());
+    }
+
+    // After a refusal, the same change goes through: the page is at
+    // patient 1005 and no longer at 1002.
+    void thenTheChangeGoesThrough()
+    {
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1002, 0, 1));
+        QVERIFY(server.faultStatus(QStringLiteral("changekeys"), 503, QStringLiteral("The store is busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        changeTo1005(*w);
+        server.clearFaults();
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The store is busy")));
+        ModalSeam::clear();
+        QCOMPARE(openFromTree(form, 1, 1002, 0, 1) != nullptr, true);
+        changeTo1005(*w);
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        const QByteArray moved = server.storedPage("id=1005&visit=0&plate=1");
+        QVERIFY2(moved.startsWith("d|1|"), moved.constData());
+        QVERIFY2(moved.contains("|254|1|000|01005|DEF|01/01/1980|"), moved.constData());
+        QVERIFY(server.storedPage("id=1002&visit=0&plate=1").isEmpty());
+    }
+};
+OST_TEST(KeyChangeCauseTest)
+#include "tst_keychangecause.moc"

@@ -1,0 +1,118 @@
+// Data > Save As PDF of a patient's pages, asked as a user asks it, against
+// vxserver: a file system that fills while the PDF is written is a failure
+// the user is told of, and nothing of the file is left; the same save with
+// room writes the whole PDF and says nothing.
+
+#include "FileSizeLimit.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "PdfTools.h"
+#include "VxServerProcess.h"
+
+#include "dataview/PrintForm.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class PdfSaveWriteTest : public QObject
+{
+    Q_OBJECT
+
+    ost::VxServerProcess server;
+    QTemporaryDir home;
+    std::unique_ptr<DEdid> w;
+    DataForm *form = nullptr;
+
+    // Save As PDF of every visit of the open page's patient, its completed
+    // pages, to `file`; with `room` the disk takes no more than that many
+    // bytes of any file while the pages are written. False when the dialog
+    // never came.
+    bool save(const QString &file, std::optional<rlim_t> room)
+    {
+        QAction *action = shownMenuAction(*w, QStringLiteral("&Save As PDF..."));
+        if (!action)
+            return false;
+        bool answered = false;
+        std::unique_ptr<FileSizeLimit> limit;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&]() {
+            auto *dialog = qobject_cast<PrintForm *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            dialog->allChk->setChecked(true);
+            dialog->dataCk->setChecked(true);
+            dialog->blankCk->setChecked(false);
+            dialog->imageCk->setChecked(false);
+            dialog->fileName->setText(file);
+            answered = true;
+            if (room)
+                limit = std::make_unique<FileSizeLimit>(*room);
+            dialog->okBtn->click();
+        });
+        poll.start();
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        action->trigger();
+        poll.stop();
+        const bool limited = !room || (limit && limit->isActive());
+        limit.reset();
+        return answered && limited;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+        w = makeMainWindow();
+        form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 3, 3001, 0, 1));
+    }
+
+    void cleanupTestCase() { w.reset(); }
+
+    // Full from the first byte (an empty file was left) and full part way
+    // (a cut one): the error names the file, and the file is gone.
+    void aFullDiskIsAFailure_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("full from the start") << 0;
+        QTest::newRow("full part way") << 8192;
+    }
+
+    void aFullDiskIsAFailure()
+    {
+        QFETCH(int, room);
+        const QString file = home.filePath(QStringLiteral("full-%1.pdf").arg(room));
+        QVERIFY(save(file, rlim_t(room)));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Unable to write the PDF file")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(file));
+        QVERIFY2(!QFile::exists(file), "the failed save left its file");
+    }
+
+    // With room, the same save writes both of the patient's completed pages
+    // and says nothing.
+    void withRoomTheSaveIsWhole()
+    {
+        const QString file = home.filePath(QStringLiteral("3001.pdf"));
+        QVERIFY(save(file, std::nullopt));
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(ModalSeam::pending(), 1);
+        QVERIFY(pdfChecks(file));
+        QCOMPARE(pdfPageCount(file), 2);
+    }
+};
+OST_TEST(PdfSaveWriteTest)
+#include "tst_pdfsavewrite.moc"
