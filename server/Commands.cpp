@@ -2239,10 +2239,22 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
 }
 
 // The keys a record line names: the session's study, and its patient,
-// visit and plate fields.
-RecordKeys Commands::keysOfLine(const QStringList &f) const
+// visit and plate fields, each in plain decimal digits within its range as
+// the request's parameters are (a patient of 64 bits, a visit and a plate
+// of 32). False for any other text: a sign, a blank, a letter, another
+// script's digits or a number past its range would be read as keys its
+// text does not give, and be stored so.
+bool Commands::keysOfLine(const QStringList &f, RecordKeys &k) const
 {
-    return { session.study, f.value(6).toULongLong(), f.value(5).toUInt(), f.value(4).toUInt() };
+    constexpr quint64 most32 = std::numeric_limits<quint32>::max();
+    quint64 pid = 0;
+    quint64 visit = 0;
+    quint64 plate = 0;
+    if (!HttpRequest::isPlainNumber(f.value(6), &pid) || !HttpRequest::isPlainNumber(f.value(5), &visit, most32)
+        || !HttpRequest::isPlainNumber(f.value(4), &plate, most32))
+        return false;
+    k = { session.study, pid, unsigned(visit), unsigned(plate) };
+    return true;
 }
 
 // The new keys come in the body's first record line, a whole line of a
@@ -2265,7 +2277,10 @@ bool Commands::newKeysRefused(const QByteArray &body, KeyChange &c, HttpReply &r
         refusal = HttpReply::make(kind, 500, "No record line with the new keys");
         return true;
     }
-    c.to = keysOfLine(c.f);
+    if (!keysOfLine(c.f, c.to)) {
+        refusal = HttpReply::make(kind, 400, "The new keys are not plain decimal numbers");
+        return true;
+    }
     if (!current->hasPlate(c.to.plate)) {
         refusal = HttpReply::make(kind, 404, "Plate " + QByteArray::number(c.to.plate) + " is not defined");
         return true;

@@ -150,7 +150,7 @@ private:
     // from one to the next (see its definition). A refusal, or a move of a
     // secondary image alone (taken), sets the reply and answers true.
     struct KeyChange;
-    RecordKeys keysOfLine(const QStringList &fields) const;
+    bool keysOfLine(const QStringList &fields, RecordKeys &k) const;
     bool newKeysRefused(const QByteArray &body, KeyChange &c, HttpReply &refusal) const;
     bool keyRightsRefused(KeyChange &c, HttpReply &refusal) const;
     bool keyChangePagesRefused(KeyChange &c, HttpReply &refusal) const;

@@ -98,7 +98,7 @@ bool HttpRequest::parseTarget()
     return true;
 }
 
-bool HttpRequest::isPlainNumber(const QString &text, quint64 *out)
+bool HttpRequest::isPlainNumber(const QString &text, quint64 *out, quint64 most)
 {
     if (text.isEmpty() || text.size() > 20)
         return false;
@@ -107,6 +107,7 @@ bool HttpRequest::isPlainNumber(const QString &text, quint64 *out)
             return false;
     bool ok = false;
     const quint64 n = text.toULongLong(&ok);
+    ok = ok && n <= most;
     if (ok && out)
         *out = n;
     return ok;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QObject;
@@ -39,7 +40,9 @@ struct HttpRequest
     // The parameter as a plain decimal number: digits only, no blank, sign
     // or other character; false when absent, malformed or too large.
     bool number(const QString &key, quint64 &out) const;
-    static bool isPlainNumber(const QString &text, quint64 *out = nullptr);
+    // The text as such a number, at most most.
+    static bool isPlainNumber(
+        const QString &text, quint64 *out = nullptr, quint64 most = std::numeric_limits<quint64>::max());
     // The target as the request log shows it: password values as "***".
     QByteArray loggedTarget() const;
     // A parameter or field name that may carry a password ("password",

@@ -544,10 +544,12 @@ bool ServiceCommands::filingKeysRefusal(const HttpRequest &req, FilingKeys &keys
             req.value(QStringLiteral("visit")) };
     }
     keys.pages.removeDuplicates();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    // Each key is left empty (the page stays to be identified) or is a plain
+    // decimal number of 32 bits, as a record line's keys are: any other text
+    // would be filed as keys it does not give.
     for (const QString *key : { &keys.study, &keys.plate, &keys.visit })
-        if (!digits.match(*key).hasMatch()) {
-            refusal = HttpReply::make(kind, 500, "Bad study, plate or visit");
+        if (!key->isEmpty() && !HttpRequest::isPlainNumber(*key, nullptr, std::numeric_limits<quint32>::max())) {
+            refusal = HttpReply::make(kind, 400, "The study, plate or visit is not a plain decimal number");
             return true;
         }
     return false;

@@ -1151,23 +1151,49 @@ bool ServiceCommands::mayStoreAhead(const QString &file) const
     return prefix.left(4) < Store::thisWeek();
 }
 
-// The images the login stored ahead of their pages count until a page
-// carries them (or they are gone): a client names each in its next save,
-// so only images stored and never named add up.
+// The images the login stored ahead of their pages count while no page
+// names them, as they stand at the ask: one a page named leaves the count
+// and is watched by the store, which gives it back once no page names it
+// (the page named another image, or went), so that it counts again. Only
+// the images no page names are read here, never the study's pages.
 bool ServiceCommands::aheadBoundPassed(qint64 length) const
 {
     QList<VxServer::AheadImage> &held = server.imagesAheadOf(session.login);
+    Store &db = server.store();
+    for (const auto &[study, file] : db.imagesNoLongerNamed(session.login)) {
+        const auto same = [&](const VxServer::AheadImage &a) { return a.study == study && a.file == file; };
+        if (std::none_of(held.cbegin(), held.cend(), same))
+            held.append({ study, file, -1 });
+    }
     qint64 bytes = length;
+    qsizetype count = 0;
     for (auto it = held.begin(); it != held.end();) {
         const StudyFolder *st = server.study(it->study);
-        if (!st || carriesImageFile(*st, it->file) || !imageStored(st->path() + QStringLiteral("/images/"), it->file)) {
+        const QString dir = st ? st->path() + QStringLiteral("/images/") : QString();
+        if (!st || !imageStored(dir, it->file)) {
             it = held.erase(it);
             continue;
         }
+        const QStringList names = namesOfImageFile(it->file);
+        const bool named = std::any_of(names.cbegin(), names.cend(),
+            [&](const QString &name) { return !db.pagesWithImage(st->number(), name).isEmpty(); });
+        if (named && db.watchNamedImage(session.login, it->study, it->file, names)) {
+            it = held.erase(it);
+            continue;
+        }
+        // A page of the queue of new pages names it: that page is not
+        // watched, and the image is asked again at every image.
+        if (named || carriesImageFile(*st, it->file)) {
+            ++it;
+            continue;
+        }
+        if (it->bytes < 0)
+            it->bytes = QFileInfo(dir + it->file + QLatin1Char('.') + StudyFolder::storedFormat(dir, it->file)).size();
         bytes += it->bytes;
+        ++count;
         ++it;
     }
-    return held.size() >= VxServer::mostImagesAhead || bytes > VxServer::mostBytesAhead;
+    return count >= VxServer::mostImagesAhead || bytes > VxServer::mostBytesAhead;
 }
 
 // Whether a page of the study, stored or new, carries the image file under

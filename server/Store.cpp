@@ -268,6 +268,10 @@ bool Store::open(const QString &path, QString &error)
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
+    if (!watchNamedImages()) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
     lengthenLog(path);
     return true;
 }
@@ -1124,4 +1128,68 @@ bool Store::prefixOwner(const QString &prefix, QString &login, unsigned &study)
     login = s.text(0);
     study = unsigned(s.integer(1));
     return true;
+}
+
+namespace {
+
+// The images stored ahead of their pages that a page names, by each of
+// their names, and those a page stopped naming: triggers note a record or
+// secondary line that goes or names another image, in the write's own
+// transaction, so that what a login holds ahead is known at its next image
+// without reading the pages.
+const char *const namedImages = R"(
+CREATE TEMP TABLE IF NOT EXISTS ahead_named(study INTEGER, image TEXT, file TEXT, login TEXT,
+  PRIMARY KEY(study, image));
+CREATE TEMP TABLE IF NOT EXISTS ahead_left(login TEXT, study INTEGER, file TEXT, PRIMARY KEY(login, study, file));
+)";
+
+} // namespace
+
+bool Store::watchNamedImages()
+{
+    bool ok = exec(namedImages);
+    for (const char *table : { "records", "secondary" })
+        for (const char *event : { "UPDATE OF image", "DELETE" }) {
+            const QByteArray when = qstrcmp(event, "DELETE") == 0 ? "" : " WHEN OLD.image IS NOT NEW.image";
+            const QByteArray name = QByteArray(table) + (when.isEmpty() ? "_goes" : "_names_another");
+            const QByteArray sql = "CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON main." + table
+                + when
+                + " BEGIN INSERT OR IGNORE INTO ahead_left SELECT login, study, file FROM ahead_named"
+                  " WHERE study=OLD.study AND image=OLD.image; END";
+            ok = ok && exec(sql.constData());
+        }
+    return ok;
+}
+
+bool Store::watchNamedImage(const QString &login, unsigned study, const QString &file, const QStringList &names)
+{
+    bool ok = true;
+    for (const QString &name : names) {
+        Stmt s(statements, "INSERT OR REPLACE INTO ahead_named VALUES(?, ?, ?, ?)");
+        s.bind(qint64(study)).bind(name).bind(file).bind(login);
+        ok = s.run() && ok;
+    }
+    return ok;
+}
+
+QList<QPair<unsigned, QString>> Store::imagesNoLongerNamed(const QString &login)
+{
+    QList<QPair<unsigned, QString>> out;
+    {
+        Stmt s(statements, "SELECT study, file FROM ahead_left WHERE login=?");
+        s.bind(login);
+        while (s.step())
+            out.append({ unsigned(s.integer(0)), s.text(1) });
+    }
+    if (out.isEmpty())
+        return out;
+    for (const auto &[study, file] : std::as_const(out)) {
+        Stmt named(statements, "DELETE FROM ahead_named WHERE study=? AND file=?");
+        named.bind(qint64(study)).bind(file);
+        named.run();
+    }
+    Stmt left(statements, "DELETE FROM ahead_left WHERE login=?");
+    left.bind(login);
+    left.run();
+    return out;
 }

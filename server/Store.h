@@ -218,6 +218,16 @@ public:
     // The login and study the prefix was given to; false when none was.
     bool prefixOwner(const QString &prefix, QString &login, unsigned &study);
 
+    // Images a login stored ahead of their pages that a page names now,
+    // under each of their names: the store notes each that a page stops
+    // naming (its record or secondary line goes, or names another image),
+    // in the write's own transaction, so that the image counts again for its
+    // login. Kept for the life of the open file, in its temporary tables.
+    bool watchNamedImage(const QString &login, unsigned study, const QString &file, const QStringList &names);
+    // The images of the login a page stopped naming since they were
+    // watched, (study, file) each, no longer watched.
+    QList<QPair<unsigned, QString>> imagesNoLongerNamed(const QString &login);
+
     // The statements prepared once and kept for the life of the file: those
     // not in use, and the texts kept at all, by the address of a fixed SQL
     // text and by the text of one composed as the program runs.
@@ -234,6 +244,7 @@ private:
     bool exec(const char *sql);
     bool addRecord(const RecordKeys &k, const QString &line, const QString &image);
     bool addImageColumn();
+    bool watchNamedImages();
     void lengthenLog(const QString &path);
     // A write that may give the page a secondary, query, reason or marker.
     void mayAddMeta(const RecordKeys &k) { recordOnly.remove(k); }

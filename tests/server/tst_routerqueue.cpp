@@ -192,6 +192,14 @@ private slots:
         QTest::newRow("no such plate") << QByteArray(
             "/DEdid?cmd=identifyrouterimage&faxlist=2612.0003001&study=254&plate=9")
                                        << 404;
+        // A key of the record is a plain decimal number of 32 bits, or left
+        // empty: the page would be filed at another visit than it names.
+        QTest::newRow("record's visit past 32 bits") << QByteArray(
+            "/DEdid?cmd=identifyrouterimage&record=0%7C0%7C2612%2F0003001%7C254%7C2%7C4294967297&format=png")
+                                                     << 400;
+        QTest::newRow("record's plate signed")
+            << QByteArray("/DEdid?cmd=identifyrouterimage&record=0%7C0%7C2612%2F0003001%7C254%7C%2B2%7C1&format=png")
+            << 400;
         QTest::newRow("fax held by the other session")
             << QByteArray("/DEdid?cmd=identifyrouterimage&faxlist=2612.0003001&study=254&plate=1") << 409;
     }
