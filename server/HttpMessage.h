@@ -86,8 +86,6 @@ struct HttpReply
     QByteArray reason;
     QByteArray contentType;
     QByteArray body;
-    // The reply goes out only after this many milliseconds.
-    int delayMs = 0;
     // Work still to do before the reply goes out, and whether its body is
     // then to be compressed (the request asked "compress").
     std::shared_ptr<ReplyWork> work;

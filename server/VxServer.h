@@ -112,6 +112,9 @@ public:
     // most one login may hold.
     int sessionsOf(const QString &login, quint64 besides) const;
     static constexpr int mostSessionsPerLogin = 16;
+    // A login's sign-ins waiting at once (for their delay or their hash):
+    // as many as the connections it may hold.
+    static constexpr int mostSignInsWaiting = mostSessionsPerLogin;
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
