@@ -128,4 +128,46 @@ private slots:
 };
 OST_TEST(VxServerSignInFlood)
 
+// One plate's queries are read by the plate, in a store made before the
+// index as well: a search of a plate's queries passes over no other
+// plate's.
+class VxServerPlateQueries : public VxServerTest
+{
+    Q_OBJECT
+
+    QByteArray indexColumns()
+    {
+        QByteArray columns;
+        return onStore(server, "SELECT group_concat(name) FROM pragma_index_info('queries_plate')", &columns)
+            ? columns
+            : QByteArray("unreadable");
+    }
+
+private slots:
+    void aPlatesQueriesAreReadByThePlate()
+    {
+        server.stop();
+        QCOMPARE(indexColumns(), QByteArray("study,plate,pid,visit"));
+        // A store from before the index.
+        QVERIFY(onStore(server, "DROP INDEX queries_plate"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        server.stop();
+        QCOMPARE(indexColumns(), QByteArray("study,plate,pid,visit"));
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const VxReply all = monitor->post("/DEdid?cmd=taskbyfields", "type qcs\n");
+        QCOMPARE(all.status, 200);
+        QByteArray ofPlateThree;
+        for (const QByteArray &l : all.body.split('\n'))
+            if (l.split('|').value(2) == "3")
+                ofPlateThree += l + '\n';
+        QVERIFY(ofPlateThree.count('\n') > 1);
+        QCOMPARE(monitor->post("/DEdid?cmd=taskbyfields", "type qcs\nplates 3\n").body, ofPlateThree);
+        QCOMPARE(monitor->post("/DEdid?cmd=taskbyfields", "type qcs\nplates 4\n").status, 404);
+    }
+};
+OST_TEST(VxServerPlateQueries)
+
 #include "tst_serverload.moc"
