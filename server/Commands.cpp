@@ -387,7 +387,7 @@ HttpReply Commands::run(const HttpRequest &original)
     if (req.has(QStringLiteral("compress")) && reply.work)
         reply.compressWhenDone = true;
     else if (req.has(QStringLiteral("compress")))
-        reply.body = server.compressedBodies().compress(reply.body);
+        reply.body = qCompress(reply.body);
     return reply;
 }
 

@@ -93,5 +93,7 @@ struct HttpReply
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());
-    QByteArray serialize(bool keepAlive) const;
+    // The status line and headers alone, the blank line that ends them
+    // included: the body goes after them as it is.
+    QByteArray header(bool keepAlive) const;
 };

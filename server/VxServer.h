@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CompressedBodies.h"
 #include "HttpMessage.h"
 #include "LockTable.h"
 #include "NamedLocks.h"
@@ -118,7 +117,6 @@ public:
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
-    CompressedBodies &compressedBodies() { return compressed; }
     NamedLocks &namedLocks() { return nameLocks; }
     WorkerPool &workers() { return pool; }
     StudyFolder *study(unsigned number);
@@ -175,7 +173,6 @@ private:
     std::unique_ptr<TlsListener> server;
     Store db;
     LockTable lockTable;
-    CompressedBodies compressed;
     NamedLocks nameLocks;
     WorkerPool pool;
     QHash<unsigned, StudyFolder> studies;

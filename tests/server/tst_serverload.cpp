@@ -3,6 +3,8 @@
 #include "VxServerTest.h"
 
 #include <QElapsedTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <memory>
 #include <vector>
@@ -32,6 +34,36 @@ QByteArray authorize(const QString &login, const QString &password)
 {
     return "/DEdid?cmd=authorize&username=" + VxHttpClient::encode(login)
         + "&password=" + VxHttpClient::encode(password) + "&prog=Ost";
+}
+
+// The whole replies at the start of bytes read off a connection.
+QList<VxReply> repliesIn(const QByteArray &bytes)
+{
+    QList<VxReply> out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = bytes.indexOf("\r\n\r\n", at);
+        if (end < 0)
+            return out;
+        VxReply r;
+        qint64 length = 0;
+        const QList<QByteArray> lines = bytes.mid(at, end - at).split('\n');
+        r.status = lines.value(0).split(' ').value(1).toInt();
+        for (const QByteArray &l : lines) {
+            const qsizetype colon = l.indexOf(':');
+            const QByteArray name = l.left(colon).trimmed().toLower();
+            if (name == "content-length")
+                length = l.mid(colon + 1).trimmed().toLongLong();
+            else if (name == "content-type")
+                r.contentType = l.mid(colon + 1).trimmed();
+        }
+        if (bytes.size() < end + 4 + length)
+            return out;
+        r.body = bytes.mid(end + 4, length);
+        r.received = true;
+        out.append(r);
+        at = end + 4 + length;
+    }
 }
 
 } // namespace
@@ -169,5 +201,137 @@ private slots:
     }
 };
 OST_TEST(VxServerPlateQueries)
+
+// Large replies go out a piece at a time and are let go once sent: the
+// connections that took one hold nothing of it, in request order on a
+// keep-alive connection with requests pipelined, and a client that reads
+// slowly gets it whole.
+class VxServerLargeReplies : public VxServerTest
+{
+    Q_OBJECT
+
+    static constexpr int pages = 150000;
+
+    // A signed-in connection of the monitor read byte by byte as the test
+    // likes: Qt holds no more of it than 16 KiB, the rest waits in the
+    // network.
+    struct SlowReader
+    {
+        QSslSocket socket;
+        QByteArray got;
+        bool open(quint16 port)
+        {
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.setCaCertificates(QSslCertificate::fromPath(ost::VxServerProcess::caFile()));
+            socket.setSslConfiguration(conf);
+            socket.setReadBufferSize(16 * 1024);
+            socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
+            return socket.waitForEncrypted(5000);
+        }
+        void send(const QByteArray &target)
+        {
+            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+            socket.flush();
+        }
+        // Reads for ms milliseconds, at most bytesPerSecond.
+        void readFor(int ms, qint64 bytesPerSecond)
+        {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) {
+                socket.waitForReadyRead(50);
+                const qint64 allowed = bytesPerSecond * t.elapsed() / 1000 - got.size();
+                if (allowed > 0)
+                    got += socket.read(allowed);
+            }
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        server.stop();
+        QVERIFY(onStore(server,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(pages)
+                + ") INSERT INTO records(study, pid, visit, plate, line, image) SELECT 254, 500000 + i, 1, 2, "
+                  "'2|1|0000/0000000|254|2|1|' || (500000 + i) || '|05/11/2026|72.5|128|35|0|2|"
+                  "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|', '0000/0000000' FROM n"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+    }
+
+    // Three connections take the plate's export of some MB, each between
+    // two heartbeats sent with it at once, and the export again compressed,
+    // as the List tab asks it: each reply comes whole and in its place, and
+    // once they are read the server holds less than one export more than
+    // before, the connections still open.
+    void aSentReplyIsNotKept()
+    {
+        std::vector<std::unique_ptr<VxHttpClient>> clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.push_back(session(server, QStringLiteral("monitor")));
+            QVERIFY(clients.back());
+        }
+        const QByteArray plate = "/DEdid?cmd=exportplate&plate=2";
+        const VxReply first = clients.back()->get(plate);
+        QCOMPARE(first.status, 200);
+        QVERIFY(first.body.count('\n') >= pages);
+        clients.pop_back();
+        const qint64 pid = server.processId();
+        const qint64 before = peakKiB(pid, "VmRSS:");
+        for (auto &c : clients) {
+            c->send("GET", "/DEdid?cmd=heartbeat");
+            c->send("GET", plate);
+            c->send("GET", "/DEdid?cmd=heartbeat");
+            c->send("GET", plate + "&compress");
+            QCOMPARE(c->read(30000).status, 200);
+            const VxReply exported = c->read(60000);
+            QCOMPARE(exported.status, 200);
+            QVERIFY(exported.body == first.body);
+            const VxReply beat = c->read(30000);
+            QCOMPARE(beat.status, 200);
+            QCOMPARE(beat.contentType, QByteArray("vessaro/heartbeat"));
+            QVERIFY(qUncompress(c->read(60000).body) == first.body);
+        }
+        const qint64 grown = peakKiB(pid, "VmRSS:") - before;
+        QVERIFY2(grown * 1024 < first.body.size(),
+            qPrintable(
+                QStringLiteral("%1 KiB held after an export of %2 KiB").arg(grown).arg(first.body.size() / 1024)));
+    }
+
+    // A client reading at 5 KiB/s is served on while it reads, though the
+    // idle limit is short, and gets the export whole, then its next
+    // request's answer; one that closes before reading lets it go.
+    void aSlowReaderGetsItWhole()
+    {
+        QVERIFY(setLimits(server, "idle=5000"));
+        SlowReader slow;
+        QVERIFY(slow.open(server.port()));
+        slow.send("/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
+        slow.send("/DEdid?cmd=setstudy&study=254");
+        slow.send("/DEdid?cmd=exportplate&plate=2");
+        slow.send("/DEdid?cmd=heartbeat");
+        slow.readFor(4000, 5 * 1024);
+        QVERIFY(slow.socket.state() == QAbstractSocket::ConnectedState);
+        const qint64 slowPart = slow.got.size();
+        slow.socket.setReadBufferSize(0);
+        QList<VxReply> replies;
+        QElapsedTimer t;
+        t.start();
+        while (replies.size() < 4 && t.elapsed() < 60000 && slow.socket.state() == QAbstractSocket::ConnectedState) {
+            slow.socket.waitForReadyRead(100);
+            slow.got += slow.socket.readAll();
+            replies = repliesIn(slow.got);
+        }
+        QVERIFY(setLimits(server, "idle=600000"));
+        QVERIFY2(slowPart < 64 * 1024, qPrintable(QString::number(slowPart)));
+        QCOMPARE(replies.size(), 4);
+        QCOMPARE(replies.at(2).contentType, QByteArray("vessaro/exportplate"));
+        QVERIFY(replies.at(2).body.count('\n') >= pages);
+        QCOMPARE(replies.at(3).contentType, QByteArray("vessaro/heartbeat"));
+    }
+};
+OST_TEST(VxServerLargeReplies)
 
 #include "tst_serverload.moc"
