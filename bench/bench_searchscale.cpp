@@ -12,7 +12,10 @@
 //  - while 8 whole-study searches run (4 status, 4 taskbyfields with a
 //    1,000-letter pattern that matches nothing), another connection's
 //    getrecord (its slowest at most 50 ms) and the server's memory (its
-//    peak at most 100 MB above its size at rest, before any search ran).
+//    peak at most 100 MB above its size at rest, before any search ran);
+//  - the server's memory after three connections each took the largest
+//    export (plain and compressed) and stay open, against the export's
+//    size (at most a quarter of it): a reply is let go once sent.
 
 #include "BenchSeed.h"
 #include "BenchServer.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -91,8 +95,9 @@ void BM_SearchScale(benchmark::State &state)
         if (!dir.isValid() || !trial::writeTrialSeed(seed)
             || !server.start(seed, dir.path() + QStringLiteral("/data"))) {
             state.SkipWithError("the trial store could not be made");
-            for (const char *row : { "one-patient search", "3-patient site ptlist", "2-page plate exportplate",
-                     "study status", "getrecord under 8 searches", "memory under 8 searches" })
+            for (const char *row :
+                { "one-patient search", "3-patient site ptlist", "2-page plate exportplate", "study status",
+                    "getrecord under 8 searches", "memory under 8 searches", "memory after 3 exports" })
                 benchSummary(row, "-", "-", 0, 1);
             return;
         }
@@ -233,6 +238,40 @@ void BM_SearchScale(benchmark::State &state)
             double(idleKb) / 1024, double(before) / 1024, grownMb);
         benchSummary("memory under 8 searches", BenchFigure("%.1f MB above rest", grownMb).text, "100 MB (the goal)",
             searched && peakReset && idleKb > 0 && before > 0 && peak > 0 ? qMax(grownMb, 0.01) / 100 : 0, 1);
+
+        // Three connections each take the largest export, the vital-signs
+        // plate's, plain and then compressed as the List tab asks it, and
+        // stay open: what the server holds then above its size before,
+        // against the export's size (at most a quarter of it).
+        std::vector<std::unique_ptr<bench::BareConnection>> takers;
+        for (int i = 0; i < 3; ++i) {
+            takers.push_back(std::make_unique<bench::BareConnection>());
+            if (!takers.back()->open(server.port, login, password, 254))
+                takers.pop_back();
+        }
+        const qint64 beforeExports = bench::statusKb(QString::number(pid), "VmRSS");
+        qsizetype exportBytes = 0;
+        bool exported = takers.size() == 3;
+        for (auto &t : takers)
+            for (const QByteArray &ask :
+                { QByteArray("exportplate&plate=2"), QByteArray("exportplate&plate=2&compress") }) {
+                t->socket.write(get(*t, ask));
+                while (!replyIn(t->buffer) && t->socket.waitForReadyRead(30000)) {
+                    t->buffer += t->socket.readAll();
+                    if (!ask.endsWith("compress"))
+                        exportBytes = qMax(exportBytes, t->buffer.size());
+                }
+                exported = exported && t->buffer.isEmpty();
+            }
+        const qint64 afterExports = bench::statusKb(QString::number(pid), "VmRSS");
+        const double heldMb = double(afterExports - beforeExports) / 1024;
+        const double exportMb = double(exportBytes) / (1024 * 1024);
+        std::printf("three exports of plate 2 (%.1f MB each, plain and compressed): %.1f MB held after them\n",
+            exportMb, heldMb);
+        benchSummary("memory after 3 exports", BenchFigure("%.1f MB held", heldMb).text,
+            BenchFigure("%.1f MB (the export)", exportMb).text,
+            exported && exportBytes > 0 && beforeExports > 0 && afterExports > 0 ? qMax(heldMb, 0.01) / exportMb : 0,
+            0.25);
     }
 }
 

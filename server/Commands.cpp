@@ -387,7 +387,7 @@ HttpReply Commands::run(const HttpRequest &original)
     if (req.has(QStringLiteral("compress")) && reply.work)
         reply.compressWhenDone = true;
     else if (req.has(QStringLiteral("compress")))
-        reply.body = server.compressedBodies().compress(reply.body);
+        reply.body = qCompress(reply.body);
     return reply;
 }
 
@@ -768,9 +768,19 @@ HttpReply Commands::authorize(const HttpRequest &req)
     const QByteArray salt = known ? u.salt : dummySalt;
     const int iterations = known ? u.iterations : dummyIterations;
     HttpReply reply = HttpReply::make(kind);
-    reply.delayMs = wait;
     VxServer *srv = &server;
     Session *own = &session;
+    // The login's attempts wait behind each other, but behind no more than
+    // its connections could make: a flood of them gives way to the newest.
+    WorkerPool::Turn turn;
+    turn.waitMs = wait;
+    turn.mostWaiting = VxServer::mostSignInsWaiting;
+    turn.gaveWay = HttpReply::make(kind, 503,
+        "More than " + QByteArray::number(VxServer::mostSignInsWaiting)
+            + " sign-ins of this login are waiting: try again in a moment");
+    auto answer = [srv, own, req, known, u](HttpReply hashed) {
+        return Commands(*srv, *own).signIn(req, known && sameBytes(hashed.body, u.hash), u);
+    };
     reply.work = std::make_shared<PooledReply>(
         server.workers(), login,
         [password, salt, iterations] {
@@ -778,9 +788,7 @@ HttpReply Commands::authorize(const HttpRequest &req)
             hashed.body = VxServer::hashPassword(password, salt, iterations);
             return hashed;
         },
-        [srv, own, req, known, u](HttpReply hashed) {
-            return Commands(*srv, *own).signIn(req, known && sameBytes(hashed.body, u.hash), u);
-        });
+        std::move(answer), turn);
     return reply;
 }
 

@@ -13,6 +13,10 @@ constexpr qint64 maxBodyUnsigned = maxRequestBodyUnsigned;
 // connection's next requests being read: a client that pipelines requests
 // and reads nothing holds no more of the server than that.
 constexpr qint64 maxUnwritten = 4 * 1024 * 1024;
+// A reply goes to the socket in pieces of this size, while the socket holds
+// less than socketRoom of it: a reply of many MiB is never copied whole.
+constexpr qsizetype piece = 256 * 1024;
+constexpr qint64 socketRoom = 512 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64 arrival)
@@ -163,7 +167,7 @@ int HttpConnection::headerLimit() const
 
 qint64 HttpConnection::unwritten() const
 {
-    return socket->bytesToWrite() + socket->encryptedBytesToWrite();
+    return socket->bytesToWrite() + socket->encryptedBytesToWrite() + outgoingBytes;
 }
 
 bool HttpConnection::repliesWaiting() const
@@ -176,6 +180,7 @@ bool HttpConnection::repliesWaiting() const
 // link is no sign of an idle client: the idle limit counts from here.
 void HttpConnection::repliesTaken()
 {
+    sendMore();
     if (closing)
         return;
     if (heldByReplies && !repliesWaiting()) {
@@ -400,7 +405,7 @@ void HttpConnection::runWork()
     // Work done off the server's thread may have signed the session in.
     server->sessionChanged(*this);
     if (pending.compressWhenDone)
-        pending.body = server->compressedBodies().compress(pending.body);
+        pending.body = qCompress(pending.body);
     const HttpReply reply = std::move(pending);
     pending = HttpReply();
     busy = false;
@@ -412,10 +417,39 @@ void HttpConnection::finish(const HttpReply &reply, bool close)
 {
     if (closing)
         return;
-    socket->write(reply.serialize(!close));
+    // The body is shared, not copied: it is held here until it is sent.
+    for (const QByteArray &part : { reply.header(!close), reply.body })
+        if (!part.isEmpty()) {
+            outgoing.push_back(part);
+            outgoingBytes += part.size();
+        }
     if (close) {
         closing = true;
         limit.stop();
+        closeWhenSent = true;
+    }
+    sendMore();
+}
+
+void HttpConnection::sendMore()
+{
+    if (ended)
+        return;
+    while (!outgoing.empty() && socket->bytesToWrite() + socket->encryptedBytesToWrite() < socketRoom) {
+        const QByteArray &first = outgoing.front();
+        const qint64 wrote
+            = socket->write(first.constData() + sentOfFirst, qMin<qsizetype>(piece, first.size() - sentOfFirst));
+        if (wrote <= 0)
+            break;
+        sentOfFirst += qsizetype(wrote);
+        outgoingBytes -= wrote;
+        if (sentOfFirst == first.size()) {
+            outgoing.pop_front();
+            sentOfFirst = 0;
+        }
+    }
+    if (outgoing.empty() && closeWhenSent) {
+        closeWhenSent = false;
         socket->disconnectFromHost();
     }
 }
@@ -491,6 +525,9 @@ void HttpConnection::end()
     ended = true;
     limit.stop();
     releaseBody();
+    // What was not sent goes with the connection.
+    outgoing.clear();
+    outgoingBytes = 0;
     server->connectionEnded(*this);
     server->sessionEnded(state);
     deleteLater();

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
+
 class QSslSocket;
 class VxServer;
 
@@ -18,7 +20,9 @@ class VxServer;
 // its bytes arrive, and idle or half-sent requests are closed in time. A
 // request whose header already decides its refusal is answered at once and
 // its body passed over as it arrives, never held. While the replies a
-// client has not read pass a few MiB, its next requests wait unread.
+// client has not read pass a few MiB, its next requests wait unread. A
+// reply goes to the socket a piece at a time as the client takes the ones
+// before, and is let go once its last piece is handed on.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -65,6 +69,10 @@ private:
     // once it is whole.
     void runWork();
     void finish(const HttpReply &reply, bool close);
+    // Hands the socket the next pieces of the replies waiting, while it
+    // holds little of them; closes the connection once a reply that ends it
+    // is all handed on.
+    void sendMore();
     void fail(int status, const QByteArray &reason);
     void timedOut();
     void end();
@@ -107,4 +115,10 @@ private:
     // after it.
     HttpReply pending;
     bool pendingClose = false;
+    // The replies (each header and body) not yet handed to the socket, in
+    // request order; what of the first went already, and the bytes left.
+    std::deque<QByteArray> outgoing;
+    qsizetype sentOfFirst = 0;
+    qint64 outgoingBytes = 0;
+    bool closeWhenSent = false;
 };

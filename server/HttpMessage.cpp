@@ -255,7 +255,7 @@ HttpReply HttpReply::make(const QByteArray &kind, int status, const QByteArray &
     return r;
 }
 
-QByteArray HttpReply::serialize(bool keepAlive) const
+QByteArray HttpReply::header(bool keepAlive) const
 {
     QByteArray phrase = reason.isEmpty() ? defaultReason(status) : reason;
     // The reason phrase carries the server's text to the user; it must
@@ -276,6 +276,5 @@ QByteArray HttpReply::serialize(bool keepAlive) const
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
-    out += body;
     return out;
 }

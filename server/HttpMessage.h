@@ -89,8 +89,6 @@ struct HttpReply
     QByteArray reason;
     QByteArray contentType;
     QByteArray body;
-    // The reply goes out only after this many milliseconds.
-    int delayMs = 0;
     // Work still to do before the reply goes out, and whether its body is
     // then to be compressed (the request asked "compress").
     std::shared_ptr<ReplyWork> work;
@@ -98,5 +96,7 @@ struct HttpReply
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());
-    QByteArray serialize(bool keepAlive) const;
+    // The status line and headers alone, the blank line that ends them
+    // included: the body goes after them as it is.
+    QByteArray header(bool keepAlive) const;
 };

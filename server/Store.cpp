@@ -161,9 +161,12 @@ CREATE INDEX IF NOT EXISTS secondary_image ON secondary(study, image);
 )";
 
 // A plate's pages are read by the plate (an export, a search of one plate)
-// without passing over every other page of the study.
+// without passing over every other page of the study, and so are its
+// queries (a search of one plate's pages with queries). A store made before
+// the index gets it at its next opening.
 const char *const plateIndex = R"(
 CREATE INDEX IF NOT EXISTS records_plate ON records(study, plate, pid, visit);
+CREATE INDEX IF NOT EXISTS queries_plate ON queries(study, plate, pid, visit);
 )";
 
 // vxfield(line, n): the line's field n (from 0) as text, empty past its
@@ -918,12 +921,19 @@ QList<Store::Row> Store::nextRows(
             place.after = { first, -1, -1 };
             place.inSpan = true;
         }
-        // The statement's text is one of ten, each prepared once.
+        // The statement's text is one of twelve, each prepared once.
         const QByteArray line = keys.heads ? "vxhead(line, 2)" : "line";
         const bool byMeta = table == Table::Records && keys.holding != ScanKeys::Holding::Any;
         const bool byPlate = table == Table::Records && keys.plate >= 0 && !byMeta;
+        const bool queriesOfPlate = byMeta && keys.holding == ScanKeys::Holding::Queries && keys.plate >= 0;
         QByteArray sql;
-        if (byMeta) {
+        if (queriesOfPlate) {
+            // One plate's queries, by the plate's index.
+            sql = "SELECT pid, visit, plate, (SELECT " + line
+                + " FROM records AS r WHERE r.study=m.study AND r.pid=m.pid AND r.visit=m.visit AND r.plate=m.plate)"
+                  " AS head FROM queries AS m WHERE study=? AND plate=? AND (pid, visit)>(?, ?) AND pid<=?"
+                  " GROUP BY pid, visit HAVING head IS NOT NULL ORDER BY pid, visit";
+        } else if (byMeta) {
             // The pages of the query (or reason) lines in key order, each
             // with its record; lines of keys without a record name no page.
             sql = "SELECT pid, visit, plate, (SELECT " + line
@@ -941,7 +951,7 @@ QList<Store::Row> Store::nextRows(
                               " ORDER BY pid, visit, plate");
         }
         Stmt s(statements, sql);
-        if (byPlate)
+        if (byPlate || queriesOfPlate)
             s.bind(qint64(study)).bind(keys.plate).bind(place.after.pid).bind(place.after.visit).bind(last);
         else
             bindPoint(s.bind(qint64(study)), place.after).bind(last).bind(keys.plate).bind(keys.plate);

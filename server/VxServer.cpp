@@ -342,7 +342,6 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     Commands commands(*this, conn.session());
     out.reply = commands.run(req);
     sessionChanged(conn);
-    out.stallMs = qMax(out.stallMs, out.reply.delayMs);
     return out;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CompressedBodies.h"
 #include "HttpMessage.h"
 #include "LockTable.h"
 #include "NamedLocks.h"
@@ -112,10 +111,12 @@ public:
     // most one login may hold.
     int sessionsOf(const QString &login, quint64 besides) const;
     static constexpr int mostSessionsPerLogin = 16;
+    // A login's sign-ins waiting at once (for their delay or their hash):
+    // as many as the connections it may hold.
+    static constexpr int mostSignInsWaiting = mostSessionsPerLogin;
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
-    CompressedBodies &compressedBodies() { return compressed; }
     NamedLocks &namedLocks() { return nameLocks; }
     WorkerPool &workers() { return pool; }
     StudyFolder *study(unsigned number);
@@ -172,7 +173,6 @@ private:
     std::unique_ptr<TlsListener> server;
     Store db;
     LockTable lockTable;
-    CompressedBodies compressed;
     NamedLocks nameLocks;
     WorkerPool pool;
     QHash<unsigned, StudyFolder> studies;

@@ -6,6 +6,8 @@ WorkerPool::WorkerPool(QObject *parent)
     : QObject(parent)
 {
     threads.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    nextDue.setSingleShot(true);
+    connect(&nextDue, &QTimer::timeout, this, &WorkerPool::startWhatMay);
 }
 
 WorkerPool::~WorkerPool()
@@ -13,16 +15,53 @@ WorkerPool::~WorkerPool()
     threads.waitForDone();
 }
 
-void WorkerPool::run(const QString &login, Job job, Done done)
+void WorkerPool::run(const QString &login, Job job, Done done, Turn turn)
 {
-    waiting.push_back({ login, std::move(job), std::move(done) });
+    if (turn.mostWaiting > 0) {
+        int bounded = 0;
+        auto oldest = waiting.end();
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (it->turn.wanted && !it->turn.wanted()) {
+                it = waiting.erase(it);
+                continue;
+            }
+            if (it->login == login && it->turn.mostWaiting > 0) {
+                if (oldest == waiting.end())
+                    oldest = it;
+                ++bounded;
+            }
+            ++it;
+        }
+        if (bounded >= turn.mostWaiting) {
+            Waiting out = std::move(*oldest);
+            waiting.erase(oldest);
+            // Answered on the next turn of the server's loop, never inside
+            // the request that pushed it out.
+            QMetaObject::invokeMethod(
+                this, [out = std::move(out)]() { out.done(out.turn.gaveWay, false); }, Qt::QueuedConnection);
+        }
+    }
+    const QDeadlineTimer due(qMax(0, turn.waitMs));
+    waiting.push_back({ login, std::move(job), std::move(done), std::move(turn), due });
     startWhatMay();
 }
 
-// The oldest job whose login has a turn left goes to the next free thread.
+// The oldest job that is due and whose login has a turn left goes to the
+// next free thread.
 void WorkerPool::startWhatMay()
 {
+    qint64 soonest = -1;
     for (auto it = waiting.begin(); it != waiting.end() && busy < threads.maxThreadCount();) {
+        if (it->turn.wanted && !it->turn.wanted()) {
+            it = waiting.erase(it);
+            continue;
+        }
+        if (!it->due.hasExpired()) {
+            const qint64 left = it->due.remainingTime();
+            soonest = soonest < 0 ? left : qMin(soonest, left);
+            ++it;
+            continue;
+        }
         if (running.value(it->login) >= perLogin) {
             ++it;
             continue;
@@ -31,48 +70,59 @@ void WorkerPool::startWhatMay()
         it = waiting.erase(it);
         ++busy;
         ++running[w.login];
-        threads.start([this, w]() {
-            HttpReply made = w.job();
+        threads.start([this, login = w.login, job = std::move(w.job), done = std::move(w.done)]() {
+            HttpReply made = job();
             QMetaObject::invokeMethod(
                 this,
-                [this, w, made]() {
+                [this, login, done, made]() {
                     --busy;
-                    if (--running[w.login] <= 0)
-                        running.remove(w.login);
-                    w.done(made);
+                    if (--running[login] <= 0)
+                        running.remove(login);
+                    done(made, true);
                     startWhatMay();
                 },
                 Qt::QueuedConnection);
         });
     }
+    if (soonest >= 0)
+        nextDue.start(int(qMin<qint64>(soonest, std::numeric_limits<int>::max())));
 }
 
-PooledReply::PooledReply(WorkerPool &p, QString who, WorkerPool::Job j, Then t)
+PooledReply::PooledReply(WorkerPool &p, QString who, WorkerPool::Job j, Then t, WorkerPool::Turn u)
     : pool(p)
     , login(std::move(who))
     , job(std::move(j))
     , then(std::move(t))
+    , turn(std::move(u))
 { }
 
 bool PooledReply::step(HttpReply &reply)
 {
     if (state == State::Waiting) {
         state = State::Running;
-        // The work lives until its result is in, whether or not its
-        // connection is still there to take it.
-        const std::shared_ptr<PooledReply> self = shared_from_this();
-        pool.run(login, std::move(job), [self](HttpReply made) {
-            self->result = std::move(made);
-            self->state = State::Done;
-            if (self->context && self->resume)
-                self->resume();
-        });
+        // The work is wanted while its connection holds it: a job whose
+        // connection ended before its turn is never run.
+        const std::weak_ptr<PooledReply> self = weak_from_this();
+        turn.wanted = [self] { return !self.expired(); };
+        pool.run(
+            login, std::move(job),
+            [self](HttpReply made, bool done) {
+                const std::shared_ptr<PooledReply> me = self.lock();
+                if (!me)
+                    return;
+                me->result = std::move(made);
+                me->ran = done;
+                me->state = State::Done;
+                if (me->context && me->resume)
+                    me->resume();
+            },
+            turn);
         return false;
     }
     if (state == State::Running)
         return false;
     const bool compress = reply.compressWhenDone;
-    reply = then ? then(std::move(result)) : std::move(result);
+    reply = then && ran ? then(std::move(result)) : std::move(result);
     reply.work.reset();
     reply.compressWhenDone = compress;
     return true;

@@ -2,15 +2,33 @@
 
 #include "HttpMessage.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
 #include <memory>
+
+// How a job waits for its turn. It starts no sooner than waitMs after
+// it is given. When mostWaiting is above 0, at most that many of the
+// login's jobs given so bounded wait at once (for their time or for a
+// thread): one more, and the oldest of them gives way, handed gaveWay
+// at once and never run, so that jobs of the login given after it wait
+// behind no more than that many. wanted answers false once nobody
+// waits for the result (its connection ended): such a job is dropped
+// before it runs, and holds no place among the waiting.
+struct PoolTurn
+{
+    int waitMs = 0;
+    int mostWaiting = 0;
+    HttpReply gaveWay;
+    std::function<bool()> wanted;
+};
 
 // Threads for the work one request may take long over (a page image's
 // covered boxes, a password's hash), so that the server's own thread goes
@@ -24,13 +42,15 @@ class WorkerPool : public QObject
     Q_OBJECT
 public:
     using Job = std::function<HttpReply()>;
-    using Done = std::function<void(HttpReply)>;
+    // The job's result, or the turn's gaveWay reply with ran false.
+    using Done = std::function<void(HttpReply, bool ran)>;
+    using Turn = PoolTurn;
     static constexpr int perLogin = 2;
 
     explicit WorkerPool(QObject *parent = nullptr);
     ~WorkerPool() override;
 
-    void run(const QString &login, Job job, Done done);
+    void run(const QString &login, Job job, Done done, Turn turn = Turn());
 
 private:
     void startWhatMay();
@@ -40,22 +60,28 @@ private:
         QString login;
         Job job;
         Done done;
+        Turn turn;
+        QDeadlineTimer due;
     };
     QThreadPool threads;
     std::deque<Waiting> waiting;
     QHash<QString, int> running;
     int busy = 0;
+    // Wakes the pool when the first job still waiting for its time is due.
+    QTimer nextDue;
 };
 
 // A reply made by a job of the pool: the connection steps it once to hand
 // the job over, and again once the pool has the result, which then
 // (optional, on the server's thread) makes into the reply. The connection's
-// next requests wait for it, so replies go in request order.
+// next requests wait for it, so replies go in request order. A job that
+// gave way makes the turn's reply as it stands, without then.
 class PooledReply : public ReplyWork, public std::enable_shared_from_this<PooledReply>
 {
 public:
     using Then = std::function<HttpReply(HttpReply)>;
-    PooledReply(WorkerPool &pool, QString login, WorkerPool::Job job, Then then = Then());
+    PooledReply(WorkerPool &pool, QString login, WorkerPool::Job job, Then then = Then(),
+        WorkerPool::Turn turn = WorkerPool::Turn());
 
     bool step(HttpReply &reply) override;
     bool resumes(QObject *context, std::function<void()> resume) override;
@@ -66,8 +92,10 @@ private:
     QString login;
     WorkerPool::Job job;
     Then then;
+    WorkerPool::Turn turn;
     State state = State::Waiting;
     HttpReply result;
+    bool ran = false;
     QPointer<QObject> context;
     std::function<void()> resume;
 };

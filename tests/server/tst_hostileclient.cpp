@@ -387,8 +387,10 @@ class VxServerSignInCap : public VxServerTest
         const qint64 took = t.elapsed();
         if (!signedIn.received || signedIn.status != 200)
             return -1;
+        // A wrong one is refused after its hash, or, past the 16 of the
+        // login waiting at once, gives way at once.
         for (auto &c : side)
-            if (c->read(60000).status != 403)
+            if (const int status = c->read(60000).status; status != 403 && status != 503)
                 return -1;
         return took;
     }

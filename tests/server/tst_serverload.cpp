@@ -1,0 +1,337 @@
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "VxServerTest.h"
+
+#include <QElapsedTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <memory>
+#include <vector>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+
+namespace {
+
+// The sign-ins of one login that wait at once: as many as the connections
+// it may hold.
+constexpr int mostWaiting = 16;
+
+// Connections opened and not signed in, each a client of its own.
+std::vector<std::unique_ptr<VxHttpClient>> openConnections(quint16 port, int count)
+{
+    std::vector<std::unique_ptr<VxHttpClient>> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(std::make_unique<VxHttpClient>(port));
+        if (!out.back()->open(20000))
+            return {};
+    }
+    return out;
+}
+
+QByteArray authorize(const QString &login, const QString &password)
+{
+    return "/DEdid?cmd=authorize&username=" + VxHttpClient::encode(login)
+        + "&password=" + VxHttpClient::encode(password) + "&prog=Ost";
+}
+
+// The whole replies at the start of bytes read off a connection.
+QList<VxReply> repliesIn(const QByteArray &bytes)
+{
+    QList<VxReply> out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = bytes.indexOf("\r\n\r\n", at);
+        if (end < 0)
+            return out;
+        VxReply r;
+        qint64 length = 0;
+        const QList<QByteArray> lines = bytes.mid(at, end - at).split('\n');
+        r.status = lines.value(0).split(' ').value(1).toInt();
+        for (const QByteArray &l : lines) {
+            const qsizetype colon = l.indexOf(':');
+            const QByteArray name = l.left(colon).trimmed().toLower();
+            if (name == "content-length")
+                length = l.mid(colon + 1).trimmed().toLongLong();
+            else if (name == "content-type")
+                r.contentType = l.mid(colon + 1).trimmed();
+        }
+        if (bytes.size() < end + 4 + length)
+            return out;
+        r.body = bytes.mid(end + 4, length);
+        r.received = true;
+        out.append(r);
+        at = end + 4 + length;
+    }
+}
+
+} // namespace
+
+// A flood of one login's sign-ins waits behind itself: the login's attempts
+// waiting at once are bounded, the oldest giving way to each newer one, so
+// the user's own sign-in after the flood waits its delay and a few hashes,
+// not the whole flood's.
+class VxServerSignInFlood : public VxServerTest
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // The flood's connections are all opened before any sends.
+        QVERIFY(setLimits(server, "signindelay=50&guestidle=60000"));
+    }
+    void cleanup() { QVERIFY(setLimits(server, "signindelay=1000&guestidle=10000")); }
+
+    // 400 connections each send a wrong password of the monitor, then the
+    // monitor signs in. Past the first attempts every one waits the longest
+    // delay (64 x 50 ms), so all but the newest 16 give way at once (503)
+    // and are never hashed; the right password is served after its own
+    // delay and at most those hashes. The time a hash takes on this machine
+    // is measured first, beside it.
+    void aFloodWaitsBehindItselfNotTheUser()
+    {
+        constexpr int flood = 400;
+        constexpr int longestMs = 64 * 50;
+        VxHttpClient own(server.port());
+        QVERIFY(own.open());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!own.signIn(QStringLiteral("nosuchlogin"), QStringLiteral("wrong")));
+        const qint64 oneHash = t.elapsed();
+
+        auto side = openConnections(server.port(), flood);
+        QCOMPARE(int(side.size()), flood);
+        for (auto &c : side)
+            c->send("GET", authorize(QStringLiteral("monitor"), QStringLiteral("not-it")));
+        // The flood is read by the server before the user's attempt comes.
+        QCOMPARE(side.front()->read(10000).status, 403);
+        t.start();
+        own.send("GET", authorize(QStringLiteral("monitor"), monitorPassword));
+        const VxReply signedIn = own.read(60000);
+        const qint64 took = t.elapsed();
+        QCOMPARE(signedIn.status, 200);
+
+        int gaveWay = 0;
+        int hashed = 1;
+        for (std::size_t i = 1; i < side.size(); ++i) {
+            const VxReply r = side[i]->read(60000);
+            QVERIFY2(r.received, qPrintable(QStringLiteral("attempt %1 had no answer").arg(i)));
+            if (r.status == 503) {
+                QVERIFY2(r.reason.contains("sign-ins of this login are waiting"), r.reason.constData());
+                ++gaveWay;
+            } else {
+                QCOMPARE(r.status, 403);
+                ++hashed;
+            }
+        }
+        QVERIFY2(took < longestMs + 1500 + 20 * oneHash,
+            qPrintable(QStringLiteral("%1 ms, a hash %2 ms").arg(took).arg(oneHash)));
+        // The first attempts wait less than the longest delay (none for the
+        // first five, then 50 ms doubled, its sum past the longest at the
+        // eleventh): they may have been hashed before the flood was all in.
+        QVERIFY2(gaveWay >= flood - mostWaiting - 12,
+            qPrintable(QStringLiteral("%1 gave way, %2 hashed").arg(gaveWay).arg(hashed)));
+    }
+
+    // A login's own clients signing in side by side, each delayed by
+    // failures before, as many as it may hold connections: none gives way,
+    // every one is signed in.
+    void aLoginsOwnSignInsSideBySideAllPass()
+    {
+        VxHttpClient first(server.port());
+        QVERIFY(first.open());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!first.signIn(QStringLiteral("siteuser"), QStringLiteral("wrong")));
+        auto side = openConnections(server.port(), mostWaiting);
+        QVERIFY(!side.empty());
+        for (auto &c : side)
+            c->send("GET", authorize(QStringLiteral("siteuser"), sitePassword));
+        for (auto &c : side) {
+            const VxReply r = c->read(60000);
+            QVERIFY2(r.status == 200, r.reason.constData());
+        }
+        // And one after another on one connection, as a client signing in
+        // again does.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(first.signIn(QStringLiteral("reviewer"), reviewerPassword));
+    }
+};
+OST_TEST(VxServerSignInFlood)
+
+// One plate's queries are read by the plate, in a store made before the
+// index as well: a search of a plate's queries passes over no other
+// plate's.
+class VxServerPlateQueries : public VxServerTest
+{
+    Q_OBJECT
+
+    QByteArray indexColumns()
+    {
+        QByteArray columns;
+        return onStore(server, "SELECT group_concat(name) FROM pragma_index_info('queries_plate')", &columns)
+            ? columns
+            : QByteArray("unreadable");
+    }
+
+private slots:
+    void aPlatesQueriesAreReadByThePlate()
+    {
+        server.stop();
+        QCOMPARE(indexColumns(), QByteArray("study,plate,pid,visit"));
+        // A store from before the index.
+        QVERIFY(onStore(server, "DROP INDEX queries_plate"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        server.stop();
+        QCOMPARE(indexColumns(), QByteArray("study,plate,pid,visit"));
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const VxReply all = monitor->post("/DEdid?cmd=taskbyfields", "type qcs\n");
+        QCOMPARE(all.status, 200);
+        QByteArray ofPlateThree;
+        for (const QByteArray &l : all.body.split('\n'))
+            if (l.split('|').value(2) == "3")
+                ofPlateThree += l + '\n';
+        QVERIFY(ofPlateThree.count('\n') > 1);
+        QCOMPARE(monitor->post("/DEdid?cmd=taskbyfields", "type qcs\nplates 3\n").body, ofPlateThree);
+        QCOMPARE(monitor->post("/DEdid?cmd=taskbyfields", "type qcs\nplates 4\n").status, 404);
+    }
+};
+OST_TEST(VxServerPlateQueries)
+
+// Large replies go out a piece at a time and are let go once sent: the
+// connections that took one hold nothing of it, in request order on a
+// keep-alive connection with requests pipelined, and a client that reads
+// slowly gets it whole.
+class VxServerLargeReplies : public VxServerTest
+{
+    Q_OBJECT
+
+    static constexpr int pages = 150000;
+
+    // A signed-in connection of the monitor read byte by byte as the test
+    // likes: Qt holds no more of it than 16 KiB, the rest waits in the
+    // network.
+    struct SlowReader
+    {
+        QSslSocket socket;
+        QByteArray got;
+        bool open(quint16 port)
+        {
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.setCaCertificates(QSslCertificate::fromPath(ost::VxServerProcess::caFile()));
+            socket.setSslConfiguration(conf);
+            socket.setReadBufferSize(16 * 1024);
+            socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
+            return socket.waitForEncrypted(5000);
+        }
+        void send(const QByteArray &target)
+        {
+            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+            socket.flush();
+        }
+        // Reads for ms milliseconds, at most bytesPerSecond.
+        void readFor(int ms, qint64 bytesPerSecond)
+        {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) {
+                socket.waitForReadyRead(50);
+                const qint64 allowed = bytesPerSecond * t.elapsed() / 1000 - got.size();
+                if (allowed > 0)
+                    got += socket.read(allowed);
+            }
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        server.stop();
+        QVERIFY(onStore(server,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(pages)
+                + ") INSERT INTO records(study, pid, visit, plate, line, image) SELECT 254, 500000 + i, 1, 2, "
+                  "'2|1|0000/0000000|254|2|1|' || (500000 + i) || '|05/11/2026|72.5|128|35|0|2|"
+                  "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|', '0000/0000000' FROM n"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+    }
+
+    // Three connections take the plate's export of some MB, each between
+    // two heartbeats sent with it at once, and the export again compressed,
+    // as the List tab asks it: each reply comes whole and in its place, and
+    // once they are read the server holds less than one export more than
+    // before, the connections still open.
+    void aSentReplyIsNotKept()
+    {
+        std::vector<std::unique_ptr<VxHttpClient>> clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.push_back(session(server, QStringLiteral("monitor")));
+            QVERIFY(clients.back());
+        }
+        const QByteArray plate = "/DEdid?cmd=exportplate&plate=2";
+        const VxReply first = clients.back()->get(plate);
+        QCOMPARE(first.status, 200);
+        QVERIFY(first.body.count('\n') >= pages);
+        clients.pop_back();
+        const qint64 pid = server.processId();
+        const qint64 before = peakKiB(pid, "VmRSS:");
+        for (auto &c : clients) {
+            c->send("GET", "/DEdid?cmd=heartbeat");
+            c->send("GET", plate);
+            c->send("GET", "/DEdid?cmd=heartbeat");
+            c->send("GET", plate + "&compress");
+            QCOMPARE(c->read(30000).status, 200);
+            const VxReply exported = c->read(60000);
+            QCOMPARE(exported.status, 200);
+            QVERIFY(exported.body == first.body);
+            const VxReply beat = c->read(30000);
+            QCOMPARE(beat.status, 200);
+            QCOMPARE(beat.contentType, QByteArray("vessaro/heartbeat"));
+            QVERIFY(qUncompress(c->read(60000).body) == first.body);
+        }
+        const qint64 grown = peakKiB(pid, "VmRSS:") - before;
+        QVERIFY2(grown * 1024 < first.body.size(),
+            qPrintable(
+                QStringLiteral("%1 KiB held after an export of %2 KiB").arg(grown).arg(first.body.size() / 1024)));
+    }
+
+    // A client reading at 5 KiB/s is served on while it reads, though the
+    // idle limit is short, and gets the export whole, then its next
+    // request's answer; one that closes before reading lets it go.
+    void aSlowReaderGetsItWhole()
+    {
+        QVERIFY(setLimits(server, "idle=5000"));
+        SlowReader slow;
+        QVERIFY(slow.open(server.port()));
+        slow.send("/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
+        slow.send("/DEdid?cmd=setstudy&study=254");
+        slow.send("/DEdid?cmd=exportplate&plate=2");
+        slow.send("/DEdid?cmd=heartbeat");
+        slow.readFor(4000, 5 * 1024);
+        QVERIFY(slow.socket.state() == QAbstractSocket::ConnectedState);
+        const qint64 slowPart = slow.got.size();
+        slow.socket.setReadBufferSize(0);
+        QList<VxReply> replies;
+        QElapsedTimer t;
+        t.start();
+        while (replies.size() < 4 && t.elapsed() < 60000 && slow.socket.state() == QAbstractSocket::ConnectedState) {
+            slow.socket.waitForReadyRead(100);
+            slow.got += slow.socket.readAll();
+            replies = repliesIn(slow.got);
+        }
+        QVERIFY(setLimits(server, "idle=600000"));
+        QVERIFY2(slowPart < 64 * 1024, qPrintable(QString::number(slowPart)));
+        QCOMPARE(replies.size(), 4);
+        QCOMPARE(replies.at(2).contentType, QByteArray("vessaro/exportplate"));
+        QVERIFY(replies.at(2).body.count('\n') >= pages);
+        QCOMPARE(replies.at(3).contentType, QByteArray("vessaro/heartbeat"));
+    }
+};
+OST_TEST(VxServerLargeReplies)
+
+#include "tst_serverload.moc"
