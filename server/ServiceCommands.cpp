@@ -769,8 +769,8 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         if (fieldAt >= 0) {
             const QString field = f.value(fieldAt).trimmed();
             const bool blinded = !field.isEmpty()
-                && !seesValuesOfRow(
-                    field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit), plateAt >= 0 && plateOk ? plate : 0);
+                && !seesValuesOfRow(field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit),
+                    plateAt < 0 ? qint64(-1) : qint64(plate));
             if (blinded) {
                 if (keyListRows) {
                     for (int i = fieldAt + 1; i < f.size(); ++i)
@@ -787,21 +787,30 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
     return kept.join('\n');
 }
 
-// A row that names no plate (plate 0) stands for its field on every plate
-// the field is masked or hidden on, and one that names no visit (negative)
-// for every visit: its values go only where the user's roles let it see
-// them on each. A row that names no patient's page (keyed false) goes as a
-// page read without its keys does: only when every role may see them.
-bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const
+// A row's field is judged where the row places it: on its plate, a field
+// of a plate the setup does not define or one the plate does not place
+// counting as masked (StudyFolder::hidesValuesOf). A row that names no plate
+// (negative) stands for its field on every plate that places it, and one
+// that names no visit (negative) for every visit: its values go only where
+// the user's roles let it see them on each. A row the server cannot place
+// (keys that are no numbers, plate 0, a field no plate places when it names
+// none) goes as a page read without its keys does: only when every role may
+// see blinded values.
+bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const
 {
-    bool numbered = false;
-    const int number = field.toInt(&numbered);
-    const QList<unsigned> plates = plate != 0 ? QList<unsigned> { plate } : current->plates();
+    QList<unsigned> plates;
+    if (plate > 0)
+        plates.append(unsigned(plate));
+    else if (plate < 0)
+        for (unsigned p : current->plates())
+            if (current->placedField(p, field) >= 0)
+                plates.append(p);
+    if (!keyed || plates.isEmpty())
+        return session.perms.blindedEverywhere();
     const unsigned site = current->siteOf(pid);
     return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-        if (!current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field)))
-            return true;
-        return keyed ? session.perms.seesBlindedOn(pid, site, visit, p) : session.perms.blindedEverywhere();
+        return !current->hidesValuesOf(p, current->placedField(p, field))
+            || session.perms.seesBlindedOn(pid, site, visit, p);
     });
 }
 
@@ -1331,8 +1340,7 @@ static bool readableRunLog(const QByteArray &log, const Permissions &perms, cons
     auto blinded = [&](const RunLogKeys &k, const PermRow *row, const QString &field) {
         if (row && row->blinded)
             return false;
-        const int at = study.fieldNamed(k.plate, field);
-        return at < 0 ? study.showsBlindedValues(k.plate) : study.isBlindedField(k.plate, at);
+        return study.hidesValuesOf(k.plate, study.fieldNamed(k.plate, field));
     };
     if (filterRunLog(log, readable, blinded, out))
         return true;

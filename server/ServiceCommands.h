@@ -70,10 +70,10 @@ private:
     QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
     // Whether the user may see the values a row of an output gives of its
     // field (a name of the plate's field, or its position in the record
-    // line plus one) on the patient's page the row names (keyed), at the
-    // visit (negative when the row names none) and on the plate (0 when it
-    // names none). See the definition.
-    bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const;
+    // line plus one) on the patient's page the row names (keyed: its keys
+    // are numbers), at the visit (negative when the row names none) and on
+    // the plate (negative when it names none). See the definition.
+    bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const;
     // Whether a row of a site's counts goes to the user: some role reaches
     // a patient of the site.
     bool reachesSite(unsigned site) const;
