@@ -55,10 +55,11 @@ private:
     // A program's output as the program would give it run with the user's
     // rights: the lines of records the user may not read left out, and the
     // values of fields it may not see blanked. See the definition for the
-    // line forms read.
-    QByteArray readableOutput(const QByteArray &output, bool keyListRows) const;
+    // line forms read. False when the output goes to no such user: one it
+    // cannot be read for row by row.
+    bool readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const;
     // The same for a report laid out for reading (text or HTML tables).
-    QByteArray readableLayout(const QByteArray &output) const;
+    bool readableLayout(const QByteArray &output, QByteArray &out) const;
     // Whether the user may read the record a row of an output names: the
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).

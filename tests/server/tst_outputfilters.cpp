@@ -102,6 +102,63 @@ private slots:
         QCOMPARE(r.status, 200);
         QTEST(r.body, "expected");
     }
+
+    // A report laid out as HTML is filtered by its rows however they stand
+    // over its lines: the site 1 reviewer keeps patient 1001's row and never
+    // gets patient 2001's; a key the filter cannot read, or a row left open,
+    // keeps the report from it whole, while the monitor, who reads every
+    // page, gets every layout as it stands.
+    void htmlReportsAreFilteredByTheirRows_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "<html><body>\n<h2>Received pages of plate 1</h2>\n<table border=\"1\">\n"
+                                "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n";
+        const QByteArray tail = "</table>\n</body></html>\n";
+        const QByteArray mine = "<tr><td>1001</td><td>0</td><td>Screening</td></tr>";
+        const QByteArray other = "<tr><td>2001</td><td>0</td><td>Screening</td></tr>";
+        const QByteArray kept = head + mine + "\n" + tail;
+        QTest::newRow("a row a line") << head + mine + "\n" + other + "\n" + tail << 200 << kept;
+        QTest::newRow("a row over several lines")
+            << head + mine + "\n<tr>\n  <td>2001</td>\n  <td>0</td><td>Screening</td>\n</tr>\n" + tail << 200 << kept;
+        const QByteArray oneLine = "<html><body><h2>Received pages of plate 1</h2><table><tr><th>Patient</th>"
+                                   "<th>Visit</th><th>Page</th></tr>";
+        QTest::newRow("a table on one line") << oneLine + mine + other + "</table></body></html>\n"
+                                             << 200 << oneLine + mine + "</table></body></html>\n";
+        QTest::newRow("after a readable row on its line") << head + mine + other + "\n" + tail << 200 << kept;
+        QTest::newRow("a key written as an entity")
+            << head + mine + "\n<tr><td>&#50;001</td><td>0</td><td>Screening</td></tr>\n" + tail << 200 << kept;
+        QTest::newRow("a key with a letter")
+            << head + mine + "\n<tr><td>2001x</td><td>0</td><td>Screening</td></tr>\n" + tail << 403 << QByteArray();
+        QTest::newRow("a key of full-width digits")
+            << head + mine + "\n<tr><td>\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91</td><td>0</td></tr>\n" + tail
+            << 403 << QByteArray();
+        QTest::newRow("a row left open") << head + mine + "\n<tr><td>2001</td><td>0</td><td>Screening</td>\n" + tail
+                                         << 403 << QByteArray();
+    }
+
+    void htmlReportsAreFilteredByTheirRows()
+    {
+        QFETCH(QByteArray, report);
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/reports/vxreport/VX_pagetable"), report));
+        QVERIFY(setPerm(*server, "reviewer", "REPORTS", "*"));
+        QVERIFY(setPerm(*server, "reviewer", "SITES", "1"));
+        const QByteArray run = "/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=";
+        auto rev = session(*server, QStringLiteral("reviewer"));
+        QVERIFY(rev);
+        const VxReply r = rev->get(run);
+        QTEST(r.status, "status");
+        if (r.status == 200)
+            QTEST(r.body, "expected");
+        else
+            QVERIFY2(r.reason.contains("row by row"), r.reason.constData());
+        auto mon = session(*server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        const VxReply whole = mon->get(run);
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, report);
+    }
 };
 
 OST_TEST(VxServerOutputFilters)
