@@ -1030,12 +1030,14 @@ HttpReply ServiceCommands::mail(const HttpRequest &req)
             return HttpReply::make(kind, 403, "Invalid e-mail address: " + a.trimmed().toUtf8());
     if (!replyTo.isEmpty() && !safeAddress(replyTo))
         return HttpReply::make(kind, 403, "Invalid reply-to address");
-    // The stand-in sends no mail: it keeps what would have gone out.
+    // The stand-in sends no mail: it keeps what would have gone out, the
+    // body one line of its entry.
     QStringList trimmed;
     for (const QString &a : to)
         trimmed.append(a.trimmed());
     const QByteArray entry = "From: " + session.login.toUtf8() + "\nTo: " + trimmed.join(QStringLiteral(", ")).toUtf8()
-        + "\nReply-To: " + replyTo.toUtf8() + "\n\n" + req.body + "\n.\n";
+        + "\nReply-To: " + replyTo.toUtf8() + "\n\n" + Commands::oneLine(QString::fromUtf8(req.body)).toUtf8()
+        + "\n.\n";
     if (!DurableFile::append(dataPath(QStringLiteral("sent/mail.log")), entry))
         return HttpReply::make(kind, 500, "The mail could not be recorded");
     return HttpReply::make(kind);
