@@ -717,8 +717,7 @@ bool Commands::keepFormerImage(const RecordKeys &k, const QStringList &page, boo
 QByteArray Commands::auditLine(
     const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const
 {
-    QString text = reason;
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString text = oneLine(reason);
     return QStringLiteral("%1|%2|%3,%4,%5|%6,%7,%8|%9\n")
         .arg(what, stamp())
         .arg(from.pid)
@@ -729,6 +728,12 @@ QByteArray Commands::auditLine(
         .arg(to.plate)
         .arg(text)
         .toUtf8();
+}
+
+QString Commands::oneLine(const QString &text)
+{
+    QString line = text;
+    return line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 // A reason the user typed, as one field of an audit line: it cannot end

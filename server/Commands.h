@@ -43,6 +43,10 @@ public:
     // keys are not known (no patient id, or a plate not read or not in the
     // setup, whose fields are unknown) only when every role sees them.
     static bool seesBlindedOnNewPage(const Session &session, const StudyFolder &study, const FaxQueue::Page &page);
+    // A text the user gave as one line of a log (an audit reason, a mail or
+    // receipt body): its line breaks are blanks, so that it never ends its
+    // entry nor begins another in someone else's name.
+    static QString oneLine(const QString &text);
     // The refusal of a week's number the store did not give (the image name
     // prefixes and the router's own page names).
     static HttpReply sequenceRefusal(const QByteArray &kind, Store::Sequence answer);

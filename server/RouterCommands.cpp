@@ -237,8 +237,9 @@ HttpReply ServiceCommands::notifyReceipt(const HttpRequest &req)
         receipts.append({ receiptPath(fax),
             (f.at(1) + QLatin1Char('|') + received + QLatin1Char('|') + f.at(3) + QStringLiteral("|\n")).toUtf8() });
     }
-    if (!DurableFile::append(
-            dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
+    // The log takes the body as one line of the user's entry.
+    if (!DurableFile::append(dataPath(QStringLiteral("sent/receipts.log")),
+            session.login.toUtf8() + '\n' + Commands::oneLine(QString::fromUtf8(req.body)).toUtf8() + "\n.\n"))
         return HttpReply::make(kind, 500, "The receipt could not be recorded");
     for (const Receipt &r : receipts)
         if (!QFileInfo::exists(r.path))

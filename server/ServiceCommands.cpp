@@ -5,6 +5,7 @@
 #include "FaxQueue.h"
 #include "PageLines.h"
 #include "Permissions.h"
+#include "ReportLayout.h"
 #include "RunLogFilter.h"
 #include "ServiceFiles.h"
 #include "Session.h"
@@ -692,11 +693,13 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
         return HttpReply::make(kind, 404, "No output for this program");
     // Edit-check runs and reports read the study's records, with the rights
     // of the user who runs them.
-    if (type == QLatin1String("ec"))
-        body = readableOutput(body, true);
-    else if (type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
-        body = readableOutput(body, false);
-    return HttpReply::make(kind, 200, "OK", body);
+    QByteArray readable = body;
+    const bool ec = type == QLatin1String("ec");
+    if ((ec || type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
+        && !readableOutput(body, ec, readable))
+        return HttpReply::make(
+            kind, 403, "The report cannot be read row by row: it goes only to a reader of every page");
+    return HttpReply::make(kind, 200, "OK", readable);
 }
 
 // Two line forms name records. An edit-check run writes key-list rows,
@@ -707,7 +710,7 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 // columns, and the columns "old", "new" and "value" hold the values of the
 // row's field; one with a "site" column and no "pid" has a row per site.
 // Other reports are laid out for reading; readableLayout reads their tables.
-QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows) const
+bool ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const
 {
     QList<QByteArray> lines = output.split('\n');
     int pidAt = 0, visitAt = 1, plateAt = 2, fieldAt = 3, siteAt = -1;
@@ -718,7 +721,7 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
             ++first;
         const QByteArray head = first < lines.size() ? lines.at(first).trimmed() : QByteArray();
         if (!head.startsWith('#'))
-            return readableLayout(output);
+            return readableLayout(output, out);
         const QStringList columns = QString::fromUtf8(head.mid(1)).split(QLatin1Char('|'));
         auto column = [&](const char *name) {
             for (int i = 0; i < columns.size(); ++i)
@@ -728,8 +731,10 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         };
         pidAt = column("pid");
         siteAt = column("site");
-        if (pidAt < 0 && siteAt < 0)
-            return output;
+        if (pidAt < 0 && siteAt < 0) {
+            out = output;
+            return true;
+        }
         visitAt = column("visit");
         plateAt = column("plate");
         fieldAt = column("field");
@@ -769,8 +774,8 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         if (fieldAt >= 0) {
             const QString field = f.value(fieldAt).trimmed();
             const bool blinded = !field.isEmpty()
-                && !seesValuesOfRow(
-                    field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit), plateAt >= 0 && plateOk ? plate : 0);
+                && !seesValuesOfRow(field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit),
+                    plateAt < 0 ? qint64(-1) : qint64(plate));
             if (blinded) {
                 if (keyListRows) {
                     for (int i = fieldAt + 1; i < f.size(); ++i)
@@ -784,24 +789,34 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         }
         kept.append(f.join(QLatin1Char('|')).toUtf8() + (cr ? "\r" : ""));
     }
-    return kept.join('\n');
+    out = kept.join('\n');
+    return true;
 }
 
-// A row that names no plate (plate 0) stands for its field on every plate
-// the field is masked or hidden on, and one that names no visit (negative)
-// for every visit: its values go only where the user's roles let it see
-// them on each. A row that names no patient's page (keyed false) goes as a
-// page read without its keys does: only when every role may see them.
-bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const
+// A row's field is judged where the row places it: on its plate, a field
+// of a plate the setup does not define or one the plate does not place
+// counting as masked (StudyFolder::hidesValuesOf). A row that names no plate
+// (negative) stands for its field on every plate that places it, and one
+// that names no visit (negative) for every visit: its values go only where
+// the user's roles let it see them on each. A row the server cannot place
+// (keys that are no numbers, plate 0, a field no plate places when it names
+// none) goes as a page read without its keys does: only when every role may
+// see blinded values.
+bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const
 {
-    bool numbered = false;
-    const int number = field.toInt(&numbered);
-    const QList<unsigned> plates = plate != 0 ? QList<unsigned> { plate } : current->plates();
+    QList<unsigned> plates;
+    if (plate > 0)
+        plates.append(unsigned(plate));
+    else if (plate < 0)
+        for (unsigned p : current->plates())
+            if (current->placedField(p, field) >= 0)
+                plates.append(p);
+    if (!keyed || plates.isEmpty())
+        return session.perms.blindedEverywhere();
     const unsigned site = current->siteOf(pid);
     return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-        if (!current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field)))
-            return true;
-        return keyed ? session.perms.seesBlindedOn(pid, site, visit, p) : session.perms.blindedEverywhere();
+        return !current->hidesValuesOf(p, current->placedField(p, field))
+            || session.perms.seesBlindedOn(pid, site, visit, p);
     });
 }
 
@@ -853,96 +868,23 @@ QByteArray ServiceCommands::readableRetrievalFile(
 }
 
 // A report laid out for reading has no "#" header, yet its tables name
-// records row by row. A text table begins with a line of column names led by
-// "Patient" or "Site" ("Patient  Visit  Page") and runs to a blank line, its
-// rows words in those columns; an HTML table's header row (<th> cells) names
-// the columns of its <td> rows. A heading "... plate N" gives the plate of
-// the rows below it. A row goes to a user who may read its record (patient,
-// site, visit, plate, the stored page's level), a row with a site and no
-// patient to one who may reach the site; lines that are no table row, or
-// whose keys are not numbers, stay. These reports carry no field values (a
-// page's name, a due date, counts), so nothing in a row is blanked.
-QByteArray ServiceCommands::readableLayout(const QByteArray &output) const
+// records row by row (see filterReportLayout): a row goes to a user who may
+// read its record (patient, site, visit, plate, the stored page's level), a
+// row with a site and no patient to one who may reach the site. These
+// reports carry no field values (a page's name, a due date, counts), so
+// nothing in a row is blanked. A layout that cannot be read row by row goes
+// only to a user who may read every row: one whose role reads every page.
+bool ServiceCommands::readableLayout(const QByteArray &output, QByteArray &out) const
 {
-    static const QRegularExpression plateHeading(
-        QStringLiteral("\\bplate\\s+(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cell(QStringLiteral("<t([hd])\\b[^>]*>(.*?)</t[hd]\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    struct Columns
-    {
-        int pid = -1, visit = -1, plate = -1, site = -1;
-        bool any() const { return pid >= 0 || site >= 0; }
+    const auto readable = [this](const LayoutRowKeys &k) {
+        return k.bySite ? reachesSite(k.site) : readsRecordOf(k.pid, k.visit, k.plate);
     };
-    const auto columnsOf = [](const QStringList &names) {
-        Columns c;
-        for (int i = 0; i < names.size(); ++i) {
-            const QString n = names.at(i).trimmed().toLower();
-            if (n == QLatin1String("patient") || n == QLatin1String("pid"))
-                c.pid = i;
-            else if (n == QLatin1String("visit"))
-                c.visit = i;
-            else if (n == QLatin1String("plate"))
-                c.plate = i;
-            else if (n == QLatin1String("site"))
-                c.site = i;
-        }
-        return c;
-    };
-    const auto readable = [&](const Columns &c, const QStringList &cells, unsigned sectionPlate) {
-        bool pidOk = false, visitOk = c.visit < 0, plateOk = c.plate < 0, siteOk = false;
-        if (c.pid < 0) {
-            const unsigned site = cells.value(c.site).trimmed().toUInt(&siteOk);
-            return !siteOk || reachesSite(site);
-        }
-        const quint64 pid = cells.value(c.pid).trimmed().toULongLong(&pidOk);
-        const qint64 visit = c.visit < 0 ? qint64(-1) : qint64(cells.value(c.visit).trimmed().toUInt(&visitOk));
-        const unsigned plate = c.plate < 0 ? sectionPlate : cells.value(c.plate).trimmed().toUInt(&plateOk);
-        if (!pidOk || !visitOk || !plateOk)
-            return true;
-        return readsRecordOf(pid, visit, plate);
-    };
-
-    QList<QByteArray> kept;
-    Columns text, html;
-    unsigned sectionPlate = 0;
-    for (const QByteArray &raw : output.split('\n')) {
-        const QString line = QString::fromUtf8(raw);
-        if (line.contains(QLatin1String("<tr"), Qt::CaseInsensitive)) {
-            QStringList cells;
-            bool header = false;
-            for (auto m = cell.globalMatch(line); m.hasNext();) {
-                const QRegularExpressionMatch c = m.next();
-                header = header || c.captured(1).compare(QLatin1String("h"), Qt::CaseInsensitive) == 0;
-                cells.append(QString(c.captured(2)).remove(tag));
-            }
-            if (header)
-                html = columnsOf(cells);
-            else if (html.any() && !readable(html, cells, sectionPlate))
-                continue;
-        } else if (line.contains(QLatin1String("</table"), Qt::CaseInsensitive)) {
-            html = Columns();
-        } else if (!line.contains(QLatin1Char('<')) && !line.trimmed().isEmpty()) {
-            const QStringList words = line.simplified().split(QLatin1Char(' '));
-            const Columns named = columnsOf(words);
-            if (!text.any() && (named.pid == 0 || named.site == 0)) {
-                text = named;
-            } else if (text.any()) {
-                if (!readable(text, words, sectionPlate))
-                    continue;
-            } else if (const QRegularExpressionMatch m = plateHeading.match(line); m.hasMatch()) {
-                sectionPlate = m.captured(1).toUInt();
-            }
-        } else if (line.trimmed().isEmpty()) {
-            text = Columns();
-        }
-        if (!text.any() && !html.any() && line.contains(QLatin1Char('<'))) {
-            if (const QRegularExpressionMatch m = plateHeading.match(QString(line).remove(tag)); m.hasMatch())
-                sectionPlate = m.captured(1).toUInt();
-        }
-        kept.append(raw);
-    }
-    return kept.join('\n');
+    if (filterReportLayout(output, readable, out))
+        return true;
+    if (!session.perms.readsEveryRecord())
+        return false;
+    out = output;
+    return true;
 }
 
 // The run folder of a VUrev option string: the value of -r, in double
@@ -1088,12 +1030,14 @@ HttpReply ServiceCommands::mail(const HttpRequest &req)
             return HttpReply::make(kind, 403, "Invalid e-mail address: " + a.trimmed().toUtf8());
     if (!replyTo.isEmpty() && !safeAddress(replyTo))
         return HttpReply::make(kind, 403, "Invalid reply-to address");
-    // The stand-in sends no mail: it keeps what would have gone out.
+    // The stand-in sends no mail: it keeps what would have gone out, the
+    // body one line of its entry.
     QStringList trimmed;
     for (const QString &a : to)
         trimmed.append(a.trimmed());
     const QByteArray entry = "From: " + session.login.toUtf8() + "\nTo: " + trimmed.join(QStringLiteral(", ")).toUtf8()
-        + "\nReply-To: " + replyTo.toUtf8() + "\n\n" + req.body + "\n.\n";
+        + "\nReply-To: " + replyTo.toUtf8() + "\n\n" + Commands::oneLine(QString::fromUtf8(req.body)).toUtf8()
+        + "\n.\n";
     if (!DurableFile::append(dataPath(QStringLiteral("sent/mail.log")), entry))
         return HttpReply::make(kind, 500, "The mail could not be recorded");
     return HttpReply::make(kind);
@@ -1357,8 +1301,7 @@ static bool readableRunLog(const QByteArray &log, const Permissions &perms, cons
     auto blinded = [&](const RunLogKeys &k, const PermRow *row, const QString &field) {
         if (row && row->blinded)
             return false;
-        const int at = study.fieldNamed(k.plate, field);
-        return at < 0 ? study.showsBlindedValues(k.plate) : study.isBlindedField(k.plate, at);
+        return study.hidesValuesOf(k.plate, study.fieldNamed(k.plate, field));
     };
     if (filterRunLog(log, readable, blinded, out))
         return true;

@@ -55,10 +55,11 @@ private:
     // A program's output as the program would give it run with the user's
     // rights: the lines of records the user may not read left out, and the
     // values of fields it may not see blanked. See the definition for the
-    // line forms read.
-    QByteArray readableOutput(const QByteArray &output, bool keyListRows) const;
+    // line forms read. False when the output goes to no such user: one it
+    // cannot be read for row by row.
+    bool readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const;
     // The same for a report laid out for reading (text or HTML tables).
-    QByteArray readableLayout(const QByteArray &output) const;
+    bool readableLayout(const QByteArray &output, QByteArray &out) const;
     // Whether the user may read the record a row of an output names: the
     // patient (at the visit, when known, and the plate, when known, at the
     // stored page's level).
@@ -70,10 +71,10 @@ private:
     QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
     // Whether the user may see the values a row of an output gives of its
     // field (a name of the plate's field, or its position in the record
-    // line plus one) on the patient's page the row names (keyed), at the
-    // visit (negative when the row names none) and on the plate (0 when it
-    // names none). See the definition.
-    bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, unsigned plate) const;
+    // line plus one) on the patient's page the row names (keyed: its keys
+    // are numbers), at the visit (negative when the row names none) and on
+    // the plate (negative when it names none). See the definition.
+    bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const;
     // Whether a row of a site's counts goes to the user: some role reaches
     // a patient of the site.
     bool reachesSite(unsigned site) const;

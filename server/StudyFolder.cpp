@@ -222,6 +222,17 @@ QList<int> StudyFolder::blindedFields(unsigned plate, int lineFields) const
     return values;
 }
 
+int StudyFolder::placedField(unsigned plate, const QString &field) const
+{
+    if (!hasPlate(plate))
+        return -1;
+    bool numbered = false;
+    const int number = field.toInt(&numbered);
+    if (!numbered)
+        return fieldNamed(plate, field);
+    return number >= 1 && number <= fieldCount(plate) ? number - 1 : -1;
+}
+
 QSize StudyFolder::pageSize(unsigned plate) const
 {
     QByteArray background;

@@ -109,6 +109,22 @@ public:
     {
         return hasPlate(plate) ? blinded.value(plate).contains(position) : position >= 7;
     }
+    // The position in the plate's record line of the field an output names,
+    // by its name (as fieldNamed) or by its position plus one within the
+    // line; -1 when the plate places no such field or the setup does not
+    // define the plate.
+    int placedField(unsigned plate, const QString &field) const;
+    // Whether the values an output gives of the plate's field at the
+    // position (-1 for a field the plate does not place) go only to users
+    // with the right to blinded fields: a masked or hidden field; on a plate
+    // with such fields, one it does not place; any field of a plate the
+    // setup does not define, whose fields nobody knows.
+    bool hidesValuesOf(unsigned plate, int position) const
+    {
+        if (!hasPlate(plate))
+            return true;
+        return position < 0 ? !blinded.value(plate).isEmpty() : blinded.value(plate).contains(position);
+    }
     // Whether the boxes cannot say where the plate's blinded values stand on
     // its page: a plate the setup does not define, or a masked or hidden
     // field placed without a box (or with an empty one). Such a page is

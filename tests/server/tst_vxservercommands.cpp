@@ -649,7 +649,7 @@ private slots:
             200);
         const QByteArray mail = dataFile(server, QStringLiteral("sent/mail.log"));
         QVERIFY(mail.contains("From: monitor\nTo: dm@example.org, qa@example.org\nReply-To: mona@example.org\n"));
-        QVERIFY(mail.contains("Query report\r\nThree queries are open.\r\n"));
+        QVERIFY(mail.contains("Query report  Three queries are open.  \n.\n"));
         QCOMPARE(c->post("/DEdid?cmd=mail&send_to=-t&reply_to=", "x\r\n").status, 403);
         QCOMPARE(dataFile(server, QStringLiteral("sent/mail.log")), mail);
 

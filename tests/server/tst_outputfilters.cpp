@@ -1,0 +1,165 @@
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "TestSupport.h"
+#include "VxServerTest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using ost::VxReply;
+
+namespace {
+
+// The setup of the running server without the plate: a new setup that no
+// longer defines it, sent as the client sends one.
+bool dropPlate(ost::VxHttpClient &admin, const ost::VxServerProcess &server, int number)
+{
+    QJsonObject doc = QJsonDocument::fromJson(dataFile(server, QStringLiteral("studies/254/setup.json"))).object();
+    QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+    QJsonArray kept;
+    for (const QJsonValue &plate : study.value(QStringLiteral("plates")).toArray())
+        if (plate.toObject().value(QStringLiteral("number")).toInt() != number)
+            kept.append(plate);
+    study[QStringLiteral("plates")] = kept;
+    doc[QStringLiteral("study")] = study;
+    return admin.post("/DEdid?cmd=putstudyinfo&info=setup", QJsonDocument(doc).toJson()).status == 200;
+}
+
+} // namespace
+
+// What a program's output gives of a field is judged where its row places
+// it, and a row the server cannot place gives no value but to a reader of
+// every blinded field.
+class VxServerOutputFilters : public VxServerSeedTest
+{
+    Q_OBJECT
+
+private slots:
+    // On the vital signs plate the weight is masked and the pain score
+    // shown; plate 77 is defined by no setup.
+    void rowsThatCannotBePlacedGoBlank_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<bool>("dropVitalSigns");
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray rangeCheck = "type=ec&name=range_check";
+        const QByteArray painCheck = "type=ec&name=pain_check";
+        const QByteArray painReport = "type=studyreport&name=Pain_changes";
+        const QByteArray weightReport = "type=studyreport&name=Weight_changes";
+        QTest::newRow("setup without the plate, reviewer")
+            << QByteArray("reviewer") << true << rangeCheck << QByteArray("1001|1|2|WEIGHT||\n");
+        QTest::newRow("setup without the plate, site user")
+            << QByteArray("siteuser") << true << rangeCheck << QByteArray("1001|1|2|WEIGHT||\n");
+        QTest::newRow("setup without the plate, monitor")
+            << QByteArray("monitor") << true << rangeCheck << seedFile("studies/254/ecruns/range_check");
+        QTest::newRow("check rows, reviewer")
+            << QByteArray("reviewer") << false << painCheck
+            << QByteArray("1001|1|77|PAIN||\n1001|1|2|PAIN|3|in range\n1001|1|2|99||\n1001|x|2|INITIALS||\n"
+                          "1001|1|0|PAIN||\n");
+        QTest::newRow("check rows, monitor")
+            << QByteArray("monitor") << false << painCheck
+            << QByteArray("1001|1|77|PAIN|9|above the usual score\n1001|1|2|PAIN|3|in range\n1001|1|2|99|72.5|\n"
+                          "1001|x|2|INITIALS|72.5|keys that are no numbers\n1001|1|0|PAIN|72.5|\n");
+        QTest::newRow("report rows, reviewer")
+            << QByteArray("reviewer") << false << painReport
+            << QByteArray("# pid|visit|plate|field|old|new|who\n1001|1|77|PAIN|||monitor\n1001|1|2|PAIN|2|3|monitor\n");
+        QTest::newRow("report rows, monitor") << QByteArray("monitor") << false << painReport
+                                              << QByteArray("# pid|visit|plate|field|old|new|who\n"
+                                                            "1001|1|77|PAIN|8|9|monitor\n1001|1|2|PAIN|2|3|monitor\n");
+        // A row that names no plate stands for its field where a plate
+        // places it; once none does, nobody knows where it stands.
+        QTest::newRow("no plate named, setup without the plate, reviewer")
+            << QByteArray("reviewer") << true << weightReport
+            << QByteArray("# pid|visit|field|old|new|who\n1001|1|WEIGHT|||monitor\n");
+        QTest::newRow("no plate named, setup without the plate, monitor")
+            << QByteArray("monitor") << true << weightReport
+            << QByteArray("# pid|visit|field|old|new|who\n1001|1|WEIGHT|72.0|72.5|monitor\n");
+    }
+
+    void rowsThatCannotBePlacedGoBlank()
+    {
+        QFETCH(QByteArray, login);
+        QFETCH(bool, dropVitalSigns);
+        QFETCH(QByteArray, run);
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/ecruns/pain_check"),
+            "1001|1|77|PAIN|9|above the usual score\n1001|1|2|PAIN|3|in range\n1001|1|2|99|72.5|\n"
+            "1001|x|2|INITIALS|72.5|keys that are no numbers\n1001|1|0|PAIN|72.5|\n"));
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/reports/studyreport/Pain_changes"),
+            "# pid|visit|plate|field|old|new|who\n1001|1|77|PAIN|8|9|monitor\n1001|1|2|PAIN|2|3|monitor\n"));
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/reports/studyreport/Weight_changes"),
+            "# pid|visit|field|old|new|who\n1001|1|WEIGHT|72.0|72.5|monitor\n"));
+        QVERIFY(setPerm(*server, "reviewer", "STUDYREPORTS", "*"));
+        if (dropVitalSigns) {
+            auto mon = session(*server, QStringLiteral("monitor"));
+            QVERIFY(mon);
+            QVERIFY(dropPlate(*mon, *server, 2));
+        }
+        auto c = session(*server, QString::fromLatin1(login));
+        QVERIFY(c);
+        const VxReply r = c->get("/DEdid?cmd=run&" + run + "&param=");
+        QCOMPARE(r.status, 200);
+        QTEST(r.body, "expected");
+    }
+
+    // A report laid out as HTML is filtered by its rows however they stand
+    // over its lines: the site 1 reviewer keeps patient 1001's row and never
+    // gets patient 2001's; a key the filter cannot read, or a row left open,
+    // keeps the report from it whole, while the monitor, who reads every
+    // page, gets every layout as it stands.
+    void htmlReportsAreFilteredByTheirRows_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "<html><body>\n<h2>Received pages of plate 1</h2>\n<table border=\"1\">\n"
+                                "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n";
+        const QByteArray tail = "</table>\n</body></html>\n";
+        const QByteArray mine = "<tr><td>1001</td><td>0</td><td>Screening</td></tr>";
+        const QByteArray other = "<tr><td>2001</td><td>0</td><td>Screening</td></tr>";
+        const QByteArray kept = head + mine + "\n" + tail;
+        QTest::newRow("a row a line") << head + mine + "\n" + other + "\n" + tail << 200 << kept;
+        QTest::newRow("a row over several lines")
+            << head + mine + "\n<tr>\n  <td>2001</td>\n  <td>0</td><td>Screening</td>\n</tr>\n" + tail << 200 << kept;
+        const QByteArray oneLine = "<html><body><h2>Received pages of plate 1</h2><table><tr><th>Patient</th>"
+                                   "<th>Visit</th><th>Page</th></tr>";
+        QTest::newRow("a table on one line") << oneLine + mine + other + "</table></body></html>\n"
+                                             << 200 << oneLine + mine + "</table></body></html>\n";
+        QTest::newRow("after a readable row on its line") << head + mine + other + "\n" + tail << 200 << kept;
+        QTest::newRow("a key written as an entity")
+            << head + mine + "\n<tr><td>&#50;001</td><td>0</td><td>Screening</td></tr>\n" + tail << 200 << kept;
+        QTest::newRow("a key with a letter")
+            << head + mine + "\n<tr><td>2001x</td><td>0</td><td>Screening</td></tr>\n" + tail << 403 << QByteArray();
+        QTest::newRow("a key of full-width digits")
+            << head + mine + "\n<tr><td>\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91</td><td>0</td></tr>\n" + tail
+            << 403 << QByteArray();
+        QTest::newRow("a row left open") << head + mine + "\n<tr><td>2001</td><td>0</td><td>Screening</td>\n" + tail
+                                         << 403 << QByteArray();
+    }
+
+    void htmlReportsAreFilteredByTheirRows()
+    {
+        QFETCH(QByteArray, report);
+        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/reports/vxreport/VX_pagetable"), report));
+        QVERIFY(setPerm(*server, "reviewer", "REPORTS", "*"));
+        QVERIFY(setPerm(*server, "reviewer", "SITES", "1"));
+        const QByteArray run = "/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=";
+        auto rev = session(*server, QStringLiteral("reviewer"));
+        QVERIFY(rev);
+        const VxReply r = rev->get(run);
+        QTEST(r.status, "status");
+        if (r.status == 200)
+            QTEST(r.body, "expected");
+        else
+            QVERIFY2(r.reason.contains("row by row"), r.reason.constData());
+        auto mon = session(*server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        const VxReply whole = mon->get(run);
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, report);
+    }
+};
+
+OST_TEST(VxServerOutputFilters)
+#include "tst_outputfilters.moc"
