@@ -1301,7 +1301,12 @@ static bool readableRunLog(const QByteArray &log, const Permissions &perms, cons
     auto blinded = [&](const RunLogKeys &k, const PermRow *row, const QString &field) {
         if (row && row->blinded)
             return false;
-        return study.hidesValuesOf(k.plate, study.fieldNamed(k.plate, field));
+        // The runner names a field by its alias; a log naming it by its
+        // setup name is read so too, where no alias takes that name.
+        int at = study.fieldAliased(k.plate, field);
+        if (at == -1)
+            at = study.fieldNamed(k.plate, field);
+        return study.hidesValuesOf(k.plate, at);
     };
     if (filterRunLog(log, readable, blinded, out))
         return true;

@@ -315,6 +315,7 @@ void StudyFolder::readSetup()
     blinded.clear();
     positions.clear();
     namedPositions.clear();
+    aliasPositions.clear();
     blindedRects.clear();
     boxlessPlates.clear();
     QByteArray json;
@@ -337,6 +338,7 @@ void StudyFolder::readSetup()
     {
         Definition own;
         QString name;
+        QString alias;
         bool hasStyle = false;
         Definition style;
     };
@@ -349,6 +351,7 @@ void StudyFolder::readSetup()
             ModuleField mf;
             mf.own = definitionOf(f, true);
             mf.name = f.value(QStringLiteral("name")).toString();
+            mf.alias = f.value(QStringLiteral("alias")).toString();
             QString styleName = f.value(QStringLiteral("styleName")).toString().left(15);
             if (styleName.isEmpty() || !styles.contains(styleName)) {
                 static const QHash<QString, QString> byType
@@ -380,6 +383,7 @@ void StudyFolder::readSetup()
         QList<int> hiddenHere;
         QHash<int, int> placedAt;
         QHash<QString, int> namedAt;
+        QHash<QString, int> aliasedAt;
         QList<QRect> boxesHere;
         const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
         for (const QJsonValue &rv : refs) {
@@ -404,6 +408,17 @@ void StudyFolder::readSetup()
                     fieldName = mf->name;
                 if (number > 0 && !fieldName.isEmpty() && !namedAt.contains(fieldName.toUpper()))
                     namedAt.insert(fieldName.toUpper(), number - 1);
+                // The field's name as the client's checks and batch log give
+                // it: its alias, with the plate and field number put in. Two
+                // fields of one alias name neither.
+                QString alias = f.value(QStringLiteral("alias")).toString();
+                if (alias.isEmpty() && mf != moduleFields.constEnd())
+                    alias = mf->alias;
+                alias.replace(QLatin1String("$(rplate)"), QString::number(plateNumber));
+                alias.replace(QLatin1String("$(plate)"), QString::asprintf("%03u", plateNumber));
+                alias.replace(QLatin1String("$(field)"), QString::number(number));
+                if (number > 0 && !alias.isEmpty())
+                    aliasedAt.insert(alias.toUpper(), aliasedAt.contains(alias.toUpper()) ? -2 : number - 1);
                 if (number < 8)
                     continue;
                 const Definition own = definitionOf(f, false);
@@ -441,6 +456,7 @@ void StudyFolder::readSetup()
             blinded.insert(unsigned(number), hiddenHere);
         positions.insert(unsigned(number), placedAt);
         namedPositions.insert(unsigned(number), namedAt);
+        aliasPositions.insert(unsigned(number), aliasedAt);
         if (!boxesHere.isEmpty())
             blindedRects.insert(unsigned(number), boxesHere);
         const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");

@@ -92,6 +92,14 @@ public:
     {
         return namedPositions.value(plate).value(name.toUpper(), -1);
     }
+    // The position of the plate's field of this alias (with the plate and
+    // field number put in, in any letter case), the name the client's checks
+    // and its batch log give a field; -1 when the plate places none, -2 when
+    // it places two.
+    int fieldAliased(unsigned plate, const QString &alias) const
+    {
+        return aliasPositions.value(plate).value(alias.toUpper(), -1);
+    }
     // The boxes of the plate's masked and hidden fields on its page, in the
     // page's own coordinates.
     QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
@@ -156,6 +164,7 @@ private:
     QHash<unsigned, QList<int>> blinded;
     QHash<unsigned, QHash<int, int>> positions;
     QHash<unsigned, QHash<QString, int>> namedPositions;
+    QHash<unsigned, QHash<QString, int>> aliasPositions;
     QHash<unsigned, QList<QRect>> blindedRects;
     QSet<unsigned> boxlessPlates;
 };

@@ -111,6 +111,20 @@ inline QString startRunner(quint16 port, std::unique_ptr<DemoSession> &session, 
     return QString();
 }
 
+// The unattended runner on the study (its checks compiled), as the command
+// line starts it, writing at every level; none when a step failed.
+inline std::unique_ptr<DEdavor> unattendedRunner(Study &study)
+{
+    buildECschema(&study);
+    if (compile_edcec(study.editChecks, nullptr) != 0)
+        return nullptr;
+    auto d = std::make_unique<DEdavor>(true);
+    if (!d->fromStudy(&study))
+        return nullptr;
+    d->controlList()->setWriteLevels({ 0, 1, 2, 3, 4, 5, 6, 7 });
+    return d;
+}
+
 // Drops the runner and leaves the batch edit mode: for cleanupTestCase.
 inline void stopRunner(std::unique_ptr<DEdavor> &runner)
 {

@@ -156,7 +156,8 @@ private slots:
         QByteArray xml = seed("files/batchlog/nightly.log");
         QVERIFY(xml.contains("<NQ apply=\"0\""));
         xml.replace("c=\"0\"", "c=\"1\"");
-        QVERIFY(runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), QStringLiteral("batchlog.xsl"), QString()));
+        QVERIFY(
+            runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), QStringLiteral("batchlog.xsl"), QString()));
         BatchActionLog log;
         log.logText = QString::fromUtf8(xml);
         QVERIFY2(runner->xml2html(&log), qPrintable(log.htmlText));
@@ -254,18 +255,7 @@ class BatchDriverTest : public QObject
     std::unique_ptr<DemoSession> session;
     QTemporaryDir dir;
 
-    std::unique_ptr<DEdavor> driver()
-    {
-        Study *study = session->study.get();
-        buildECschema(study);
-        if (compile_edcec(study->editChecks, nullptr) != 0)
-            return nullptr;
-        auto d = std::make_unique<DEdavor>(true);
-        if (!d->fromStudy(study))
-            return nullptr;
-        d->controlList()->setWriteLevels({ 0, 1, 2, 3, 4, 5, 6, 7 });
-        return d;
-    }
+    std::unique_ptr<DEdavor> driver() { return batchtest::unattendedRunner(*session->study); }
 
 private slots:
     void initTestCase()

@@ -1,0 +1,216 @@
+#include "BatchServerFixture.h"
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchAction.h"
+#include "batch/BatchList.h"
+#include "batch/DEdavor.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "entry/EDC.h"
+#include "model/Study.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using batchtest::readFile;
+using batchtest::writeFile;
+
+const QByteArray vitals1001 = "id=1001&visit=1&plate=2";
+const QByteArray vitals1002 = "id=1002&visit=1&plate=2";
+const QByteArray vitals2001 = "id=2001&visit=1&plate=2";
+
+// The demo's checks, with the vital signs page's plate check moving the
+// visit date on a day, changing the masked weight and the pain score (with
+// a reason), storing a smoking code the field refuses, adding and answering
+// queries, warning, and asking for missing-page queries on week 3 of the
+// page's patient and on visit 4 of 2001 (of the second site); the check of
+// the hidden blood pressure raises it by one and takes both queries back
+// first, so that every run asks for them anew.
+QByteArray checks()
+{
+    QByteArray source = readFile(QStringLiteral(OST_DEMO_SEED "/studies/254/editchecks.src"));
+    const QByteArray plateHead = "edit check_visit_date()\n{\n    date born;\n";
+    const QByteArray plateAdded = "    VISDATE = VISDATE + 1;\n"
+                                  "    WEIGHT = 73.5;\n"
+                                  "    PAIN = 36;\n"
+                                  "    vxaddreason(PAIN, \"Pain scored again\", 1);\n"
+                                  "    SMOKER = 9;\n"
+                                  "    vxaddqc(SYSBP, 30, \"Pressure taken twice?\", 1, 1, \"\");\n"
+                                  "    vxeditqc(WEIGHT, VXQCPROB, 3, VXQCREPLY, \"Scale checked again\");\n"
+                                  "    vxaddmpqc(PID, 3, 2, \"Week 3 vital signs missing\", 1, 1, \"\");\n"
+                                  "    vxaddmpqc(2001, 4, 2, \"Visit 4 of 2001 missing\", 1, 1, \"\");\n"
+                                  "    vxwarning(\"The batch scored the pain again\");\n";
+    const QByteArray fieldHead = "edit check_sysbp()\n{\n";
+    const QByteArray fieldAdded = "    SYSBP = SYSBP + 1;\n    vxdelmpqc(PID, 3, 2);\n    vxdelmpqc(2001, 4, 2);\n";
+    if (!source.contains(plateHead) || !source.contains(fieldHead))
+        return QByteArray();
+    source.replace(plateHead, QByteArray(plateHead + plateAdded));
+    source.replace(fieldHead, QByteArray(fieldHead + fieldAdded));
+    return source;
+}
+
+// A batch over the vital signs pages of visit 1 that writes data and
+// queries and logs everything, its log on the study server with its
+// history.
+const QByteArray controlFile = "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n"
+                               " <BATCH name=\"readback\">\n  <ACTION>\n"
+                               "   <APPLY which=\"data qc\" when=\"changes\"/>\n"
+                               "   <LOG which=\"data msg qc\" when=\"all\" file=\"readback.log\" share=\"no\" "
+                               "mode=\"write\" history=\"yes\"/>\n"
+                               "  </ACTION>\n  <CRITERIA>\n   <VISIT include=\"1\"/>\n   <PLATE include=\"2\"/>\n"
+                               "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
+                               "  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
+
+// The records of the log (from "<R>" to "</R>"), in their order.
+QList<QByteArray> records(const QByteArray &log)
+{
+    QList<QByteArray> out;
+    for (qsizetype from = log.indexOf("<R>"); from >= 0; from = log.indexOf("<R>", from + 1)) {
+        const qsizetype to = log.indexOf("</R>", from);
+        if (to < 0)
+            break;
+        out.append(log.mid(from, to + 4 - from));
+    }
+    return out;
+}
+
+// A record of the first site as the site user reads it: the values of the
+// masked weight and the hidden blood pressure blank, the queries about
+// 2001's page left out.
+QByteArray asShown(const QByteArray &record)
+{
+    QString text = QString::fromUtf8(record);
+    text.replace(
+        QRegularExpression(QStringLiteral("(<V n=\"(?:Weight|SystolicBP)\"/>\\s*<O>)[^<]*(</O>\\s*<N>)[^<]*(</N>)")),
+        QStringLiteral("\\1\\2\\3"));
+    text.replace(QRegularExpression(QStringLiteral("<MQ [^>]*>\\s*<K i=\"2001\"[\\s\\S]*?</MQ>")), QString());
+    text.replace(QRegularExpression(QStringLiteral("<MX [^>]*>\\s*<K i=\"2001\"[^>]*/>\\s*</MX>")), QString());
+    return text.toUtf8();
+}
+
+} // namespace
+
+// A log the batch runner writes and stores on the study server, read back
+// by the users it was written for: a holder of the batch right without the
+// blinded right gets its own site's records with the blinded values blank,
+// a reader of every record with that right gets it whole.
+class BatchLogReadTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<DemoSession> session;
+
+    QString studyFile(const QString &relative) const
+    {
+        return server.dataDir() + QStringLiteral("/studies/254/") + relative;
+    }
+
+    // The unattended runner of the study's server control file, as the
+    // command line starts it.
+    std::unique_ptr<DEdavor> driver() { return batchtest::unattendedRunner(*session->study); }
+
+private slots:
+    void initTestCase()
+    {
+        OST_START_TRUSTED_SERVER(server);
+        const QByteArray source = checks();
+        QVERIFY(!source.isEmpty());
+        QVERIFY(writeFile(studyFile(QStringLiteral("editchecks.src")), source));
+        QVERIFY(writeFile(studyFile(QStringLiteral("files/batchctl/readback.ctl")), controlFile));
+        // A second page of the first site and one of the second.
+        QVERIFY(batchtest::storePage(
+            server.port(), vitals1002, "d|2|1|0000/0000000|254|2|1|1002|06/11/2026|81.0|131|20|0|2|*|*|\r\n"));
+        QVERIFY(batchtest::storePage(
+            server.port(), vitals2001, "d|2|1|0000/0000000|254|2|1|2001|07/11/2026|64.0|118|10|0|2|*|*|\r\n"));
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        EDC::setBatchEditMode(true);
+        // The site user holds the batch tool, and still no blinded right.
+        const QString perms = studyFile(QStringLiteral("perms/siteuser.xml"));
+        QByteArray xml = readFile(perms);
+        QVERIFY(xml.contains("<TOOLS></TOOLS>") && xml.contains("<BLINDEDVAR>0</BLINDEDVAR>"));
+        xml.replace("<TOOLS></TOOLS>", "<TOOLS>9</TOOLS>");
+        QVERIFY(writeFile(perms, xml));
+    }
+
+    void cleanupTestCase() { EDC::setBatchEditMode(false); }
+
+    void theRunnersLogIsReadByRecord()
+    {
+        // Two runs: the second keeps the first's records as its history. In
+        // the second, 1002's page is held by another session.
+        auto holder = ost::studySession(server.port());
+        QVERIFY(holder);
+        for (int run = 0; run < 2; ++run) {
+            if (run == 1)
+                QCOMPARE(holder->get("/DEdid?cmd=lock&" + vitals1002).status, 200);
+            auto d = driver();
+            QVERIFY(d);
+            QVERIFY(d->setBatchOpt(QStringLiteral("readback.ctl"), QStringLiteral("readback"), QString(), QString()));
+            QVERIFY2(d->runBatchList(), qPrintable(d->getErrMesg()));
+            if (run == 1)
+                QCOMPARE(holder->get("/DEdid?cmd=unlock&" + vitals1002).status, 200);
+        }
+        // The checks did what the log says: values, reason and queries
+        // stored, week 3's query taken back.
+        const QByteArray page = server.storedPage(vitals1001);
+        QVERIFY2(page.contains("|07/11/2026|073.5|130|36|"), page);
+        QVERIFY(page.contains("Pain scored again") && page.contains("Scale checked again"));
+        QVERIFY(server.storedPage("id=2001&visit=4&plate=2").contains("Visit 4 of 2001 missing"));
+
+        const QByteArray log = readFile(studyFile(QStringLiteral("files/batchlog/readback.log")));
+        // Every kind of entry the runner writes is there, in this run's
+        // records and those kept from the first.
+        for (const char *mark : { "<HN fd=\"1\">", "<HN fd=\"2\" cur=\"1\">", "<!--DEdavor_Log_History_Start-->",
+                 "<!--Begin record (1001,1,2)", "<A s=", "<V n=\"VisitDate\"/>", "<O>06/11/2026</O>",
+                 "<N>07/11/2026</N>", "<V n=\"Weight\"/>", "<O>81.0</O>", "<V n=\"SystolicBP\"/>", "<O>129</O>",
+                 "<S fr=", "<T>Pain scored again</T>", "<Q fr=", "<QR>Pressure taken twice?</QR>",
+                 "<EQ fr=", "<QRPLY>Scale checked again</QRPLY>", "<MQ fr=", "<K i=\"2001\" v=\"4\" p=\"2\">",
+                 "<MX fr=", "<K i=\"2001\" v=\"4\" p=\"2\"/>", "<K i=\"2001\" v=\"1\" p=\"2\"/>",
+                 " t=\"w\">The batch scored the pain again</M>", "<![CDATA[Ignoring attempt to store invalid value '9'",
+                 "<M fr=\"2\" sv=\"e\" t=\"s\"><![CDATA[This record is locked by another user.]]></M>", "<SUMMARY>",
+                 "<NODRF ok=" })
+            QVERIFY2(log.contains(mark), qPrintable(QString::fromUtf8(mark) + QLatin1Char('\n') + log));
+
+        // The monitor reads every record and blinded field: the log whole.
+        auto monitor = ost::studySession(server.port());
+        QVERIFY(monitor);
+        const ost::VxReply whole = monitor->get("/DEdid?cmd=getfile&type=batchlog&name=readback.log");
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, log);
+
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(site);
+        const ost::VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=readback.log");
+        QCOMPARE(read.status, 200);
+        const QByteArray shown = read.body;
+        // The second site's record and the missing-page query about its page
+        // are left out, whichever run wrote them.
+        QVERIFY2(!shown.contains("i=\"2001\""), shown);
+        QVERIFY(!shown.contains("Visit 4 of 2001 missing"));
+        QVERIFY(!shown.contains("Begin record (2001,"));
+        // The first site's records stand as written, but for the masked
+        // weight's old and new values and the query about 2001's page.
+        const QList<QByteArray> written = records(log);
+        QList<QByteArray> expected;
+        for (const QByteArray &r : written) {
+            if (!r.contains("<K i=\"2001\" v=\"1\" p=\"2\"/>"))
+                expected.append(asShown(r));
+        }
+        QVERIFY(!expected.isEmpty() && expected.size() < written.size());
+        QCOMPARE(records(shown), expected);
+        // The visit date is no blinded field: its values stand.
+        QVERIFY2(shown.contains("<O>06/11/2026</O>") && shown.contains("<N>07/11/2026</N>"), shown);
+        QVERIFY(!shown.contains("<O>81.0</O>") && !shown.contains("<O>129</O>"));
+        QVERIFY2(shown.contains("This record is locked by another user."), shown);
+        QVERIFY(shown.contains("<SUMMARY>"));
+    }
+};
+
+OST_TEST(BatchLogReadTest)
+#include "tst_batchlogread.moc"
