@@ -127,6 +127,13 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
         addCertificateAuthorities(QCoreApplication::applicationDirPath());
     }
     linkUp = false;
+    // A new server holds nothing of the session before.
+    followed.clear();
+    newPasswords.clear();
+    resumeSteps.clear();
+    studyPath.clear();
+    heldLocks.clear();
+    queuePagesHeld = false;
     http = new HttpsTransport(this);
     connect(http, &HttpsTransport::requestStarted, this, &DB::requestStarted);
     connect(http, &HttpsTransport::responseHeaderReceived, this, &DB::responseHeaderReceived);
@@ -197,7 +204,9 @@ quint16 DB::sendGet(QObject *receiver, const QString &path, const QString &shown
         return event->requestId;
     }
     reopenIfClosed();
-    return track(event, http->get(path, &event->body));
+    const quint16 id = track(event, http->get(path, &event->body));
+    followSession(id, path);
+    return id;
 }
 
 quint16 DB::sendPost(QObject *receiver, const QString &path, const QString &shown, const QByteArray &body)
@@ -209,7 +218,9 @@ quint16 DB::sendPost(QObject *receiver, const QString &path, const QString &show
         return event->requestId;
     }
     reopenIfClosed();
-    return track(event, http->post(path, body, &event->body));
+    const quint16 id = track(event, http->post(path, body, &event->body));
+    followSession(id, path);
+    return id;
 }
 
 void DB::cancel_request(unsigned short id)
@@ -238,6 +249,28 @@ void DB::cancel_requests()
         e->receiver = nullptr;
 }
 
+namespace {
+
+// "lock" of "/DEdid?cmd=lock&id=1".
+QString commandOf(const QString &path)
+{
+    const qsizetype at = path.indexOf(QLatin1String("cmd="));
+    if (at < 0)
+        return QString();
+    const qsizetype end = path.indexOf(QLatin1Char('&'), at);
+    return path.mid(at + 4, end < 0 ? -1 : end - at - 4);
+}
+
+// "&id=1" of "/DEdid?cmd=lock&id=1".
+QString argumentsOf(const QString &path)
+{
+    const qsizetype at = path.indexOf(QLatin1String("cmd="));
+    const qsizetype end = at < 0 ? -1 : path.indexOf(QLatin1Char('&'), at);
+    return end < 0 ? QString() : path.mid(end);
+}
+
+} // namespace
+
 void DB::requestStarted(int id)
 {
     currentId = id;
@@ -257,6 +290,41 @@ void DB::responseHeaderReceived(const HttpReplyHeader &header)
 void DB::requestFinished(int id, bool error)
 {
     DBEvent *e = pending.take(id);
+    const bool ok = !error && e && e->status == 200;
+    if (resumeSteps.contains(id)) {
+        const QString step = resumeSteps.take(id);
+        // The session of the connection ended still holds the lock until
+        // the server has seen it close (through a proxy, a moment later):
+        // the lock is asked again, the requests behind it held meanwhile.
+        constexpr int retryMs = 250;
+        constexpr int retries = 40;
+        const bool heldByOurOldSession = !error && e && e->status == 409
+            && commandOf(step).startsWith(QLatin1String("lock")) && e->message.endsWith(QLatin1String(": ") + userName);
+        if (heldByOurOldSession && resumeRetries < retries && http) {
+            ++resumeRetries;
+            resumeSteps.insert(
+                track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
+                QString());
+            resumeSteps.insert(
+                track(new DBEvent(nullptr, step), http->get(step, nullptr, HttpsTransport::Ahead)), step);
+        } else if (!ok) {
+            qCDebug(lcNet) << "the session could not be set up again:" << step << (e ? e->status : 0)
+                           << (e ? e->message : QString());
+            resumeSteps.clear();
+            loseConnection();
+        }
+        delete e;
+        if (heartbeatInterval != 0 && !lostConnection)
+            heartbeat.start(heartbeatInterval);
+        return;
+    }
+    const QString step = followed.take(id);
+    const QString newPassword = newPasswords.take(id);
+    if (ok && !step.isEmpty()) {
+        if (!newPassword.isNull())
+            signIn.password = newPassword;
+        sessionStepDone(step);
+    }
     if (e && e->receiver) {
         if (error) {
             e->message = http ? http->errorString() : tr("No connection to the server");
@@ -305,10 +373,98 @@ void DB::stateChanged(int state)
     if (!connected)
         return;
     linkUp = false;
+    if (http->endedAfterRefusal() && resumeSession())
+        return;
+    loseConnection();
+}
+
+void DB::loseConnection()
+{
+    if (!connected)
+        return;
+    linkUp = false;
     qCDebug(lcNet) << "connection lost";
     connected = false;
     lostConnection = true;
     emit disconnected();
+}
+
+void DB::followSession(int id, const QString &path)
+{
+    const QString cmd = commandOf(path);
+    if (cmd == QLatin1String("authorize") || cmd == QLatin1String("setstudy") || cmd == QLatin1String("releasestudy")
+        || cmd == QLatin1String("chpass") || cmd == QLatin1String("newrecords") || cmd == QLatin1String("newrecordop")
+        || cmd.startsWith(QLatin1String("lock")) || cmd.startsWith(QLatin1String("unlock")))
+        followed.insert(id, path);
+}
+
+// A step the server answered 200: what the session now holds.
+void DB::sessionStepDone(const QString &path)
+{
+    const QString cmd = commandOf(path);
+    if (cmd == QLatin1String("authorize") || cmd == QLatin1String("releasestudy")) {
+        // A sign-in releases every lock of the session, as a release does.
+        if (cmd == QLatin1String("releasestudy"))
+            studyPath.clear();
+        heldLocks.clear();
+        queuePagesHeld = false;
+    } else if (cmd == QLatin1String("setstudy")) {
+        studyPath = path;
+    } else if (cmd == QLatin1String("newrecords")) {
+        if (!path.contains(QLatin1String("&manual=1")))
+            queuePagesHeld = true;
+    } else if (cmd == QLatin1String("newrecordop")) {
+        if (path.contains(QLatin1String("operation=lock")))
+            queuePagesHeld = true;
+        else if (path.contains(QLatin1String("operation=unlockall")))
+            queuePagesHeld = false;
+    } else if (cmd.startsWith(QLatin1String("unlock"))) {
+        // An unlock with arguments gives back the lock taken with the same
+        // ones; one without gives back every lock of its kind.
+        const QString kind = QLatin1String("lock") + cmd.mid(6);
+        const QString args = argumentsOf(path);
+        heldLocks.removeIf([&](const QString &held) {
+            return commandOf(held) == kind && (args.isEmpty() || argumentsOf(held) == args);
+        });
+    } else if (cmd.startsWith(QLatin1String("lock"))) {
+        if (!heldLocks.contains(path))
+            heldLocks.append(path);
+    }
+}
+
+QString DB::signInPath() const
+{
+    return RequestPath("authorize")
+        .text("username", signIn.user)
+        .text("password", signIn.password)
+        .text("prog", signIn.program)
+        .text("protocol", signIn.protocol)
+        .snum("heartbeat", signIn.heartbeat)
+        .path();
+}
+
+bool DB::resumeSession()
+{
+    if (!http || signIn.user.isEmpty() || queuePagesHeld)
+        return false;
+    qCDebug(lcNet) << "connection ended after a refused body: the session is set up anew";
+    QString name;
+    quint16 port = 443;
+    splitServer(host, name, port);
+    resumeRetries = 0;
+    const auto ahead
+        = [this](DBEvent *event, int id, const QString &step) { resumeSteps.insert(track(event, id), step); };
+    ahead(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port, HttpsTransport::Ahead),
+        QString());
+    QStringList steps { signInPath() };
+    if (!studyPath.isEmpty())
+        steps << studyPath;
+    steps << heldLocks;
+    for (const QString &step : std::as_const(steps)) {
+        auto *event = new DBEvent(nullptr, RequestPath::masked(step));
+        ahead(event, http->get(step, &event->body, HttpsTransport::Ahead), step);
+    }
+    return true;
 }
 
 void DB::sslErrors(const QList<QSslError> &errors)
@@ -425,13 +581,8 @@ quint16 DB::login(QObject *receiver, const QString &user, const QString &passwor
     userName = user;
     heartbeatInterval = defaultHeartbeatInterval;
     lostConnection = false;
-    return enqueue(receiver,
-        RequestPath("authorize")
-            .text("username", user)
-            .text("password", password)
-            .text("prog", program)
-            .text("protocol", protocol)
-            .snum("heartbeat", heartbeatValue < 0 ? 0 : heartbeatValue));
+    signIn = SignIn { user, password, program, heartbeatValue < 0 ? 0 : heartbeatValue, protocol };
+    return enqueue(receiver, signInPath());
 }
 
 quint16 DB::changePassword(QObject *receiver, const QString &user, const QString &password, int validity)
@@ -440,7 +591,12 @@ quint16 DB::changePassword(QObject *receiver, const QString &user, const QString
     p.text("username", user).text("password", password);
     if (validity >= 0)
         p.snum("validity", validity);
-    return enqueue(receiver, p);
+    const quint16 id = enqueue(receiver, p);
+    // The signed-in user's new password is the one a new connection signs
+    // in with, once the server took it.
+    if (user == signIn.user)
+        newPasswords.insert(id, password);
+    return id;
 }
 
 quint16 DB::resetPassword(QObject *receiver, const QString &user, const QString &email)

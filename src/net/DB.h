@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSslError>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 // The signed-in user's connection to the Vessaro server: one HTTPS transport
@@ -389,6 +390,40 @@ private:
     // Sets up anew, ahead of the next request, a connection that no sign-in
     // holds and that the server has closed.
     void reopenIfClosed();
+    // The connection is gone and its session with it: nothing more is
+    // posted, and the windows are told.
+    void loseConnection();
+    // A connection ended for a refused body is set up anew ahead of every
+    // request queued: the sign-in, the study and the locks the session held,
+    // in the order they were taken. False when the session holds what it
+    // cannot take again.
+    bool resumeSession();
+    void followSession(int id, const QString &path);
+    void sessionStepDone(const QString &path);
+    QString signInPath() const;
 
     bool authoritiesLoaded = false;
+    // What the session of this connection was given, to give it again on a
+    // new connection: the sign-in (with its password, as the login window
+    // keeps it), the study selected, and the locks held, as their paths.
+    struct SignIn
+    {
+        QString user;
+        QString password;
+        QString program;
+        int heartbeat = 0;
+        QString protocol;
+    } signIn;
+    QString studyPath;
+    QStringList heldLocks;
+    // Pages of the new-page queue are held: they cannot be taken again by
+    // name, so such a session is not resumed.
+    bool queuePagesHeld = false;
+    // The requests of the session's steps not yet answered, by id.
+    QHash<int, QString> followed;
+    QHash<int, QString> newPasswords;
+    // The requests that set a session up anew, not yet answered, with their
+    // paths, and how often a lock was asked again.
+    QHash<int, QString> resumeSteps;
+    int resumeRetries = 0;
 };

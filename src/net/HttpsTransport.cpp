@@ -3,6 +3,10 @@
 #include <QLoggingCategory>
 #include <QSslSocket>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 Q_LOGGING_CATEGORY(lcTransport, "ostrella.net.transport", QtWarningMsg)
 
 int HttpsTransport::nextId()
@@ -35,6 +39,13 @@ HttpsTransport::HttpsTransport(QObject *parent)
     unconnectedKick.setSingleShot(true);
     unconnectedKick.setInterval(0);
     connect(&unconnectedKick, &QTimer::timeout, this, &HttpsTransport::reportUnconnected);
+    pauseEnd.setSingleShot(true);
+    connect(&pauseEnd, &QTimer::timeout, this, [this] {
+        if (current && current->pauseMs >= 0)
+            finishCurrent(false);
+    });
+    progressPoll.setInterval(200);
+    connect(&progressPoll, &QTimer::timeout, this, &HttpsTransport::reportProgress);
 }
 
 HttpsTransport::~HttpsTransport()
@@ -47,38 +58,44 @@ void HttpsTransport::shutdown()
     // A transport being replaced reports nothing more.
     kick.stop();
     unconnectedKick.stop();
+    progressPoll.stop();
+    pauseEnd.stop();
     socket->disconnect(this);
     socket->abort();
     delete current;
     current = nullptr;
     qDeleteAll(queue);
     queue.clear();
+    aheadQueued = 0;
     input.clear();
 }
 
-int HttpsTransport::add(Request *request)
+int HttpsTransport::add(Request *request, Placement where)
 {
     request->id = nextId();
-    queue.enqueue(request);
+    if (where == Ahead)
+        queue.insert(aheadQueued++, request);
+    else
+        queue.enqueue(request);
     scheduleNext();
     return request->id;
 }
 
-int HttpsTransport::setHost(const QString &host, quint16 port)
+int HttpsTransport::setHost(const QString &host, quint16 port, Placement where)
 {
     hostName = host;
     hostPort = port;
     auto *r = new Request;
     r->setup = true;
-    return add(r);
+    return add(r, where);
 }
 
-int HttpsTransport::get(const QString &path, QIODevice *to)
+int HttpsTransport::get(const QString &path, QIODevice *to, Placement where)
 {
     auto *r = new Request;
     r->path = path;
     r->to = to;
-    return add(r);
+    return add(r, where);
 }
 
 int HttpsTransport::post(const QString &path, const QByteArray &body, QIODevice *to)
@@ -88,7 +105,14 @@ int HttpsTransport::post(const QString &path, const QByteArray &body, QIODevice 
     r->path = path;
     r->body = body;
     r->to = to;
-    return add(r);
+    return add(r, Last);
+}
+
+int HttpsTransport::pause(int ms, Placement where)
+{
+    auto *r = new Request;
+    r->pauseMs = qMax(0, ms);
+    return add(r, where);
 }
 
 bool HttpsTransport::isUnconnected() const
@@ -121,10 +145,16 @@ void HttpsTransport::startNext()
     if (current || queue.isEmpty())
         return;
     current = queue.dequeue();
+    if (aheadQueued > 0)
+        --aheadQueued;
     headerReported = false;
     emit requestStarted(current->id);
     if (!current)
         return;
+    if (current->pauseMs >= 0) {
+        pauseEnd.start(current->pauseMs);
+        return;
+    }
     if (current->setup) {
         if (socket->state() == QAbstractSocket::ConnectedState && socket->isEncrypted()) {
             finishCurrent(false);
@@ -132,6 +162,7 @@ void HttpsTransport::startNext()
         }
         lastError = NoError;
         lastErrorText.clear();
+        refusedBody = false;
         unreachable = NoError;
         unreachableText.clear();
         connecting = true;
@@ -173,11 +204,45 @@ void HttpsTransport::sendCurrent()
     sentReported = false;
     socket->write(head);
     writeBody();
+    if (current->post && !current->body.isEmpty())
+        progressPoll.start();
 }
 
 qint64 HttpsTransport::unwritten() const
 {
     return socket->bytesToWrite() + socket->encryptedBytesToWrite();
+}
+
+qint64 HttpsTransport::unacknowledged() const
+{
+    const qintptr fd = socket->socketDescriptor();
+    int queued = 0;
+    if (fd < 0 || ::ioctl(int(fd), SIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+// The plain bytes handed on less those still waiting here or in the
+// system's queue: the encrypted bytes waiting there stand for about as many
+// plain ones, a little more, so the count is never ahead of the link.
+qint64 HttpsTransport::bodyTaken() const
+{
+    if (!current || !current->post)
+        return 0;
+    return qBound(qint64(0), bodyWritten - unwritten() - unacknowledged(), qint64(current->body.size()));
+}
+
+void HttpsTransport::reportProgress()
+{
+    if (!current || !current->post || current->body.isEmpty()) {
+        progressPoll.stop();
+        return;
+    }
+    const qint64 total = current->body.size();
+    const qint64 taken = bodyTaken();
+    if (taken >= total)
+        progressPoll.stop();
+    emit uploadProgress(current->id, taken, total);
 }
 
 // A body goes to the connection a piece at a time, as the connection takes
@@ -198,17 +263,42 @@ void HttpsTransport::writeBody()
 void HttpsTransport::finishCurrent(bool failed)
 {
     Request *done = current;
+    progressPoll.stop();
+    if (!done) {
+        connecting = false;
+        return;
+    }
+    const qint64 total = done->body.size();
+    bool spent = false;
+    if (!failed && done->post && socket->state() == QAbstractSocket::ConnectedState) {
+        // An answer that came before the link had taken the whole body is a
+        // refusal: the rest, sent, would hold every later request behind it
+        // for as long as it takes, on a slow link for minutes. The server
+        // still waits for it or has closed, so the connection is of no more
+        // use: it ends here, the rest unsent. A 408 or 413 says the same of a
+        // body taken by something between.
+        const int status = parser.statusCode();
+        spent = bodyTaken() < total || status == 408 || status == 413;
+    }
     current = nullptr;
     connecting = false;
-    if (!done)
-        return;
-    // A reply that came before its body was all sent (a refusal) leaves the
-    // connection waiting for the rest: it goes before the next request.
-    if (!failed && done->post && bodyWritten < done->body.size() && socket->state() == QAbstractSocket::ConnectedState)
-        socket->write(done->body.constData() + bodyWritten, done->body.size() - bodyWritten);
     bodyWritten = 0;
     const int id = done->id;
     delete done;
+    if (spent) {
+        qCDebug(lcTransport) << "body refused before it was all sent: the connection ends";
+        refusedBody = true;
+        input.clear();
+        // What the system still queues for the link goes too: closed plainly
+        // it would still be sent, the server's session kept until its end.
+        const qintptr fd = socket->socketDescriptor();
+        const linger reset { 1, 0 };
+        if (fd >= 0)
+            ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        socket->abort();
+    } else if (!failed && total > 0) {
+        emit uploadProgress(id, total, total);
+    }
     emit requestFinished(id, failed);
     scheduleNext();
 }
@@ -236,9 +326,7 @@ void HttpsTransport::onBytesWritten()
         return;
     const int id = current->id;
     if (current->post && !current->body.isEmpty()) {
-        const qint64 total = current->body.size();
-        const qint64 waiting = unwritten();
-        emit uploadProgress(id, qBound(qint64(0), bodyWritten - waiting, total), total);
+        reportProgress();
         // A receiver of the progress may have ended the request.
         if (!current || current->id != id)
             return;

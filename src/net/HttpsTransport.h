@@ -46,13 +46,20 @@ public:
     explicit HttpsTransport(QObject *parent = nullptr);
     ~HttpsTransport() override;
 
+    // Where a request goes in the queue: last, or ahead of every request
+    // queued before it but behind those put ahead earlier, still waiting.
+    enum Placement { Last, Ahead };
+
     // Queues the set-up of the connection to host and port (TLS); it
     // finishes without a reply header once the handshake is done.
-    int setHost(const QString &host, quint16 port);
+    int setHost(const QString &host, quint16 port, Placement where = Last);
     // Queues a GET (no body) or a POST (body, possibly empty). The reply body
     // is written into `to` as it arrives.
-    int get(const QString &path, QIODevice *to);
+    int get(const QString &path, QIODevice *to, Placement where = Last);
     int post(const QString &path, const QByteArray &body, QIODevice *to);
+    // Queues a pause: the requests behind it wait `ms` more, and it
+    // finishes without a reply header.
+    int pause(int ms, Placement where = Last);
 
     // Ends the connection and forgets every request without reporting
     // anything more; the transport may then be deleted later.
@@ -70,6 +77,11 @@ public:
     bool isUnconnected() const;
     int currentId() const { return current ? current->id : 0; }
     bool hasPendingRequests() const { return current || !queue.isEmpty(); }
+    // The connection was ended here because the server answered a body
+    // before it had taken the whole of it (a refusal): the rest would hold
+    // every later request behind it, so it was not sent. The set-up of a
+    // connection clears it.
+    bool endedAfterRefusal() const { return refusedBody; }
 
     // The requests still queued (not yet started), for tests.
     struct Request
@@ -77,6 +89,7 @@ public:
         int id = 0;
         bool setup = false;
         bool post = false;
+        int pauseMs = -1;
         QString path;
         QByteArray body;
         QPointer<QIODevice> to;
@@ -90,16 +103,18 @@ signals:
     void requestStarted(int id);
     void responseHeaderReceived(const HttpReplyHeader &header);
     void requestFinished(int id, bool error);
-    // How much of a POST's body the connection has taken so far.
+    // How much of a POST's body the server's link has taken so far: what
+    // left this machine and was acknowledged, not what waits in its queues.
     void uploadProgress(int id, qint64 sent, qint64 total);
-    // Every byte of the request has gone to the link, once a request: its
-    // answer is now the server's to give.
+    // Every byte of the request has left for the link (the system holds what
+    // the link has not yet taken), once a request: its answer is now the
+    // server's to give.
     void requestSent(int id);
     void stateChanged(int state);
     void sslErrors(const QList<QSslError> &errors);
 
 private:
-    int add(Request *request);
+    int add(Request *request, Placement where);
     void scheduleNext();
     void startNext();
     void sendCurrent();
@@ -112,10 +127,16 @@ private:
     void reportUnconnected();
     void processInput();
     void onBytesWritten();
+    void reportProgress();
     void writeBody();
     // The bytes handed to the socket that have not yet gone to the link,
     // plain or encrypted.
     qint64 unwritten() const;
+    // The bytes the system still holds for the link, sent or not, that the
+    // other end has not acknowledged.
+    qint64 unacknowledged() const;
+    // How much of the current POST's body the link has acknowledged.
+    qint64 bodyTaken() const;
 
     QSslSocket *socket = nullptr;
     QString hostName;
@@ -124,6 +145,13 @@ private:
     Request *current = nullptr;
     QTimer kick;
     QTimer unconnectedKick;
+    // While a body goes, what the link acknowledges is read at this pace:
+    // the system takes it in without telling the socket.
+    QTimer progressPoll;
+    QTimer pauseEnd;
+    // The requests at the head of the queue that were put ahead.
+    int aheadQueued = 0;
+    bool refusedBody = false;
     bool headerReported = false;
     bool sentReported = false;
     bool connecting = false;

@@ -107,6 +107,19 @@ void VXeventLoop::startTimer(int ms)
     timer.start(qMax(1, ms / timeDivisor));
 }
 
+// Most waits end within milliseconds, one after another: starting and
+// stopping a timer for each is work every request pays. The first
+// interval's timer is started only when none runs, and kept running when a
+// wait ends; when it fires it counts from the start of the wait then under
+// way, and stops when there is none.
+void VXeventLoop::armFirstInterval()
+{
+    waitStart.start();
+    pastFirstInterval = false;
+    if (!timer.isActive())
+        startTimer(interval);
+}
+
 int VXeventLoop::exec(QEventLoop::ProcessEventsFlags flags, bool needConnection)
 {
     if (needConnection && (!db || !db->connected)) {
@@ -119,7 +132,7 @@ int VXeventLoop::exec(QEventLoop::ProcessEventsFlags flags, bool needConnection)
     nextInterval = 0;
     activeWindow = haveGui() ? QGuiApplication::focusWindow() : nullptr;
     if (timerEnabled)
-        startTimer(interval);
+        armFirstInterval();
     cursorSet = false;
     cursorWasWaiting = false;
     if (busyCursor && haveGui()) {
@@ -143,7 +156,10 @@ void VXeventLoop::slotQuit(int st)
     }
     waiting = false;
     if (timerEnabled) {
-        timer.stop();
+        // The first interval's timer may go on for the next wait; the
+        // dialog's are this wait's alone.
+        if (pastFirstInterval)
+            timer.stop();
         if (dialog->isVisible()) {
             // Closing counts as "&OK", which starts the timer again.
             dialog->close();
@@ -169,8 +185,18 @@ void VXeventLoop::slotLostConnection()
 
 void VXeventLoop::slotTimeOut()
 {
-    if (unattended())
+    if (unattended() || !waiting || !timerEnabled)
         return;
+    if (!pastFirstInterval) {
+        // Started for a wait before this one: the rest of this wait's first
+        // interval is still to come.
+        const qint64 left = qint64(interval) / timeDivisor - waitStart.elapsed();
+        if (left > 0) {
+            timer.start(int(left));
+            return;
+        }
+        pastFirstInterval = true;
+    }
     int add;
     if (nextInterval == 0) {
         nextInterval = 5000;
@@ -205,6 +231,7 @@ void VXeventLoop::slotResetTimer()
     if (busyCursor || cursorWasWaiting)
         pushWaitCursor();
     startTimer(interval);
+    pastFirstInterval = true;
     nextInterval = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -47,6 +48,9 @@ private slots:
 
 private:
     void startTimer(int ms);
+    // The first interval of a wait: a timer still running from a wait
+    // before it is left to run and set right when it fires.
+    void armFirstInterval();
     static QString appName();
 
     QPointer<DB> db;
@@ -60,6 +64,10 @@ private:
     int minutes = 0;
     int seconds = 0;
     QTimer timer;
+    // Since when this wait waits, and whether the timer counts the wait's
+    // later intervals (the dialog's) rather than its first.
+    QElapsedTimer waitStart;
+    bool pastFirstInterval = false;
     std::unique_ptr<VXwaitDialog> dialog;
     QPointer<QWindow> activeWindow;
     bool cursorSet = false;

@@ -19,8 +19,11 @@
 #include "login/gui/EdcLogin.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
+#include "media/gui/MediaStack.h"
 #include "model/Field.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/RequestPath.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -38,6 +42,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -64,16 +71,27 @@ QByteArray noisePng(int side)
 
 // A slow link between the client and the server: what the client sends
 // goes on at most `perTick` bytes every 20 ms, the server's replies at once.
+// A held link takes in no more than the little a link's buffers hold, so
+// the client's system queues what the link has not taken, as a real link's
+// would.
 class SlowLink : public QObject
 {
 public:
-    SlowLink(quint16 serverPort, qint64 perTick)
+    SlowLink(quint16 serverPort, qint64 perTick, bool held = false)
         : port(serverPort)
         , budget(perTick)
     {
         listener.listen(QHostAddress::LocalHost);
-        QObject::connect(&listener, &QTcpServer::newConnection, this, [this] {
+        if (held) {
+            // Taken on by the connections accepted.
+            const int size = 16 * 1024;
+            ::setsockopt(int(listener.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
+        QObject::connect(&listener, &QTcpServer::newConnection, this, [this, held] {
             while (QTcpSocket *client = listener.nextPendingConnection()) {
+                if (held)
+                    client->setReadBufferSize(budget);
+                clients.append(client);
                 auto *server = new QTcpSocket(client);
                 server->connectToHost(QHostAddress::LocalHost, port);
                 QObject::connect(
@@ -82,19 +100,49 @@ public:
                 QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
                 auto *pace = new QTimer(client);
                 QObject::connect(pace, &QTimer::timeout, client, [this, client, server] {
-                    if (server->state() == QAbstractSocket::ConnectedState)
-                        server->write(client->read(budget));
+                    if (server->state() == QAbstractSocket::ConnectedState) {
+                        const QByteArray bytes = client->read(budget);
+                        passed += bytes.size();
+                        server->write(bytes);
+                    }
                 });
                 pace->start(20);
             }
         });
     }
     quint16 linkPort() const { return listener.serverPort(); }
+    // What the link has taken from the client: passed on, or held.
+    qint64 taken() const
+    {
+        qint64 held = 0;
+        for (const QPointer<QTcpSocket> &c : clients) {
+            int queued = 0;
+            if (c && ::ioctl(int(c->socketDescriptor()), FIONREAD, &queued) == 0)
+                held += c->bytesAvailable() + queued;
+        }
+        return passed + held;
+    }
 
 private:
     quint16 port;
     qint64 budget;
+    qint64 passed = 0;
     QTcpServer listener;
+    QList<QPointer<QTcpSocket>> clients;
+};
+
+// Receives the answer of one request of the program's connection.
+class HeartbeatProbe : public QObject
+{
+public:
+    int status = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != DBEvent::EventType)
+            return QObject::event(e);
+        status = static_cast<DBEvent *>(e)->status;
+        return true;
+    }
 };
 
 } // namespace
@@ -217,6 +265,96 @@ private slots:
         const QByteArray line = stored("id=1002&visit=2&plate=2");
         QVERIFY2(line.startsWith("d|1|") && line.contains("|19/11/2026|079.0|118|"), line.constData());
         QVERIFY(lost.isEmpty());
+    }
+
+    // A refused attach frees the link at once, however much of the document
+    // is left: the rest would take minutes here (about 4 MiB at 20 KiB/s),
+    // and the next requests (the session set up again, the save) go at
+    // once. The session stays signed in, holds the page's lock again, and
+    // the page saves what was typed; the bar showed no more than the link
+    // had taken, and Attach is offered again.
+    void aRefusedAttachFreesTheLinkAtOnce()
+    {
+        SlowLink link(server.port(), 400, true);
+        QVERIFY(link.linkPort() != 0);
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w.study->getDB();
+        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
+        QVERIFY(menu);
+        QVERIFY(openFromTree(form, 1, 1002, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("083.4")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+
+        const auto limits = [this](const QByteArray &query) {
+            ost::VxHttpClient c(server.port());
+            return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+        };
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+        auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("scan.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const QByteArray document = noisePng(1200);
+        QVERIFY(document.size() > 4000000);
+        out.write(document);
+        out.close();
+        FileDialogSeam::setNextAnswer({ file });
+        QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
+        qint64 shownAhead = 0;
+        qint64 shownMost = 0;
+        bool offeredAgain = false;
+        bool attached = false;
+        whenModal<MediaForm>([&](MediaForm *dialog) {
+            connect(dialog->mediaStack, &MediaStack::UploadProgress, this, [&](qint64 sent, qint64) {
+                shownAhead = qMax(shownAhead, sent - link.taken());
+                shownMost = qMax(shownMost, sent);
+            });
+            whenModal<InputForm>([](InputForm *prompt) {
+                if (prompt->nameVal->isVisible())
+                    prompt->nameVal->setText(QStringLiteral("monitor"));
+                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+                prompt->okBtn->click();
+            });
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            dialog->slotAttach();
+            attached = true;
+            offeredAgain = dialog->attachBtn->isEnabled();
+            dialog->mediaStack->disconnect(this);
+            dialog->slotCancel();
+        });
+        menu->slotPageAttach();
+        QVERIFY(attached);
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
+        restore.dismiss();
+        QVERIFY(limits("bodywindow=60000&bodyrate=8192"));
+        QVERIFY(offeredAgain);
+        QVERIFY2(shownMost > 0 && shownMost < document.size() / 2, QByteArray::number(shownMost).constData());
+        QVERIFY2(shownAhead <= 0, QByteArray::number(shownAhead).constData());
+
+        // The program's next request, its heartbeat, is answered while most
+        // of the document would still be on its way, the session set up
+        // again; it holds the page: another session cannot lock it.
+        HeartbeatProbe probe;
+        db->enqueue(&probe, RequestPath("heartbeat"));
+        QTRY_VERIFY2_WITH_TIMEOUT(probe.status != 0, "the heartbeat waits behind the rest of the body", 30000);
+        QCOMPARE(probe.status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(!db->http->hasPendingRequests(), 10000);
+        {
+            std::unique_ptr<ost::VxHttpClient> other
+                = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+            QVERIFY(other);
+            QCOMPARE(other->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status, 409);
+        }
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+        form->slotSaveFinal();
+        const QByteArray line = stored("id=1002&visit=1&plate=2");
+        QVERIFY2(line.contains("|083.4|"), line.constData());
+        QVERIFY(lost.isEmpty());
+        QVERIFY(db->connected && !db->lostConnection);
     }
 
     // A missing-value code the server holds for a field opens as that code

@@ -171,8 +171,8 @@ private slots:
         QVERIFY(signIn(db, c, server, monitor, monitorPassword));
         QList<quint16> gone;
         QList<int> answeredWhenGone;
-        // How much of the POST's body the link had taken when it was told
-        // gone, of how much.
+        // How much of the POST's body the link had acknowledged when it was
+        // told gone, of how much.
         qint64 taken = 0, total = -1, takenWhenGone = -1;
         connect(&db, &DB::uploadProgress, &c, [&](quint16, qint64 sent, qint64 of) {
             taken = sent;
@@ -194,7 +194,10 @@ private slots:
         QCOMPARE(gone, (QList<quint16> { get, post }));
         QCOMPARE(answeredWhenGone, (QList<int> { before, before + 1 }));
         QVERIFY(total > 64 * 1024);
-        QCOMPARE(takenWhenGone, total);
+        // Gone from here is not yet taken by the link: the count tells only
+        // what the link acknowledged, the whole of it by the answer.
+        QVERIFY(takenWhenGone > 0 && takenWhenGone <= total);
+        QCOMPARE(taken, total);
     }
 
     void lockHeldByAnotherUser()

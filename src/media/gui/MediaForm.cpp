@@ -182,7 +182,8 @@ void MediaForm::slotAttach()
     if (!EDC::verifyPassword(prompt, false, false, true))
         return;
     // The document goes once: a second click, during the upload or after
-    // it, sends nothing until a document is loaded anew.
+    // it, sends nothing until a document is loaded anew, or the server
+    // refused it.
     attachBtn->setEnabled(false);
     emit RunLongJob(true);
     const QString shownName = msgLbl->text();
@@ -197,6 +198,9 @@ void MediaForm::slotAttach()
         emit DocAttached(newPage);
         return;
     }
+    // A document the server refused is not stored: it may go again, by
+    // another road or once the server takes it.
+    attachBtn->setEnabled(mediaStack->uploadRefused);
     MesgForm box(this);
     box.setWindowTitle(tr("Ostrella - Attach Patient Document"));
     box.setIcon(QMessageBox::Critical);

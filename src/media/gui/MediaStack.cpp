@@ -388,6 +388,7 @@ bool MediaStack::reqPutRecord(bool &newPage)
 {
     errorMesg = tr("Error: not connected.");
     receiptId.clear();
+    uploadRefused = false;
     if (!connectedDB() || !record || !waitLoop)
         return false;
     DB *db = study->getDB();
@@ -416,16 +417,25 @@ bool MediaStack::reqPutRecord(bool &newPage)
                   emit UploadProgress(sent, total);
           });
     const auto uploaded = qScopeGuard([progress] { QObject::disconnect(progress); });
+    // A status of the server's own (not a lost connection) to the request
+    // that carries the document says it stored none of it.
+    const auto refused = [](int status) { return status != 200 && status < 600; };
     if (newPage) {
         upload = db->saveImage(this, imageName, suffix, bytes);
-        if (waitReply() != 200)
+        const int status = waitReply();
+        if (status != 200) {
+            uploadRefused = refused(status);
             return false;
+        }
         db->putRecord(this, pid, plate, visit, recordLine(imageName));
     } else {
         upload = db->attachSecondary(this, imageName, suffix, pid, plate, visit, bytes);
     }
     receiptId = imageName.left(9);
-    return waitReply() == 200;
+    const int status = waitReply();
+    if (!newPage)
+        uploadRefused = refused(status);
+    return status == 200;
 }
 
 QString MediaStack::recordLine(const QString &imageName) const

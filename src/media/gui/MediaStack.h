@@ -80,6 +80,9 @@ public:
     QString mediaName;
     QString errorMesg;
     QString receiptId;
+    // The last upload ended with the server's refusal of the document
+    // itself: nothing of it was stored, so it may be sent again.
+    bool uploadRefused = false;
 
     // Shared by every stack of the process: a fetch is being timed, and the
     // last record view waited for its hidden owner.
