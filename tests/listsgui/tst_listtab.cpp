@@ -285,6 +285,28 @@ private slots:
         QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
     }
 
+    // A plate left holds no rows: coming back fetches it again, so the
+    // tab keeps no plate but the one it shows.
+    void aPlateLeftHoldsNoRows()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(2));
+        ListData *left = tab.recordTable()->dataSource();
+        QVERIFY(left && left->numRows() > 0);
+        const int rows = left->numRows();
+        tab.slotAboutToChange(tab.plateItem(501));
+        QCOMPARE(left->numRows(), 0);
+        QVERIFY(tab.recordTable()->dataSource() && tab.recordTable()->dataSource()->numRows() > 0);
+        QVERIFY(server.clearLog());
+        tab.slotAboutToChange(tab.plateItem(2));
+        QCOMPARE(tab.recordTable()->dataSource(), left);
+        QCOMPARE(left->numRows(), rows);
+        QCOMPARE(tab.recordTable()->rowCount(), rows);
+        QCOMPARE(server.requestLog().count("cmd=exportplate&plate=2"), 1);
+    }
+
     void closingTheTabReleasesTheListsLocks()
     {
         EdcRequest request(&other.db);
