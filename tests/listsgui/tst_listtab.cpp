@@ -837,6 +837,29 @@ private slots:
             QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
         else
             QVERIFY(server.faultDrop(command));
+        // The row as it stands in memory when the save error shows, before
+        // the tab reads the page again from the server (which a refusal
+        // answers with the stored page, whatever the row held).
+        const auto rowState = [](Record *r) {
+            QStringList out;
+            if (!r)
+                return out;
+            QList<RSN_record *> rsns;
+            r->getAllRSNs(rsns);
+            out << r->fields.toList().join(QLatin1Char('|')) << QString::number(rsns.size());
+            if (Record *work = r->getNewRecPtr()) {
+                work->getAllRSNs(rsns);
+                out << work->fields.toList().join(QLatin1Char('|')) << QString::number(rsns.size());
+            }
+            return out;
+        };
+        const QStringList rowBefore = rowState(tab->currentRecord());
+        QStringList rowAtError;
+        ModalSeam::setOnShown([&](const QString &dialogClass) {
+            if (dialogClass == QLatin1String("MesgForm") && rowAtError.isEmpty()
+                && ModalSeam::lastTitle() == QLatin1String("Ostrella - Save Error"))
+                rowAtError = rowState(tab->currentRecord()) << QStringLiteral("shown");
+        });
         for (int i = 0; i < 3; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         if (step == QLatin1String("ordinary save")) {
@@ -863,7 +886,14 @@ private slots:
             });
             tab->slotPageFixKey();
         }
+        ModalSeam::setOnShown(nullptr);
         QVERIFY(server.clearFaults());
+        // The row and any working copy the save made of it are the page as
+        // it was: no status, level, stamp, keys or reason of the save.
+        QVERIFY2(rowAtError.size() >= 3 && rowAtError.constLast() == QLatin1String("shown"), "no save error shown");
+        QCOMPARE(rowAtError.mid(0, 2), rowBefore.mid(0, 2));
+        if (rowAtError.size() == 5)
+            QCOMPARE(rowAtError.mid(2, 2), rowBefore.mid(0, 2));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
         QVERIFY2(ModalSeam::lastText().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
             qPrintable(ModalSeam::lastText()));
