@@ -264,8 +264,10 @@ private slots:
         QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
     }
 
-    // A Final save that only raises the report's level keeps its keys as
-    // stored: the control number stays "0000118789" in the store.
+    // A Final save that only raises the report's level sends its keys as
+    // stored, and the control number stays "0000118789" in the store. The
+    // stand-in keeps a stored key text that gives the same number whatever
+    // the client sends, so the line the client sent is read from its log.
     void aPlainSaveKeepsTheKeysAsStored()
     {
         const QByteArray keys = "id=118789&visit=1&plate=501";
@@ -279,7 +281,12 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         tab.slotSaveFinal();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
-        QCOMPARE(server.requestLog().count(QByteArray("cmd=putrecord&" + keys)), 1);
+        const QByteArray log = server.requestLog();
+        QCOMPARE(log.count(QByteArray("cmd=putrecord&" + keys)), 1);
+        const qsizetype sent = log.indexOf("\n  record ", log.indexOf(QByteArray("cmd=putrecord&" + keys)));
+        QVERIFY2(sent > 0, log.constData());
+        const QByteArray line = log.mid(sent + 10, log.indexOf('\n', sent + 1) - sent - 10);
+        QVERIFY2(line.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), line.constData());
         const QByteArray stored = server.storedPage(keys);
         QVERIFY2(stored.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), stored.constData());
         QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
