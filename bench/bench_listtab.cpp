@@ -6,8 +6,15 @@
 // within 1.5 times the yardstick's. The first rows must be on the screen
 // before the rest: the table's first paint with rows comes before the list
 // holds them all, or the row does not hold.
+//
+// The memory row: what the tab holds once it shows that plate (the resident
+// size's rise over the tab before, the heap's free memory given back
+// first), against the size of the plate's export; it must stay within 4
+// times it, and a plate left for the 10,003-row enrolment plate gives back
+// what the large one held.
 
 #include "BenchGui.h"
+#include "BenchSeed.h"
 #include "BenchSummary.h"
 #include "BenchTrial.h"
 
@@ -32,6 +39,7 @@
 
 namespace {
 
+constexpr int enrolment = 1;
 constexpr int vitalSigns = 2;
 constexpr int expectedRows = (trial::sites * trial::patientsPerSite + trial::newSitePatients) * 20;
 constexpr int rounds = 5;
@@ -156,6 +164,72 @@ void BM_ListTabTrialPlate(benchmark::State &state)
     }
 }
 
+// The process's resident size in bytes once the heap has given back the
+// memory it holds free.
+qint64 residentBytes()
+{
+    bench::resetPeak();
+    return qMax<qint64>(0, bench::statusKb(QStringLiteral("self"), "VmRSS")) * 1024;
+}
+
+void BM_ListTabMemory(benchmark::State &state)
+{
+    const char *name = "List tab memory, 200,060-row plate";
+    const char *yardName = "- (its export's size)";
+    bench::guiApp();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString seed = dir.path() + QStringLiteral("/seed");
+        trial::TrialServer server;
+        DemoSession session;
+        if (!dir.isValid() || !trustTestServer() || !trial::writeTrialSeed(seed)
+            || !server.start(seed, dir.path() + QStringLiteral("/data"))
+            || !session.openStudy(server.port, trial::login, trial::password)) {
+            state.SkipWithError("the trial store could not be opened");
+            benchSummary(name, "-", yardName, 0, 4);
+            return;
+        }
+        ExportReader reader;
+        session.db->exportPlate(&reader, vitalSigns, false);
+        while (reader.replies == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+        EdcTask task(session.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(session.study.get(), 0, &task, QString());
+        tab.resize(1280, 800);
+        tab.show();
+        QApplication::processEvents();
+        // The enrolment plate first, so that what a plate's list makes once
+        // (its columns, the table's model) is in the base.
+        tab.slotAboutToChange(tab.plateItem(enrolment));
+        QApplication::processEvents();
+        const qint64 base = residentBytes();
+        tab.slotAboutToChange(tab.plateItem(vitalSigns));
+        QApplication::processEvents();
+        const int shownRows = tab.recordTable()->rowCount();
+        const qint64 held = residentBytes() - base;
+        tab.slotAboutToChange(tab.plateItem(enrolment));
+        QApplication::processEvents();
+        const qint64 left = residentBytes() - base;
+
+        const double heldMb = double(held) / 1e6;
+        const double exportMb = double(reader.bytes) / 1e6;
+        std::printf("List tab: %d rows held in %.1f MB (%.0f bytes a row) for an export of %.1f MB; "
+                    "back on the enrolment plate %.1f MB over it\n",
+            shownRows, heldMb, shownRows > 0 ? double(held) / shownRows : 0.0, exportMb, double(left) / 1e6);
+        const BenchFigure figure("%.1f MB", heldMb);
+        const BenchFigure yardstick("%.1f MB (its export's size)", exportMb);
+        if (reader.status != 200 || shownRows != expectedRows)
+            benchSummaryMismatch(name, figure.text, yardstick.text, 4, "the tab did not show the plate's rows");
+        else if (left > held / 4)
+            benchSummaryMismatch(name, figure.text, yardstick.text, 4, "the plate left was not freed");
+        else
+            benchSummary(name, figure.text, yardstick.text, heldMb / exportMb, 4);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ListTabTrialPlate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTabMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

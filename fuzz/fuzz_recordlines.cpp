@@ -34,11 +34,11 @@ void recordLine(const QByteArray &bytes)
     const QString decoded = probe(bytes);
     if (!probe.hasError()) {
         Record b { QByteArrayView(bytes) };
-        check(b.fields == r.fields && b.lostText == r.lostText);
+        check(b.fields == r.fields && b.lostText() == r.lostText());
         // Changing a field that shares its line's text block leaves the
         // others alone.
         if (b.count() > 1) {
-            const QStringList before = b.fields;
+            const QStringList before = b.fields.toList();
             b.fields[0].append(QStringLiteral("tail"));
             check(b.fields.mid(1) == before.mid(1));
         }

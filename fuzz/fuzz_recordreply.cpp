@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!a)
         return 0;
     check(a->fields == b->fields);
-    check(a->lostText == b->lostText);
+    check(a->lostText() == b->lostText());
     LOST_record *lostA = a->getLOST(true);
     LOST_record *lostB = b->getLOST(true);
     check(!lostA == !lostB);

@@ -304,6 +304,14 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     // A search's criteria carry no secret: the log keeps them, line ends
     // shown, so a test can read what the client asked for (their first
     // 64 KiB, however long a body comes).
+    // A page save's record line, as the client sent it: what the store
+    // makes of its keys and stamps does not show what the client asked.
+    if (req.value(QStringLiteral("cmd")) == QLatin1String("putrecord")) {
+        const qsizetype end = req.body.indexOf('\n');
+        logRequest(QStringLiteral("  record ")
+            + QString::fromUtf8(req.body.left(qMin<qsizetype>(end < 0 ? req.body.size() : end, 64 * 1024)))
+                  .remove(QLatin1Char('\r')));
+    }
     if (req.value(QStringLiteral("cmd")) == QLatin1String("taskbyfields"))
         logRequest(QStringLiteral("  body ")
             + QString::fromUtf8(req.body.left(64 * 1024))

@@ -217,7 +217,7 @@ QByteArray BatchEdit::dataLine() const
     // the copy takes them straight, unless the line would read back
     // otherwise (no field at all after an empty first one, or the eight
     // fields of a lost record).
-    const QStringList &fields = workingCopy->fields;
+    const QStringList fields = workingCopy->fields.toList();
     bool plain = fields.size() >= 2 && !fields.first().isEmpty()
         && !(fields.size() == 8 && fields.at(0) == QLatin1String("0") && fields.at(1) == QLatin1String("0"));
     bool ascii = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QcRecord.h"
+#include "model/RecordFields.h"
 #include "model/RsnRecord.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ private:
     struct RecordState
     {
         Record *record = nullptr;
-        QStringList fields;
+        RecordFields fields;
         std::vector<std::pair<QC_record *, QC_record>> queries;
         std::vector<std::pair<RSN_record *, RSN_record>> reasons;
         LOST_record *lost = nullptr;

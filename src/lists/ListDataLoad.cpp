@@ -136,7 +136,7 @@ public:
     // none when the line has too few fields to name its page.
     struct Line
     {
-        QStringList fields;
+        RecordFields fields;
         bool plain = false;
         QC_record *query = nullptr;
         RSN_record *reason = nullptr;
@@ -233,7 +233,8 @@ private:
                 made.plate = Record::plateIn(made.fields);
                 made.visit = Record::visitIn(made.fields);
                 made.id = Record::patientIdIn(made.fields);
-                made.patient = Record::unsignedKey(made.fields.size() > 6 ? made.fields.at(6) : QString());
+                unsigned short6 = 0;
+                made.patient = made.fields.plainDigits(6, short6) ? short6 : Record::unsignedKey(made.fields.value(6));
             }
         }
     }

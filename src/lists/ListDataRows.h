@@ -45,7 +45,7 @@ namespace listrows {
 // A record's patient id as the key compares it: unsigned 64-bit.
 inline quint64 patientOf(const Record *r)
 {
-    return Record::unsignedKey(r->fieldText(6));
+    return r->unsignedField(6);
 }
 
 } // namespace listrows

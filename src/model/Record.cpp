@@ -9,8 +9,6 @@
 #include <cstring>
 #include <utility>
 
-const QString Record::noText;
-
 namespace {
 
 // A key field of up to 9 plain digits, the usual one, read without the
@@ -33,15 +31,32 @@ quint64 Record::unsignedKey(const QString &text)
     return shortDigits(text, v) ? v : text.toULongLong();
 }
 
+quint64 Record::unsignedField(unsigned int index) const
+{
+    unsigned v = 0;
+    return fields.plainDigits(qsizetype(index), v) ? v : fields.value(qsizetype(index)).toULongLong();
+}
+
+void Record::setLostText(const QString &text)
+{
+    if (!extra)
+        extra = std::make_unique<Extra>();
+    extra->lostText = text;
+}
+
+void Record::setImageType(const QString &type)
+{
+    if (!extra)
+        extra = std::make_unique<Extra>();
+    extra->imageType = type;
+}
+
 Record::Record() = default;
 
 Record::Record(int n)
 {
-    if (n > 0) {
-        fields.reserve(n);
-        for (int i = 0; i < n; ++i)
-            fields.append(QString());
-    }
+    if (n > 0)
+        fields = QStringList(n);
 }
 
 Record::Record(const QString &line)
@@ -49,15 +64,17 @@ Record::Record(const QString &line)
     const QStringView v(line);
     const qsizetype n = v.size();
     qsizetype from = 0;
+    QStringList read;
     for (;;) {
         const qsizetype bar = v.indexOf(QLatin1Char('|'), from);
         if (bar <= 0)
             break;
-        fields.append(WireText::unescape(v.mid(from, bar - from)));
+        read.append(WireText::unescape(v.mid(from, bar - from)));
         from = bar + 1;
         if (from >= n)
             break;
     }
+    fields = RecordFields::packed(read.constData(), read.size());
     finishRead();
 }
 
@@ -67,91 +84,76 @@ Record::Record(QByteArrayView utf8)
     finishRead();
 }
 
-Record::Record(QStringList &&read)
+Record::Record(RecordFields &&read)
     : fields(std::move(read))
 {
     finishRead();
 }
 
-QStringList Record::readFields(QByteArrayView utf8)
+RecordFields Record::readFields(QByteArrayView utf8)
 {
-    QStringList fields;
     const char *p = utf8.data();
     const qsizetype n = utf8.size();
     if (n == 0 || p[0] == '|')
-        return fields;
+        return {};
     // Every "|" ends one field. One pass counts them and tells whether the
-    // line is all plain ASCII without a "\\" (the usual case).
+    // line is all plain ASCII without a "\\" (the usual case), which the
+    // block takes as it stands, less its bars.
     qsizetype count = 0;
+    qsizetype last = -1;
     unsigned char high = 0;
     unsigned char slash = 0;
     for (qsizetype k = 0; k < n; ++k) {
         const unsigned char c = static_cast<unsigned char>(p[k]);
-        count += c == '|';
+        if (c == '|') {
+            ++count;
+            last = k;
+        }
         high |= c;
         slash |= c == '\\';
     }
-    const bool plain = !(high & 0x80) && !slash;
-    // The list is sized exactly: a generous guess would push it out of the
-    // allocator's fast small-block cache.
-    fields.resize(count);
-    QString *out = fields.data();
+    if (!(high & 0x80) && !slash)
+        return RecordFields::packedPlainLine(p, last + 1, count);
 
-    // The plain ASCII fields of one line share one block of text, each with
-    // its own terminating zero; the block goes when its last field does, and
-    // changing a field that still shares it gives that field its own copy.
-    auto block = QTypedArrayData<char16_t>::allocate(n + count);
-    QString::DataPointer owner(block.first, block.second, 0);
-    char16_t *put = block.second;
-
+    QStringList texts(count);
+    QString *out = texts.data();
     qsizetype from = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        // One pass finds the field's end and whether it needs more than a
-        // plain widening of ASCII bytes.
         unsigned char seen = 0;
         qsizetype bar = from;
-        if (plain) {
-            while (p[bar] != '|')
-                ++bar;
-        } else {
-            for (;; ++bar) {
-                const unsigned char c = static_cast<unsigned char>(p[bar]);
-                if (c == '|')
-                    break;
-                seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
-            }
+        for (;; ++bar) {
+            const unsigned char c = static_cast<unsigned char>(p[bar]);
+            if (c == '|')
+                break;
+            seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
         }
         const qsizetype len = bar - from;
-        if (seen) {
+        if (seen)
             out[i] = WireText::unescapeUtf8(p + from, len);
-        } else if (len == 0) {
+        else if (len == 0)
             out[i] = QString(QLatin1String(""));
-        } else if (block.first) {
-            for (qsizetype k = 0; k < len; ++k)
-                put[k] = char16_t(static_cast<unsigned char>(p[from + k]));
-            put[len] = 0;
-            block.first->ref();
-            out[i] = QString(QString::DataPointer(block.first, put, len));
-            put += len + 1;
-        } else {
+        else
             out[i] = QString::fromLatin1(p + from, len);
-        }
         from = bar + 1;
     }
-    return fields;
+    return RecordFields::packed(texts.constData(), texts.size());
 }
 
 Record *Record::fromImageLine(const QString &line)
 {
     auto *r = new Record(line);
-    if (!r->fields.isEmpty())
-        r->imageType = r->fields.takeLast();
+    if (!r->fields.isEmpty()) {
+        QStringList read = r->fields.toList();
+        r->setImageType(read.takeLast());
+        r->fields = RecordFields::packed(read.constData(), read.size());
+    }
     return r;
 }
 
 bool Record::isPageRaster() const
 {
-    return imageType == QLatin1String("ras") || imageType == QLatin1String("png");
+    const QString type = imageType();
+    return type == QLatin1String("ras") || type == QLatin1String("png");
 }
 
 QStringList Record::pageRasterNames(const QHash<QString, Record *> &secondaries)
@@ -175,8 +177,11 @@ bool Record::readsAlikeFromBytes(QByteArrayView utf8Line)
 void Record::finishRead()
 {
     // A lost-record line keeps its seven keys; its eighth field is the text.
-    if (fields.size() == 8 && fields.at(0) == QLatin1String("0") && fields.at(1) == QLatin1String("0"))
-        lostText = fields.takeLast();
+    if (fields.size() == 8 && fields.fieldEquals(0, QLatin1String("0")) && fields.fieldEquals(1, QLatin1String("0"))) {
+        QStringList read = fields.toList();
+        setLostText(read.takeLast());
+        fields = RecordFields::packed(read.constData(), read.size());
+    }
 }
 
 Record::~Record()
@@ -220,12 +225,12 @@ void Record::setField(unsigned int index, unsigned long long value)
     setField(index, QString::number(value));
 }
 
-int Record::statusIn(const QStringList &fields)
+int Record::statusIn(const RecordFields &fields)
 {
     if (fields.isEmpty())
         return 0;
     unsigned v = 0;
-    return shortDigits(fields.at(0), v) ? int(v) : fields.at(0).toInt();
+    return fields.plainDigits(0, v) ? int(v) : fields.at(0).toInt();
 }
 
 int Record::getStatus() const
@@ -243,12 +248,12 @@ QString Record::getImageName() const
     return fields.size() > 2 ? fields.at(2) : QString();
 }
 
-unsigned int Record::plateIn(const QStringList &fields)
+unsigned int Record::plateIn(const RecordFields &fields)
 {
     if (fields.size() <= 4)
         return 0;
     unsigned v = 0;
-    return shortDigits(fields.at(4), v) ? v : fields.at(4).toUInt();
+    return fields.plainDigits(4, v) ? v : fields.at(4).toUInt();
 }
 
 unsigned int Record::getPlateNumber() const
@@ -256,12 +261,12 @@ unsigned int Record::getPlateNumber() const
     return plateIn(fields);
 }
 
-unsigned int Record::visitIn(const QStringList &fields)
+unsigned int Record::visitIn(const RecordFields &fields)
 {
     if (fields.size() <= 5)
         return 0;
     unsigned v = 0;
-    return shortDigits(fields.at(5), v) ? v : fields.at(5).toUInt();
+    return fields.plainDigits(5, v) ? v : fields.at(5).toUInt();
 }
 
 unsigned int Record::getVisitNumber() const
@@ -269,12 +274,12 @@ unsigned int Record::getVisitNumber() const
     return visitIn(fields);
 }
 
-long long Record::patientIdIn(const QStringList &fields)
+long long Record::patientIdIn(const RecordFields &fields)
 {
     if (fields.size() <= 6)
         return 0;
     unsigned v = 0;
-    return shortDigits(fields.at(6), v) ? (long long)v : fields.at(6).toLongLong();
+    return fields.plainDigits(6, v) ? (long long)v : fields.at(6).toLongLong();
 }
 
 long long Record::getPatientID() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QcRecord.h"
+#include "model/RecordFields.h"
 #include "model/RsnRecord.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+
+#include <memory>
 
 // One data record: one CRF page of one patient at one visit, its field
 // values as they travel on the wire ("d|" lines, every field followed by
@@ -26,11 +29,11 @@ public:
     // The same from UTF-8 bytes, as the reply carries them.
     explicit Record(QByteArrayView utf8Line);
     // A record of the fields readFields read.
-    explicit Record(QStringList &&read);
+    explicit Record(RecordFields &&read);
     // The fields of the text after "d|" in UTF-8 bytes, as the record made
     // from them holds them; it touches nothing but the text it makes, so
     // any thread may read them.
-    static QStringList readFields(QByteArrayView utf8Line);
+    static RecordFields readFields(QByteArrayView utf8Line);
     // A secondary image record from the text after "i|": its last field is
     // the image's type ("ras", "png", ...), kept in imageType apart from the
     // fields.
@@ -47,25 +50,21 @@ public:
     // The status, plate, visit and patient id that a record of these fields
     // (as readFields read them) gives: a reader that holds the fields can
     // take the keys before it makes the record.
-    static int statusIn(const QStringList &fields);
-    static unsigned int plateIn(const QStringList &fields);
-    static unsigned int visitIn(const QStringList &fields);
-    static long long patientIdIn(const QStringList &fields);
+    static int statusIn(const RecordFields &fields);
+    static unsigned int plateIn(const RecordFields &fields);
+    static unsigned int visitIn(const RecordFields &fields);
+    static long long patientIdIn(const RecordFields &fields);
     ~Record() override;
 
     int count() const { return int(fields.size()); }
     QString getField(unsigned int index) const;
-    // The stored text itself, for reads that keep no copy: the reference
-    // holds while the record and that field stay unchanged; past the
-    // record's end it is the null text. No reference count is touched, so a
-    // scan over many records does not wait on each text's shared header.
-    const QString &fieldText(unsigned int index) const
-    {
-        return index < unsigned(fields.size()) ? fields.at(index) : noText;
-    }
+    // A field's text; past the record's end the null text.
+    QString fieldText(unsigned int index) const { return fields.value(qsizetype(index)); }
     // A key field's text as an unsigned number, as QString::toULongLong
     // reads it (0 when it reads none).
     static quint64 unsignedKey(const QString &text);
+    // The same of a field, read without making its text when it is plain.
+    quint64 unsignedField(unsigned int index) const;
     void setField(unsigned int index, const QString &value);
     void setField(unsigned int index, int value);
     void setField(unsigned int index, unsigned int value);
@@ -147,10 +146,13 @@ public:
 
     static QString recStatusToLabels(const QString &codes);
 
-    QStringList fields;
-    QString lostText;
+    RecordFields fields;
+    // The text of a lost-page line.
+    QString lostText() const { return extra ? extra->lostText : QString(); }
+    void setLostText(const QString &text);
     // The type of a secondary image record's image; empty for other records.
-    QString imageType;
+    QString imageType() const { return extra ? extra->imageType : QString(); }
+    void setImageType(const QString &type);
     QcRecMap qcMap;
     QList<RSN_record *> reasons;
     LOST_record *lost = nullptr;
@@ -166,7 +168,14 @@ private:
     void finishRead();
     void takeItemStamps(const Record &stored, bool keepChanged);
 
-    static const QString noText;
+    // What few records carry, kept apart so that the many rows of a list
+    // hold only a pointer for it.
+    struct Extra
+    {
+        QString lostText;
+        QString imageType;
+    };
+    std::unique_ptr<Extra> extra;
 
     // Unlinks the working copy when it goes first.
     QMetaObject::Connection newRecGone;

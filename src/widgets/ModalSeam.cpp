@@ -8,6 +8,7 @@ struct SeamState
 {
     QList<QPair<QString, int>> answers;
     QString dialog, title, text;
+    std::function<void(const QString &)> onShown;
 };
 SeamState &state()
 {
@@ -40,6 +41,16 @@ void ModalSeam::noteShown(const QString &dialogClass, const QString &title, cons
     state().dialog = dialogClass;
     state().title = title;
     state().text = text;
+    if (state().onShown) {
+        // A copy: the watch may clear the seam it runs from.
+        const auto watch = state().onShown;
+        watch(dialogClass);
+    }
+}
+
+void ModalSeam::setOnShown(std::function<void(const QString &)> watch)
+{
+    state().onShown = std::move(watch);
 }
 
 QString ModalSeam::lastDialog()

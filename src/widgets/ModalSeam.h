@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The one way the shared dialogs run modally. A test queues the answer of
 // the next exec() of a dialog class (by its class name, "MesgForm",
 // "AskForm", ...); that exec() then returns the answer at once without
@@ -15,6 +17,10 @@ public:
     static bool takeNextAnswer(const QString &dialogClass, int *answer);
     // Remembers what an answered dialog showed.
     static void noteShown(const QString &dialogClass, const QString &title, const QString &text);
+    // Called with the dialog's class as each answered dialog shows, while
+    // the step that asked is still at that point: a test reads there what
+    // the step will change after the answer. clear() drops it.
+    static void setOnShown(std::function<void(const QString &dialogClass)> watch);
     static QString lastDialog();
     static QString lastTitle();
     static QString lastText();

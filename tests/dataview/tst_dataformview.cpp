@@ -899,7 +899,7 @@ private slots:
         DataForm *d = f->form.get();
         Record *work = page->getRecord()->getNewRecPtr();
         QVERIFY(work);
-        const QStringList fields = work->fields;
+        const QStringList fields = work->fields.toList();
         const int queries = work->qcMap.count(true);
         PasswordAnswer password;
         // The role asks a password here, and the user refuses it.

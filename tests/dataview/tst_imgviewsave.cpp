@@ -510,8 +510,8 @@ private slots:
         QVERIFY(page);
         const QHash<QString, Record *> &secondaries = page->getRecord()->getSecondaryList();
         QCOMPARE(secondaries.size(), 2);
-        QCOMPARE(secondaries.value(QStringLiteral("2612/0004002"))->imageType, QStringLiteral("png"));
-        QCOMPARE(secondaries.value(QStringLiteral("2612/0099001"))->imageType, QStringLiteral("jpg"));
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0004002"))->imageType(), QStringLiteral("png"));
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0099001"))->imageType(), QStringLiteral("jpg"));
         QSignalSpy deleted(view.get(), &ImgView::PageDeleted);
         server.clearLog();
         QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500));

@@ -22,9 +22,11 @@ class EcTriggerTest : public QObject
 
     QStringList log()
     {
-        QStringList l = QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (QString &line : l)
-            line = line.section(QLatin1Char('&'), 0, 0); // the command alone
+        QStringList l;
+        // The requests alone, without the lines that show a body.
+        for (const QString &line : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("  ")))
+                l << line.section(QLatin1Char('&'), 0, 0); // the command alone
         return l;
     }
 

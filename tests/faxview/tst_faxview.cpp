@@ -391,8 +391,8 @@ private slots:
         QVERIFY(item->getRecord());
         const QHash<QString, Record *> &secondaries = item->getRecord()->getSecondaryList();
         QCOMPARE(secondaries.size(), 2);
-        QCOMPARE(secondaries.value(QStringLiteral("2612/0004002"))->imageType, QStringLiteral("png"));
-        QCOMPARE(secondaries.value(QStringLiteral("2612/0099002"))->imageType, QStringLiteral("jpg"));
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0004002"))->imageType(), QStringLiteral("png"));
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0099002"))->imageType(), QStringLiteral("jpg"));
 
         server.clearLog();
         QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500));

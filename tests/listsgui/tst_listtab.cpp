@@ -264,8 +264,10 @@ private slots:
         QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
     }
 
-    // A Final save that only raises the report's level keeps its keys as
-    // stored: the control number stays "0000118789" in the store.
+    // A Final save that only raises the report's level sends its keys as
+    // stored, and the control number stays "0000118789" in the store. The
+    // stand-in keeps a stored key text that gives the same number whatever
+    // the client sends, so the line the client sent is read from its log.
     void aPlainSaveKeepsTheKeysAsStored()
     {
         const QByteArray keys = "id=118789&visit=1&plate=501";
@@ -279,10 +281,37 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         tab.slotSaveFinal();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
-        QCOMPARE(server.requestLog().count(QByteArray("cmd=putrecord&" + keys)), 1);
+        const QByteArray log = server.requestLog();
+        QCOMPARE(log.count(QByteArray("cmd=putrecord&" + keys)), 1);
+        const qsizetype sent = log.indexOf("\n  record ", log.indexOf(QByteArray("cmd=putrecord&" + keys)));
+        QVERIFY2(sent > 0, log.constData());
+        const QByteArray line = log.mid(sent + 10, log.indexOf('\n', sent + 1) - sent - 10);
+        QVERIFY2(line.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), line.constData());
         const QByteArray stored = server.storedPage(keys);
         QVERIFY2(stored.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), stored.constData());
         QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
+    }
+
+    // A plate left holds no rows: coming back fetches it again, so the
+    // tab keeps no plate but the one it shows.
+    void aPlateLeftHoldsNoRows()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(2));
+        ListData *left = tab.recordTable()->dataSource();
+        QVERIFY(left && left->numRows() > 0);
+        const int rows = left->numRows();
+        tab.slotAboutToChange(tab.plateItem(501));
+        QCOMPARE(left->numRows(), 0);
+        QVERIFY(tab.recordTable()->dataSource() && tab.recordTable()->dataSource()->numRows() > 0);
+        QVERIFY(server.clearLog());
+        tab.slotAboutToChange(tab.plateItem(2));
+        QCOMPARE(tab.recordTable()->dataSource(), left);
+        QCOMPARE(left->numRows(), rows);
+        QCOMPARE(tab.recordTable()->rowCount(), rows);
+        QCOMPARE(server.requestLog().count("cmd=exportplate&plate=2"), 1);
     }
 
     void closingTheTabReleasesTheListsLocks()
@@ -815,6 +844,29 @@ private slots:
             QVERIFY(server.faultStatus(command, status, QStringLiteral("The store is busy")));
         else
             QVERIFY(server.faultDrop(command));
+        // The row as it stands in memory when the save error shows, before
+        // the tab reads the page again from the server (which a refusal
+        // answers with the stored page, whatever the row held).
+        const auto rowState = [](Record *r) {
+            QStringList out;
+            if (!r)
+                return out;
+            QList<RSN_record *> rsns;
+            r->getAllRSNs(rsns);
+            out << r->fields.toList().join(QLatin1Char('|')) << QString::number(rsns.size());
+            if (Record *work = r->getNewRecPtr()) {
+                work->getAllRSNs(rsns);
+                out << work->fields.toList().join(QLatin1Char('|')) << QString::number(rsns.size());
+            }
+            return out;
+        };
+        const QStringList rowBefore = rowState(tab->currentRecord());
+        QStringList rowAtError;
+        ModalSeam::setOnShown([&](const QString &dialogClass) {
+            if (dialogClass == QLatin1String("MesgForm") && rowAtError.isEmpty()
+                && ModalSeam::lastTitle() == QLatin1String("Ostrella - Save Error"))
+                rowAtError = rowState(tab->currentRecord()) << QStringLiteral("shown");
+        });
         for (int i = 0; i < 3; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         if (step == QLatin1String("ordinary save")) {
@@ -841,7 +893,14 @@ private slots:
             });
             tab->slotPageFixKey();
         }
+        ModalSeam::setOnShown(nullptr);
         QVERIFY(server.clearFaults());
+        // The row and any working copy the save made of it are the page as
+        // it was: no status, level, stamp, keys or reason of the save.
+        QVERIFY2(rowAtError.size() >= 3 && rowAtError.constLast() == QLatin1String("shown"), "no save error shown");
+        QCOMPARE(rowAtError.mid(0, 2), rowBefore.mid(0, 2));
+        if (rowAtError.size() == 5)
+            QCOMPARE(rowAtError.mid(2, 2), rowBefore.mid(0, 2));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
         QVERIFY2(ModalSeam::lastText().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")),
             qPrintable(ModalSeam::lastText()));

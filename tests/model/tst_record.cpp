@@ -59,13 +59,13 @@ private slots:
         Record r(line);
         QCOMPARE(r.count(), count);
         QCOMPARE(r.getRecordString(), written);
-        QCOMPARE(r.lostText, lostText);
+        QCOMPARE(r.lostText(), lostText);
 
         // The byte reader gives the same fields.
         const QByteArray utf8 = line.toUtf8();
         const Record b((QByteArrayView(utf8)));
         QCOMPARE(b.fields, r.fields);
-        QCOMPARE(b.lostText, lostText);
+        QCOMPARE(b.lostText(), lostText);
 
         QByteArray wire;
         r.appendWireLine(wire);

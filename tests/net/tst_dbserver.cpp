@@ -22,7 +22,10 @@ class DBServerTest : public QObject
 
     QStringList logLines()
     {
-        return QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The requests alone, without the lines that show a body.
+        QStringList l = QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        l.removeIf([](const QString &line) { return line.startsWith(QLatin1String("  ")); });
+        return l;
     }
 
 private slots:
