@@ -219,7 +219,9 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     // After every dialog the window under it takes the keys again, so the
     // view shortcuts answer without a click first.
     DialogActivation::install();
-    // Every dialog and login window comes up wholly on its screen.
+    // Every dialog and login window comes up wholly on its screen; this
+    // window stands where the user left it.
+    ScreenFit::keepPlaceOf(this);
     ScreenFit::install();
 
     if (isRoamClient()) {

@@ -11,6 +11,7 @@
 #include "util/VXsqlite.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
+#include "widgets/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,8 @@ RouterMain::RouterMain(DB *connection, QWidget *parent, Qt::WindowFlags flags)
     , setting(QString(), QString())
     , db(connection)
 {
+    // It opens where the user left it, as the main window does.
+    ScreenFit::keepPlaceOf(this);
     idleTimer = new QTimer(this);
     idleTimer->setSingleShot(true);
     notifyTimer = new QTimer(this);
