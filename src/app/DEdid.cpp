@@ -44,6 +44,7 @@
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
 #include "util/gui/InputFilter.h"
+#include "util/gui/WindowPlacement.h"
 #include "views/ReportForm.h"
 #include "widgets/AskForm.h"
 #include "widgets/DialogActivation.h"
@@ -73,31 +74,6 @@
 #include <utility>
 
 namespace {
-
-// Moves the window to pos when pos and pos plus size lie on the available
-// desktop, else onto the first of several screens that holds both; one
-// screen and no fit leave it where it is.
-void smartMove(QWidget *w, const QPoint &pos, const QSize &size)
-{
-    const QRect wanted(pos, size);
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    QRegion desktop;
-    for (QScreen *screen : screens)
-        desktop += screen->availableGeometry();
-    if (desktop.contains(wanted.topLeft()) && desktop.contains(wanted.bottomRight())) {
-        w->move(pos);
-        return;
-    }
-    if (screens.size() < 2)
-        return;
-    for (QScreen *screen : screens) {
-        const QRect area = screen->availableGeometry();
-        if (area.width() >= size.width() && area.height() >= size.height()) {
-            w->move(area.topLeft());
-            return;
-        }
-    }
-}
 
 // The edit-check handler's dialogs, one set for the process like the
 // handler, on the main window that made them.
@@ -219,7 +195,9 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     // After every dialog the window under it takes the keys again, so the
     // view shortcuts answer without a click first.
     DialogActivation::install();
-    // Every dialog and login window comes up wholly on its screen.
+    // Every dialog and login window comes up wholly on its screen; this
+    // window stands where the user left it.
+    ScreenFit::keepPlaceOf(this);
     ScreenFit::install();
 
     if (isRoamClient()) {
@@ -408,10 +386,11 @@ bool DEdid::saveCurrentSetting()
     s.sessionDays = preferenceForm->sessionDays();
     s.logoutTime = QDateTime::currentDateTime().toString(Qt::TextDate);
     s.window = tabForm->currentIndex();
-    s.xpos = x();
-    s.ypos = y();
-    s.width = width();
-    s.height = height();
+    const QRect place = windowPlace(this);
+    s.xpos = place.x();
+    s.ypos = place.y();
+    s.width = place.width();
+    s.height = place.height();
     s.record = dataForm->currentRecord();
     s.uncommitted = dataForm->isUnsavedRecord() ? 1 : 0;
     s.query = queryForm->getShowMode();
@@ -849,13 +828,15 @@ void DEdid::showEdcTab()
             const QRect area = screen->availableGeometry();
             studySetting.width = qMin(studySetting.width, area.width());
             studySetting.height = qMin(studySetting.height, area.height());
-            resize(studySetting.width, studySetting.height);
             if (studySetting.ypos == 0)
                 studySetting.ypos = 22;
-            const QPoint wanted(studySetting.xpos, studySetting.ypos);
-            smartMove(this, wanted, QSize(studySetting.width, studySetting.height));
-            if (pos() != wanted)
+            // The place saved is the window's own area (windowPlace), and
+            // it comes back as that.
+            const QRect wanted(studySetting.xpos, studySetting.ypos, studySetting.width, studySetting.height);
+            if (!restoreWindowPlace(this, wanted)) {
+                resize(wanted.size());
                 move(area.topLeft());
+            }
         }
     }
     menuBar()->show();

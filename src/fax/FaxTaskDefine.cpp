@@ -742,11 +742,6 @@ bool FaxTaskDefine::sendTasks()
     return taskSet->requestSaveFaxTasks();
 }
 
-void FaxTaskDefine::reloadTasks()
-{
-    taskSet->loadFaxTaskData();
-}
-
 void FaxTaskDefine::slotOkBtn()
 {
     if (storeAndSend(true))
@@ -755,9 +750,13 @@ void FaxTaskDefine::slotOkBtn()
 
 SavedListEntry FaxTaskDefine::entryOfShownTask() const
 {
+    return entryOf(taskVal->text().simplified());
+}
+
+SavedListEntry FaxTaskDefine::entryOf(const QString &name) const
+{
     const FaxTaskList *list = currentList();
-    return savedListEntry(
-        taskVal->text().simplified(), [list](const QString &name) { return list ? list->getTaskData(name) : nullptr; });
+    return savedListEntry(name, [list](const QString &n) { return list ? list->getTaskData(n) : nullptr; });
 }
 
 void FaxTaskDefine::putEntryBack(const SavedListEntry &entry)
@@ -767,7 +766,8 @@ void FaxTaskDefine::putEntryBack(const SavedListEntry &entry)
         return;
     td_ptr = putSavedListEntryBack<FaxTaskData>(
         entry, [list](const QString &name) { return list->getTaskData(name); },
-        [list](const QString &name) { list->deleteTaskData(name); });
+        [list](const QString &name) { list->deleteTaskData(name); },
+        [list](FaxTaskData *task) { return list->addTaskData(task); });
     showStamps(td_ptr);
 }
 
@@ -788,8 +788,8 @@ void FaxTaskDefine::slotTaskDeleted(const QString &entry)
     const QString name = faxTaskNameOfRow(study_tasks, entry).simplified();
     if (name.isEmpty())
         return;
-    if (study_tasks && study_tasks->deleteTaskData(name) && taskSet && !taskSet->requestSaveFaxTasks())
-        taskSet->loadFaxTaskData();
+    if (study_tasks && study_tasks->getTaskData(name))
+        deleteEntry(name, [this, &name] { return study_tasks->deleteTaskData(name); });
     task_select->setFaxTaskList(study_tasks, fax_tasks_locked);
     {
         const QSignalBlocker block(this);

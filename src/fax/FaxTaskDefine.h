@@ -121,8 +121,8 @@ protected:
     void unlockTasks() override;
     bool loadTasks() override;
     bool sendTasks() override;
-    void reloadTasks() override;
     SavedListEntry entryOfShownTask() const override;
+    SavedListEntry entryOf(const QString &name) const override;
     void putEntryBack(const SavedListEntry &entry) override;
 
 private:

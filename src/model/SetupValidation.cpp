@@ -227,8 +227,10 @@ bool Field::isValid(QStringList &messages, bool *critical)
         FieldCodings *c = getCodings();
         const qsizetype boxes = rects.size();
         const qsizetype codes = c->values.size();
+        // Without codes a stored value can be neither shown nor kept: the
+        // editor would save the first code of an empty list.
         if (codes < 1)
-            warn(tr("At least one choice code must be specified."));
+            return fail(tr("At least one choice code must be specified."));
         if (boxes > 1 && codes <= boxes)
             warn(tr("Field boxes are not assigned valid codes"));
         if (t == TYPE_CHOICE && boxes == 1 && c->hasBlanks(true))
@@ -397,8 +399,12 @@ bool Field::isValid(QStringList &messages, bool *critical)
 
 // ---------------------------------------------------------- whole setup
 
-bool Study::isValidSetup(QString &messages)
+bool Study::isValidSetup(QString &messages, QStringList *refusals)
 {
+    const auto refuse = [refusals](const QString &text) {
+        if (refusals)
+            refusals->append(text);
+    };
     bool anyCritical = false;
     bool flag = false;
     const QString eol = QStringLiteral("\n");
@@ -429,22 +435,23 @@ bool Study::isValidSetup(QString &messages)
         for (const Field *f : m->moduleFields) {
             const QString shortName = f->getShortName();
             if (f->getName().isEmpty() || shortName.isEmpty()) {
-                messages += tr("Module: %1, Field: %2: CRITICAL Error: Field name and alias must be specified!")
-                                .arg(m->name, shortName)
-                    + eol;
+                const QString text
+                    = tr("Module: %1, Field: %2: CRITICAL Error: Field name and alias must be specified!")
+                          .arg(m->name, shortName);
+                messages += text + eol;
+                refuse(text);
                 anyCritical = true;
             }
             if (seen.contains(shortName)) {
-                if (uniqueFieldNames)
-                    messages += tr("Module: %1, Field: %2: CRITICAL Error: non-unique field name. Field name also "
-                                   "exists in Module: %3")
-                                    .arg(m->name, shortName, firstModule.value(shortName))
-                        + eol;
-                else
-                    messages += tr("Module: %1, Field: %2: CRITICAL Error: duplicate field name. Field name already "
-                                   "exists in the module")
-                                    .arg(m->name, shortName)
-                        + eol;
+                const QString text = uniqueFieldNames
+                    ? tr("Module: %1, Field: %2: CRITICAL Error: non-unique field name. Field name also "
+                         "exists in Module: %3")
+                          .arg(m->name, shortName, firstModule.value(shortName))
+                    : tr("Module: %1, Field: %2: CRITICAL Error: duplicate field name. Field name already "
+                         "exists in the module")
+                          .arg(m->name, shortName);
+                messages += text + eol;
+                refuse(text);
                 anyCritical = true;
             } else {
                 seen.insert(shortName);
@@ -482,6 +489,7 @@ bool Study::isValidSetup(QString &messages)
             messages += tr("Plate %1: ").arg(pn);
             if (flag) {
                 messages += tr("CRITICAL Error: ");
+                refuse(tr("Plate %1: ").arg(pn) + tr("CRITICAL Error: ") + plateMessage);
                 anyCritical = true;
             }
             messages += plateMessage + eol;
@@ -524,8 +532,12 @@ bool Study::isValidSetup(QString &messages)
             if (!f->isValid(found, &flag)) {
                 for (const QString &m : std::as_const(found))
                     messages += tr("Plate %1 Field %2: ").arg(pn).arg(idx) + m + eol;
-                if (flag)
+                // A critical finding is the last one of the field.
+                if (flag) {
+                    refuse(tr("Plate %1 Field %2 (%3): ").arg(pn).arg(idx).arg(f->getShortName())
+                        + found.value(found.size() - 1));
                     anyCritical = true;
+                }
             }
             const QString desc = f->getDesc();
             if (earlier.contains(desc))

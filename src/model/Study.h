@@ -196,8 +196,9 @@ public:
     static QStringList buildLog(
         Plate *plate, Module *module, Field *field, QString label, QString oldValue, QString newValue, QString change);
 
-    // Setup validation.
-    bool isValidSetup(QString &messages);
+    // Setup validation. `refusals`, when given, gets each critical finding
+    // with where it lies, a placed field named by plate, number and name.
+    bool isValidSetup(QString &messages, QStringList *refusals = nullptr);
     bool verifyUniqueIds(QString &code) const;
 
     // Setup texts: the JSON setup, the older binary setup, the tips text,
@@ -260,6 +261,8 @@ public:
     QString createVersion;
     QString modifyVersion;
     QString loadError;
+    // The critical findings that refused the last validated setup load.
+    QStringList setupRefusals;
     QStringList recoveryMessages;
     int pidCount = 5;
     bool addPidEnabled = true;

@@ -327,6 +327,13 @@ void Study::setupReply(quint16 id, int status, const QString &message, const QBy
                 setupText = studyText;
             } else if (setupVersionCurrent) {
                 studyText = tr("Error: Unable to load study setup!");
+                // What refused it, each finding with its place and field.
+                if (!setupRefusals.isEmpty()) {
+                    QString found = setupRefusals.join(QStringLiteral("; "));
+                    if (found.endsWith(QLatin1Char('.')))
+                        found.chop(1);
+                    studyText += QLatin1Char(' ') + found;
+                }
                 setupText = studyText;
             } else {
                 studyText = tr("Incompatible study setup version");

@@ -2,8 +2,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QSize>
 #include <QStringConverter>
 #include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
 
 VXwatermark::VXwatermark(const QString &n)
     : name(n)
@@ -206,4 +212,24 @@ bool VXwatermarkList::save(const QString &path) const
         return false;
     file.write(data());
     return true;
+}
+
+int VXwatermark::fittedPointSize(const QFont &font, int points, const QSize &page, QPaintDevice *device) const
+{
+    const QString shown = getDecodedText();
+    // A little room at each end, so that no letter meets the page's edge.
+    const qreal across = page.width() * 0.93;
+    const qreal diagonal = std::min(page.width(), page.height()) * std::sqrt(2.0) * 0.9;
+    QFont sized(font);
+    for (; points > 1; --points) {
+        sized.setPointSize(points);
+        const QSizeF text = QFontMetricsF(sized, device)
+                                .boundingRect(QRectF(QPointF(0, 0), QSizeF(page)), Qt::AlignCenter, shown)
+                                .size();
+        // Turned by 45 degrees the text's box takes (width + height) / sqrt 2
+        // each way.
+        if (getPosition() == 1 ? text.width() + text.height() <= diagonal : text.width() <= across)
+            break;
+    }
+    return std::max(points, 1);
 }

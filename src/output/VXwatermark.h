@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+class QPaintDevice;
+class QSize;
 class QTextStream;
 
 // One watermark definition of the study: the text printed across every page
@@ -58,6 +61,12 @@ public:
     bool hasDecodedText() const { return !decodedText.isEmpty(); }
     // Fills in the line breaks, the user, today's date and the time.
     void decode(const QString &user);
+
+    // The point size, at most `points`, at which the decoded text in `font`
+    // drawn on `device` lies on a page of `page` pixels where the position
+    // puts it: across the page at the top and bottom, along the diagonal in
+    // the centre; never below 1.
+    int fittedPointSize(const QFont &font, int points, const QSize &page, QPaintDevice *device) const;
 
     void copy(const VXwatermark *other);
     bool equal(const VXwatermark *other) const;

@@ -11,6 +11,7 @@
 #include "util/VXsqlite.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
+#include "widgets/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,8 @@ RouterMain::RouterMain(DB *connection, QWidget *parent, Qt::WindowFlags flags)
     , setting(QString(), QString())
     , db(connection)
 {
+    // It opens where the user left it, as the main window does.
+    ScreenFit::keepPlaceOf(this);
     idleTimer = new QTimer(this);
     idleTimer->setSingleShot(true);
     notifyTimer = new QTimer(this);
@@ -381,7 +384,8 @@ void RouterMain::restoreSetting()
     resize(w, h);
     if (setting.Ypos == 0)
         setting.Ypos = 22;
-    smartMove(this, QPoint(setting.Xpos, setting.Ypos), QSize(w, h));
+    // The place saved is the window's own area, and it comes back as that.
+    restoreWindowPlace(this, QRect(setting.Xpos, setting.Ypos, w, h));
     show();
     resize(w + 1, h);
     resize(w, h);
@@ -405,10 +409,11 @@ void RouterMain::restoreSetting()
 void RouterMain::saveSetting()
 {
     setting.OutTime = QDateTime::currentDateTime().toString(Qt::TextDate);
-    setting.Xpos = x();
-    setting.Ypos = y();
-    setting.Width = width();
-    setting.Height = height();
+    const QRect place = windowPlace(this);
+    setting.Xpos = place.x();
+    setting.Ypos = place.y();
+    setting.Width = place.width();
+    setting.Height = place.height();
     setting.save();
 }
 

@@ -57,6 +57,7 @@ bool Study::loadJSON(QTextStream &stream, bool validate)
 {
     stream.setEncoding(QStringConverter::Utf8);
     loadError.clear();
+    setupRefusals.clear();
     recoveryMessages.clear();
     QStringList &recovery = recoveryErrors();
     recovery.clear();
@@ -281,7 +282,7 @@ bool Study::loadJSON(QTextStream &stream, bool validate)
 
     if (validate) {
         QString discarded;
-        const bool valid = isValidSetup(discarded);
+        const bool valid = isValidSetup(discarded, &setupRefusals);
         if (!valid || !recovery.isEmpty())
             return false;
     }

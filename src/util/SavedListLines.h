@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+#include <memory>
+
 // Reads the record lines of a saved list (tasks, fax tasks, views, report
 // lists) as UTF-8, trimmed, skipping blank lines, "#" lines and lines whose
 // name (the text before the first "|") is empty.
@@ -34,14 +37,21 @@ template <class Find> SavedListEntry savedListEntry(const QString &name, Find fi
 }
 
 // Puts the entry back: the item held before reads its line again, one
-// added by the store is removed (`remove(name)`). Gives the item now held
+// added by the store is removed (`remove(name)`), one deleted since goes in
+// again (`add(item)`, true when the list took it). Gives the item now held
 // under the name, null when none.
-template <class Item, class Find, class Remove>
-Item *putSavedListEntryBack(const SavedListEntry &entry, Find find, Remove remove)
+template <class Item, class Find, class Remove, class Add>
+Item *putSavedListEntryBack(const SavedListEntry &entry, Find find, Remove remove, Add add)
 {
     Item *item = find(entry.name);
-    if (!item)
-        return nullptr;
+    if (!item) {
+        if (!entry.held)
+            return nullptr;
+        auto back = std::make_unique<Item>(entry.line);
+        if (!add(back.get()))
+            return nullptr;
+        return back.release();
+    }
     if (entry.held) {
         *item = Item(entry.line);
         return item;
@@ -49,3 +59,33 @@ Item *putSavedListEntryBack(const SavedListEntry &entry, Find find, Remove remov
     remove(entry.name);
     return nullptr;
 }
+
+// A define dialog's copy of one of the study's saved lists, held to what
+// the server stored. An entry deleted leaves the copy for good only when
+// the server stores the list without it: where the server refuses, the
+// entry goes back and the server's copy is read again. Where that read
+// fails too, the copy may differ from the server's (a refusal the server
+// may yet have stored, a link that is down), so nothing is sent from it
+// until the list has been read again.
+class SavedListCopy
+{
+public:
+    using Call = std::function<bool()>;
+
+    // Reads the server's copy with `load`; false when it could not be read.
+    bool read(const Call &load);
+    // Sends the copy; false when the server refuses it or when the copy is
+    // unread (then without asking the server).
+    bool send(const Call &sendList) const;
+    // `remove` takes the entry out of the copy, `sendList` sends the copy,
+    // `putBack` puts the entry back, `load` reads the server's copy. True
+    // when the server stored the list without the entry.
+    bool deleteEntry(const Call &remove, const Call &sendList, const std::function<void()> &putBack, const Call &load);
+
+    bool isUnread() const { return unread; }
+    // What a dialog says when it refuses to send an unread copy.
+    static QString unreadText();
+
+private:
+    bool unread = false;
+};

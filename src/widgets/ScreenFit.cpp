@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -13,12 +12,15 @@
 
 namespace {
 
+const char *const keepsPlace = "ostKeepsPlace";
+
 // The windows that come up on their own: not the main window, which keeps
 // the place and size the user gave it, nor menus, tool tips and other
-// popups, which Qt places itself.
+// popups, which Qt places itself. Other main windows (the help window) are
+// fitted as the dialogs are.
 bool placesOnShow(const QWidget *w)
 {
-    if (!w || !w->isWindow() || qobject_cast<const QMainWindow *>(w))
+    if (!w || !w->isWindow() || w->property(keepsPlace).toBool())
         return false;
     switch (w->windowType()) {
     case Qt::Popup:
@@ -40,6 +42,12 @@ void ScreenFit::install()
         return;
     keeper = new ScreenFit(qApp);
     qApp->installEventFilter(keeper);
+}
+
+void ScreenFit::keepPlaceOf(QWidget *window)
+{
+    if (window)
+        window->setProperty(keepsPlace, true);
 }
 
 QRect ScreenFit::fitted(const QRect &frame, const QRect &area)

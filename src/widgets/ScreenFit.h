@@ -6,7 +6,7 @@
 class QWidget;
 
 // Every window of the program but the main window comes up wholly on the
-// screen it opens on: a dialog centred over a window low on the screen, a
+// screen it opens on, the help window among them: a dialog centred over a window low on the screen, a
 // picker placed beside a field at the screen's edge, a login window where
 // the last one stood, a dialog that grows as it fills. The one rule of
 // placement; a window that places itself moves where it wants and this
@@ -17,6 +17,9 @@ class ScreenFit : public QObject
 public:
     // Watches every window of the application from now on; once is enough.
     static void install();
+    // The window places itself where the user left it and is never moved:
+    // the program's main window.
+    static void keepPlaceOf(QWidget *window);
 
     // Where a window's frame goes to lie wholly inside the area: moved left
     // and up as little as it must, its top left never outside the area,

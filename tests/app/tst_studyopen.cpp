@@ -242,7 +242,8 @@ private slots:
         w->slotStudyReady(f.study.get());
         const QRect area = w->screen()->availableGeometry();
         QCOMPARE(w->width(), area.width());
-        QCOMPARE(w->pos(), QPoint(0, 22));
+        // The place is the window's own area, without the frame.
+        QCOMPARE(w->geometry().topLeft(), QPoint(0, 22));
         QCOMPARE(f.row(w.get())->ypos, 22);
 
         // A window that cannot land where it was goes to the top left.

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -319,6 +320,50 @@ private slots:
         QCOMPARE(logged(QStringLiteral("cmd=putstudyinfo&info=faxtasks")), puts);
         QVERIFY(!s->task->getFaxTaskData()->getTaskData(QStringLiteral("Draft")));
         QVERIFY(!d.isLocked());
+    }
+    // A deletion the server does not store, while the reload after it fails
+    // too, keeps the task in the session's list, and nothing is sent from
+    // that copy until it has been read again: Done is refused with the
+    // reason, and Done after the dialog is opened again stores the edit
+    // with the task kept.
+    void refusedDeleteKeepsTheTask()
+    {
+        auto s = session();
+        QVERIFY(s);
+        FaxTaskDefine d;
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString kept = QStringLiteral("AE pages");
+        const auto edit = [&] {
+            d.slotTaskSelected(kept);
+            d.taskDesc->setText(QStringLiteral("Adverse event pages"));
+            d.slotDoneBtn();
+        };
+        QString refusal;
+        bool stepsRan = false;
+        run(d, [&] {
+            QVERIFY(server.faultStatus(QStringLiteral("putstudyinfo"), 503, QStringLiteral("Server busy")));
+            QVERIFY(server.faultStatus(QStringLiteral("studyinfo:faxtasks"), 503, QStringLiteral("Server busy")));
+            d.slotTaskDeleted(kept);
+            QVERIFY(server.clearFaults());
+            QVERIFY(s->task->getFaxTaskData()->getTaskData(kept));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            edit();
+            refusal = ModalSeam::lastText();
+            stepsRan = d.isVisible();
+        });
+        QVERIFY(stepsRan);
+        QVERIFY2(refusal.startsWith(QStringLiteral("Nothing was saved")), qPrintable(refusal));
+        stepsRan = false;
+        run(d, [&] {
+            edit();
+            stepsRan = !d.isVisible();
+        });
+        QVERIFY(stepsRan);
+        QFile stored(server.dataDir() + QStringLiteral("/studies/254/lists/faxtasks"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY2(text.contains("\nAE pages|Adverse event pages|"), text.constData());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -394,6 +396,26 @@ private slots:
         QTextCursor c(view->document());
         c.setPosition(beta + 1);
         QCOMPARE(c.charFormat().foreground().color(), QColor(Qt::red));
+    }
+
+    // Shown again from a place whose bottom lies below the screen (as at
+    // 651,345 with 949 x 670 on 1600 x 1000), the help window comes up
+    // wholly on the screen, as the dialogs do under the main window.
+    void comesUpWhollyOnTheScreen()
+    {
+        ScreenFit::install();
+        const QRect area = window()->screen()->availableGeometry();
+        window()->hide();
+        window()->setGeometry(area.x() + area.width() * 651 / 1600, area.y() + area.height() * 345 / 1000,
+            area.width() * 949 / 1600, area.height() * 670 / 1000);
+        QVERIFY(!area.contains(window()->frameGeometry()));
+        bridge->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        const bool fitted = QTest::qWaitFor([&] { return area.contains(window()->frameGeometry()); }, 2000);
+        const QRect frame = window()->frameGeometry();
+        QVERIFY2(fitted && area.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     }
 };
 

@@ -299,7 +299,7 @@ private slots:
             { "Field boxes are not assigned valid codes", "Check fields should be assigned one box only." }, false);
         row(
             "choice without codes", "SimpleChoice", 1, [](Field *) {},
-            { "At least one choice code must be specified." }, false);
+            { critical + "At least one choice code must be specified." }, true);
         row(
             "choice blank label", "SimpleChoice", 1,
             [codes](Field *f) {

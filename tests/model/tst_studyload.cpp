@@ -8,10 +8,15 @@
 #include "net/DB.h"
 #include "output/VXwatermark.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -62,6 +67,39 @@ class StudyLoadTest : public QObject
         return server.clearLog();
     }
 
+    // The demo setup with the codes of SEX (module field 105, placed as
+    // field 10005) taken out, so the field's codes come from its style,
+    // which has none.
+    static QByteArray withoutCodesOfSex(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        QJsonObject study = root.value(QLatin1String("study")).toObject();
+        const auto strip = [](QJsonArray list, const char *key, int id, const auto &inner) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                QJsonObject o = list.at(i).toObject();
+                if (o.value(QLatin1String("id")).toInt() == id)
+                    o.remove(QLatin1String("codes"));
+                if (key)
+                    o.insert(QLatin1String(key), inner(o.value(QLatin1String(key)).toArray()));
+                list[i] = o;
+            }
+            return list;
+        };
+        const auto none = [](const QJsonArray &a) { return a; };
+        const auto fields = [&](const QJsonArray &a) { return strip(a, nullptr, 10005, none); };
+        const auto refs = [&](const QJsonArray &a) { return strip(a, "fieldRefs", -1, fields); };
+        study.insert(QLatin1String("modules"),
+            strip(study.value(QLatin1String("modules")).toArray(), "fields", -1,
+                [&](const QJsonArray &a) { return strip(a, nullptr, 105, none); }));
+        study.insert(
+            QLatin1String("plates"), strip(study.value(QLatin1String("plates")).toArray(), "moduleRefs", -1, refs));
+        root.insert(QLatin1String("study"), study);
+        return QJsonDocument(root).toJson();
+    }
+
     // The demo file's text, to put it back after a test changed it.
     QString studyFile(const QString &name) const { return server.dataDir() + QStringLiteral("/studies/254/") + name; }
 
@@ -75,6 +113,22 @@ private slots:
     }
 
     void cleanup() { server.clearFaults(); }
+
+    // Every demo study's setup passes the checks the load makes.
+    void everyDemoSetupPasses()
+    {
+        const QDir studies(server.dataDir() + QStringLiteral("/studies"));
+        const QStringList numbers = studies.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY(numbers.size() >= 2);
+        for (const QString &number : numbers) {
+            QFile file(studies.filePath(number + QStringLiteral("/setup.json")));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(number));
+            QTextStream stream(&file);
+            Study study;
+            QVERIFY2(study.loadJSON(stream, true),
+                qPrintable(number + QLatin1Char(' ') + study.setupRefusals.join(QLatin1Char('\n'))));
+        }
+    }
 
     void loadsTheDemoStudy()
     {
@@ -221,6 +275,10 @@ private slots:
         QTest::newRow("no setup") << "setup.json" << QByteArray() << true << 503 << "No setup defined";
         QTest::newRow("unreadable setup")
             << "setup.json" << QByteArray("{ not json") << true << 200 << "Error: Unable to load study setup file";
+        QTest::newRow("coded field without codes")
+            << "setup.json" << withoutCodesOfSex(studyFile(QStringLiteral("setup.json"))) << true << 200
+            << "Error: Unable to load study setup! Plate 1 Field 10 (SEX): CRITICAL Error: At least one choice code "
+               "must be specified";
     }
 
     void missingStudyFiles()

@@ -63,6 +63,17 @@ bool rowsHoldInk(const QImage &image, int from, int to)
     return false;
 }
 
+// The box of the picture's dark pixels; none when it has none.
+QRect inkBounds(const QImage &image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 } // namespace
 
 class PagePictureTest : public QObject
@@ -252,6 +263,51 @@ private slots:
         QCOMPARE(picture.image.height(), 1182);
         // The band's ink is the watermark's.
         QVERIFY(rowsHoldInk(picture.image, 0, 36));
+    }
+
+    // The watermark lies wholly on the page wherever it goes: the demo's
+    // "OSTRELLA DEMO DATA" at 40 points ran to the edges of a Letter page.
+    void watermarkLiesOnThePage_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("top") << 0;
+        QTest::newRow("centre, turned") << 1;
+        QTest::newRow("bottom") << 2;
+    }
+    void watermarkLiesOnThePage()
+    {
+        QFETCH(int, position);
+        VXwatermark mark(QStringLiteral("DEMO"));
+        mark.setText(QStringLiteral("OSTRELLA DEMO DATA"));
+        mark.setSize(40);
+        mark.setPosition(position);
+        mark.setRGB(0, 0, 0);
+        mark.setAlpha(0);
+        DrawingWriter w(&study);
+        w.watermark = &mark;
+        w.given = QImage(QSize(864, 1078), QImage::Format_RGB32);
+        w.given.fill(Qt::white);
+        PageInfo page;
+        page.plate = 2;
+        page.record = record.get();
+        PagePicture picture;
+        QVERIFY(w.makePagePicture(&page, picture));
+        const QRect ink = inkBounds(picture.image);
+        // A quarter inch at each side of the 8.5 inch wide page, the least
+        // a printer leaves; at the top and bottom, on the page.
+        const int side = picture.image.width() / 34;
+        const QRect inside = picture.image.rect().adjusted(side, 1, -side, -1);
+        QVERIFY(ink.isValid());
+        QVERIFY2(inside.contains(ink),
+            qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                           .arg(ink.x())
+                           .arg(ink.y())
+                           .arg(ink.width())
+                           .arg(ink.height())
+                           .arg(picture.image.width())
+                           .arg(picture.image.height())));
+        // Still as large as the page allows: most of the page's width.
+        QVERIFY(ink.width() > picture.image.width() / 2);
     }
 
     void turnedAndFailedPages()

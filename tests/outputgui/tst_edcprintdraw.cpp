@@ -104,6 +104,29 @@ class EdcPrintDrawTest : public QObject
         return drawn;
     }
 
+    // Draws a page image with the study's watermark at the position and
+    // size, in its box, and puts the watermark back; `ink` gets its colour.
+    bool drawWatermarked(RecordingDevice &device, QPrinter &printer, int position, int size, QColor *ink)
+    {
+        Study *study = monitor.study.get();
+        cacheImage(study, QStringLiteral("2612/0099004"), whiteImage(400, 400), QStringLiteral("png"));
+        auto r = makeRecord(10, QString());
+        EdcPrint p(study);
+        if (!p.watermark)
+            return false;
+        VXwatermark *w = p.watermark;
+        const VXwatermark kept(*w);
+        w->setPosition(position);
+        w->setDrawBox(true);
+        w->setSize(size);
+        p.drawMode = 4;
+        const bool drawn
+            = drawImageOn(device, p, printer, QStringLiteral("2612/0099004"), r.get(), EdcPrint::IMAGE_NONE);
+        *w = kept;
+        *ink = w->getTextColor();
+        return drawn;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -512,6 +535,42 @@ private slots:
         QVERIFY(drawImageOn(keys, p, printer, QStringLiteral("2612/0099004"), r.get(), EdcPrint::IMAGE_NONE));
         for (const PaintOp &op : keys.of(PaintOp::Text))
             QVERIFY(op.text != QLatin1String("OSTRELLA DEMO DATA"));
+    }
+
+    // The watermark's box lies wholly on the paper, inside the printer's
+    // margin at the sides, wherever it goes, the demo's text at 60 points
+    // too.
+    void watermarkLiesOnThePaper_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("top") << 0;
+        QTest::newRow("centre, turned") << 1;
+        QTest::newRow("bottom") << 2;
+    }
+    void watermarkLiesOnThePaper()
+    {
+        QFETCH(int, position);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::ScreenResolution);
+        setUpPdfPrinter(printer, dir);
+        RecordingDevice device;
+        QColor ink;
+        QVERIFY(drawWatermarked(device, printer, position, 60, &ink));
+        // A quarter inch at each side of the paper, the least a printer
+        // leaves.
+        const QSizeF size = printer.paperRect(QPrinter::DevicePixel).size();
+        const QRectF paper = QRectF(QPointF(0, 0), size).adjusted(size.width() / 34, 0, -size.width() / 34, 0);
+        QList<QRectF> boxes;
+        for (const PaintOp &op : device.of(PaintOp::Rect))
+            if (op.pen.color() == ink)
+                boxes << op.rect.adjusted(2, 2, -2, -2); // the text within its box
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(paper.contains(boxes.first()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(boxes.first().x())
+                           .arg(boxes.first().y())
+                           .arg(boxes.first().width())
+                           .arg(boxes.first().height())));
     }
 
     // Pictures for the PDF writer: a record without a page image gives its

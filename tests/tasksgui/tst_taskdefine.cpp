@@ -15,6 +15,7 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -224,6 +225,66 @@ private slots:
         QVERIFY(server.requestLog().contains("info=tasks"));
         QVERIFY(!s->task->getTaskData()->getTaskData(phantom));
         QVERIFY(s->task->getTaskData()->getTaskData(kept));
+    }
+
+    // A deletion the server does not store, while the reload after it
+    // fails too, keeps the task in the session's list, and nothing is sent
+    // from that copy until it has been read again: the next save is
+    // refused with the reason, and the save after the dialog is opened
+    // again stores the new task with the kept one.
+    void refusedDeleteKeepsTheTask()
+    {
+        auto s = session();
+        QVERIFY(s);
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString kept = QStringLiteral("Monitor only");
+        const QString later = QStringLiteral("Later task");
+        const auto fault
+            = [this](const QString &cmd) { return server.faultStatus(cmd, 503, QStringLiteral("Server busy")); };
+        const auto newTask = [&d](const QString &name) {
+            d.slotTaskSelected(QStringLiteral("New Task"));
+            d.taskVal->setText(name);
+            d.pltVal->setText(QStringLiteral("1"));
+        };
+        const auto stored = [this] {
+            QFile file(server.dataDir() + QStringLiteral("/studies/254/lists/tasks"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QString refusal;
+        bool stepsRan = false;
+        run(d, [&] {
+            QVERIFY(fault(QStringLiteral("putstudyinfo")));
+            QVERIFY(fault(QStringLiteral("studyinfo:tasks")));
+            d.slotTaskDeleted(kept);
+            QVERIFY(server.clearFaults());
+            QVERIFY(s->task->getTaskData()->getTaskData(kept));
+            newTask(later);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            refusal = ModalSeam::lastText();
+            QVERIFY(d.okBtn->isEnabled());
+            stepsRan = true;
+        });
+        QVERIFY(stepsRan);
+        QVERIFY2(refusal.startsWith(QStringLiteral("Nothing was saved")), qPrintable(refusal));
+        QVERIFY(stored().contains("\nMonitor only|"));
+        QByteArray afterSave;
+        stepsRan = false;
+        run(d, [&] {
+            newTask(later);
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            afterSave = stored();
+            // The demo's tasks as they were, for the cases after this one.
+            d.slotTaskDeleted(later);
+            d.slotDoneBtn();
+            stepsRan = !d.isVisible();
+        });
+        QVERIFY(stepsRan);
+        QVERIFY2(afterSave.contains("\nMonitor only|"), afterSave.constData());
+        QVERIFY(afterSave.contains("\nLater task|"));
+        QVERIFY(!stored().contains("\nLater task|"));
     }
 
     void anotherSessionsLockOffersViewMode()

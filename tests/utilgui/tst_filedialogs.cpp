@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStandardPaths>
@@ -143,6 +145,35 @@ private slots:
         QVERIFY(hasProgressDialog());
         progress.hide();
         QVERIFY(!hasProgressDialog());
+    }
+
+    // A window reopens where it was closed: over three sessions, each
+    // opening where the last one's window was saved, the window's area and
+    // its frame stay where the first had them. A place off the desktop is
+    // refused and leaves the window as it was.
+    void aWindowReopensWhereItWasClosed()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect first(area.topLeft() + QPoint(100, 30), QSize(400, 300));
+        QRect saved = first;
+        QRect firstFrame;
+        for (int session = 0; session < 3; ++session) {
+            QMainWindow window;
+            QVERIFY(restoreWindowPlace(&window, saved));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (session == 0)
+                firstFrame = window.frameGeometry();
+            QCOMPARE(window.geometry(), first);
+            QCOMPARE(window.frameGeometry(), firstFrame);
+            saved = windowPlace(&window);
+        }
+
+        QWidget other;
+        other.setGeometry(first);
+        QVERIFY(!restoreWindowPlace(&other, QRect(area.bottomRight() - QPoint(50, 50), QSize(100, 100))));
+        QVERIFY(!restoreWindowPlace(&other, QRect()));
+        QCOMPARE(other.geometry(), first);
     }
 };
 

@@ -272,6 +272,47 @@ private slots:
         // The change never sent is dropped with the server's copy.
         QCOMPARE(b.s->task->getReportData()->getReportData(QStringLiteral("Monthly"))->fields.value(1), QString());
     }
+    // A deletion the server does not store, while the reload after it fails
+    // too, keeps the report list in the session's list, and nothing is sent
+    // from that copy until it has been read again: Done is refused with the
+    // reason, and Done after the dialog is opened again stores the edit
+    // with the list kept.
+    void refusedDeleteKeepsTheList()
+    {
+        Online a(session());
+        QVERIFY(a.s);
+        const QString kept = QStringLiteral("Site 1 overview");
+        const auto edit = [&] {
+            a.dlg.populateReport(kept);
+            a.dlg.descVal->setText(QStringLiteral("Reviewed weekly"));
+            a.dlg.slotDone();
+        };
+        QString refusal;
+        bool stepsRan = false;
+        run(a.dlg, [&] {
+            QVERIFY(server.faultStatus(QStringLiteral("putstudyinfo"), 503, QStringLiteral("Server busy")));
+            QVERIFY(server.faultStatus(QStringLiteral("studyinfo:reportlists"), 503, QStringLiteral("Server busy")));
+            emit a.dlg.selector()->ReportDeleted(kept);
+            QVERIFY(server.clearFaults());
+            QVERIFY(a.s->task->getReportData()->getReportData(kept));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            edit();
+            refusal = ModalSeam::lastText();
+            stepsRan = a.dlg.isVisible();
+        });
+        QVERIFY(stepsRan);
+        QVERIFY2(refusal.startsWith(QStringLiteral("Nothing was saved")), qPrintable(refusal));
+        stepsRan = false;
+        run(a.dlg, [&] {
+            edit();
+            stepsRan = !a.dlg.isVisible();
+        });
+        QVERIFY(stepsRan);
+        QFile stored(server.dataDir() + QStringLiteral("/studies/254/lists/reportlists"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY2(text.contains("\nSite 1 overview|Reviewed weekly|"), text.constData());
+    }
 };
 OST_TEST(ReportDefineTest)
 #include "tst_reportdefine.moc"

@@ -480,6 +480,64 @@ private slots:
         QVERIFY(ViewsFixture::wholeWhileUnlocking(server, dlg, QStringLiteral("unlockstudyviewlists")));
     }
 
+    // A deletion the server does not store, while the reload after it
+    // fails too, leaves the view in the session's list, and the dialog
+    // sends nothing from that copy until the list has been read again: a
+    // save once the link is back is refused with the reason, and the save
+    // after the dialog is opened again keeps the view on the server.
+    void refusedDeleteKeepsTheView()
+    {
+        const auto fault
+            = [this](const QString &cmd) { return server.faultStatus(cmd, 503, QStringLiteral("Server busy")); };
+        const QString kept = QStringLiteral("New View 1C");
+        const QString later = QStringLiteral("New View 1E");
+        const auto newView = [](ViewDefine &d, const QString &name) {
+            d.slotViewSelected(QStringLiteral("New View"));
+            d.setName(name);
+        };
+        Online a(session());
+        QVERIFY(a.s);
+        QString refusal;
+        bool stepsRan = false;
+        run(a.dlg, [&] {
+            newView(a.dlg, kept);
+            a.dlg.slotSave();
+            QVERIFY(a.s->task->getViewData()->getViewData(kept));
+            QVERIFY(fault(QStringLiteral("putstudyinfo")));
+            QVERIFY(fault(QStringLiteral("studyinfo:viewlists")));
+            a.dlg.slotViewDeleted(kept);
+            QVERIFY(server.clearFaults());
+            QVERIFY(a.s->task->getViewData()->getViewData(kept));
+            newView(a.dlg, later);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            a.dlg.slotSave();
+            refusal = ModalSeam::lastText();
+            QVERIFY(a.dlg.okBtn->isEnabled());
+            stepsRan = true;
+        });
+        QVERIFY(stepsRan);
+        QVERIFY2(refusal.startsWith(QStringLiteral("Nothing was saved")), qPrintable(refusal));
+        stepsRan = false;
+        run(a.dlg, [&] {
+            newView(a.dlg, later);
+            a.dlg.slotDone();
+            stepsRan = !a.dlg.isVisible();
+        });
+        QVERIFY(stepsRan);
+        QFile stored(server.dataDir() + QStringLiteral("/studies/254/lists/viewlists"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY2(text.contains(QByteArray(kept.toUtf8() + '|')), text.constData());
+        QVERIFY(text.contains(QByteArray(later.toUtf8() + '|')));
+        // The demo's views as they were, for the cases after this one.
+        run(a.dlg, [&] {
+            a.dlg.slotViewDeleted(kept);
+            a.dlg.slotViewDeleted(later);
+            a.dlg.slotDone();
+        });
+        QVERIFY(!a.s->task->getViewData()->getViewData(kept));
+    }
+
     // Deleting the view shown clears the form and sends the rest.
     void deleteShownView()
     {

@@ -749,12 +749,12 @@ void BookmarkWriter::composePicture(
         if (p.begin(&image)) {
             const int w = image.width();
             const int h = image.height();
-            const int points = watermarkPointSize(watermark->getSize(), h);
             QFont font = p.font();
-            font.setPointSize(std::max(1, points));
+            font.setPointSize(watermark->fittedPointSize(
+                font, std::max(1, watermarkPointSize(watermark->getSize(), h)), QSize(w, h), &image));
             p.setFont(font);
-            p.setPen(QPen(QBrush(watermark->getTextColor()), points <= 15 ? 2.0 : 3.0, Qt::SolidLine, Qt::SquareCap,
-                Qt::BevelJoin));
+            p.setPen(QPen(QBrush(watermark->getTextColor()), font.pointSize() <= 15 ? 2.0 : 3.0, Qt::SolidLine,
+                Qt::SquareCap, Qt::BevelJoin));
             const QString text = watermark->getDecodedText();
             const QRect b = p.boundingRect(QRect(0, 0, w, h), Qt::AlignCenter, text);
             QRect box = b;

@@ -380,7 +380,7 @@ void EdcPrint::drawWatermark(QPainter *p, QPrinter *printer)
 
     p->save();
     QFont font = p->font();
-    font.setPointSize(size);
+    font.setPointSize(watermark->fittedPointSize(font, size, QSize(W, H), p->device()));
     p->setFont(font);
     p->setPen(
         QPen(QBrush(watermark->getTextColor()), size > 17 ? 3.0 : 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

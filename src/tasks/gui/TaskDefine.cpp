@@ -257,11 +257,6 @@ bool TaskDefine::sendTasks()
     return taskSet->requestSaveTasks();
 }
 
-void TaskDefine::reloadTasks()
-{
-    taskSet->loadTaskData();
-}
-
 void TaskDefine::slotSelectTask()
 {
     taskPicker->setTaskList(taskList, tasksLocked);
@@ -314,10 +309,8 @@ void TaskDefine::populateTask(const QString &item)
 void TaskDefine::slotTaskDeleted(const QString &item)
 {
     const QString name = taskNameOfRow(taskList, item);
-    if (!name.isEmpty() && taskList && taskSet && taskList->deleteTaskData(name)) {
-        if (!taskSet->requestSaveTasks())
-            taskSet->loadTaskData();
-    }
+    if (!name.isEmpty() && taskList && taskList->getTaskData(name))
+        deleteEntry(name, [this, &name] { return taskList->deleteTaskData(name); });
     taskPicker->setTaskList(taskList, tasksLocked);
     {
         const QSignalBlocker block(this);
@@ -496,9 +489,13 @@ void TaskDefine::slotOkBtn()
 
 SavedListEntry TaskDefine::entryOfShownTask() const
 {
+    return entryOf(taskVal->text().simplified());
+}
+
+SavedListEntry TaskDefine::entryOf(const QString &name) const
+{
     const TaskList *list = listInUse();
-    return savedListEntry(
-        taskVal->text().simplified(), [list](const QString &name) { return list ? list->getTaskData(name) : nullptr; });
+    return savedListEntry(name, [list](const QString &n) { return list ? list->getTaskData(n) : nullptr; });
 }
 
 void TaskDefine::putEntryBack(const SavedListEntry &entry)
@@ -508,7 +505,8 @@ void TaskDefine::putEntryBack(const SavedListEntry &entry)
         return;
     td_ptr = putSavedListEntryBack<TaskData>(
         entry, [list](const QString &name) { return list->getTaskData(name); },
-        [list](const QString &name) { list->deleteTaskData(name); });
+        [list](const QString &name) { list->deleteTaskData(name); },
+        [list](TaskData *task) { return list->addTaskData(task); });
     showStamps(td_ptr);
 }
 

@@ -5,6 +5,7 @@
 #include "tasks/gui/SelectModes.h"
 #include "util/Beep.h"
 #include "widgets/AskForm.h"
+#include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCloseEvent>
@@ -93,7 +94,7 @@ bool TaskListDialog::openTaskList(bool askAtHint)
         if (ask.exec() != QDialog::Accepted)
             return false;
     }
-    if (!loadTasks()) {
+    if (!readList()) {
         releaseLock();
         return false;
     }
@@ -116,8 +117,8 @@ void TaskListDialog::leaveList()
     if (tasksLocked && !importMode) {
         // Edits never stored, or a stored change whose sending failed, are
         // dropped by taking the server's list again.
-        if (taskChanged && taskSet)
-            reloadTasks();
+        if ((taskChanged || listCopy.isUnread()) && taskSet)
+            readList();
         releaseLock();
     }
     taskChanged = false;
@@ -126,10 +127,12 @@ void TaskListDialog::leaveList()
 
 bool TaskListDialog::storeAndSend(bool store)
 {
+    if (refuseUnread())
+        return false;
     const SavedListEntry before = store ? entryOfShownTask() : SavedListEntry();
     if (store && !saveTaskData())
         return false;
-    if (taskSet && sendTasks()) {
+    if (taskSet && listCopy.send([this] { return sendTasks(); })) {
         saveBtn->setEnabled(false);
         taskChanged = false;
         return true;
@@ -140,6 +143,29 @@ bool TaskListDialog::storeAndSend(bool store)
         saveBtn->setEnabled(true);
     }
     return false;
+}
+
+bool TaskListDialog::readList()
+{
+    return listCopy.read([this] { return taskSet && loadTasks(); });
+}
+
+bool TaskListDialog::refuseUnread()
+{
+    if (!listCopy.isUnread())
+        return false;
+    MesgForm::critical(this, windowTitle(), SavedListCopy::unreadText());
+    return true;
+}
+
+bool TaskListDialog::deleteEntry(const QString &name, const std::function<bool()> &remove)
+{
+    if (!taskSet || refuseUnread())
+        return false;
+    const SavedListEntry entry = entryOf(name);
+    return listCopy.deleteEntry(
+        remove, [this] { return sendTasks(); }, [this, &entry] { putEntryBack(entry); },
+        [this] { return taskSet && loadTasks(); });
 }
 
 void TaskListDialog::slotDoneBtn()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 
 class EdcTask;
@@ -69,12 +70,11 @@ protected:
     virtual void unlockTasks() = 0;
     virtual bool loadTasks() = 0;
     virtual bool sendTasks() = 0;
-    // Takes the server's list again, dropping what was not sent.
-    virtual void reloadTasks() = 0;
 
     // The shown task's entry in the list before a store, and putting it
     // back as it was; the form keeps what the user typed.
     virtual SavedListEntry entryOfShownTask() const = 0;
+    virtual SavedListEntry entryOf(const QString &name) const = 0;
     virtual void putEntryBack(const SavedListEntry &entry) = 0;
     // Save and Done: stores the shown task into the list when `store`, then
     // sends the whole list. When the server refuses, the stored task is
@@ -82,6 +82,10 @@ protected:
     // Save on, so Cancel drops it and a later save of any task never sends
     // it unasked.
     bool storeAndSend(bool store);
+    // Deletes the task of `name` (`remove` takes it out of the list) and
+    // sends the list: the task leaves the list only where the server stored
+    // the list without it (SavedListCopy). True when it did.
+    bool deleteEntry(const QString &name, const std::function<bool()> &remove);
 
     // Define mode before the dialog shows: takes the lock, or asks about
     // view mode when it cannot, then loads the list and the study's roles.
@@ -113,8 +117,13 @@ protected:
 private:
     // Edits left are dropped, the lock goes back and the form is cleared.
     void leaveList();
+    // Takes the server's list, dropping what was not sent.
+    bool readList();
+    // The list's copy may differ from the server's: says so, true.
+    bool refuseUnread();
 
     QLineEdit *nameBox = nullptr;
     QPushButton *saveBtn = nullptr;
     QPushButton *finishBtn = nullptr;
+    SavedListCopy listCopy;
 };

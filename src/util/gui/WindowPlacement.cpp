@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRect>
+#include <QRegion>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWidget>
@@ -53,6 +54,24 @@ void smartMove(QWidget *window, const QPoint &position, const QSize &size)
             return;
         }
     }
+}
+
+QRect windowPlace(const QWidget *window)
+{
+    return window ? window->geometry() : QRect();
+}
+
+bool restoreWindowPlace(QWidget *window, const QRect &place)
+{
+    if (!window || !place.isValid())
+        return false;
+    QRegion desktop;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desktop += screen->availableGeometry();
+    if (!desktop.contains(place.topLeft()) || !desktop.contains(place.bottomRight()))
+        return false;
+    window->setGeometry(place);
+    return true;
 }
 
 bool hasProgressDialog()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -11,6 +12,14 @@ class QWidget;
 
 // Moves window to position only when it will lie whole on a screen.
 void smartMove(QWidget *window, const QPoint &position, const QSize &size);
+// Where a window stands, kept between sessions: its own area, without the
+// window manager's frame. Given back to restoreWindowPlace, the same
+// measure both ways, the window reopens where it was closed whatever
+// frame the window manager draws and however it honours a placement.
+QRect windowPlace(const QWidget *window);
+// Gives the window that area when it lies whole on the available desktop;
+// false, leaving the window as it was, when it does not.
+bool restoreWindowPlace(QWidget *window, const QRect &place);
 // A visible top-level progress dialog exists.
 bool hasProgressDialog();
 // Prints the document through the print dialog; false only for no document.

@@ -5,6 +5,7 @@
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
 #include "widgets/LookForm.h"
+#include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QAbstractButton>
@@ -81,7 +82,7 @@ bool DefineDialog::openList()
             if (ask.exec() != QDialog::Accepted)
                 return false;
         }
-        if (!(edcTask->*calls.request)()) {
+        if (!readList()) {
             releaseLock();
             return false;
         }
@@ -109,8 +110,21 @@ void DefineDialog::releaseLock()
 // the server's copy.
 void DefineDialog::dropUnsent()
 {
-    if (changed && edcTask)
-        (edcTask->*calls.reload)();
+    if ((changed || listCopy.isUnread()) && edcTask)
+        readList();
+}
+
+bool DefineDialog::readList()
+{
+    return listCopy.read([this] { return edcTask && (edcTask->*calls.request)(); });
+}
+
+bool DefineDialog::refuseUnread()
+{
+    if (!listCopy.isUnread())
+        return false;
+    MesgForm::critical(dlgParent, windowTitle(), SavedListCopy::unreadText());
+    return true;
 }
 
 void DefineDialog::closeForm()
@@ -121,10 +135,12 @@ void DefineDialog::closeForm()
 
 bool DefineDialog::storeAndSend(bool store)
 {
+    if (refuseUnread())
+        return false;
     const SavedListEntry before = store ? entryOfShownDefinition() : SavedListEntry();
     if (store && !storeDefinition())
         return false;
-    if (edcTask && (edcTask->*calls.send)()) {
+    if (edcTask && listCopy.send([this] { return (edcTask->*calls.send)(); })) {
         form.save->setEnabled(false);
         changed = false;
         return true;
@@ -180,10 +196,14 @@ void DefineDialog::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void DefineDialog::sendAfterDelete()
+bool DefineDialog::deleteEntry(const QString &name, const std::function<bool()> &remove)
 {
-    if (edcTask && !(edcTask->*calls.send)())
-        (edcTask->*calls.reload)();
+    if (!edcTask || refuseUnread())
+        return false;
+    const SavedListEntry entry = entryOf(name);
+    return listCopy.deleteEntry(
+        remove, [this] { return (edcTask->*calls.send)(); }, [this, &entry] { putEntryBack(entry); },
+        [this] { return edcTask && (edcTask->*calls.request)(); });
 }
 
 // ---- change tracking and verifying ---------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 
 class EdcTask;
@@ -31,7 +32,6 @@ public:
         bool (EdcTask::*unlock)();
         bool (EdcTask::*request)();
         bool (EdcTask::*send)();
-        void (EdcTask::*reload)();
     };
 
     // The parts of the dialog's own form the shared steps work on, and its
@@ -95,9 +95,10 @@ protected:
     bool openList();
     // Save is on while the definition shown differs from the one stored.
     void showSaveState();
-    // After an entry left the list: the list is sent, or where the server
-    // refuses it, its copy comes back.
-    void sendAfterDelete();
+    // Deletes the entry of `name` (`remove` takes it out of the list) and
+    // sends the list: the entry leaves the list only where the server
+    // stored the list without it (SavedListCopy). True when it did.
+    bool deleteEntry(const QString &name, const std::function<bool()> &remove);
     void releaseLock();
     // Each derived dialog calls it first in its destructor: the lock goes
     // back while the whole dialog exists, since the wait for the server's
@@ -117,6 +118,7 @@ protected:
     // The shown definition's entry in the list before a store, and putting
     // it back as it was; the form keeps what was typed.
     virtual SavedListEntry entryOfShownDefinition() const = 0;
+    virtual SavedListEntry entryOf(const QString &name) const = 0;
     virtual void putEntryBack(const SavedListEntry &entry) = 0;
 
     bool embedded;
@@ -140,7 +142,11 @@ private:
     void roleLookup(QLineEdit *field, bool owner);
     void rolesPicked(QLineEdit *field, const QString &picked);
     void dropUnsent();
+    // The list's copy may differ from the server's: says so, true.
+    bool refuseUnread();
+    bool readList();
 
     ListCalls calls;
     FormParts form {};
+    SavedListCopy listCopy;
 };

@@ -75,7 +75,7 @@ void OptDelegate::slotCustomContextMenuRequested()
 ReportDefine::ReportDefine(QWidget *parent, bool isEmbedded)
     : DefineDialog(parent, isEmbedded,
         { &EdcTask::requestLockReports, &EdcTask::requestUnlockReports, &EdcTask::requestReportData,
-            &EdcTask::requestSaveReports, &EdcTask::loadReportData })
+            &EdcTask::requestSaveReports })
 {
     setupUi(this);
     bindForm({ nameVal, rptCrt, saveBtn, doneBtn, descVal, userRole, userLogin, ownerRole, ownerLogin, urBtn, orBtn,
@@ -268,8 +268,7 @@ void ReportDefine::slotReportDeleted(const QString &text)
     if (reportList && reportList->getReportData(name)) {
         if (rd_ptr == reportList->getReportData(name))
             rd_ptr = nullptr;
-        if (reportList->deleteReportData(name))
-            sendAfterDelete();
+        deleteEntry(name, [this, &name] { return reportList->deleteReportData(name); });
     }
     reportSelect->setReportDataList(reportList, editMode);
     {
@@ -532,9 +531,13 @@ bool ReportDefine::saveReportData()
 
 SavedListEntry ReportDefine::entryOfShownDefinition() const
 {
+    return entryOf(nameVal->text().simplified());
+}
+
+SavedListEntry ReportDefine::entryOf(const QString &name) const
+{
     const ReportDataList *list = collection();
-    return savedListEntry(nameVal->text().simplified(),
-        [list](const QString &name) { return list ? list->getReportData(name) : nullptr; });
+    return savedListEntry(name, [list](const QString &n) { return list ? list->getReportData(n) : nullptr; });
 }
 
 void ReportDefine::putEntryBack(const SavedListEntry &entry)
@@ -544,7 +547,8 @@ void ReportDefine::putEntryBack(const SavedListEntry &entry)
         return;
     rd_ptr = putSavedListEntryBack<ReportData>(
         entry, [list](const QString &name) { return list->getReportData(name); },
-        [list](const QString &name) { list->deleteReportData(name); });
+        [list](const QString &name) { list->deleteReportData(name); },
+        [list](ReportData *record) { return list->addReportData(record); });
     showStamps(rd_ptr);
 }
 

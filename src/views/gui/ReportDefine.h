@@ -91,6 +91,7 @@ protected:
     void clearDefinition() override { slotClear(); }
     bool definitionChanged() const override { return isReportChanged(); }
     SavedListEntry entryOfShownDefinition() const override;
+    SavedListEntry entryOf(const QString &name) const override;
     void putEntryBack(const SavedListEntry &entry) override;
     // The created and modified stamps of the list shown (none: empty).
     void showStamps(const ReportData *record);

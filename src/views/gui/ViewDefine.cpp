@@ -49,7 +49,7 @@ constexpr int ImputeBit = 0x2000000;
 ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     : DefineDialog(parent, isEmbedded,
         { &EdcTask::requestLockViews, &EdcTask::requestUnlockViews, &EdcTask::requestViewData,
-            &EdcTask::requestSaveViews, &EdcTask::loadViewData })
+            &EdcTask::requestSaveViews })
 {
     setupUi(this);
     bindForm({ viewVal, viewMdf, okBtn, doneBtn, descVal, userRole, userLogin, ownerRole, ownerLogin, urBtn, orBtn,
@@ -831,8 +831,13 @@ bool ViewDefine::saveViewData()
 
 SavedListEntry ViewDefine::entryOfShownDefinition() const
 {
+    return entryOf(getName());
+}
+
+SavedListEntry ViewDefine::entryOf(const QString &name) const
+{
     const ViewDataList *list = embedded ? importList : viewList;
-    return savedListEntry(getName(), [list](const QString &name) { return list ? list->getViewData(name) : nullptr; });
+    return savedListEntry(name, [list](const QString &n) { return list ? list->getViewData(n) : nullptr; });
 }
 
 void ViewDefine::putEntryBack(const SavedListEntry &entry)
@@ -842,7 +847,8 @@ void ViewDefine::putEntryBack(const SavedListEntry &entry)
         return;
     vd_ptr = putSavedListEntryBack<ViewData>(
         entry, [list](const QString &name) { return list->getViewData(name); },
-        [list](const QString &name) { list->deleteViewData(name); });
+        [list](const QString &name) { list->deleteViewData(name); },
+        [list](ViewData *view) { return list->addViewData(view); });
     showStamps(vd_ptr);
 }
 
@@ -869,8 +875,7 @@ void ViewDefine::slotViewDeleted(const QString &text)
     if (viewList && viewList->getViewData(name)) {
         if (vd_ptr == viewList->getViewData(name))
             vd_ptr = nullptr;
-        if (viewList->deleteViewData(name))
-            sendAfterDelete();
+        deleteEntry(name, [this, &name] { return viewList->deleteViewData(name); });
     }
     viewSelect->setViewDataList(viewList, editMode, 0);
     {

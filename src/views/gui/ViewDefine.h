@@ -104,6 +104,7 @@ protected:
     void clearDefinition() override { slotClear(); }
     bool definitionChanged() const override { return isViewChanged(); }
     SavedListEntry entryOfShownDefinition() const override;
+    SavedListEntry entryOf(const QString &name) const override;
     void putEntryBack(const SavedListEntry &entry) override;
     // The created and modified stamps of the view shown (none: empty).
     void showStamps(const ViewData *view);
