@@ -221,22 +221,29 @@ private slots:
     // A reason a check adds puts the field's open illegible query to
     // pending: only its status changes, so the query goes out with its saved
     // modification stamp. A query whose text a check changed goes out with
-    // "*", the server's stamp.
+    // "*", the server's stamp; a resolved one a check opened and resolved
+    // again, with its saved resolution stamp.
     void statusAloneKeepsTheSavedStamp_data()
     {
         QTest::addColumn<QByteArray>("check");
+        QTest::addColumn<int>("savedStatus");
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("tail");
         QTest::newRow("put to pending by a reason")
-            << QByteArray("vxaddreason(AGE, \"Checked source\", 1);") << QByteArray("q|0|")
+            << QByteArray("vxaddreason(AGE, \"Checked source\", 1);") << 1 << QByteArray("q|0|")
             << QByteArray("|Please check||mo 26/04/01 09:00:00|mo 26/04/02 09:00:00||1\r\n");
-        QTest::newRow("text changed") << QByteArray("vxeditqc(AGE, VXQCQRY, \"Look again\", VXQCPROB, 4);")
+        QTest::newRow("text changed") << QByteArray("vxeditqc(AGE, VXQCQRY, \"Look again\", VXQCPROB, 4);") << 1
                                       << QByteArray("q|1|") << QByteArray("|Look again||mo 26/04/01 09:00:00|*||1\r\n");
+        QTest::newRow("resolved again") << QByteArray("vxeditqc(AGE, VXSTATUS, 1, VXQCPROB, 4); vxeditqc(AGE, "
+                                                      "VXSTATUS, 5, VXQCQRY, \"Look again\", VXQCPROB, 4);")
+                                        << 5 << QByteArray("q|5|")
+                                        << QByteArray("|Look again||mo 26/04/01 09:00:00|*|mo 26/04/03 09:00:00|1\r\n");
     }
 
     void statusAloneKeepsTheSavedStamp()
     {
         QFETCH(QByteArray, check);
+        QFETCH(int, savedStatus);
         QFETCH(QByteArray, head);
         QFETCH(QByteArray, tail);
         Ops o(QStringLiteral("1,2,3,4,5"), QStringLiteral("1,2,3,4"), "edit a() { " + check + " }");
@@ -245,7 +252,9 @@ private slots:
         o.runner->batchHandler()->setStudy(&o.rs.study);
         o.age->field->setInherited(Field::PROP_PAGE_END_PROC, false);
         o.age->field->setPageEndProc(QStringLiteral("a()"));
-        o.saved(4, 1);
+        QC_record *saved = o.saved(4, savedStatus);
+        if (savedStatus == 5)
+            saved->resolved = QStringLiteral("mo 26/04/03 09:00:00");
         o.edit->setBatchApply(5);
         // No connection: the save fails, and the body is what it would
         // have sent.

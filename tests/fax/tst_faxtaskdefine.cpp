@@ -365,6 +365,52 @@ private slots:
         const QByteArray text = stored.readAll();
         QVERIFY2(text.contains("\nAE pages|Adverse event pages|"), text.constData());
     }
+
+    // The server refuses to store the list: the new task stays out of the
+    // session's list and the dialog keeps it as typed, marked changed with
+    // Save on. The ordinary save of another task after it stores that one
+    // alone on the server.
+    void refusedSaveLeavesNothingBehind()
+    {
+        auto s = session();
+        QVERIFY(s);
+        FaxTaskDefine d;
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString phantom = QStringLiteral("Phantom task");
+        const QString kept = QStringLiteral("Kept task");
+        const auto newTask = [&d](const QString &name) {
+            d.slotTaskSelected(QStringLiteral("New Task"));
+            d.taskVal->setText(name);
+            d.plateVal->setText(QStringLiteral("1"));
+        };
+        bool stepsRan = false;
+        run(d, [&] {
+            stepsRan = true;
+            newTask(phantom);
+            QVERIFY(server.faultStatus(
+                QStringLiteral("putstudyinfo"), 500, QStringLiteral("The list could not be stored")));
+            d.slotOkBtn();
+            QVERIFY(server.clearFaults());
+            QVERIFY(!s->task->getFaxTaskData()->getTaskData(phantom));
+            QVERIFY(d.okBtn->isEnabled());
+            QVERIFY(d.isChanged());
+            QCOMPARE(d.taskVal->text(), phantom);
+            QVERIFY(!d.shownTask());
+
+            newTask(kept);
+            d.slotOkBtn();
+            QVERIFY(!d.okBtn->isEnabled());
+            QVERIFY(!d.isChanged());
+            d.slotDoneBtn();
+        });
+        QVERIFY(stepsRan);
+        auto other = session();
+        QVERIFY(other && other->task->requestFaxTaskData());
+        QVERIFY(!other->task->getFaxTaskData()->getTaskData(phantom));
+        QVERIFY(other->task->getFaxTaskData()->getTaskData(kept));
+        QCOMPARE(other->task->getFaxTaskData()->count(), 3);
+    }
 };
 
 OST_TEST(FaxTaskDefineTest)

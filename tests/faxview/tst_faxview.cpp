@@ -1,6 +1,7 @@
 #include "AttachedPhoto.h"
 #include "FaxFixture.h"
 #include "PdfTools.h"
+#include "WhenModal.h"
 
 #include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
@@ -1247,6 +1248,10 @@ private slots:
         // the patient's not stored yet (visit 3's vital signs).
         const int triggerVisit = local ? 3 : 1;
         const int triggerPlate = local ? 2 : 3;
+        // Every dialog here is answered on the seam: one the page shows for
+        // real (a save error after a stop that left the page astray) is
+        // closed and named instead of waiting for a click.
+        UnansweredDialogs unanswered;
         FaxTreeItem *item = openFiled();
         QVERIFY(item);
         FaxView *view = s->view.get();
@@ -1351,6 +1356,7 @@ private slots:
         if (local && !triggerStep)
             view->setSignLevel(1, false);
         QVERIFY(server.clearFaults());
+        QVERIFY2(unanswered.none(), qPrintable(unanswered.text()));
         QVERIFY(!ok);
         if (local && !triggerStep) {
             QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("lower level")), qPrintable(ModalSeam::lastText()));
@@ -1389,6 +1395,7 @@ private slots:
         const QString typed = QString::number(50 + ++rows);
         type(5, typed);
         QVERIFY2(view->save(FaxView::SAVE_INCOMPLETE), qPrintable(view->lastSaveError()));
+        QVERIFY2(unanswered.none(), qPrintable(unanswered.text()));
         const QByteArray log = server.requestLog();
         QCOMPARE(int(log.count("cmd=putrecord&id=1001&visit=1&plate=2")), 1);
         QCOMPARE(int(log.count("cmd=putrecord")), 1);

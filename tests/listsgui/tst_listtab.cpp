@@ -264,32 +264,56 @@ private slots:
         QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
     }
 
-    // A Final save that only raises the report's level sends its keys as
-    // stored, and the control number stays "0000118789" in the store. The
-    // stand-in keeps a stored key text that gives the same number whatever
-    // the client sends, so the line the client sent is read from its log.
+    // A save that only raises a page's level sends its keys as stored: the
+    // control number with its leading zeros, and a visit and patient id
+    // stored narrower than their fields ("1" and "3003" in fields of 3 and
+    // 5). The stand-in keeps a stored key text that gives the same number
+    // whatever the client sends, so the line the client sent is read from
+    // its log.
+    void aPlainSaveKeepsTheKeysAsStored_data()
+    {
+        QTest::addColumn<long long>("id");
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<bool>("final");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("control number") << ReportA << 501 << true << QByteArray("id=118789&visit=1&plate=501")
+                                        << QByteArray("d|1|2|2612/0501001|254|501|1|0000118789|");
+        QTest::newRow("visit and patient id") << 3003LL << 12 << false << QByteArray("id=3003&visit=1&plate=12")
+                                              << QByteArray("d|2|2|2645R0001007|254|12|1|3003|");
+    }
+
     void aPlainSaveKeepsTheKeysAsStored()
     {
-        const QByteArray keys = "id=118789&visit=1&plate=501";
+        QFETCH(long long, id);
+        QFETCH(int, plate);
+        QFETCH(bool, final);
+        QFETCH(QByteArray, keys);
+        QFETCH(QByteArray, line);
+        const QStringList asStored = QString::fromLatin1(line).split(QLatin1Char('|')).mid(6, 2);
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
         enterValidateMode(tab, 2);
-        QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
-        QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
+        tab.slotAboutToChange(tab.plateItem(plate));
+        QVERIFY(tab.recordTable()->selectRecord(id, 1, plate, 0, 0));
+        QCOMPARE(QStringList({ tab.currentRecord()->getField(5), tab.currentRecord()->getField(6) }), asStored);
         QVERIFY(server.clearLog());
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        tab.slotSaveFinal();
+        if (final)
+            tab.slotSaveFinal();
+        else
+            tab.slotSaveIncomplete();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
         const QByteArray log = server.requestLog();
         QCOMPARE(log.count(QByteArray("cmd=putrecord&" + keys)), 1);
         const qsizetype sent = log.indexOf("\n  record ", log.indexOf(QByteArray("cmd=putrecord&" + keys)));
         QVERIFY2(sent > 0, log.constData());
-        const QByteArray line = log.mid(sent + 10, log.indexOf('\n', sent + 1) - sent - 10);
-        QVERIFY2(line.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), line.constData());
+        const QByteArray sentLine = log.mid(sent + 10, log.indexOf('\n', sent + 1) - sent - 10);
+        QVERIFY2(sentLine.startsWith(line), sentLine.constData());
         const QByteArray stored = server.storedPage(keys);
-        QVERIFY2(stored.startsWith("d|1|2|2612/0501001|254|501|1|0000118789|"), stored.constData());
-        QCOMPARE(tab.currentRecord()->getField(6), QStringLiteral("0000118789"));
+        QVERIFY2(stored.startsWith(line), stored.constData());
+        QCOMPARE(QStringList({ tab.currentRecord()->getField(5), tab.currentRecord()->getField(6) }), asStored);
     }
 
     // A plate left holds no rows: coming back fetches it again, so the

@@ -46,6 +46,10 @@ int main(int argc, char **argv)
 
     OstTestApp app(qtArgc, args.data());
     QStandardPaths::setTestModeEnabled(true);
+    // The program's restart and end refuse to run their real steps here:
+    // a test that restarts the program without a starter of its own fails
+    // by name instead of starting this executable again.
+    app.setProperty("ostUnderTest", true);
     // The main window makes the folder of the local preference database at
     // its start, before any page or batch runner opens it: the tests start
     // there too, whichever suite runs first on a fresh machine.

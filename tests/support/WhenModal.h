@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -27,3 +29,35 @@ template <class Dialog> void whenModal(const std::function<void(Dialog *)> &act)
     });
     poll->start();
 }
+
+// Closes, as it shows, every dialog the program runs modally while it
+// lives, keeping its class, title and texts: where each answer a test
+// expects is queued on the modal seam, a dialog run for real is one it did
+// not expect, and the step fails by name with what the dialog said instead
+// of waiting for a user who never comes.
+class UnansweredDialogs
+{
+public:
+    UnansweredDialogs()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            QStringList texts { QString::fromLatin1(d->metaObject()->className()), d->windowTitle() };
+            for (const QLabel *label : d->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            shown << texts.join(QStringLiteral(": "));
+            d->reject();
+        });
+        poll.start();
+    }
+    bool none() const { return shown.isEmpty(); }
+    QString text() const { return QStringLiteral("unanswered dialog: ") + shown.join(QStringLiteral("; ")); }
+
+private:
+    QTimer poll;
+    QStringList shown;
+};

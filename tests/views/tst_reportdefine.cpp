@@ -313,6 +313,45 @@ private slots:
         const QByteArray text = stored.readAll();
         QVERIFY2(text.contains("\nSite 1 overview|Reviewed weekly|"), text.constData());
     }
+
+    // The server refuses to store the lists: the new list stays out of the
+    // session's lists and the dialog keeps it as typed, marked changed with
+    // Save on. The ordinary save of another list after it stores that one
+    // alone on the server.
+    void refusedSaveLeavesNothingBehind()
+    {
+        Online a(session());
+        QVERIFY(a.s);
+        const QString phantom = QStringLiteral("Phantom");
+        const QString kept = QStringLiteral("Kept");
+        const auto newList = [&a](const QString &name) {
+            emit a.dlg.selector()->ReportSelected(QStringLiteral("New Report List"));
+            a.dlg.nameVal->setText(name);
+            a.dlg.addReport(QStringLiteral("vessaro"), QStringLiteral("VX_qcsum"), QStringLiteral("-s 1"));
+        };
+        bool stepsRan = false;
+        run(a.dlg, [&] {
+            stepsRan = true;
+            newList(phantom);
+            QVERIFY(server.faultStatus(QStringLiteral("putstudyinfo"), 500, QStringLiteral("disk full")));
+            a.dlg.slotSave();
+            QVERIFY(server.clearFaults());
+            QVERIFY(!a.s->task->getReportData()->getReportData(phantom));
+            QVERIFY(a.dlg.isChanged());
+            QVERIFY(a.dlg.saveBtn->isEnabled());
+            QCOMPARE(a.dlg.nameVal->text(), phantom);
+
+            newList(kept);
+            a.dlg.slotSave();
+            QVERIFY(!a.dlg.isChanged());
+            a.dlg.slotDone();
+        });
+        QVERIFY(stepsRan);
+        Online b(session());
+        QVERIFY(b.s && b.s->task->requestReportData());
+        QVERIFY(!b.s->task->getReportData()->getReportData(phantom));
+        QVERIFY(b.s->task->getReportData()->getReportData(kept));
+    }
 };
 OST_TEST(ReportDefineTest)
 #include "tst_reportdefine.moc"

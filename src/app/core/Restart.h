@@ -6,7 +6,8 @@
 #include <functional>
 
 // How the program starts a copy of itself and ends. Tests replace both steps
-// to see the arguments instead of starting anything.
+// to see the arguments instead of starting anything; in a test executable a
+// real step stops the run with a fatal error naming the step.
 namespace Restart {
 
 // Starts the program's own executable detached with the arguments; false
