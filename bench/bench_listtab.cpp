@@ -84,19 +84,30 @@ public:
     }
 };
 
+// The trial study's store on a server of its own, opened as the monitor.
+struct TrialStudy
+{
+    QTemporaryDir dir;
+    trial::TrialServer server;
+    DemoSession session;
+    bool open()
+    {
+        const QString seed = dir.path() + QStringLiteral("/seed");
+        return dir.isValid() && trustTestServer() && trial::writeTrialSeed(seed)
+            && server.start(seed, dir.path() + QStringLiteral("/data"))
+            && session.openStudy(server.port, trial::login, trial::password);
+    }
+};
+
 void BM_ListTabTrialPlate(benchmark::State &state)
 {
     const char *name = "List tab, 200,060-row plate";
     const char *yardName = "- (its exportplate and decompression)";
     bench::guiApp();
     for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString seed = dir.path() + QStringLiteral("/seed");
-        trial::TrialServer server;
-        DemoSession session;
-        if (!dir.isValid() || !trustTestServer() || !trial::writeTrialSeed(seed)
-            || !server.start(seed, dir.path() + QStringLiteral("/data"))
-            || !session.openStudy(server.port, trial::login, trial::password)) {
+        TrialStudy trialStudy;
+        DemoSession &session = trialStudy.session;
+        if (!trialStudy.open()) {
             state.SkipWithError("the trial store could not be opened");
             benchSummary(name, "-", yardName, 0, 1.5);
             return;
@@ -178,13 +189,9 @@ void BM_ListTabMemory(benchmark::State &state)
     const char *yardName = "- (its export's size)";
     bench::guiApp();
     for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString seed = dir.path() + QStringLiteral("/seed");
-        trial::TrialServer server;
-        DemoSession session;
-        if (!dir.isValid() || !trustTestServer() || !trial::writeTrialSeed(seed)
-            || !server.start(seed, dir.path() + QStringLiteral("/data"))
-            || !session.openStudy(server.port, trial::login, trial::password)) {
+        TrialStudy trialStudy;
+        DemoSession &session = trialStudy.session;
+        if (!trialStudy.open()) {
             state.SkipWithError("the trial store could not be opened");
             benchSummary(name, "-", yardName, 0, 4);
             return;

@@ -371,22 +371,25 @@ qsizetype RecordFields::indexOf(const QString &text, qsizetype from) const
     return -1;
 }
 
-bool RecordFields::operator==(const RecordFields &other) const
+namespace {
+// The same texts in the same order, whichever way either side holds them.
+template <typename Fields> bool sameTexts(const RecordFields &a, const Fields &b)
 {
-    if (size() != other.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < size(); ++i)
-        if (at(i) != other.at(i))
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i) != b.at(i))
             return false;
     return true;
+}
+} // namespace
+
+bool RecordFields::operator==(const RecordFields &other) const
+{
+    return sameTexts(*this, other);
 }
 
 bool RecordFields::operator==(const QStringList &other) const
 {
-    if (size() != other.size())
-        return false;
-    for (qsizetype i = 0; i < size(); ++i)
-        if (at(i) != other.at(i))
-            return false;
-    return true;
+    return sameTexts(*this, other);
 }

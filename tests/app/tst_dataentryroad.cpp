@@ -156,6 +156,13 @@ class DataEntryRoadTest : public MainWindowRoadTest
     Q_OBJECT
 
     QByteArray stored(const QByteArray &keys) { return server.storedPage(keys); }
+    // The stand-in's pace limits on a request's body, set through its
+    // control path.
+    bool limits(const QByteArray &query)
+    {
+        ost::VxHttpClient c(server.port());
+        return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+    }
 
 private slots:
     void aPageIsTypedCheckedSavedFinalAndReadBack()
@@ -223,10 +230,6 @@ private slots:
         QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
         QVERIFY(form->imageView()->isValueChanged());
 
-        const auto limits = [this](const QByteArray &query) {
-            ost::VxHttpClient c(server.port());
-            return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
-        };
         QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
         QTemporaryDir dir;
@@ -288,10 +291,6 @@ private slots:
         QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         QVERIFY(form->imageView()->isValueChanged());
 
-        const auto limits = [this](const QByteArray &query) {
-            ost::VxHttpClient c(server.port());
-            return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
-        };
         QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
         QTemporaryDir dir;
