@@ -322,42 +322,12 @@ void Record::appendWireLine(QByteArray &out) const
         out += "d||\r\n";
         return;
     }
-    // The usual record is plain ASCII: size the line once and copy.
-    qsizetype len = 4 + fields.size();
-    bool plain = true;
-    for (const QString &f : fields) {
-        const qsizetype fn = f.size();
-        len += fn;
-        const QChar *c = f.constData();
-        for (qsizetype k = 0; k < fn; ++k) {
-            const char16_t u = c[k].unicode();
-            if (u >= 0x80 || u == u'|' || u == u'\n' || u == u'\r' || u == u'\\') {
-                plain = false;
-                break;
-            }
-        }
-        if (!plain)
-            break;
-    }
-    if (plain) {
-        const qsizetype start = out.size();
-        out.resize(start + len);
-        char *d = out.data() + start;
-        *d++ = 'd';
-        *d++ = '|';
-        for (const QString &f : fields) {
-            const QChar *c = f.constData();
-            const qsizetype fn = f.size();
-            for (qsizetype k = 0; k < fn; ++k)
-                d[k] = char(c[k].unicode());
-            d += fn;
-            *d++ = '|';
-        }
-        *d++ = '\r';
-        *d++ = '\n';
+    // The usual record is plain ASCII: its fields are copied as they stand.
+    out += "d|";
+    if (fields.appendPlainFields(out)) {
+        out += "\r\n";
         return;
     }
-    out += "d|";
     for (const QString &f : fields) {
         WireText::appendEscapedUtf8(out, f);
         out += '|';

@@ -265,6 +265,60 @@ bool RecordFields::fieldEquals(qsizetype i, QLatin1StringView text) const
     return QStringView(reinterpret_cast<const char16_t *>(block->chars()) + from, n) == text;
 }
 
+namespace {
+bool needsEscape(char16_t u)
+{
+    return u >= 0x80 || u == u'|' || u == u'\n' || u == u'\r' || u == u'\\';
+}
+} // namespace
+
+bool RecordFields::appendPlainFields(QByteArray &out) const
+{
+    const qsizetype n = size();
+    if (block) {
+        // A wide block holds a character past Latin-1: no plain ASCII.
+        if (block->wide)
+            return false;
+        const uchar *c = block->chars();
+        const qsizetype chars = block->offset(n);
+        for (qsizetype k = 0; k < chars; ++k)
+            if (needsEscape(c[k]))
+                return false;
+        const qsizetype start = out.size();
+        out.resize(start + chars + n);
+        char *d = out.data() + start;
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype from = block->offset(i);
+            const qsizetype len = block->offset(i + 1) - from;
+            std::memcpy(d, c + from, size_t(len));
+            d += len;
+            *d++ = '|';
+        }
+        return true;
+    }
+    if (!list)
+        return true;
+    qsizetype len = n;
+    for (const QString &f : std::as_const(*list)) {
+        len += f.size();
+        for (const QChar ch : f)
+            if (needsEscape(ch.unicode()))
+                return false;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + len);
+    char *d = out.data() + start;
+    for (const QString &f : std::as_const(*list)) {
+        const QChar *c = f.constData();
+        const qsizetype fn = f.size();
+        for (qsizetype k = 0; k < fn; ++k)
+            d[k] = char(c[k].unicode());
+        d += fn;
+        *d++ = '|';
+    }
+    return true;
+}
+
 void RecordFields::unpack()
 {
     if (list)

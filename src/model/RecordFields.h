@@ -56,6 +56,11 @@ public:
     qsizetype fieldSize(qsizetype i) const;
     // Whether the field's text equals the Latin-1 text, without making it.
     bool fieldEquals(qsizetype i, QLatin1StringView text) const;
+    // Where every field is plain ASCII with no "|", line break or "\\"
+    // (text that goes on the wire as it stands), appends each field and a
+    // "|" after it, copied from the block without making the texts, and
+    // says true; else appends nothing.
+    bool appendPlainFields(QByteArray &out) const;
 
     // Unpacks.
     QString &operator[](qsizetype i);
