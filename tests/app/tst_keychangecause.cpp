@@ -29,17 +29,7 @@ class KeyChangeCauseTest : public MainWindowRoadTest
     static void changeTo1005(DEdid &w)
     {
         whenModal<KeyForm>([](KeyForm *dialog) {
-            dialog->newSite = 1;
-            dialog->oldPatient = 1002;
-            dialog->newPatient = 1005;
-            dialog->oldVisit = dialog->newVisit = 0;
-            dialog->oldPlate = dialog->newPlate = 1;
-            dialog->existingFound = false;
-            dialog->keepExisting = false;
-            dialog->compatible = true;
-            dialog->openNewPage = false;
-            dialog->saveMode = SAVE_FINAL;
-            dialog->rsnVal->setPlainText(QStringLiteral("Patient misread"));
+            fillKeyChange(dialog, 1002, 0, 1, 1005, 0, QStringLiteral("Patient misread"));
             whenModal<InputForm>([](InputForm *prompt) {
                 if (prompt->nameVal->isVisible())
                     prompt->nameVal->setText(QStringLiteral("monitor"));

@@ -236,17 +236,7 @@ private slots:
         QCOMPARE(openFromTree(form, 1, 1002, 2, 2), vitals);
         QTreeWidgetItem *patient = vitals->parent()->parent();
         whenModal<KeyForm>([](KeyForm *dialog) {
-            dialog->newSite = 1;
-            dialog->newPatient = dialog->oldPatient = 1002;
-            dialog->oldVisit = 2;
-            dialog->oldPlate = dialog->newPlate = 2;
-            dialog->newVisit = 3;
-            dialog->existingFound = false;
-            dialog->keepExisting = false;
-            dialog->compatible = true;
-            dialog->openNewPage = false;
-            dialog->saveMode = SAVE_FINAL;
-            dialog->rsnVal->setPlainText(QStringLiteral("Visit misread"));
+            fillKeyChange(dialog, 1002, 2, 2, 1002, 3, QStringLiteral("Visit misread"));
             answerPassword();
             dialog->accept();
         });
@@ -268,17 +258,7 @@ private slots:
         QCOMPARE(openFromTree(form, 1, 1002, 3, 2), moved);
         QVERIFY(server.storedPage("id=1001&visit=3&plate=2").isEmpty());
         whenModal<KeyForm>([](KeyForm *dialog) {
-            dialog->newSite = 1;
-            dialog->oldPatient = 1002;
-            dialog->newPatient = 1001;
-            dialog->oldVisit = dialog->newVisit = 3;
-            dialog->oldPlate = dialog->newPlate = 2;
-            dialog->existingFound = false;
-            dialog->keepExisting = false;
-            dialog->compatible = true;
-            dialog->openNewPage = false;
-            dialog->saveMode = SAVE_FINAL;
-            dialog->rsnVal->setPlainText(QStringLiteral("Patient misread"));
+            fillKeyChange(dialog, 1002, 3, 2, 1001, 3, QStringLiteral("Patient misread"));
             answerPassword();
             dialog->accept();
         });

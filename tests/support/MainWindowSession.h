@@ -14,6 +14,7 @@
 #include "app/TabForm.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
+#include "dataview/KeyForm.h"
 #include "dataview/RecordTree.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
@@ -37,6 +38,26 @@
 
 #include <functional>
 #include <memory>
+
+// The Change Keys dialog answered for a move of the open page to keys
+// where no page stands: saved final with the reason, the page at the new
+// keys not opened after.
+inline void fillKeyChange(
+    KeyForm *dialog, qint64 oldPatient, int oldVisit, int plate, qint64 newPatient, int newVisit, const QString &reason)
+{
+    dialog->newSite = 1;
+    dialog->oldPatient = oldPatient;
+    dialog->newPatient = newPatient;
+    dialog->oldVisit = oldVisit;
+    dialog->newVisit = newVisit;
+    dialog->oldPlate = dialog->newPlate = plate;
+    dialog->existingFound = false;
+    dialog->keepExisting = false;
+    dialog->compatible = true;
+    dialog->openNewPage = false;
+    dialog->saveMode = SAVE_FINAL;
+    dialog->rsnVal->setPlainText(reason);
+}
 
 // For initTestCase: the settings in the test's own folder, vxserver started
 // and its certificate trusted; false with the reason when a step failed.
