@@ -147,7 +147,12 @@ bool TaskListDialog::storeAndSend(bool store)
 
 bool TaskListDialog::readList()
 {
-    return listCopy.read([this] { return taskSet && loadTasks(); });
+    return listCopy.read([this] { return loadList(); });
+}
+
+bool TaskListDialog::loadList()
+{
+    return taskSet && loadTasks();
 }
 
 bool TaskListDialog::refuseUnread()
@@ -164,8 +169,7 @@ bool TaskListDialog::deleteEntry(const QString &name, const std::function<bool()
         return false;
     const SavedListEntry entry = entryOf(name);
     return listCopy.deleteEntry(
-        remove, [this] { return sendTasks(); }, [this, &entry] { putEntryBack(entry); },
-        [this] { return taskSet && loadTasks(); });
+        remove, [this] { return sendTasks(); }, [this, &entry] { putEntryBack(entry); }, [this] { return loadList(); });
 }
 
 void TaskListDialog::slotDoneBtn()

@@ -117,8 +117,10 @@ protected:
 private:
     // Edits left are dropped, the lock goes back and the form is cleared.
     void leaveList();
-    // Takes the server's list, dropping what was not sent.
+    // Takes the server's list, dropping what was not sent; loadList asks it
+    // alone.
     bool readList();
+    bool loadList();
     // The list's copy may differ from the server's: says so, true.
     bool refuseUnread();
 

@@ -116,7 +116,12 @@ void DefineDialog::dropUnsent()
 
 bool DefineDialog::readList()
 {
-    return listCopy.read([this] { return edcTask && (edcTask->*calls.request)(); });
+    return listCopy.read([this] { return loadList(); });
+}
+
+bool DefineDialog::loadList()
+{
+    return edcTask && (edcTask->*calls.request)();
 }
 
 bool DefineDialog::refuseUnread()
@@ -203,7 +208,7 @@ bool DefineDialog::deleteEntry(const QString &name, const std::function<bool()> 
     const SavedListEntry entry = entryOf(name);
     return listCopy.deleteEntry(
         remove, [this] { return (edcTask->*calls.send)(); }, [this, &entry] { putEntryBack(entry); },
-        [this] { return edcTask && (edcTask->*calls.request)(); });
+        [this] { return loadList(); });
 }
 
 // ---- change tracking and verifying ---------------------------------------------------

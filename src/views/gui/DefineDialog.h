@@ -144,7 +144,10 @@ private:
     void dropUnsent();
     // The list's copy may differ from the server's: says so, true.
     bool refuseUnread();
+    // Takes the server's list, dropping what was not sent; loadList asks it
+    // alone.
     bool readList();
+    bool loadList();
 
     ListCalls calls;
     FormParts form {};
