@@ -398,6 +398,17 @@ void showNotWritten(const QString &file)
         EdcPrint::tr(" - Error"), EdcPrint::tr("Unable to write the PDF file:<br>%1").arg(file.toHtmlEscaped()), true);
 }
 
+// Drawn pages are no save until the file holds them: a full disk leaves an
+// empty or cut file behind the painter's end. Such a file goes, and the
+// failure is shown.
+void keepWrittenPdf(const QString &file, bool ended)
+{
+    if (!WrittenFile::keepWholePdf(file) || !ended) {
+        WrittenFile::removeLeft(file);
+        showNotWritten(file);
+    }
+}
+
 // The painter could not begin on the printer or the PDF file.
 void showCannotBegin(bool save, QPrinter &printer, const QString &file)
 {
@@ -463,12 +474,7 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
         showMessage(tr(" - Save As PDF"), notFound, false);
         return;
     }
-    // Drawn pages are no save until the file holds them: a full disk
-    // leaves an empty or cut file behind the painter's end.
-    if (!WrittenFile::keepWholePdf(pdfFileName) || !ended) {
-        WrittenFile::removeLeft(pdfFileName);
-        showNotWritten(pdfFileName);
-    }
+    keepWrittenPdf(pdfFileName, ended);
 }
 
 void EdcPrint::print(int output, int options, bool allImages)
@@ -618,8 +624,6 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
     }
     const bool ended = painter.end();
     endProgress();
-    if (save && (!WrittenFile::keepWholePdf(pdfFileName) || !ended)) {
-        WrittenFile::removeLeft(pdfFileName);
-        showNotWritten(pdfFileName);
-    }
+    if (save)
+        keepWrittenPdf(pdfFileName, ended);
 }
