@@ -1538,19 +1538,23 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
 HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req)
 {
     // The pages that came in for the study and wait to be filed (FaxQueue),
-    // as far as the user may see them; a page read without a patient id is
-    // seen by any user of the study.
+    // as far as the user's list of them shows them: to a user who works the
+    // Faxes tab, those of keys it may read, and a page read without a
+    // patient id. The count counts the same pages, so it tells a user
+    // without the tab of none.
     QList<FaxQueue::Page> pages;
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         const bool keyed = !p.pid.isEmpty();
-        if (keyed ? row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() }) != nullptr
-                  : !session.perms.isEmpty())
+        if (session.perms.hasFaxTab()
+            && (keyed ? row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() }) != nullptr
+                      : !session.perms.isEmpty()))
             pages.append(p);
     }
-        NamedLocks &locks = server.namedLocks();
+    NamedLocks &locks = server.namedLocks();
     // The pages themselves, and the values recognition read from them, are
-    // for those who work the Faxes tab; the count is on everyone's status
-    // page, and a release is never refused.
+    // for those who work the Faxes tab; the count answers every user of the
+    // study (none of the pages, to a user without the tab), and a release is
+    // never refused.
     const QString op = req.value(QStringLiteral("operation"));
     const bool releases
         = cmd == QLatin1String("newrecordop") && (op == QLatin1String("unlock") || op == QLatin1String("unlockall"));
