@@ -3,6 +3,7 @@
 #include "DurableFile.h"
 #include "FaxQueue.h"
 #include "PageLines.h"
+#include "ReaderLists.h"
 #include "RecordScan.h"
 #include "ServiceFiles.h"
 
@@ -2079,7 +2080,7 @@ HttpReply Commands::recordList(const HttpRequest &req)
         QStringList f = splitFields(row.line);
         if (f.size() < 7)
             continue;
-        const QString status = r->getLevels.contains(f.at(1).toUInt()) ? f.at(0) : QStringLiteral("9");
+        const QString status = readsPage(r, f.at(1).toUInt()) ? f.at(0) : QStringLiteral("9");
         body += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
                     .arg(row.keys.pid)
                     .arg(row.keys.visit)
@@ -2097,9 +2098,11 @@ HttpReply Commands::patientList(const HttpRequest &req)
     const unsigned site = req.value(QStringLiteral("site")).toUInt(&ok);
     if (!ok)
         return HttpReply::make(kind, 500, "Bad site");
-    // The patient's status is that of its least finished page. The pass
-    // reads the site's pids alone, with the rights as the request found
-    // them.
+    // The patient's status is that of its least finished page among those
+    // its record list shows the reader (readsPage): a page at a level the
+    // reader may not see, or of a plate or visit no role of it reaches,
+    // tells nothing. The pass reads the site's pids alone, with the rights
+    // as the request found them.
     auto patients = std::make_shared<QMap<quint64, int>>();
     const Permissions perms = session.perms;
     const StudyFolder *study = current;
@@ -2115,8 +2118,11 @@ HttpReply Commands::patientList(const HttpRequest &req)
         }
         if (!shown)
             return;
-        const int status = RecordScan::field(row.line, 0).toInt();
         int &worst = (*patients)[row.keys.pid];
+        if (!readsPage(perms.governing(row.keys.pid, site, row.keys.visit, row.keys.plate),
+                RecordScan::field(row.line, 1).toUInt()))
+            return;
+        const int status = RecordScan::field(row.line, 0).toInt();
         if (status >= 1 && status <= 3 && status > worst)
             worst = status;
     };

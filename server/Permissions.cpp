@@ -253,10 +253,14 @@ bool Permissions::seesBlindedOnNewPage(bool keysKnown, quint64 pid, unsigned sit
 
 bool Permissions::seesQuery(const PermRow &row, const QStringList &query)
 {
-    if (query.value(21).toInt() != 2)
+    return seesQuery(row, query.value(0).toInt(), query.value(21).toInt());
+}
+
+bool Permissions::seesQuery(const PermRow &row, int status, int use)
+{
+    if (use != 2)
         return true;
-    const int st = query.value(0).toInt();
-    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+    const bool pendingOrResolved = status == 0 || (status >= 3 && status <= 5);
     return row.internalQc == 2 || (row.internalQc == 1 && pendingOrResolved);
 }
 

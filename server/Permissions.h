@@ -68,6 +68,9 @@ public:
     // reach only rows that may see them, 1 limiting that to pending and
     // resolved ones.
     static bool seesQuery(const PermRow &row, const QStringList &query);
+    // The same of a query of the status and use (its first and
+    // twenty-second fields).
+    static bool seesQuery(const PermRow &row, int status, int use);
     // True when some assignment may reach a patient of the site at all: a
     // site assignment that names the site, or a patient range that meets
     // the pids the study places there (sitePids, as sorted spans).

@@ -8,6 +8,7 @@
 
 #include "PageLines.h"
 #include "Permissions.h"
+#include "ReaderLists.h"
 #include "RecordScan.h"
 #include "SearchCriteria.h"
 #include "Session.h"
@@ -80,11 +81,9 @@ bool ServiceCommands::searchOrListing(const QString &cmd, const HttpRequest &req
 HttpReply ServiceCommands::exportLost()
 {
     QByteArray out;
-    for (const Store::Row &r : server.store().lostMarkers(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
-        if (p && p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
+    for (const Store::Row &r : server.store().lostMarkers(session.study, 0, true))
+        if (readsPage(row(r.keys), splitFields(r.line).value(1).toUInt()))
             out += "d|" + r.line.toUtf8() + '\n';
-    }
     return HttpReply::make(kind, 200, "OK", out);
 }
 
@@ -105,6 +104,39 @@ struct ScanContext
     Store *db = nullptr;
 
     const PermRow *row(const RecordKeys &k) const { return perms.governing(k.pid, siteOf(k.pid), k.visit, k.plate); }
+    // The row under which the reader's lists show the page (or lost
+    // marker) of the line, or null (readsPage).
+    const PermRow *reader(const Store::Row &r) const
+    {
+        return readsPage(row(r.keys), RecordScan::field(r.line, 1).toUInt());
+    }
+    // The page's query and reason lines the reader's lists show
+    // (listsQuery, listsReason); a query line as its fields give it, each
+    // closed by "|".
+    QStringList listedQueries(const RecordKeys &k, const PermRow &p, const QStringList &lines) const
+    {
+        QStringList out;
+        for (const QString &l : lines) {
+            const QStringList q = splitFields(l);
+            if (listsQuery(*study, k.plate, p, q))
+                out.append(joinFields(q));
+        }
+        return out;
+    }
+    QStringList listedReasons(const RecordKeys &k, const PermRow &p, const QStringList &lines) const
+    {
+        QStringList out;
+        for (const QString &l : lines)
+            if (listsReason(*study, k.plate, p, RecordScan::field(l, 7)))
+                out.append(l);
+        return out;
+    }
+    // What of a grouped count the reader's lists show.
+    bool listsCounted(const PermRow &p, const Store::MetaCount &c, bool query) const
+    {
+        return query ? listsQuery(*study, c.keys.plate, p, c.status, c.use, c.field)
+                     : listsReason(*study, c.keys.plate, p, c.field);
+    }
     // A pass reads a patient's pages one after another: the site of the
     // last pid is kept.
     unsigned siteOf(quint64 pid) const
@@ -128,33 +160,6 @@ private:
 bool holds(const RangeCriterion *range, quint64 value)
 {
     return !range || range->contains(value);
-}
-
-// The query lines of a record that the row may see, values of blinded
-// fields left out.
-QStringList shownQueries(const StudyFolder &study, const RecordKeys &k, const PermRow *p, const QStringList &lines)
-{
-    QStringList out;
-    for (const QString &l : lines) {
-        QStringList q = splitFields(l);
-        if (!Permissions::seesQuery(*p, q))
-            continue;
-        if (!p->blinded && study.isBlindedField(k.plate, q.value(7).toInt() + 2) && q.size() > 13)
-            q[13].clear();
-        out.append(joinFields(q));
-    }
-    return out;
-}
-
-// Whether the row sees the queries a grouped count counted: the rule reads
-// a query's status and use alone.
-bool seesCounted(const PermRow &p, const Store::MetaCount &c)
-{
-    QStringList q;
-    q.resize(22);
-    q[0] = c.status;
-    q[21] = c.use;
-    return Permissions::seesQuery(p, q);
 }
 
 // The pids of the sites a criterion names, for a pass to read those alone;
@@ -209,10 +214,10 @@ HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
         const Store::Row &r = page.row;
         if (r.keys.plate != plate)
             return;
-        const PermRow *p = ctx.row(r.keys);
+        const PermRow *p = ctx.reader(r);
         QStringList f = splitFields(r.line);
         const int status = f.value(0).toInt();
-        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || (!all && (status < 1 || status > 3)))
+        if (!p || (!all && (status < 1 || status > 3)))
             return;
         if (!p->blinded)
             for (int at : blinded)
@@ -221,9 +226,9 @@ HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
         *out += "d|" + joinFields(f).toUtf8() + '\n';
         // A record's queries and reasons follow its line, as the client's
         // listing attaches them.
-        for (const QString &l : shownQueries(*ctx.study, r.keys, p, page.queries))
+        for (const QString &l : ctx.listedQueries(r.keys, *p, page.queries))
             *out += "q|" + l.toUtf8() + '\n';
-        for (const QString &l : page.reasons)
+        for (const QString &l : ctx.listedReasons(r.keys, *p, page.reasons))
             *out += "r|" + l.toUtf8() + '\n';
     };
     RecordScan::Reads reads;
@@ -249,10 +254,11 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
         const Store::Row &r = page.row;
         if (!allSites && ctx.siteOf(r.keys.pid) != site)
             return;
-        const PermRow *p = ctx.row(r.keys);
-        if (!p || !p->getLevels.contains(RecordScan::field(r.line, 1).toUInt()))
+        const PermRow *p = ctx.reader(r);
+        if (!p)
             return;
-        const QStringList lines = queries ? shownQueries(*ctx.study, r.keys, p, page.queries) : page.reasons;
+        const QStringList lines
+            = queries ? ctx.listedQueries(r.keys, *p, page.queries) : ctx.listedReasons(r.keys, *p, page.reasons);
         for (const QString &l : lines)
             *out += l.toUtf8() + '\n';
     };
@@ -338,10 +344,10 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     // (c keeps what the criteria point to.)
     auto pageStep = [ctx, c, counts, pids, centers, visits, plates](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
-        const PermRow *p = ctx.row(r.keys);
+        const PermRow *p = ctx.reader(r);
         const uint level = RecordScan::field(r.line, 1).toUInt();
-        if (!p || level > 7 || !p->getLevels.contains(level) || !holds(pids, r.keys.pid)
-            || !holds(centers, ctx.siteOf(r.keys.pid)) || !holds(visits, r.keys.visit) || !holds(plates, r.keys.plate))
+        if (!p || level > 7 || !holds(pids, r.keys.pid) || !holds(centers, ctx.siteOf(r.keys.pid))
+            || !holds(visits, r.keys.visit) || !holds(plates, r.keys.plate))
             return;
         int(&n)[10] = counts->perLevel[level];
         if (page.lost) {
@@ -359,7 +365,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
         else if (status == 1)
             ++n[3];
         for (const Store::MetaCount &q : page.queryCounts) {
-            if (!seesCounted(*p, q))
+            if (!ctx.listsCounted(*p, q, true))
                 continue;
             const int column = statusQueryColumn(q.status.toInt());
             if (column < 0)
@@ -369,7 +375,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
         }
         for (const Store::MetaCount &rs : page.reasonCounts) {
             const int column = statusReasonColumn(rs.status.toInt());
-            if (column >= 0)
+            if (column >= 0 && ctx.listsCounted(*p, rs, false))
                 n[column] += int(rs.count);
         }
     };
@@ -430,18 +436,19 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                 line += part + QLatin1Char('|');
             *out += (line + QLatin1Char('\n')).toUtf8();
         };
-        const PermRow *p = ctx.row(r.keys);
+        const PermRow *p = ctx.reader(r);
+        if (!p)
+            return;
         QStringList f = splitFields(r.line);
         const uint level = f.value(1).toUInt();
-        if (!p || !p->getLevels.contains(level))
-            return;
         if (!c->inRange(QStringLiteral("centers"), ctx.siteOf(r.keys.pid))
             || !c->inRange(QStringLiteral("pids"), r.keys.pid) || !c->inRange(QStringLiteral("visits"), r.keys.visit)
             || !c->inRange(QStringLiteral("plates"), r.keys.plate) || !c->inRange(QStringLiteral("validations"), level))
             return;
         // No criterion reads a value the user may not see: masked and
-        // hidden fields are blank to it, in the record and in the values
-        // its queries report alike.
+        // hidden fields are blank to it in the record, and their queries
+        // and reasons are none of the user's (listedQueries,
+        // listedReasons).
         const QList<int> blind = p->blinded ? QList<int>() : ctx.study->blindedFields(r.keys.plate, int(f.size()));
         for (int at : blind)
             if (at < f.size())
@@ -461,7 +468,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             return;
         }
         if (!qcs) {
-            for (const QString &l : page.reasons) {
+            for (const QString &l : ctx.listedReasons(r.keys, *p, page.reasons)) {
                 const QStringList rs = splitFields(l);
                 const int at = rs.value(7).toInt() + 2;
                 if (!c->inRange(QStringLiteral("fields"), rs.value(7).toUInt())
@@ -474,12 +481,8 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             }
             return;
         }
-        for (const QString &l : page.queries) {
-            QStringList q = splitFields(l);
-            if (!Permissions::seesQuery(*p, q))
-                continue;
-            if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
-                q[13].clear();
+        for (const QString &l : ctx.listedQueries(r.keys, *p, page.queries)) {
+            const QStringList q = splitFields(l);
             if (!c->inRange(QStringLiteral("fields"), q.value(7).toUInt())
                 || !c->inRange(QStringLiteral("statuses"), q.value(0).toUInt())
                 || !c->inRange(QStringLiteral("qcproblem"), q.value(14).toUInt())
@@ -542,10 +545,10 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
         const Store::Row &r = page.row;
         if (r.keys.plate != plate)
             return;
-        const PermRow *p = ctx.row(r.keys);
-        const QStringList f = splitFields(r.line);
-        if (!p || !p->getLevels.contains(f.value(1).toUInt()))
+        const PermRow *p = ctx.reader(r);
+        if (!p)
             return;
+        const QStringList f = splitFields(r.line);
         // A value the user may not see is blank to the search, as on the
         // user's pages.
         const bool blind = !p->blinded && blinded.contains(at);
@@ -585,18 +588,17 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     auto count = std::make_shared<qint64>(0);
     auto pageStep = [=](const RecordScan::Page &page) {
         const Store::Row &r = page.row;
-        const PermRow *p = ctx.row(r.keys);
-        if (!p || !p->getLevels.contains(RecordScan::field(r.line, 1).toUInt()) || !pids.contains(r.keys.pid)
-            || !visits.contains(r.keys.visit) || !plates.contains(r.keys.plate))
+        const PermRow *p = ctx.reader(r);
+        if (!p || !pids.contains(r.keys.pid) || !visits.contains(r.keys.visit) || !plates.contains(r.keys.plate))
             return;
         if (queries) {
             for (const Store::MetaCount &q : page.queryCounts)
-                if (seesCounted(*p, q) && problems.contains(q.problem.toUInt()) && statuses.contains(q.status.toUInt())
-                    && uses.contains(q.use.toUInt()))
+                if (ctx.listsCounted(*p, q, true) && problems.contains(q.problem.toUInt())
+                    && statuses.contains(q.status.toUInt()) && uses.contains(q.use.toUInt()))
                     *count += q.count;
         } else if (reasons) {
             for (const Store::MetaCount &rs : page.reasonCounts)
-                if (statuses.contains(rs.status.toUInt()))
+                if (ctx.listsCounted(*p, rs, false) && statuses.contains(rs.status.toUInt()))
                     *count += rs.count;
         } else if (statuses.contains(RecordScan::field(r.line, 0).toUInt())) {
             ++*count;

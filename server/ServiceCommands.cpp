@@ -349,9 +349,18 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
             return refuse(500, "Bad image id");
         if (!imageFormat(req.value(QStringLiteral("format")), ext))
             return refuse(500, "Unsupported image format");
-        bool ahead = false;
-        if (!mayStoreImageAs(req.value(QStringLiteral("imageid")), &ahead))
+        if (!mayStoreImageAs(req.value(QStringLiteral("imageid"))))
             return refuse(403, "No permission to store an image under this name");
+        // A page may name the image before it is stored as well as after:
+        // whatever the order, what the login left carried by no page bounds
+        // what it stores next, a secondary image too (a review may delete
+        // its line and leave the image). Asked once every right is.
+        const auto bounded = [&] {
+            return aheadBoundPassed(req.contentLength)
+                && refuse(403,
+                    "This login has stored " + QByteArray::number(VxServer::mostImagesAhead)
+                        + " images (or 512 MiB) that no page names yet: save their pages before storing more");
+        };
         if (cmd == QLatin1String("attachsecondary")) {
             bool ok1 = false;
             bool ok2 = false;
@@ -372,18 +381,14 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
             const uint level = f.value(1).toUInt();
             if (!p->data.contains(2) || !p->changesAt(level))
                 return refuse(403, "No permission to change this page");
-            return false;
+            return bounded();
         }
         // Storing a page image is part of entering data: some role must let
         // the user create or change pages.
         if (!session.perms.storesImages())
             return refuse(403,
                 session.perms.readOnly() ? "The study is read-only" : "You do not have permission to store images");
-        if (ahead && aheadBoundPassed(req.contentLength))
-            return refuse(403,
-                "This login has stored " + QByteArray::number(VxServer::mostImagesAhead)
-                    + " images (or 512 MiB) that no page names yet: save their pages before storing more");
-        return false;
+        return bounded();
     }
     if (cmd == QLatin1String("putfile")) {
         const QString type = req.value(QStringLiteral("type"));
@@ -1056,7 +1061,7 @@ HttpReply ServiceCommands::mail(const HttpRequest &req)
 // study comes with its image, which no image joins). A name beginning
 // "0000" is no image of a page ("0000/0000000" is that of every lost or
 // imageless page).
-bool ServiceCommands::mayStoreImageAs(const QString &imageId, bool *ahead) const
+bool ServiceCommands::mayStoreImageAs(const QString &imageId) const
 {
     QString file;
     if (imageId.startsWith(QLatin1String("0000")) || !imageFileName(imageId, file))
@@ -1073,8 +1078,6 @@ bool ServiceCommands::mayStoreImageAs(const QString &imageId, bool *ahead) const
                 return false;
             carried = true;
         }
-    if (ahead)
-        *ahead = !carried;
     return carried || mayStoreAhead(file);
 }
 
@@ -1095,11 +1098,12 @@ bool ServiceCommands::mayStoreAhead(const QString &file) const
     return prefix.left(4) < Store::thisWeek();
 }
 
-// The images the login stored ahead of their pages count while no page
-// names them, as they stand at the ask: one a page named leaves the count
-// and is watched by the store, which gives it back once no page names it
-// (the page named another image, or went), so that it counts again. Only
-// the images no page names are read here, never the study's pages.
+// The images the login stored count while no page names them, as they
+// stand at the ask, whether a page named them when they were stored or
+// not: one a page names leaves the count and is watched by the store,
+// which gives it back once no page names it (the page named another image,
+// or went), so that it counts again. Only the images the login stored are
+// read here, never the study's pages or images.
 bool ServiceCommands::aheadBoundPassed(qint64 length) const
 {
     QList<VxServer::AheadImage> &held = server.imagesAheadOf(session.login);
@@ -1160,8 +1164,10 @@ HttpReply ServiceCommands::putImage(const HttpRequest &req)
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     if (!DurableFile::write(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
-    if (!carriesImageFile(*current, file))
-        server.imagesAheadOf(session.login).append({ session.study, file, qint64(req.body.size()) });
+    // Carried by a page now or not, it is the login's until a page names
+    // it at an ask (aheadBoundPassed): a page saved before its image may
+    // name another the next moment.
+    server.imagesAheadOf(session.login).append({ session.study, file, qint64(req.body.size()) });
     return HttpReply::make(kind);
 }
 
@@ -1193,6 +1199,7 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
         QFile::remove(path);
         return HttpReply::make(kind, 500, "The secondary record could not be stored");
     }
+    server.imagesAheadOf(session.login).append({ session.study, file, qint64(req.body.size()) });
     return HttpReply::make(kind);
 }
 
@@ -1531,19 +1538,23 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
 HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req)
 {
     // The pages that came in for the study and wait to be filed (FaxQueue),
-    // as far as the user may see them; a page read without a patient id is
-    // seen by any user of the study.
+    // as far as the user's list of them shows them: to a user who works the
+    // Faxes tab, those of keys it may read, and a page read without a
+    // patient id. The count counts the same pages, so it tells a user
+    // without the tab of none.
     QList<FaxQueue::Page> pages;
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         const bool keyed = !p.pid.isEmpty();
-        if (keyed ? row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() }) != nullptr
-                  : !session.perms.isEmpty())
+        if (session.perms.hasFaxTab()
+            && (keyed ? row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() }) != nullptr
+                      : !session.perms.isEmpty()))
             pages.append(p);
     }
-        NamedLocks &locks = server.namedLocks();
+    NamedLocks &locks = server.namedLocks();
     // The pages themselves, and the values recognition read from them, are
-    // for those who work the Faxes tab; the count is on everyone's status
-    // page, and a release is never refused.
+    // for those who work the Faxes tab; the count answers every user of the
+    // study (none of the pages, to a user without the tab), and a release is
+    // never refused.
     const QString op = req.value(QStringLiteral("operation"));
     const bool releases
         = cmd == QLatin1String("newrecordop") && (op == QLatin1String("unlock") || op == QLatin1String("unlockall"));

@@ -90,13 +90,13 @@ private:
     HttpReply recordsByFields(const HttpRequest &req);
     HttpReply patientsByField(const HttpRequest &req);
     HttpReply metaStatus(const HttpRequest &req);
-    // Whether the session may store an image under the name; ahead says
-    // that no page carries the name yet (see the definition).
-    bool mayStoreImageAs(const QString &imageId, bool *ahead = nullptr) const;
+    // Whether the session may store an image under the name (see the
+    // definition).
+    bool mayStoreImageAs(const QString &imageId) const;
     // Whether a name no page carries is one the session may store an image
     // under before its page names it.
     bool mayStoreAhead(const QString &file) const;
-    // Whether the login's images stored ahead of their pages, with a body
+    // Whether the images the login stored that no page names, with a body
     // of the length given, pass what one login may hold.
     bool aheadBoundPassed(qint64 length) const;
     bool carriesImageFile(const StudyFolder &study, const QString &file) const;

@@ -997,20 +997,21 @@ QList<Store::MetaCount> Store::metaCounts(
         bindPoint(bindPoint(s.bind(qint64(study)), from), to).bind(plate).bind(plate);
         while (s.step())
             out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3),
-                s.text(4), s.text(5), s.integer(6) });
+                s.text(4), s.text(5), s.text(6), s.integer(7) });
     };
     if (meta == Meta::Queries) {
         Stmt s(statements,
-            "SELECT pid, visit, plate, vxfield(line, 0), vxfield(line, 14), vxfield(line, 21), count(*) FROM queries"
+            "SELECT pid, visit, plate, vxfield(line, 0), vxfield(line, 14), vxfield(line, 21), vxfield(line, 7),"
+            " count(*) FROM queries"
             " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND (pid, visit, plate)<=(?, ?, ?) AND (?<0 OR plate=?)"
-            " GROUP BY pid, visit, plate, vxfield(line, 0), vxfield(line, 14), vxfield(line, 21)"
+            " GROUP BY pid, visit, plate, vxfield(line, 0), vxfield(line, 14), vxfield(line, 21), vxfield(line, 7)"
             " ORDER BY pid, visit, plate");
         read(s);
     } else {
         Stmt s(statements,
-            "SELECT pid, visit, plate, vxfield(line, 0), '', '', count(*) FROM reasons"
+            "SELECT pid, visit, plate, vxfield(line, 0), '', '', vxfield(line, 7), count(*) FROM reasons"
             " WHERE study=? AND (pid, visit, plate)>(?, ?, ?) AND (pid, visit, plate)<=(?, ?, ?) AND (?<0 OR plate=?)"
-            " GROUP BY pid, visit, plate, vxfield(line, 0) ORDER BY pid, visit, plate");
+            " GROUP BY pid, visit, plate, vxfield(line, 0), vxfield(line, 7) ORDER BY pid, visit, plate");
         read(s);
     }
     return out;

@@ -187,15 +187,17 @@ public:
     // field (and problem) order.
     QList<Row> metaLines(Meta meta, unsigned study, const KeyPoint &from, const KeyPoint &to, qint64 plate);
     // The same lines counted in one grouped read: per page, per status
-    // (the line's first field), problem (its fifteenth) and use (its
-    // twenty-second), as the line holds them; reasons have no problem or
-    // use, and count by status alone.
+    // (the line's first field), problem (its fifteenth), use (its
+    // twenty-second) and field (its eighth, which the reader's rights ask),
+    // as the line holds them; reasons have no problem or use, and count by
+    // status and field.
     struct MetaCount
     {
         RecordKeys keys;
         QString status;
         QString problem;
         QString use;
+        QString field;
         qint64 count = 0;
     };
     QList<MetaCount> metaCounts(Meta meta, unsigned study, const KeyPoint &from, const KeyPoint &to, qint64 plate);

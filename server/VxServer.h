@@ -131,10 +131,10 @@ public:
     int signInWait(const QString &login);
     void signInOutcome(const QString &login, bool good);
 
-    // The images a login stored under names no page carried then (a
-    // client stores a page's image just before the save that names it):
-    // at most mostImagesAhead of them, of mostBytesAhead in all, are held
-    // at once.
+    // The images a login stored (a client stores a page's image just
+    // before the save that names it; a page may name it first) that no
+    // page was seen to name since: at most mostImagesAhead of them that no
+    // page names, of mostBytesAhead in all, are held at once.
     struct AheadImage
     {
         unsigned study = 0;

@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(fetch(false, 3).status, 404);
 
         // The site user gets neither the internal query, nor 1002's page
-        // above its levels, nor the masked weight's value.
+        // above its levels, nor the query on the masked weight.
         auto s = open(nettest::siteUser, QStringLiteral("Site254go"));
         QVERIFY(s);
         db = s->session.db.get();
@@ -518,13 +518,12 @@ private slots:
         QCOMPARE(r.status, 200);
         QVERIFY(QcListCommon::uncompressList(r.body, text));
         lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 4);
         for (const QString &l : lines) {
             const QC_record q(l);
             QVERIFY(q.usage != 2);
             QVERIFY(q.pid != 1002);
-            if (q.plate == 2)
-                QVERIFY(q.value.isEmpty());
+            QVERIFY(q.plate != 2);
         }
     }
 

@@ -21,8 +21,10 @@ class SearchPassesTest : public QObject
     // 250 patients of site 1 (1100-1349), visits 101-110 of plate 2, more
     // pages than two batches of a pass hold: page i is patient 1100 + i / 10
     // at visit 101 + i % 10. Every third page has a query (status (i / 3) %
-    // 6, problem i % 5 + 1, internal when i % 7 is 0), every fourth a reason
-    // (status i % 3 + 1).
+    // 6, problem i % 5 + 1, internal when i % 7 is 0, on the masked weight
+    // when i is even and on the pain score otherwise), every fourth a reason
+    // (status i % 3 + 1, on the hidden systolic pressure when i % 8 is 0 and
+    // on the pain score otherwise).
     static constexpr int pages = 2500;
     // The rows of the demo's own pages, which a pass may read besides.
     qint64 demoRows = 0;
@@ -31,6 +33,8 @@ class SearchPassesTest : public QObject
     static int queryStatus(int i) { return (i / 3) % 6; }
     static bool internalQuery(int i) { return i % 7 == 0; }
     static bool hasReason(int i) { return i % 4 == 0; }
+    static bool blindedQuery(int i) { return i % 2 == 0; }
+    static bool blindedReason(int i) { return i % 8 == 0; }
 
     static QList<QByteArray> lines(const QByteArray &body)
     {
@@ -91,16 +95,18 @@ private slots:
             + "|', '0000/0000000' FROM n;"
               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 3 FROM n WHERE i + 3 < "
             + QByteArray::number(pages)
-            + ") INSERT INTO queries SELECT 254, 1100 + i / 10, 101 + i % 10, 2, 8, i % 5 + 1,"
+            + ") INSERT INTO queries SELECT 254, 1100 + i / 10, 101 + i % 10, 2, 8 + 2 * (i % 2), i % 5 + 1,"
               " ((i / 3) % 6) || '|1|0000/0000000|254|2|' || (101 + i % 10) || '|' || (1100 + i / 10)"
-              " || '|6|1||||Weight (kg)|72|' || (i % 5 + 1) || '|1|Please confirm|Note|"
+              " || CASE WHEN i % 2 = 0 THEN '|6|1||||Weight (kg)|72|' ELSE '|8|1||||Pain score|35|' END"
+              " || (i % 5 + 1) || '|1|Please confirm|Note|"
             + stamp + "|" + stamp
             + "||' || CASE WHEN i % 7 = 0 THEN 2 ELSE 1 END || '|' FROM n;"
               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 4 FROM n WHERE i + 4 < "
             + QByteArray::number(pages)
-            + ") INSERT INTO reasons SELECT 254, 1100 + i / 10, 101 + i % 10, 2, 9,"
+            + ") INSERT INTO reasons SELECT 254, 1100 + i / 10, 101 + i % 10, 2,"
+              " CASE WHEN i % 8 = 0 THEN 9 ELSE 10 END,"
               " (i % 3 + 1) || '|1|0000/0000000|254|2|' || (101 + i % 10) || '|' || (1100 + i / 10)"
-              " || '|7|OTH|Checked|"
+              " || CASE WHEN i % 8 = 0 THEN '|7' ELSE '|8' END || '|OTH|Checked|"
             + stamp + "|" + stamp
             + "|' FROM n;"
               // 40 MB of plate 3 pages at site 2, for the memory a search
@@ -127,23 +133,23 @@ private slots:
     void statusCountsEveryBatch_data()
     {
         QTest::addColumn<QString>("login");
-        QTest::newRow("monitor sees internal queries") << QStringLiteral("monitor");
+        QTest::newRow("monitor sees internal queries and blinded fields") << QStringLiteral("monitor");
         QTest::newRow("site user does not") << QStringLiteral("siteuser");
     }
     void statusCountsEveryBatch()
     {
         QFETCH(QString, login);
-        const bool internal = login == QLatin1String("monitor");
+        const bool all = login == QLatin1String("monitor");
         QList<int> want(10, 0);
         QMap<int, int> problems;
         for (int i = 0; i < pages; ++i) {
             ++want[2];
-            if (hasQuery(i) && (internal || !internalQuery(i))) {
+            if (hasQuery(i) && (all || (!internalQuery(i) && !blindedQuery(i)))) {
                 const int st = queryStatus(i);
                 ++want[st == 0 ? 4 : st <= 2 ? 5 : 6];
                 ++problems[i % 5 + 1];
             }
-            if (hasReason(i))
+            if (hasReason(i) && (all || !blindedReason(i)))
                 ++want[i % 3 == 2 ? 7 : i % 3 == 1 ? 8 : 9];
         }
         auto c = session(server, login);
@@ -201,7 +207,8 @@ private slots:
         QVERIFY(seen.contains("5000/1") && seen.contains("18446744073709551615/1"));
 
         // The site's query listing: the site user's leaves out the internal
-        // queries and blanks the masked weight they report.
+        // queries and those on the masked weight, its reasons those on the
+        // hidden pressure.
         auto site = session(server, QStringLiteral("siteuser"));
         QVERIFY(site);
         const VxReply qcs = site->get("/DEdid?cmd=qcs&site=1");
@@ -212,16 +219,19 @@ private slots:
             if (!ours(f, 6))
                 continue;
             listed.append(int(f.at(6).toInt() - 1100) * 10 + f.at(5).toInt() - 101);
-            QCOMPARE(f.value(13), QByteArray());
+            QCOMPARE(f.value(13), QByteArray("35"));
         }
         QList<int> want;
-        for (int i = 0; i < pages; ++i)
-            if (hasQuery(i) && !internalQuery(i))
+        int reasonsShown = 0;
+        for (int i = 0; i < pages; ++i) {
+            if (hasQuery(i) && !internalQuery(i) && !blindedQuery(i))
                 want.append(i);
+            reasonsShown += hasReason(i) && !blindedReason(i);
+        }
         QCOMPARE(listed, want);
         const VxReply why = site->get("/DEdid?cmd=reasons&site=1");
         QCOMPARE(why.status, 200);
-        QCOMPARE(oursIn(why.body, 6), pages / 4);
+        QCOMPARE(oursIn(why.body, 6), reasonsShown);
     }
 
     // A search of one patient, and the patients of the error-monitor site

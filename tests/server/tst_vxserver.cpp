@@ -950,7 +950,9 @@ private slots:
         QCOMPARE(site->get("/DEdid?cmd=lock&id=2001").status, 403);
         QCOMPARE(site->get("/DEdid?cmd=reclist&id=2001").status, 404);
         QCOMPARE(site->get("/DEdid?cmd=ptlist&site=2").status, 404);
-        QCOMPARE(site->get("/DEdid?cmd=ptlist&site=1").body, QByteArray("1001|3|\n1002|1|\n"));
+        // 1002's only page lies above the user's levels: its status tells
+        // nothing of it.
+        QCOMPARE(site->get("/DEdid?cmd=ptlist&site=1").body, QByteArray("1001|3|\n1002|0|\n"));
 
         // A page above the user's get levels comes back hidden (status 9,
         // no values, no queries).

@@ -469,7 +469,13 @@ private slots:
         const QByteArray siteQcs = qUncompress(site->get("/DEdid?cmd=qcs&site=all&compress").body);
         QVERIFY(monQcs.contains("Initials differ"));
         QVERIFY(!siteQcs.contains("Initials differ"));
-        QVERIFY(siteQcs.contains("Please confirm the weight"));
+        // The query on the masked weight, and the reason on the hidden
+        // pressure, are the monitor's alone too.
+        QVERIFY(monQcs.contains("Please confirm the weight"));
+        QVERIFY(!siteQcs.contains("Please confirm the weight"));
+        QVERIFY(siteQcs.contains("Start date lies before the visit date"));
+        QVERIFY(all.contains("Measured twice"));
+        QVERIFY(!blind.contains("Measured twice") && !blind.contains("Please confirm the weight"));
         // Canned program output comes back as the file holds it.
         QCOMPARE(qUncompress(mon->get("/DEdid?cmd=run&&type=vxreport&name=VX_ATmods&param=-p%201001&compress").body),
             seedFile("studies/254/reports/vxreport/VX_ATmods"));

@@ -2,6 +2,8 @@
 #include "OstTest.h"
 #include "TaskFixture.h"
 
+#include "app/menus/QueryMenu.h"
+#include "qc/gui/QueryForm.h"
 #include "status/StatusForm.h"
 #include "status/StatusMatrix.h"
 #include "status/StatusWidget.h"
@@ -9,6 +11,7 @@
 #include "widgets/ModalSeam.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +143,47 @@ private slots:
         QCOMPARE(goTo.size(), 1);
         QCOMPARE(goTo.at(0).at(0).toInt(), tab);
         QCOMPARE(s.task->statusCategory, tab == 3 ? 0 : 4);
+    }
+
+    // The site user's Status tab counts the queries its Queries tab lists:
+    // the query on the masked weight is in neither, so the count tells of
+    // no value out of range that the user may not see.
+    void theSiteUsersCountsAreOfTheQueriesItsTabLists()
+    {
+        TaskSession s;
+        QVERIFY(s.open(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        StatusForm status(nullptr);
+        status.setStudy(s.study.get(), s.task.get());
+        status.slotUpdate();
+        QVERIFY(status.msgLbl->text().startsWith(QStringLiteral("Last update: ")));
+        const StatusMatrix *m = status.statusWidget->matrix;
+
+        QMenuBar bar;
+        QueryMenu menu(&bar);
+        QueryForm queries(&menu);
+        queries.setStudy(s.study.get(), s.task.get());
+        QTreeWidgetItem *site = nullptr;
+        for (int i = 0; i < queries.tree()->topLevelItemCount() && !site; ++i)
+            if (queries.tree()->topLevelItem(i)->text(QueryForm::COL_KEY).toInt() == 1)
+                site = queries.tree()->topLevelItem(i);
+        QVERIFY2(site, "the site user's site 1 in the Queries tab");
+        queries.slotAboutToExpand(site);
+        QVERIFY2(queries.tree()->isItemExpanded(site), "site 1's queries fetched");
+        // Every query of the site the tab lists is counted, by its status.
+        int byStatus[3] = {};
+        for (int i = 0; i < site->childCount(); ++i) {
+            const int st = site->child(i)->text(QueryForm::COL_STATUS).toInt();
+            ++byStatus[st == 0 ? 0 : st == 1 || st == 2 || st == 6 ? 1 : 2];
+        }
+        QCOMPARE(m->qcCntStatus(0), byStatus[0]);
+        QCOMPARE(m->qcCntStatus(1), byStatus[1]);
+        QCOMPARE(m->qcCntStatus(2), byStatus[2]);
+        // The tab opens on the outstanding queries: those the unresolved
+        // count counts.
+        QCOMPARE(queries.shownQueryCount(), m->qcCntStatus(1));
+        const QString said = queries.messageLabel()->text();
+        QVERIFY2(said.startsWith(QStringLiteral("Site 1 - %1 outstanding queries").arg(m->qcCntStatus(1))),
+            qPrintable(said));
     }
 
     void aSiteLimitsTheCounts()

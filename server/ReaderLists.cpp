@@ -1,0 +1,40 @@
+#include "ReaderLists.h"
+
+#include "Permissions.h"
+#include "StudyFolder.h"
+
+namespace {
+
+// Whether the row reads the value of the numbered field (the record line's
+// position less 2) of a page of the plate.
+bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field)
+{
+    if (row.blinded)
+        return true;
+    bool ok = false;
+    const int number = field.toInt(&ok);
+    return ok ? !study.isBlindedField(plate, number + 2) : !study.showsBlindedValues(plate);
+}
+
+} // namespace
+
+const PermRow *readsPage(const PermRow *row, uint level)
+{
+    return row && row->getLevels.contains(level) ? row : nullptr;
+}
+
+bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView status, QStringView use,
+    QStringView field)
+{
+    return Permissions::seesQuery(row, status.toInt(), use.toInt()) && readsFieldOf(study, plate, row, field);
+}
+
+bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, const QStringList &query)
+{
+    return listsQuery(study, plate, row, query.value(0), query.value(21), query.value(7));
+}
+
+bool listsReason(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field)
+{
+    return readsFieldOf(study, plate, row, field);
+}
