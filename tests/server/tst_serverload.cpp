@@ -2,6 +2,7 @@
 #include "ServerFixture.h"
 #include "VxServerTest.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -228,9 +229,9 @@ class VxServerLargeReplies : public VxServerTest
             socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
             return socket.waitForEncrypted(5000);
         }
-        void send(const QByteArray &target)
+        void send(const QByteArray &target, const QByteArray &headers = QByteArray())
         {
-            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + headers + "\r\n");
             socket.flush();
         }
         // Reads for ms milliseconds, at most bytesPerSecond.
@@ -330,6 +331,39 @@ private slots:
         QCOMPARE(replies.at(2).contentType, QByteArray("vessaro/exportplate"));
         QVERIFY(replies.at(2).body.count('\n') >= pages);
         QCOMPARE(replies.at(3).contentType, QByteArray("vessaro/heartbeat"));
+    }
+
+    // An export of many pieces asked with "Connection: close": the client
+    // gets every byte of it, then the close, however slowly it reads.
+    void aClosingRequestGetsItsWholeReplyFirst()
+    {
+        SlowReader reader;
+        QVERIFY(reader.open(server.port()));
+        reader.send("/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
+        reader.send("/DEdid?cmd=setstudy&study=254");
+        reader.send("/DEdid?cmd=exportplate&plate=2", "Connection: close\r\n");
+        // A slow start, so that the server has pieces left when it would
+        // close; then all the rest as it comes.
+        reader.readFor(1000, 256 * 1024);
+        reader.socket.setReadBufferSize(0);
+        QDeadlineTimer deadline(60000);
+        while (reader.socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            reader.socket.waitForReadyRead(100);
+            reader.got += reader.socket.readAll();
+        }
+        reader.got += reader.socket.readAll();
+        if (reader.socket.state() == QAbstractSocket::ConnectedState)
+            QFAIL("the server kept the connection open after the reply to a Connection: close request");
+        const QList<VxReply> replies = repliesIn(reader.got);
+        const qsizetype head = reader.got.indexOf("vessaro/exportplate");
+        QVERIFY2(replies.size() == 3,
+            qPrintable(QStringLiteral("the connection closed after %1 bytes of the export's reply, %2 replies whole")
+                           .arg(head < 0 ? 0 : reader.got.size() - head)
+                           .arg(replies.size())));
+        QCOMPARE(replies.at(2).contentType, QByteArray("vessaro/exportplate"));
+        QVERIFY(replies.at(2).body.size() > 512 * 1024);
+        QVERIFY(replies.at(2).body.count('\n') >= pages);
+        QVERIFY(replies.at(2).body.endsWith('\n'));
     }
 };
 OST_TEST(VxServerLargeReplies)
