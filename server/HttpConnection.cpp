@@ -2,6 +2,7 @@
 
 #include "VxServer.h"
 
+#include <QFile>
 #include <QSslSocket>
 
 namespace {
@@ -170,9 +171,11 @@ qint64 HttpConnection::unwritten() const
     return socket->bytesToWrite() + socket->encryptedBytesToWrite() + outgoingBytes;
 }
 
+// A stored file going out holds the next requests too: a connection keeps
+// one file open at most, however many it asks for.
 bool HttpConnection::repliesWaiting() const
 {
-    return unwritten() > maxUnwritten;
+    return unwritten() > maxUnwritten || filesSending > 0;
 }
 
 // The client takes its replies: its next requests are read once the
@@ -418,11 +421,23 @@ void HttpConnection::finish(const HttpReply &reply, bool close)
     if (closing)
         return;
     // The body is shared, not copied: it is held here until it is sent.
-    for (const QByteArray &part : { reply.header(!close), reply.body })
-        if (!part.isEmpty()) {
-            outgoing.push_back(part);
-            outgoingBytes += part.size();
-        }
+    Outgoing head;
+    head.bytes = reply.header(!close);
+    outgoingBytes += head.bytes.size();
+    outgoing.push_back(std::move(head));
+    if (reply.file) {
+        Outgoing body;
+        body.file = reply.file;
+        body.fileLeft = reply.fileLength;
+        outgoingBytes += body.fileLeft;
+        ++filesSending;
+        outgoing.push_back(std::move(body));
+    } else if (!reply.body.isEmpty()) {
+        Outgoing body;
+        body.bytes = reply.body;
+        outgoingBytes += body.bytes.size();
+        outgoing.push_back(std::move(body));
+    }
     if (close) {
         closing = true;
         limit.stop();
@@ -436,14 +451,33 @@ void HttpConnection::sendMore()
     if (ended)
         return;
     while (!outgoing.empty() && socket->bytesToWrite() + socket->encryptedBytesToWrite() < socketRoom) {
-        const QByteArray &first = outgoing.front();
-        const qint64 wrote
-            = socket->write(first.constData() + sentOfFirst, qMin<qsizetype>(piece, first.size() - sentOfFirst));
-        if (wrote <= 0)
-            break;
-        sentOfFirst += qsizetype(wrote);
-        outgoingBytes -= wrote;
-        if (sentOfFirst == first.size()) {
+        Outgoing &first = outgoing.front();
+        bool done = false;
+        if (first.file) {
+            const QByteArray chunk = first.file->read(qMin<qint64>(piece, first.fileLeft));
+            // A file that gives less than its reply's length said (cut short
+            // in place) cannot end its reply: the connection ends with it.
+            if (chunk.isEmpty() || socket->write(chunk) != chunk.size()) {
+                closing = true;
+                socket->abort();
+                end();
+                return;
+            }
+            first.fileLeft -= chunk.size();
+            outgoingBytes -= chunk.size();
+            done = first.fileLeft == 0;
+        } else {
+            const qint64 wrote = socket->write(
+                first.bytes.constData() + sentOfFirst, qMin<qsizetype>(piece, first.bytes.size() - sentOfFirst));
+            if (wrote <= 0)
+                break;
+            sentOfFirst += qsizetype(wrote);
+            outgoingBytes -= wrote;
+            done = sentOfFirst == first.bytes.size();
+        }
+        if (done) {
+            if (first.file)
+                --filesSending;
             outgoing.pop_front();
             sentOfFirst = 0;
         }
@@ -528,6 +562,7 @@ void HttpConnection::end()
     // What was not sent goes with the connection.
     outgoing.clear();
     outgoingBytes = 0;
+    filesSending = 0;
     server->connectionEnded(*this);
     server->sessionEnded(state);
     deleteLater();

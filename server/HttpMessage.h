@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+class QFile;
 class QObject;
 
 // The most a request body may hold, as sent and once inflated: signed in,
@@ -93,10 +94,36 @@ struct HttpReply
     // then to be compressed (the request asked "compress").
     std::shared_ptr<ReplyWork> work;
     bool compressWhenDone = false;
+    // A body sent from a stored file as the client takes it, a piece at a
+    // time, never read whole: the file as it stood when the reply was made
+    // (it stays open, so a file put in its place meanwhile is not seen), and
+    // its length then.
+    std::shared_ptr<QFile> file;
+    qint64 fileLength = 0;
+    // Files up to this size are read at once.
+    static constexpr qint64 readAtOnce = 256 * 1024;
+
+    qint64 bodyLength() const { return file ? fileLength : body.size(); }
+    // The stored file as the body: false when it cannot be opened.
+    bool setFileBody(const QString &path);
+    // The stored file as a reply that goes as stored; 404 with the reason
+    // missing when it cannot be opened.
+    static HttpReply stored(const QByteArray &kind, const QString &path, const QByteArray &missing);
+    // Reads a file body whole into the body (one that must be whole to go,
+    // as a compressed one): false when the file gives less than it held.
+    bool readFileBody();
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());
     // The status line and headers alone, the blank line that ends them
     // included: the body goes after them as it is.
     QByteArray header(bool keepAlive) const;
+};
+
+// A reply whose stored file must be whole in memory before it goes (it is
+// to be compressed): the file is read at the work's step.
+class WholeFileRead : public ReplyWork
+{
+public:
+    bool step(HttpReply &reply) override;
 };
