@@ -386,7 +386,7 @@ HttpReply Commands::run(const HttpRequest &original)
     // A reply whose work goes on is compressed once it is whole, and so is
     // a stored file, once it is read whole.
     if (req.has(QStringLiteral("compress")) && reply.file && !reply.work)
-        reply.work = std::make_shared<WholeFileRead>();
+        reply.work = std::make_shared<WholeFileRead>(reply.fileLength);
     if (req.has(QStringLiteral("compress")) && reply.work)
         reply.compressWhenDone = true;
     else if (req.has(QStringLiteral("compress")))

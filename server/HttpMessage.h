@@ -72,16 +72,22 @@ public:
     virtual ~ReplyWork() = default;
     // Does the next slice; true once the reply is whole.
     virtual bool step(HttpReply &reply) = 0;
-    // Work that goes on off the server's thread calls resume (on the
-    // server's thread, while context lives) once its next step would finish
-    // it, and answers true: the connection waits for that instead of
-    // stepping again at once.
+    // Work that waits for something (its job off the server's thread, its
+    // turn) calls resume (on the server's thread, while context lives) once
+    // its next step may go on, and answers true: the connection waits for
+    // that instead of stepping again at once.
     virtual bool resumes(QObject *context, std::function<void()> resume)
     {
         Q_UNUSED(context);
         Q_UNUSED(resume);
         return false;
     }
+    // The bytes of body the work holds so far, or will hold once its next
+    // step is done: what its login's share of replies counts of it.
+    virtual qint64 bodySoFar() const { return 0; }
+    // The work waits where it stands until its login's replies drain: it
+    // gives back what it holds of its turn among the login's work.
+    virtual void pauses() { }
 };
 
 struct HttpReply
@@ -121,9 +127,17 @@ struct HttpReply
 };
 
 // A reply whose stored file must be whole in memory before it goes (it is
-// to be compressed): the file is read at the work's step.
+// to be compressed): the file is read at the work's step, which waits, as a
+// build does, while its login's replies fill their share.
 class WholeFileRead : public ReplyWork
 {
 public:
+    explicit WholeFileRead(qint64 length)
+        : length(length)
+    { }
     bool step(HttpReply &reply) override;
+    qint64 bodySoFar() const override { return length; }
+
+private:
+    qint64 length = 0;
 };

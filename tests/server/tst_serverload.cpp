@@ -207,12 +207,16 @@ OST_TEST(VxServerPlateQueries)
 // Large replies go out a piece at a time and are let go once sent: the
 // connections that took one hold nothing of it, in request order on a
 // keep-alive connection with requests pipelined, and a client that reads
-// slowly gets it whole. A stored file goes from disk as it is taken.
+// slowly gets it whole. A stored file goes from disk as it is taken, and
+// the replies a login's connections leave unread hold its share of the
+// server and one reply more, however many ask.
 class VxServerLargeReplies : public VxServerTest
 {
     Q_OBJECT
 
     static constexpr int pages = 150000;
+    // What a login's replies hold before its large ones wait.
+    static constexpr qint64 loginShare = 16 * 1024 * 1024;
     // A sanitizer keeps freed memory back, so the server's peak tells
     // nothing of what it holds in the sanitizer build.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -477,6 +481,95 @@ private slots:
         QVERIFY(stored.body == document);
         mon->send("GET", "/DEdid?cmd=exportplate&plate=2");
         QVERIFY(mon->read(60000).body.count('\n') >= pages);
+    }
+
+    // Six connections of the monitor ask for the plate's export at once and
+    // read: each gets it whole, in turn. Then fourteen each ask for it and
+    // read nothing: the exports they leave unread hold the monitor's
+    // share of the server and an export or two more. Meanwhile another
+    // connection of the monitor reads its records and its site's patients,
+    // and the reviewer pipelines exports and a heartbeat and gets every reply
+    // whole and in order. The monitor's own export waits for its share: a
+    // save to a page it has gone by is not in it, one to a page ahead is,
+    // and it comes whole once the unread connections close.
+    void unreadExportsHoldTheirLoginsShare()
+    {
+        const QByteArray plate = "/DEdid?cmd=exportplate&plate=2";
+        // Six connections that ask at once, whose exports together pass the
+        // share, and read: each gets its export whole.
+        std::vector<std::unique_ptr<VxHttpClient>> readers;
+        for (int i = 0; i < 6; ++i) {
+            readers.push_back(session(server, QStringLiteral("monitor")));
+            QVERIFY(readers.back());
+            readers.back()->send("GET", plate);
+        }
+        QList<VxReply> wholes;
+        for (auto &r : readers) {
+            wholes.append(r->read(30000));
+            QVERIFY2(wholes.last().received,
+                qPrintable(QStringLiteral("export %1 of six asked at once did not come").arg(wholes.size())));
+        }
+        const VxReply whole = wholes.first();
+        QCOMPARE(whole.status, 200);
+        for (int i = 0; i < wholes.size(); ++i)
+            QVERIFY2(wholes.at(i).body == whole.body, qPrintable(QStringLiteral("export %1 came short").arg(i + 1)));
+        for (std::size_t i = 2; i < readers.size(); ++i)
+            readers[i]->close();
+        readers.resize(2);
+        VxHttpClient *mon = readers.at(0).get();
+        VxHttpClient *writer = readers.at(1).get();
+        const qint64 pid = server.processId();
+        QVERIFY(resetPeak(pid));
+        const qint64 start = peakKiB(pid, "VmRSS:");
+        std::vector<std::unique_ptr<SlowReader>> idle;
+        for (int i = 0; i < 14; ++i) {
+            idle.push_back(unreading(QStringLiteral("monitor"), plate));
+            QVERIFY2(idle.back(), "a monitor connection could not sign in");
+        }
+        const qint64 grown = settledGrowthKiB(start);
+        QVERIFY2(!peakTells || grown * 1024 < loginShare + 3 * whole.body.size(),
+            qPrintable(QStringLiteral("%1 KiB grown with 14 unread exports of %2 KiB")
+                           .arg(grown)
+                           .arg(whole.body.size() / 1024)));
+
+        QCOMPARE(mon->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 200);
+        QCOMPARE(mon->get("/DEdid?cmd=ptlist&site=1").status, 200);
+        auto rev = session(server, QStringLiteral("reviewer"));
+        QVERIFY(rev);
+        for (const QByteArray &ask : { plate, QByteArray("/DEdid?cmd=heartbeat"), QByteArray(plate + "&compress") })
+            rev->send("GET", ask);
+        const VxReply first = rev->read(60000);
+        const VxReply beat = rev->read(60000);
+        const VxReply packed = rev->read(60000);
+        QVERIFY2(first.received && beat.received && packed.received, "a reply of the reviewer's did not come");
+        QCOMPARE(first.contentType, QByteArray("vessaro/exportplate"));
+        QVERIFY(first.body.count('\n') >= pages);
+        QCOMPARE(beat.contentType, QByteArray("vessaro/heartbeat"));
+        QVERIFY(qUncompress(packed.body) == first.body);
+
+        mon->send("GET", plate);
+        QTest::qWait(1000);
+        const auto save = [&](int patient) {
+            const QByteArray id = QByteArray::number(patient);
+            return writer
+                ->post("/DEdid?cmd=putrecord&id=" + id + "&visit=1&plate=2",
+                    "d|2|1|0000/0000000|254|2|1|" + id + "|05/11/2026|99.9|128|35|0|2|monitor 26/11/02 10:00:00|*|\r\n")
+                .status;
+        };
+        const QByteArray behind = "|500001|05/11/2026|99.9|";
+        const QByteArray ahead = "|" + QByteArray::number(500000 + pages) + "|05/11/2026|99.9|";
+        QCOMPARE(save(500001), 200);
+        QCOMPARE(save(500000 + pages), 200);
+        QVERIFY2(!mon->read(1000).received, "the monitor's export came while its share was full");
+        idle.clear();
+        const VxReply waited = mon->read(30000);
+        QVERIFY2(waited.received, "the monitor's export did not come once its unread connections closed");
+        QVERIFY(waited.body.count('\n') >= pages);
+        QVERIFY(!waited.body.contains(behind));
+        QVERIFY(waited.body.contains(ahead));
+        mon->send("GET", plate);
+        const VxReply next = mon->read(30000);
+        QVERIFY(next.body.contains(behind) && next.body.contains(ahead));
     }
 };
 OST_TEST(VxServerLargeReplies)
