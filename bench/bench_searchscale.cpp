@@ -15,7 +15,11 @@
 //    peak at most 100 MB above its size at rest, before any search ran);
 //  - the server's memory after three connections each took the largest
 //    export (plain and compressed) and stay open, against the export's
-//    size (at most a quarter of it): a reply is let go once sent.
+//    size (at most a quarter of it): a reply is let go once sent;
+//  - the server's peak while 16 connections of one login each ask for that
+//    export and read nothing, against the export's size: their replies
+//    hold the login's share (16 MiB) and one export more, at most three
+//    exports' size where they held sixteen.
 
 #include "BenchSeed.h"
 #include "BenchServer.h"
@@ -24,6 +28,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -95,9 +100,9 @@ void BM_SearchScale(benchmark::State &state)
         if (!dir.isValid() || !trial::writeTrialSeed(seed)
             || !server.start(seed, dir.path() + QStringLiteral("/data"))) {
             state.SkipWithError("the trial store could not be made");
-            for (const char *row :
-                { "one-patient search", "3-patient site ptlist", "2-page plate exportplate", "study status",
-                    "getrecord under 8 searches", "memory under 8 searches", "memory after 3 exports" })
+            for (const char *row : { "one-patient search", "3-patient site ptlist", "2-page plate exportplate",
+                     "study status", "getrecord under 8 searches", "memory under 8 searches", "memory after 3 exports",
+                     "memory with 16 unread exports" })
                 benchSummary(row, "-", "-", 0, 1);
             return;
         }
@@ -272,6 +277,51 @@ void BM_SearchScale(benchmark::State &state)
             BenchFigure("%.1f MB (the export)", exportMb).text,
             exported && exportBytes > 0 && beforeExports > 0 && afterExports > 0 ? qMax(heldMb, 0.01) / exportMb : 0,
             0.25);
+
+        // The login's connections close (the server may take a moment
+        // to see it), then 16 of its connections each ask for the export and
+        // take nothing of it: Qt holds 16 KiB of each, the rest waits in the
+        // network. The server's peak once it has done what it will (its
+        // peak steady for a second), above its size before, against the
+        // export's size.
+        searchers.clear();
+        takers.clear();
+        reader.socket.abort();
+        trial.socket.abort();
+        std::vector<std::unique_ptr<bench::BareConnection>> unread;
+        for (auto t0 = std::chrono::steady_clock::now();
+             unread.size() < 16 && seconds(t0, std::chrono::steady_clock::now()) < 30;) {
+            auto c = std::make_unique<bench::BareConnection>();
+            if (c->open(server.port, login, password, 254))
+                unread.push_back(std::move(c));
+        }
+        QFile unreadReset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+        const bool unreadPeakReset = unreadReset.open(QIODevice::WriteOnly) && unreadReset.write("5") == 1;
+        unreadReset.close();
+        const qint64 beforeUnread = bench::statusKb(QString::number(pid), "VmRSS");
+        for (auto &c : unread) {
+            c->socket.setReadBufferSize(16 * 1024);
+            c->socket.write(get(*c, "exportplate&plate=2"));
+            c->socket.flush();
+        }
+        qint64 unreadPeak = -1;
+        for (int i = 0; i < 30; ++i) {
+            QThread::msleep(1000);
+            const qint64 now = bench::statusKb(QString::number(pid), "VmHWM");
+            if (now == unreadPeak)
+                break;
+            unreadPeak = now;
+        }
+        const double unreadMb = double(unreadPeak - beforeUnread) / 1024;
+        std::printf("16 unread exports of plate 2 (%zu connections asked): %.1f MB above the server's size before\n",
+            unread.size(), unreadMb);
+        benchSummary("memory with 16 unread exports", BenchFigure("%.1f MB peak", unreadMb).text,
+            BenchFigure("%.1f MB (the export)", exportMb).text,
+            unread.size() == 16 && unreadPeakReset && exportBytes > 0 && beforeUnread > 0 && unreadPeak > 0
+                ? qMax(unreadMb, 0.01) / exportMb
+                : 0,
+            3);
+        unread.clear();
     }
 }
 

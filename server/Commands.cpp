@@ -384,7 +384,10 @@ HttpReply Commands::run(const HttpRequest &original)
     HttpReply reply;
     if (!gateRefusal(req, service, reply))
         reply = dispatch(req, service);
-    // A reply whose work goes on is compressed once it is whole.
+    // A reply whose work goes on is compressed once it is whole, and so is
+    // a stored file, once it is read whole.
+    if (req.has(QStringLiteral("compress")) && reply.file && !reply.work)
+        reply.work = std::make_shared<WholeFileRead>(reply.fileLength);
     if (req.has(QStringLiteral("compress")) && reply.work)
         reply.compressWhenDone = true;
     else if (req.has(QStringLiteral("compress")))
@@ -906,10 +909,10 @@ HttpReply Commands::resetPassword(const HttpRequest &req)
 HttpReply Commands::broadcast(const HttpRequest &req)
 {
     const QString type = req.value(QStringLiteral("type"));
-    QFile f(server.dataDir() + QStringLiteral("/broadcast/") + type + QStringLiteral(".html"));
-    if (!StudyFolder::isSafeName(type) || !f.open(QIODevice::ReadOnly))
+    if (!StudyFolder::isSafeName(type))
         return HttpReply::make(kind, 404, "No broadcast of this type");
-    return HttpReply::make(kind, 200, "OK", f.readAll());
+    return HttpReply::stored(kind, server.dataDir() + QStringLiteral("/broadcast/") + type + QStringLiteral(".html"),
+        "No broadcast of this type");
 }
 
 // ---- studies --------------------------------------------------------------
@@ -1294,17 +1297,19 @@ bool coverBoxes(QByteArray &bytes, QString &format, const QList<PlateBoxes> &pla
 HttpReply Commands::image(const HttpRequest &req)
 {
     const QString id = req.value(QStringLiteral("imageid"));
-    QByteArray bytes;
+    QString path;
     QString format;
     // The right is asked first: a name the user may not read gets the same
     // answer whether an image is stored under it or not, so the answer
     // never tells when one arrives.
     if (!maySeeImage(id))
         return HttpReply::make("image/png", 403, "No permission on this image");
-    if (!current->image(id, req.has(QStringLiteral("hdimage")), bytes, format))
+    if (!current->imageFile(id, req.has(QStringLiteral("hdimage")), path, format))
         return HttpReply::make("image/png", 404, "No such image");
+    // An image that goes as stored is sent from disk as the client takes it.
+    const auto asStored = [&] { return HttpReply::stored("image/" + format.toUtf8(), path, "No such image"); };
     if (id.startsWith(QLatin1Char('$')))
-        return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+        return asStored();
     // A page image shows its fields' values as they were written: a user who
     // may not see the masked and hidden ones gets their boxes covered. The
     // documents a record carries (PDF, DICOM, sound, film) are no page image
@@ -1315,7 +1320,7 @@ HttpReply Commands::image(const HttpRequest &req)
         raster = raster.left(dot);
     const QList<unsigned> plates = platesToCover(raster);
     if (plates.isEmpty())
-        return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+        return asStored();
     // What cannot be covered is not shown: a page whose image is a PDF or
     // another document has no boxes to fill.
     static const QStringList pageFormats = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("bmp"),
@@ -1328,7 +1333,10 @@ HttpReply Commands::image(const HttpRequest &req)
     // user's pages take their turns.
     HttpReply reply = HttpReply::make("image/png");
     reply.work = std::make_shared<PooledReply>(
-        server.workers(), session.login, [study = *current, plates, bytes, format]() mutable {
+        server.workers(), session.login, [study = *current, plates, path, format]() mutable {
+            QByteArray bytes;
+            if (!readFile(path, bytes))
+                return HttpReply::make("image/png", 404, "No such image");
             QList<PlateBoxes> boxes;
             for (unsigned plate : plates)
                 boxes.append({ study.pageSize(plate), study.blindedBoxes(plate), !study.blindedBoxesUnknown(plate) });
@@ -1341,12 +1349,13 @@ HttpReply Commands::image(const HttpRequest &req)
 
 HttpReply Commands::lookupTable(const HttpRequest &req)
 {
+    const QString key = req.value(QStringLiteral("key"));
+    if (key.isEmpty())
+        return HttpReply::stored(
+            kind, current->lookupTableFile(req.value(QStringLiteral("name"))), "No such lookup table");
     QByteArray table;
     if (!current->lookupTable(req.value(QStringLiteral("name")), table))
         return HttpReply::make(kind, 404, "No such lookup table");
-    const QString key = req.value(QStringLiteral("key"));
-    if (key.isEmpty())
-        return HttpReply::make(kind, 200, "OK", table);
     // With a key, only the entry of that key (and the table's header lines).
     QByteArray out;
     for (const QByteArray &line : table.split('\n')) {

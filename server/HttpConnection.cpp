@@ -1,8 +1,12 @@
 #include "HttpConnection.h"
 
+#include "ReplyShares.h"
 #include "VxServer.h"
 
+#include <QFile>
 #include <QSslSocket>
+
+#include <utility>
 
 namespace {
 constexpr qsizetype maxHeader = 64 * 1024;
@@ -17,6 +21,8 @@ constexpr qint64 maxUnwritten = 4 * 1024 * 1024;
 // less than socketRoom of it: a reply of many MiB is never copied whole.
 constexpr qsizetype piece = 256 * 1024;
 constexpr qint64 socketRoom = 512 * 1024;
+// The builds of replies in the order they began, across the connections.
+quint64 buildsBegun = 0;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64 arrival)
@@ -170,9 +176,11 @@ qint64 HttpConnection::unwritten() const
     return socket->bytesToWrite() + socket->encryptedBytesToWrite() + outgoingBytes;
 }
 
+// A stored file going out holds the next requests too: a connection keeps
+// one file open at most, however many it asks for.
 bool HttpConnection::repliesWaiting() const
 {
-    return unwritten() > maxUnwritten;
+    return unwritten() > maxUnwritten || filesSending > 0;
 }
 
 // The client takes its replies: its next requests are read once the
@@ -188,7 +196,7 @@ void HttpConnection::repliesTaken()
         readMore();
         return;
     }
-    if (!busy && !requestStarted)
+    if ((!busy || waitingForShare) && !requestStarted)
         limit.start(idleLimit());
 }
 
@@ -386,7 +394,26 @@ void HttpConnection::startWork(const HttpReply &reply, bool close)
     limit.stop();
     pending = reply;
     pendingClose = close;
+    buildSerial = ++buildsBegun;
+    buildLogin = state.login;
+    buildHeld = 0;
+    server->replyShares().buildBegins(buildLogin, buildSerial);
     QTimer::singleShot(0, this, &HttpConnection::runWork);
+}
+
+void HttpConnection::chargeBuild(qint64 body)
+{
+    server->replyShares().charge(buildLogin, 0, body - buildHeld);
+    buildHeld = body;
+}
+
+void HttpConnection::endBuild()
+{
+    if (buildSerial == 0)
+        return;
+    chargeBuild(0);
+    server->replyShares().buildEnds(buildLogin, std::exchange(buildSerial, 0));
+    waitingForShare = false;
 }
 
 void HttpConnection::runWork()
@@ -396,12 +423,27 @@ void HttpConnection::runWork()
     // The work stays alive through its own step, whatever the step makes
     // of the reply.
     const std::shared_ptr<ReplyWork> work = pending.work;
+    // A large body waits where it stands while the login's replies fill
+    // their share; the connection meanwhile is idle as one that asks
+    // nothing, so a client that takes none of its replies is closed in time.
+    if (!server->replyShares().mayGrow(buildLogin, buildSerial, work->bodySoFar(), this, [this] { runWork(); })) {
+        if (!waitingForShare) {
+            waitingForShare = true;
+            work->pauses();
+            limit.start(idleLimit());
+        }
+        return;
+    }
+    if (std::exchange(waitingForShare, false))
+        limit.stop();
     if (!work->step(pending)) {
+        chargeBuild(work->bodySoFar());
         if (!work->resumes(this, [this] { runWork(); }))
             QTimer::singleShot(0, this, &HttpConnection::runWork);
         return;
     }
     pending.work.reset();
+    endBuild();
     // Work done off the server's thread may have signed the session in.
     server->sessionChanged(*this);
     if (pending.compressWhenDone)
@@ -417,12 +459,28 @@ void HttpConnection::finish(const HttpReply &reply, bool close)
 {
     if (closing)
         return;
-    // The body is shared, not copied: it is held here until it is sent.
-    for (const QByteArray &part : { reply.header(!close), reply.body })
-        if (!part.isEmpty()) {
-            outgoing.push_back(part);
-            outgoingBytes += part.size();
-        }
+    // The body is shared, not copied: it is held here until it is sent, and
+    // counts in the login's share meanwhile.
+    Outgoing head;
+    head.bytes = reply.header(!close);
+    outgoingBytes += head.bytes.size();
+    outgoing.push_back(std::move(head));
+    if (reply.file) {
+        Outgoing body;
+        body.file = reply.file;
+        body.fileLeft = reply.fileLength;
+        outgoingBytes += body.fileLeft;
+        ++filesSending;
+        outgoing.push_back(std::move(body));
+    } else if (!reply.body.isEmpty()) {
+        Outgoing body;
+        body.bytes = reply.body;
+        body.held = reply.body.size();
+        body.login = state.login;
+        server->replyShares().charge(body.login, body.held, 0);
+        outgoingBytes += body.held;
+        outgoing.push_back(std::move(body));
+    }
     if (close) {
         closing = true;
         limit.stop();
@@ -436,14 +494,34 @@ void HttpConnection::sendMore()
     if (ended)
         return;
     while (!outgoing.empty() && socket->bytesToWrite() + socket->encryptedBytesToWrite() < socketRoom) {
-        const QByteArray &first = outgoing.front();
-        const qint64 wrote
-            = socket->write(first.constData() + sentOfFirst, qMin<qsizetype>(piece, first.size() - sentOfFirst));
-        if (wrote <= 0)
-            break;
-        sentOfFirst += qsizetype(wrote);
-        outgoingBytes -= wrote;
-        if (sentOfFirst == first.size()) {
+        Outgoing &first = outgoing.front();
+        bool done = false;
+        if (first.file) {
+            const QByteArray chunk = first.file->read(qMin<qint64>(piece, first.fileLeft));
+            // A file that gives less than its reply's length said (cut short
+            // in place) cannot end its reply: the connection ends with it.
+            if (chunk.isEmpty() || socket->write(chunk) != chunk.size()) {
+                closing = true;
+                socket->abort();
+                end();
+                return;
+            }
+            first.fileLeft -= chunk.size();
+            outgoingBytes -= chunk.size();
+            done = first.fileLeft == 0;
+        } else {
+            const qint64 wrote = socket->write(
+                first.bytes.constData() + sentOfFirst, qMin<qsizetype>(piece, first.bytes.size() - sentOfFirst));
+            if (wrote <= 0)
+                break;
+            sentOfFirst += qsizetype(wrote);
+            outgoingBytes -= wrote;
+            done = sentOfFirst == first.bytes.size();
+        }
+        if (done) {
+            if (first.file)
+                --filesSending;
+            server->replyShares().charge(first.login, -first.held, 0);
             outgoing.pop_front();
             sentOfFirst = 0;
         }
@@ -457,7 +535,23 @@ void HttpConnection::sendMore()
 // A half-sent request gets its answer; an idle connection simply closes.
 void HttpConnection::timedOut()
 {
-    if (busy || closing)
+    if (closing)
+        return;
+    if (waitingForShare) {
+        // A build that waits for its login's share, on a connection whose
+        // client has taken none of its replies for the idle limit: the
+        // client reads nothing, and what it holds goes. One that has taken
+        // them all waits on for its answer.
+        if (unwritten() > 0) {
+            closing = true;
+            socket->abort();
+            end();
+        } else {
+            limit.start(idleLimit());
+        }
+        return;
+    }
+    if (busy)
         return;
     if (inBody && bodyKeepsPace()) {
         armBodyLimit();
@@ -525,9 +619,13 @@ void HttpConnection::end()
     ended = true;
     limit.stop();
     releaseBody();
+    endBuild();
     // What was not sent goes with the connection.
+    for (const Outgoing &o : outgoing)
+        server->replyShares().charge(o.login, -o.held, 0);
     outgoing.clear();
     outgoingBytes = 0;
+    filesSending = 0;
     server->connectionEnded(*this);
     server->sessionEnded(state);
     deleteLater();

@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <deque>
+#include <memory>
 
+class QFile;
 class QSslSocket;
 class VxServer;
 
@@ -20,9 +22,13 @@ class VxServer;
 // its bytes arrive, and idle or half-sent requests are closed in time. A
 // request whose header already decides its refusal is answered at once and
 // its body passed over as it arrives, never held. While the replies a
-// client has not read pass a few MiB, its next requests wait unread. A
-// reply goes to the socket a piece at a time as the client takes the ones
-// before, and is let go once its last piece is handed on.
+// client has not read pass a few MiB, or one read from a stored file is
+// still going out, its next requests wait unread. A reply goes to the
+// socket a piece at a time as the client takes the ones before (a stored
+// file read a piece at a time as it goes), and is let go once its last
+// piece is handed on. The bodies it holds count in its login's share of
+// replies (ReplyShares), and a large reply it builds waits while that share
+// is full.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -69,6 +75,10 @@ private:
     // once it is whole.
     void runWork();
     void finish(const HttpReply &reply, bool close);
+    // What the build under way counts in its login's share: its body now,
+    // then nothing once it ends.
+    void chargeBuild(qint64 body);
+    void endBuild();
     // Hands the socket the next pieces of the replies waiting, while it
     // holds little of them; closes the connection once a reply that ends it
     // is all handed on.
@@ -115,10 +125,29 @@ private:
     // after it.
     HttpReply pending;
     bool pendingClose = false;
-    // The replies (each header and body) not yet handed to the socket, in
-    // request order; what of the first went already, and the bytes left.
-    std::deque<QByteArray> outgoing;
+    // The build under way: its place among the builds, the login whose
+    // share it counts in, and what it counts there.
+    quint64 buildSerial = 0;
+    QString buildLogin;
+    qint64 buildHeld = 0;
+    // It waits for the login's replies to drain.
+    bool waitingForShare = false;
+    // A reply's header or body not yet handed to the socket: bytes, or a
+    // stored file with the bytes still to read from it; and what it counts
+    // in whose share of replies.
+    struct Outgoing
+    {
+        QByteArray bytes;
+        std::shared_ptr<QFile> file;
+        qint64 fileLeft = 0;
+        qint64 held = 0;
+        QString login;
+    };
+    // The replies not yet handed to the socket, in request order; what of
+    // the first went already, the bytes left, and the files among them.
+    std::deque<Outgoing> outgoing;
     qsizetype sentOfFirst = 0;
     qint64 outgoingBytes = 0;
+    int filesSending = 0;
     bool closeWhenSent = false;
 };

@@ -1,5 +1,6 @@
 #include "HttpMessage.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -255,6 +256,45 @@ HttpReply HttpReply::make(const QByteArray &kind, int status, const QByteArray &
     return r;
 }
 
+bool HttpReply::setFileBody(const QString &path)
+{
+    auto f = std::make_shared<QFile>(path);
+    if (!f->open(QIODevice::ReadOnly))
+        return false;
+    if (f->size() <= readAtOnce) {
+        body = f->readAll();
+        file.reset();
+        return true;
+    }
+    body.clear();
+    fileLength = f->size();
+    file = std::move(f);
+    return true;
+}
+
+HttpReply HttpReply::stored(const QByteArray &kind, const QString &path, const QByteArray &missing)
+{
+    HttpReply r = make(kind, 200, "OK");
+    return r.setFileBody(path) ? r : make(kind, 404, missing);
+}
+
+bool HttpReply::readFileBody()
+{
+    if (!file)
+        return true;
+    body = file->read(fileLength);
+    const bool whole = body.size() == fileLength;
+    file.reset();
+    return whole;
+}
+
+bool WholeFileRead::step(HttpReply &reply)
+{
+    if (!reply.readFileBody())
+        reply = HttpReply::make(reply.contentType, 500, "The file could not be read whole");
+    return true;
+}
+
 QByteArray HttpReply::header(bool keepAlive) const
 {
     QByteArray phrase = reason.isEmpty() ? defaultReason(status) : reason;
@@ -273,7 +313,7 @@ QByteArray HttpReply::header(bool keepAlive) const
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + phrase + "\r\n";
     if (!type.isEmpty())
         out += "Content-Type: " + type + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(bodyLength()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     return out;

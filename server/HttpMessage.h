@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+class QFile;
 class QObject;
 
 // The most a request body may hold, as sent and once inflated: signed in,
@@ -71,16 +72,22 @@ public:
     virtual ~ReplyWork() = default;
     // Does the next slice; true once the reply is whole.
     virtual bool step(HttpReply &reply) = 0;
-    // Work that goes on off the server's thread calls resume (on the
-    // server's thread, while context lives) once its next step would finish
-    // it, and answers true: the connection waits for that instead of
-    // stepping again at once.
+    // Work that waits for something (its job off the server's thread, its
+    // turn) calls resume (on the server's thread, while context lives) once
+    // its next step may go on, and answers true: the connection waits for
+    // that instead of stepping again at once.
     virtual bool resumes(QObject *context, std::function<void()> resume)
     {
         Q_UNUSED(context);
         Q_UNUSED(resume);
         return false;
     }
+    // The bytes of body the work holds so far, or will hold once its next
+    // step is done: what its login's share of replies counts of it.
+    virtual qint64 bodySoFar() const { return 0; }
+    // The work waits where it stands until its login's replies drain: it
+    // gives back what it holds of its turn among the login's work.
+    virtual void pauses() { }
 };
 
 struct HttpReply
@@ -93,10 +100,44 @@ struct HttpReply
     // then to be compressed (the request asked "compress").
     std::shared_ptr<ReplyWork> work;
     bool compressWhenDone = false;
+    // A body sent from a stored file as the client takes it, a piece at a
+    // time, never read whole: the file as it stood when the reply was made
+    // (it stays open, so a file put in its place meanwhile is not seen), and
+    // its length then.
+    std::shared_ptr<QFile> file;
+    qint64 fileLength = 0;
+    // Files up to this size are read at once.
+    static constexpr qint64 readAtOnce = 256 * 1024;
+
+    qint64 bodyLength() const { return file ? fileLength : body.size(); }
+    // The stored file as the body: false when it cannot be opened.
+    bool setFileBody(const QString &path);
+    // The stored file as a reply that goes as stored; 404 with the reason
+    // missing when it cannot be opened.
+    static HttpReply stored(const QByteArray &kind, const QString &path, const QByteArray &missing);
+    // Reads a file body whole into the body (one that must be whole to go,
+    // as a compressed one): false when the file gives less than it held.
+    bool readFileBody();
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());
     // The status line and headers alone, the blank line that ends them
     // included: the body goes after them as it is.
     QByteArray header(bool keepAlive) const;
+};
+
+// A reply whose stored file must be whole in memory before it goes (it is
+// to be compressed): the file is read at the work's step, which waits, as a
+// build does, while its login's replies fill their share.
+class WholeFileRead : public ReplyWork
+{
+public:
+    explicit WholeFileRead(qint64 length)
+        : length(length)
+    { }
+    bool step(HttpReply &reply) override;
+    qint64 bodySoFar() const override { return length; }
+
+private:
+    qint64 length = 0;
 };

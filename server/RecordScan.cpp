@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
+#include <QPointer>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -15,6 +17,8 @@ struct Running
 {
     QHash<QPair<const Store *, QString>, int> perLogin;
     int all = 0;
+    // The passes that wait for their turn, woken as one of the login's ends.
+    QHash<QPair<const Store *, QString>, QList<QPair<QPointer<QObject>, std::function<void()>>>> waiting;
 };
 
 Running &running()
@@ -126,6 +130,19 @@ void RecordScan::release()
     if (--r.perLogin[key] <= 0)
         r.perLogin.remove(key);
     --r.all;
+    for (const auto &w : r.waiting.take(key))
+        if (w.first)
+            QTimer::singleShot(0, w.first.data(), w.second);
+}
+
+// A pass that waits for its turn is stepped again once one of the login's
+// passes ends, never polled meanwhile.
+bool RecordScan::resumes(QObject *context, std::function<void()> resume)
+{
+    if (!waitingTurn)
+        return false;
+    running().waiting[qMakePair(&store, login)].append({ QPointer<QObject>(context), std::move(resume) });
+    return true;
 }
 
 // The next batch and its queries and reasons; false when the pass has read
@@ -174,7 +191,8 @@ bool RecordScan::fetch()
 
 bool RecordScan::step(HttpReply &reply)
 {
-    if (!admit())
+    waitingTurn = !admit();
+    if (waitingTurn)
         return false;
     QElapsedTimer slice;
     slice.start();

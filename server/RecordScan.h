@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 
 // A pass over a study's pages for a reply (a search, a count, a listing),
 // read from the store a batch at a time by the keys asked and made a slice
@@ -60,6 +61,12 @@ public:
     RecordScan &operator=(const RecordScan &) = delete;
 
     bool step(HttpReply &reply) override;
+    bool resumes(QObject *context, std::function<void()> resume) override;
+    qint64 bodySoFar() const override { return body ? body->size() : 0; }
+    void pauses() override { release(); }
+    // The answer the steps build as they go, when it is what the reply's
+    // body becomes.
+    void measure(std::shared_ptr<const QByteArray> built) { body = std::move(built); }
 
     // Field n of a line (from 0) as the lines are split everywhere, empty
     // past its last field: a pass that reads a field or two of each page
@@ -112,7 +119,10 @@ private:
     QString login;
     PageStep pageStep;
     Finish finishStep;
+    std::shared_ptr<const QByteArray> body;
     bool admitted = false;
+    // The pass waits for its turn among the login's passes.
+    bool waitingTurn = false;
 
     Store::Table table = Store::Table::Records;
     Store::ScanPlace place;

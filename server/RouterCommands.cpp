@@ -454,10 +454,7 @@ HttpReply ServiceCommands::plateInfo(const HttpRequest &req)
 
 HttpReply ServiceCommands::routerImage(const QString &image)
 {
-    QByteArray body;
-    if (!readFile(dataPath(QStringLiteral("router/images/%1.png").arg(image)), body))
-        return HttpReply::make(kind, 404, "No such image");
-    return HttpReply::make(kind, 200, "OK", body);
+    return HttpReply::stored(kind, dataPath(QStringLiteral("router/images/%1.png").arg(image)), "No such image");
 }
 
 HttpReply ServiceCommands::routerIds()

@@ -190,11 +190,14 @@ RecordScan::Finish answerWith(std::shared_ptr<QByteArray> out, const QByteArray 
 
 } // namespace
 
-HttpReply ServiceCommands::scanReply(RecordScan::Reads reads, RecordScan::PageStep page, RecordScan::Finish finish)
+HttpReply ServiceCommands::scanReply(RecordScan::Reads reads, RecordScan::PageStep page, RecordScan::Finish finish,
+    std::shared_ptr<const QByteArray> body)
 {
     HttpReply reply = HttpReply::make(kind);
-    reply.work = std::make_shared<RecordScan>(
+    auto scan = std::make_shared<RecordScan>(
         server.store(), session.study, std::move(reads), session.login, std::move(page), std::move(finish));
+    scan->measure(std::move(body));
+    reply.work = std::move(scan);
     return reply;
 }
 
@@ -235,7 +238,7 @@ HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
     reads.keys.plate = plate;
     reads.queries = RecordScan::Meta::Lines;
     reads.reasons = RecordScan::Meta::Lines;
-    return scanReply(reads, pageStep, answerWith(out, "No records of this plate"));
+    return scanReply(reads, pageStep, answerWith(out, "No records of this plate"), out);
 }
 
 HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries)
@@ -271,7 +274,7 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
     (queries ? reads.queries : reads.reasons) = RecordScan::Meta::Lines;
     // A site with nothing the session may see has no list at all.
     return scanReply(
-        reads, pageStep, answerWith(out, queries ? "No queries for this site" : "No reasons for this site"));
+        reads, pageStep, answerWith(out, queries ? "No queries for this site" : "No reasons for this site"), out);
 }
 
 namespace {
@@ -515,7 +518,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
         reads.reasons = RecordScan::Meta::Lines;
         reads.keys.holding = Store::ScanKeys::Holding::Reasons;
     }
-    return scanReply(reads, pageStep, answerWith(out, "No records match the search criteria."));
+    return scanReply(reads, pageStep, answerWith(out, "No records match the search criteria."), out);
 }
 
 HttpReply ServiceCommands::patientsByField(const HttpRequest &req)

@@ -911,7 +911,6 @@ HttpReply ServiceCommands::runSas(const HttpRequest &req, const QString &name)
 {
     const QString jobPath = studyPath(QStringLiteral("files/sas/") + name);
     const bool create = req.has(QStringLiteral("create")) || req.has(QStringLiteral("createall"));
-    QByteArray body;
     // The SAS jobs window is offered only with its tool: creating and
     // running a job need it as storing one does.
     if (!session.perms.hasTool(sasTool))
@@ -931,15 +930,17 @@ HttpReply ServiceCommands::runSas(const HttpRequest &req, const QString &name)
         QDir().mkpath(QFileInfo(jobPath).absolutePath());
         if (!DurableFile::write(jobPath, job.toUtf8()))
             return HttpReply::make(kind, 500, "Unable to write the job file");
-        if (!readFile(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".create")), body))
-            body = QStringLiteral("VUrev: job file %1 created\n").arg(name).toUtf8();
-        return HttpReply::make(kind, 200, "OK", body);
+        HttpReply created = HttpReply::make(kind, 200, "OK");
+        if (!created.setFileBody(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".create"))))
+            created.body = QStringLiteral("VUrev: job file %1 created\n").arg(name).toUtf8();
+        return created;
     }
     if (!QFileInfo::exists(jobPath))
         return HttpReply::make(kind, 404, "No such SAS job");
-    if (!readFile(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".log")), body))
-        body = QStringLiteral("VUrev: job %1 started\nVUrev: job %1 finished\n").arg(name).toUtf8();
-    return HttpReply::make(kind, 200, "OK", body);
+    HttpReply ran = HttpReply::make(kind, 200, "OK");
+    if (!ran.setFileBody(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".log"))))
+        ran.body = QStringLiteral("VUrev: job %1 started\nVUrev: job %1 finished\n").arg(name).toUtf8();
+    return ran;
 }
 
 HttpReply ServiceCommands::runMzr(const HttpRequest &req)
@@ -954,10 +955,7 @@ HttpReply ServiceCommands::runMzr(const HttpRequest &req)
         if (!ok)
             return HttpReply::make(kind, 500, "Bad module number");
     }
-    QByteArray body;
-    if (!readFile(studyPath(QStringLiteral("mzr/") + name), body))
-        return HttpReply::make(kind, 404, "No output for this program");
-    return HttpReply::make(kind, 200, "OK", body);
+    return HttpReply::stored(kind, studyPath(QStringLiteral("mzr/") + name), "No output for this program");
 }
 
 HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
@@ -1274,10 +1272,7 @@ HttpReply ServiceCommands::config(const HttpRequest &req, bool put)
     if (put)
         return DurableFile::write(path, req.body) ? HttpReply::make(kind)
                                                   : HttpReply::make(kind, 500, "The file could not be stored");
-    QByteArray body;
-    if (!readFile(path, body))
-        return HttpReply::make(kind, 404, "No such configuration file");
-    return HttpReply::make(kind, 200, "OK", body);
+    return HttpReply::stored(kind, path, "No such configuration file");
 }
 
 HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
@@ -1366,6 +1361,9 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
             return HttpReply::make(kind, 404, "Unknown file type");
         path = folder + QLatin1Char('/') + name;
     }
+    // A file that goes as stored is sent from disk as the client takes it.
+    if (type != QLatin1String("drf") && type != QLatin1String("batchlog"))
+        return HttpReply::stored(kind, path, "No such file");
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such file");

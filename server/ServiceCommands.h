@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class VxServer;
 class StudyFolder;
 class Permissions;
@@ -85,7 +87,10 @@ private:
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);
     // A reply made by a pass over the study's pages (see RecordScan).
-    HttpReply scanReply(RecordScan::Reads reads, RecordScan::PageStep page, RecordScan::Finish finish);
+    // body: the answer the steps build, when it is their lines, which the
+    // login's share of replies counts as it grows.
+    HttpReply scanReply(RecordScan::Reads reads, RecordScan::PageStep page, RecordScan::Finish finish,
+        std::shared_ptr<const QByteArray> body = nullptr);
     HttpReply statusCounts(const HttpRequest &req, bool problems);
     HttpReply recordsByFields(const HttpRequest &req);
     HttpReply patientsByField(const HttpRequest &req);

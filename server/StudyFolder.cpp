@@ -146,7 +146,13 @@ QString StudyFolder::permissionPath(const QString &login) const
 
 bool StudyFolder::lookupTable(const QString &name, QByteArray &out) const
 {
-    return isSafeName(name) && readFile(dir + QStringLiteral("/lut/") + name, out);
+    const QString path = lookupTableFile(name);
+    return !path.isEmpty() && readFile(path, out);
+}
+
+QString StudyFolder::lookupTableFile(const QString &name) const
+{
+    return isSafeName(name) ? dir + QStringLiteral("/lut/") + name : QString();
 }
 
 const QStringList &StudyFolder::imageFormats()
@@ -176,6 +182,12 @@ QString StudyFolder::imageType(const QString &imageId) const
 
 bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const
 {
+    QString path;
+    return imageFile(imageId, highRes, path, format) && readFile(path, out);
+}
+
+bool StudyFolder::imageFile(const QString &imageId, bool highRes, QString &path, QString &format) const
+{
     QString id = imageId;
     QString folder;
     if (id.startsWith(QLatin1Char('$'))) {
@@ -196,14 +208,14 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
     while (true) {
         for (const QString &ext : imageFormats()) {
             const QString base = dir + folder + id;
-            if (highRes && readFile(base + QStringLiteral("_hd.") + ext, out)) {
-                format = ext;
-                return true;
-            }
-            if (readFile(base + QLatin1Char('.') + ext, out)) {
-                format = ext;
-                return true;
-            }
+            const QStringList candidates { highRes ? QString(base + QStringLiteral("_hd.") + ext) : QString(),
+                QString(base + QLatin1Char('.') + ext) };
+            for (const QString &candidate : candidates)
+                if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) {
+                    path = candidate;
+                    format = ext;
+                    return true;
+                }
         }
         const int cut = id.lastIndexOf(QLatin1Char('_'));
         if (folder != QLatin1String("/bkgd/") || cut <= 0)

@@ -35,9 +35,14 @@ public:
     // The file it is read from; empty for a login that names no file.
     QString permissionPath(const QString &login) const;
     bool lookupTable(const QString &name, QByteArray &out) const;
+    // Its file; empty for a name that names none.
+    QString lookupTableFile(const QString &name) const;
     // Page images by their image id: backgrounds ("$plt001_...") and
     // raster names ("2612/0001001"); the format goes to format.
     bool image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const;
+    // The file such an image is stored in, for a reply that sends it as
+    // stored.
+    bool imageFile(const QString &imageId, bool highRes, QString &path, QString &format) const;
     // Whether a raster image of the id is stored, in any format.
     bool hasImage(const QString &imageId) const;
     // The formats a page image or an attached document is stored in, as

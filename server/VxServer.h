@@ -3,6 +3,7 @@
 #include "HttpMessage.h"
 #include "LockTable.h"
 #include "NamedLocks.h"
+#include "ReplyShares.h"
 #include "Session.h"
 #include "Store.h"
 #include "StudyFolder.h"
@@ -119,6 +120,7 @@ public:
     LockTable &locks() { return lockTable; }
     NamedLocks &namedLocks() { return nameLocks; }
     WorkerPool &workers() { return pool; }
+    ReplyShares &replyShares() { return shares; }
     StudyFolder *study(unsigned number);
     QList<unsigned> studyNumbers() const;
     QString dataDir() const { return opts.dataDir; }
@@ -175,6 +177,7 @@ private:
     LockTable lockTable;
     NamedLocks nameLocks;
     WorkerPool pool;
+    ReplyShares shares;
     QHash<unsigned, StudyFolder> studies;
     QHash<QString, Fault> faults;
     QStringList requestLog;

@@ -1,7 +1,9 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "ServerFixture.h"
 #include "VxServerTest.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -205,14 +207,28 @@ OST_TEST(VxServerPlateQueries)
 // Large replies go out a piece at a time and are let go once sent: the
 // connections that took one hold nothing of it, in request order on a
 // keep-alive connection with requests pipelined, and a client that reads
-// slowly gets it whole.
+// slowly gets it whole. A stored file goes from disk as it is taken, and
+// the replies a login's connections leave unread hold its share of the
+// server and one reply more, however many ask.
 class VxServerLargeReplies : public VxServerTest
 {
     Q_OBJECT
 
     static constexpr int pages = 150000;
+    // What a login's replies hold before its large ones wait.
+    static constexpr qint64 loginShare = 16 * 1024 * 1024;
+    // A sanitizer keeps freed memory back, so the server's peak tells
+    // nothing of what it holds in the sanitizer build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr bool peakTells = false;
+#else
+    static constexpr bool peakTells = true;
+#endif
+    // A SAS job file of many MiB, of lines as a job's.
+    static constexpr int jobLines = 400000;
+    const QByteArray bigJob = "/DEdid?cmd=getfile&type=sas&name=big.sas";
 
-    // A signed-in connection of the monitor read byte by byte as the test
+    // A signed-in connection read byte by byte as the test
     // likes: Qt holds no more of it than 16 KiB, the rest waits in the
     // network.
     struct SlowReader
@@ -228,10 +244,22 @@ class VxServerLargeReplies : public VxServerTest
             socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
             return socket.waitForEncrypted(5000);
         }
-        void send(const QByteArray &target)
+        void send(const QByteArray &target, const QByteArray &headers = QByteArray())
         {
-            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + headers + "\r\n");
             socket.flush();
+        }
+        // Reads until count replies are whole; false when they do not come
+        // within ms.
+        bool readReplies(int count, int ms)
+        {
+            QDeadlineTimer deadline(ms);
+            while (repliesIn(got).size() < count && !deadline.hasExpired()
+                && socket.state() == QAbstractSocket::ConnectedState) {
+                socket.waitForReadyRead(100);
+                got += socket.readAll();
+            }
+            return repliesIn(got).size() >= count;
         }
         // Reads for ms milliseconds, at most bytesPerSecond.
         void readFor(int ms, qint64 bytesPerSecond)
@@ -247,10 +275,51 @@ class VxServerLargeReplies : public VxServerTest
         }
     };
 
+    QByteArray jobFile() const
+    {
+        QByteArray job;
+        for (int i = 0; i < jobLines; ++i)
+            job += "data vitals" + QByteArray::number(i) + "; set study.plate2; keep pid visit weight sysbp; run;\n";
+        return job;
+    }
+
+    // A connection of the login on study 254 that reads the replies of its
+    // sign-in, asks, and then takes nothing of what comes.
+    std::unique_ptr<SlowReader> unreading(const QString &login, const QByteArray &ask)
+    {
+        auto c = std::make_unique<SlowReader>();
+        if (!c->open(server.port()))
+            return nullptr;
+        c->send("/DEdid?cmd=authorize&username=" + login.toUtf8()
+            + "&password=" + VxHttpClient::encode(passwordOf(login)) + "&prog=Ost");
+        c->send("/DEdid?cmd=setstudy&study=254");
+        if (!c->readReplies(2, 30000) || repliesIn(c->got).at(1).status != 200)
+            return nullptr;
+        c->send(ask);
+        return c;
+    }
+
+    // The server's peak above its size at the start, once it has done what
+    // it will with the asks: read when the peak has held for a second.
+    qint64 settledGrowthKiB(qint64 startKiB)
+    {
+        const qint64 pid = server.processId();
+        qint64 last = -1;
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
+            QTest::qWait(1000);
+            const qint64 now = peakKiB(pid);
+            if (now == last)
+                break;
+            last = now;
+        }
+        return last - startKiB;
+    }
+
 private slots:
     void initTestCase()
     {
         VxServerTest::initTestCase();
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/sas/big.sas"), jobFile()));
         server.stop();
         QVERIFY(onStore(server,
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(pages)
@@ -311,6 +380,7 @@ private slots:
         slow.send("/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
         slow.send("/DEdid?cmd=setstudy&study=254");
         slow.send("/DEdid?cmd=exportplate&plate=2");
+        slow.send(bigJob);
         slow.send("/DEdid?cmd=heartbeat");
         slow.readFor(4000, 5 * 1024);
         QVERIFY(slow.socket.state() == QAbstractSocket::ConnectedState);
@@ -319,17 +389,187 @@ private slots:
         QList<VxReply> replies;
         QElapsedTimer t;
         t.start();
-        while (replies.size() < 4 && t.elapsed() < 60000 && slow.socket.state() == QAbstractSocket::ConnectedState) {
+        while (replies.size() < 5 && t.elapsed() < 60000 && slow.socket.state() == QAbstractSocket::ConnectedState) {
             slow.socket.waitForReadyRead(100);
             slow.got += slow.socket.readAll();
             replies = repliesIn(slow.got);
         }
         QVERIFY(setLimits(server, "idle=600000"));
         QVERIFY2(slowPart < 64 * 1024, qPrintable(QString::number(slowPart)));
-        QCOMPARE(replies.size(), 4);
+        QCOMPARE(replies.size(), 5);
         QCOMPARE(replies.at(2).contentType, QByteArray("vessaro/exportplate"));
         QVERIFY(replies.at(2).body.count('\n') >= pages);
-        QCOMPARE(replies.at(3).contentType, QByteArray("vessaro/heartbeat"));
+        QVERIFY(replies.at(3).body == jobFile());
+        QCOMPARE(replies.at(4).contentType, QByteArray("vessaro/heartbeat"));
+    }
+
+    // An export of many pieces asked with "Connection: close": the client
+    // gets every byte of it, then the close, however slowly it reads.
+    void aClosingRequestGetsItsWholeReplyFirst()
+    {
+        SlowReader reader;
+        QVERIFY(reader.open(server.port()));
+        reader.send("/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
+        reader.send("/DEdid?cmd=setstudy&study=254");
+        reader.send("/DEdid?cmd=exportplate&plate=2", "Connection: close\r\n");
+        // A slow start, so that the server has pieces left when it would
+        // close; then all the rest as it comes.
+        reader.readFor(1000, 256 * 1024);
+        reader.socket.setReadBufferSize(0);
+        QDeadlineTimer deadline(60000);
+        while (reader.socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            reader.socket.waitForReadyRead(100);
+            reader.got += reader.socket.readAll();
+        }
+        reader.got += reader.socket.readAll();
+        if (reader.socket.state() == QAbstractSocket::ConnectedState)
+            QFAIL("the server kept the connection open after the reply to a Connection: close request");
+        const QList<VxReply> replies = repliesIn(reader.got);
+        const qsizetype head = reader.got.indexOf("vessaro/exportplate");
+        QVERIFY2(replies.size() == 3,
+            qPrintable(QStringLiteral("the connection closed after %1 bytes of the export's reply, %2 replies whole")
+                           .arg(head < 0 ? 0 : reader.got.size() - head)
+                           .arg(replies.size())));
+        QCOMPARE(replies.at(2).contentType, QByteArray("vessaro/exportplate"));
+        QVERIFY(replies.at(2).body.size() > 512 * 1024);
+        QVERIFY(replies.at(2).body.count('\n') >= pages);
+        QVERIFY(replies.at(2).body.endsWith('\n'));
+    }
+
+    // Eight connections of the reviewer each ask for a SAS job of many MiB
+    // and read nothing: the server holds a piece of each, not the file.
+    // Meanwhile another reviewer connection gets the file whole, plain and
+    // compressed, and the monitor a document of some MiB stored with a
+    // page, as stored, and the plate's export.
+    void unreadFilesHoldAPieceOfEach()
+    {
+        const QByteArray job = jobFile();
+        const qint64 pid = server.processId();
+        QVERIFY(resetPeak(pid));
+        const qint64 start = peakKiB(pid, "VmRSS:");
+        std::vector<std::unique_ptr<SlowReader>> idle;
+        for (int i = 0; i < 8; ++i) {
+            idle.push_back(unreading(QStringLiteral("reviewer"), bigJob));
+            QVERIFY2(idle.back(), "a reviewer connection could not sign in");
+        }
+        const qint64 grown = settledGrowthKiB(start);
+        QVERIFY2(!peakTells || grown * 1024 < job.size(),
+            qPrintable(
+                QStringLiteral("%1 KiB grown with 8 unread asks of a %2 KiB file").arg(grown).arg(job.size() / 1024)));
+
+        auto reader = session(server, QStringLiteral("reviewer"));
+        QVERIFY(reader);
+        reader->send("GET", bigJob);
+        const VxReply plain = reader->read(60000);
+        QVERIFY2(plain.received && plain.body == job,
+            qPrintable(QStringLiteral("%1 bytes of the job's %2").arg(plain.body.size()).arg(job.size())));
+        reader->send("GET", bigJob + "&compress");
+        QVERIFY(qUncompress(reader->read(60000).body) == job);
+
+        auto mon = session(server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        QByteArray document = "%PDF-1.4\n";
+        while (document.size() < 3 * 1024 * 1024)
+            document += "% a page of the patient's own records, scanned and kept with the visit\n";
+        const QByteArray name = ost::sequencePrefix(*mon) + "001";
+        QCOMPARE(mon->post("/DEdid?cmd=attachsecondary&format=pdf&id=500001&visit=1&plate=2&imageid=" + name, document)
+                     .status,
+            200);
+        mon->send("GET", "/DEdid?cmd=getimage&imageid=" + name);
+        const VxReply stored = mon->read(60000);
+        QCOMPARE(stored.contentType, QByteArray("image/pdf"));
+        QVERIFY(stored.body == document);
+        mon->send("GET", "/DEdid?cmd=exportplate&plate=2");
+        QVERIFY(mon->read(60000).body.count('\n') >= pages);
+    }
+
+    // Six connections of the monitor ask for the plate's export at once and
+    // read: each gets it whole, in turn. Then fourteen each ask for it and
+    // read nothing: the exports they leave unread hold the monitor's
+    // share of the server and an export or two more. Meanwhile another
+    // connection of the monitor reads its records and its site's patients,
+    // and the reviewer pipelines exports and a heartbeat and gets every reply
+    // whole and in order. The monitor's own export waits for its share: a
+    // save to a page it has gone by is not in it, one to a page ahead is,
+    // and it comes whole once the unread connections close.
+    void unreadExportsHoldTheirLoginsShare()
+    {
+        const QByteArray plate = "/DEdid?cmd=exportplate&plate=2";
+        // Six connections that ask at once, whose exports together pass the
+        // share, and read: each gets its export whole.
+        std::vector<std::unique_ptr<VxHttpClient>> readers;
+        for (int i = 0; i < 6; ++i) {
+            readers.push_back(session(server, QStringLiteral("monitor")));
+            QVERIFY(readers.back());
+            readers.back()->send("GET", plate);
+        }
+        QList<VxReply> wholes;
+        for (auto &r : readers) {
+            wholes.append(r->read(30000));
+            QVERIFY2(wholes.last().received,
+                qPrintable(QStringLiteral("export %1 of six asked at once did not come").arg(wholes.size())));
+        }
+        const VxReply whole = wholes.first();
+        QCOMPARE(whole.status, 200);
+        for (int i = 0; i < wholes.size(); ++i)
+            QVERIFY2(wholes.at(i).body == whole.body, qPrintable(QStringLiteral("export %1 came short").arg(i + 1)));
+        for (std::size_t i = 2; i < readers.size(); ++i)
+            readers[i]->close();
+        readers.resize(2);
+        VxHttpClient *mon = readers.at(0).get();
+        VxHttpClient *writer = readers.at(1).get();
+        const qint64 pid = server.processId();
+        QVERIFY(resetPeak(pid));
+        const qint64 start = peakKiB(pid, "VmRSS:");
+        std::vector<std::unique_ptr<SlowReader>> idle;
+        for (int i = 0; i < 14; ++i) {
+            idle.push_back(unreading(QStringLiteral("monitor"), plate));
+            QVERIFY2(idle.back(), "a monitor connection could not sign in");
+        }
+        const qint64 grown = settledGrowthKiB(start);
+        QVERIFY2(!peakTells || grown * 1024 < loginShare + 3 * whole.body.size(),
+            qPrintable(QStringLiteral("%1 KiB grown with 14 unread exports of %2 KiB")
+                           .arg(grown)
+                           .arg(whole.body.size() / 1024)));
+
+        QCOMPARE(mon->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 200);
+        QCOMPARE(mon->get("/DEdid?cmd=ptlist&site=1").status, 200);
+        auto rev = session(server, QStringLiteral("reviewer"));
+        QVERIFY(rev);
+        for (const QByteArray &ask : { plate, QByteArray("/DEdid?cmd=heartbeat"), QByteArray(plate + "&compress") })
+            rev->send("GET", ask);
+        const VxReply first = rev->read(60000);
+        const VxReply beat = rev->read(60000);
+        const VxReply packed = rev->read(60000);
+        QVERIFY2(first.received && beat.received && packed.received, "a reply of the reviewer's did not come");
+        QCOMPARE(first.contentType, QByteArray("vessaro/exportplate"));
+        QVERIFY(first.body.count('\n') >= pages);
+        QCOMPARE(beat.contentType, QByteArray("vessaro/heartbeat"));
+        QVERIFY(qUncompress(packed.body) == first.body);
+
+        mon->send("GET", plate);
+        QTest::qWait(1000);
+        const auto save = [&](int patient) {
+            const QByteArray id = QByteArray::number(patient);
+            return writer
+                ->post("/DEdid?cmd=putrecord&id=" + id + "&visit=1&plate=2",
+                    "d|2|1|0000/0000000|254|2|1|" + id + "|05/11/2026|99.9|128|35|0|2|monitor 26/11/02 10:00:00|*|\r\n")
+                .status;
+        };
+        const QByteArray behind = "|500001|05/11/2026|99.9|";
+        const QByteArray ahead = "|" + QByteArray::number(500000 + pages) + "|05/11/2026|99.9|";
+        QCOMPARE(save(500001), 200);
+        QCOMPARE(save(500000 + pages), 200);
+        QVERIFY2(!mon->read(1000).received, "the monitor's export came while its share was full");
+        idle.clear();
+        const VxReply waited = mon->read(30000);
+        QVERIFY2(waited.received, "the monitor's export did not come once its unread connections closed");
+        QVERIFY(waited.body.count('\n') >= pages);
+        QVERIFY(!waited.body.contains(behind));
+        QVERIFY(waited.body.contains(ahead));
+        mon->send("GET", plate);
+        const VxReply next = mon->read(30000);
+        QVERIFY(next.body.contains(behind) && next.body.contains(ahead));
     }
 };
 OST_TEST(VxServerLargeReplies)
