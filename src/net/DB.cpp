@@ -269,7 +269,28 @@ QString argumentsOf(const QString &path)
     return end < 0 ? QString() : path.mid(end);
 }
 
+// The server's limits on a request's body, as it is set up by default: a
+// body whose bytes stop for the request limit is ended, and one that
+// averages less than the floor over a window is cut. The rest of a body
+// refused before it was read is passed over under the same floor; the
+// rest of one cut for its pace as long as its bytes keep coming.
+constexpr qint64 serverRequestLimitMs = 30000;
+constexpr qint64 serverBodyWindowMs = 60000;
+constexpr qint64 serverBodyFloor = 8192; // bytes a second
+
 } // namespace
+
+// What the link took of the body, a hop between may still be handing on to
+// the server, at the pace the link took it and never counted faster than
+// the server's floor; a body passed over slower than that is ended as its
+// window ends. Once its bytes stop the server ends the request after its
+// request limit, where the hop has not closed the connection before.
+qint64 DB::endedSessionLastsMs(const HttpsTransport::Refusal &refusal)
+{
+    const qint64 pace = refusal.pace > 0 ? qMin(refusal.pace, serverBodyFloor) : serverBodyFloor;
+    const qint64 handingOn = qMax(qint64(0), refusal.taken) * 1000 / pace;
+    return qMax(handingOn, serverBodyWindowMs - refusal.elapsedMs) + serverRequestLimitMs;
+}
 
 void DB::requestStarted(int id)
 {
@@ -294,14 +315,14 @@ void DB::requestFinished(int id, bool error)
     if (resumeSteps.contains(id)) {
         const QString step = resumeSteps.take(id);
         // The session of the connection ended still holds the lock until
-        // the server has seen it close (through a proxy, a moment later):
-        // the lock is asked again, the requests behind it held meanwhile.
+        // the server has seen it close, which a hop that buffers puts off
+        // until it has handed on what it holds: the lock is asked again for
+        // as long as the server may keep that session, the requests behind
+        // it held meanwhile.
         constexpr int retryMs = 250;
-        constexpr int retries = 40;
         const bool heldByOurOldSession = !error && e && e->status == 409
             && commandOf(step).startsWith(QLatin1String("lock")) && e->message.endsWith(QLatin1String(": ") + userName);
-        if (heldByOurOldSession && resumeRetries < retries && http) {
-            ++resumeRetries;
+        if (heldByOurOldSession && !resumeUntil.hasExpired() && http) {
             resumeSteps.insert(
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
                 QString());
@@ -451,7 +472,7 @@ bool DB::resumeSession()
     QString name;
     quint16 port = 443;
     splitServer(host, name, port);
-    resumeRetries = 0;
+    resumeUntil = QDeadlineTimer(endedSessionLastsMs(http->refusal()));
     const auto ahead
         = [this](DBEvent *event, int id, const QString &step) { resumeSteps.insert(track(event, id), step); };
     ahead(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port, HttpsTransport::Ahead),

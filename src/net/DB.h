@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -114,6 +115,11 @@ public:
 
     // Splits "host:port"; a plain host name gives 443.
     static void splitServer(const QString &server, QString &hostName, quint16 &port);
+
+    // How long, at most, the server may keep the session of a connection
+    // ended for a refused body, by what the link had taken of the body and
+    // the server's limits on a body's pace.
+    static qint64 endedSessionLastsMs(const HttpsTransport::Refusal &refusal);
 
     bool certificateCheck = true;
     int currentId = 0;
@@ -423,7 +429,8 @@ private:
     QHash<int, QString> followed;
     QHash<int, QString> newPasswords;
     // The requests that set a session up anew, not yet answered, with their
-    // paths, and how often a lock was asked again.
+    // paths, and until when a lock the session ended still holds is asked
+    // again.
     QHash<int, QString> resumeSteps;
-    int resumeRetries = 0;
+    QDeadlineTimer resumeUntil;
 };
