@@ -280,6 +280,28 @@ constexpr qint64 serverBodyFloor = 8192; // bytes a second
 
 } // namespace
 
+QString DB::lockHolder(const QString &command, const QString &message)
+{
+    // What the server says before the holder's login, by lock command.
+    static const QHash<QString, QString> before = {
+        { QStringLiteral("lock"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockuser"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockrole"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockstudy"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockrouterfax"), QStringLiteral("Fax locked by another user: ") },
+        { QStringLiteral("lockstudytasks"), QStringLiteral("Study tasks already locked by ") },
+        { QStringLiteral("lockstudyfaxtasks"), QStringLiteral("Study fax tasks already locked by ") },
+        { QStringLiteral("lockstudyviewlists"), QStringLiteral("Study view lists already locked by ") },
+        { QStringLiteral("lockstudyreportlists"), QStringLiteral("Study report lists already locked by ") },
+        { QStringLiteral("lockstudydata"), QStringLiteral("Data already locked by ") },
+        { QStringLiteral("lockdata"), QStringLiteral("Data already locked by ") },
+    };
+    const QString words = before.value(command);
+    if (words.isEmpty() || !message.startsWith(words))
+        return QString();
+    return message.mid(words.size());
+}
+
 // What the link took of the body, a hop between may still be handing on to
 // the server, at the pace the link took it and never counted faster than
 // the server's floor; a body passed over slower than that is ended as its
@@ -320,8 +342,8 @@ void DB::requestFinished(int id, bool error)
         // as long as the server may keep that session, the requests behind
         // it held meanwhile.
         constexpr int retryMs = 250;
-        const bool heldByOurOldSession = !error && e && e->status == 409
-            && commandOf(step).startsWith(QLatin1String("lock")) && e->message.endsWith(QLatin1String(": ") + userName);
+        const bool heldByOurOldSession
+            = !error && e && e->status == 409 && lockHolder(commandOf(step), e->message) == signIn.user;
         if (heldByOurOldSession && !resumeUntil.hasExpired() && http) {
             resumeSteps.insert(
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),

@@ -116,6 +116,9 @@ public:
     // Splits "host:port"; a plain host name gives 443.
     static void splitServer(const QString &server, QString &hostName, quint16 &port);
 
+    // The login holding what a lock command was refused (409) for, read
+    // from the server's text for that command; empty when it names none.
+    static QString lockHolder(const QString &command, const QString &message);
     // How long, at most, the server may keep the session of a connection
     // ended for a refused body, by what the link had taken of the body and
     // the server's limits on a body's pace.

@@ -115,6 +115,63 @@ private slots:
         QVERIFY(limits(defaultLimits));
     }
 
+    // Every lock command the client sends names, in its refusal, the login
+    // holding what it asked for, each in its own words: the connection
+    // reads it out of each.
+    void theHolderOfEveryLock()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        auto holder = ost::studySession(server.port());
+        QVERIFY(holder);
+        struct Lock
+        {
+            const char *name;
+            QString command;
+            std::function<quint16(DB &, QObject *)> ask;
+            QByteArray held;
+        };
+        const QList<Lock> locks = {
+            { "page", "lock", [](DB &d, QObject *r) { return d.lock(r, patient, visit, plate); }, "lock&" + pageKeys },
+            { "visit", "lock", [](DB &d, QObject *r) { return d.lock(r, 1002, 0); }, "lock&id=1002&visit=0" },
+            { "patient", "lock", [](DB &d, QObject *r) { return d.lock(r, 1003); }, "lock&id=1003" },
+            { "study tasks", "lockstudytasks", [](DB &d, QObject *r) { return d.lockStudyTasks(r, 254); },
+                "lockstudytasks&study=254" },
+            { "study fax tasks", "lockstudyfaxtasks", [](DB &d, QObject *r) { return d.lockStudyFaxTasks(r, 254); },
+                "lockstudyfaxtasks&study=254" },
+            { "study view lists", "lockstudyviewlists", [](DB &d, QObject *r) { return d.lockStudyViewLists(r, 254); },
+                "lockstudyviewlists&study=254" },
+            { "study report lists", "lockstudyreportlists",
+                [](DB &d, QObject *r) { return d.lockStudyReportLists(r, 254); }, "lockstudyreportlists&study=254" },
+            { "study data", "lockstudydata", [](DB &d, QObject *r) { return d.lockStudyData(r, 1); },
+                "lockstudydata&type=1" },
+            { "server data", "lockdata", [](DB &d, QObject *r) { return d.lockData(r, 1); }, "lockdata&type=1" },
+            { "router fax", "lockrouterfax",
+                [](DB &d, QObject *r) { return d.lockRouterFax(r, QStringLiteral("2612.0003")); },
+                "lockrouterfax&faxid=2612.0003" },
+            { "role", "lockrole", [](DB &d, QObject *r) { return d.lockRole(r, 1); }, "lockrole&role=1" },
+            { "study", "lockstudy", [](DB &d, QObject *r) { return d.lockStudy(r, 254); }, "lockstudy&study=254" },
+            { "user", "lockuser", [](DB &d, QObject *r) { return d.lockUser(r, siteUser); },
+                "lockuser&username=siteuser" },
+        };
+        for (const Lock &l : locks) {
+            QVERIFY2(holder->get("/DEdid?cmd=" + l.held).status == 200, l.name);
+            const int before = int(c.got.size());
+            l.ask(db, &c);
+            QVERIFY2(c.waitFor(before + 1), l.name);
+            const Collector::Reply &refused = c.got.last();
+            QVERIFY2(refused.status == 409, qPrintable(QStringLiteral("%1: %2").arg(l.name).arg(refused.status)));
+            QVERIFY2(DB::lockHolder(l.command, refused.message) == monitor,
+                qPrintable(QStringLiteral("%1: \"%2\"").arg(l.name, refused.message)));
+        }
+        // No holder is read from another refusal or another command's text.
+        QCOMPARE(DB::lockHolder(QStringLiteral("lockstudytasks"), QStringLiteral("Locked by another user: monitor")),
+            QString());
+        QCOMPARE(
+            DB::lockHolder(QStringLiteral("getrecord"), QStringLiteral("Locked by another user: monitor")), QString());
+    }
+
     // As monitor, a weight typed on a locked page, then a 9 MB document
     // attached through a 5 KiB/s hop that buffers: the server cuts the body
     // for its pace, the hop still hands on what it took, and the session of
@@ -156,6 +213,56 @@ private slots:
         QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
         QVERIFY(page.unlock(patient, visit, plate));
         QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+    }
+
+    // A study-wide lock the user holds is taken back across a late close as
+    // a page's is, known by the login its refusal names in its own words.
+    // The hop goes at 20 KiB/s and the server asks 1 MiB/s of a body over a
+    // second: the hop hands on what it took for some seconds after the
+    // refusal.
+    void aStudyWideLockHeldAcrossALateClose_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("tasks") << QStringLiteral("lockstudytasks") << QByteArray("lockstudytasks&study=254");
+        QTest::newRow("view lists") << QStringLiteral("lockstudyviewlists")
+                                    << QByteArray("lockstudyviewlists&study=254");
+        QTest::newRow("data") << QStringLiteral("lockstudydata") << QByteArray("lockstudydata&type=1");
+    }
+    void aStudyWideLockHeldAcrossALateClose()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QByteArray, path);
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
+        // The lock taken and given back as the define dialogs and the data
+        // lock's callers do.
+        DB &db = s.db;
+        const auto lockOrUnlock = [&db, &lock](bool take) {
+            return [&db, &lock, take](QObject *r) {
+                if (lock == QLatin1String("lockstudytasks"))
+                    return take ? db.lockStudyTasks(r, 254) : db.unlockStudyTasks(r);
+                if (lock == QLatin1String("lockstudyviewlists"))
+                    return take ? db.lockStudyViewLists(r, 254) : db.unlockStudyViewLists(r);
+                return take ? db.lockStudyData(r, 1) : db.unlockStudyData(r, 1);
+            };
+        };
+        QCOMPARE(s.answer(lockOrUnlock(true), 10000), 200);
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+
+        QCOMPARE(s.attach(2 * 1024 * 1024), 408);
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        // The ended connection's session still holds the lock.
+        QCOMPARE(other->get("/DEdid?cmd=" + path).status, 409);
+
+        QCOMPARE(s.heartbeat(60000), 200);
+        QVERIFY(s.lost->isEmpty());
+        QVERIFY(s.db.connected);
+        // The new session holds it: another takes it once it is given back.
+        QCOMPARE(other->get("/DEdid?cmd=" + path).status, 409);
+        QCOMPARE(s.answer(lockOrUnlock(false), 10000), 200);
+        QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
     }
 
 };
