@@ -353,8 +353,9 @@ void DB::requestFinished(int id, bool error)
         } else if (!ok) {
             qCDebug(lcNet) << "the session could not be set up again:" << step << (e ? e->status : 0)
                            << (e ? e->message : QString());
-            resumeSteps.clear();
-            loseConnection();
+            delete e;
+            abandonResume();
+            return;
         }
         delete e;
         if (heartbeatInterval != 0 && !lostConnection)
@@ -430,6 +431,14 @@ void DB::loseConnection()
     connected = false;
     lostConnection = true;
     emit disconnected();
+}
+
+void DB::abandonResume()
+{
+    resumeSteps.clear();
+    if (http)
+        http->endUnsent(tr("Not sent: the connection to the server ended, and its session could not be set up again"));
+    loseConnection();
 }
 
 void DB::followSession(int id, const QString &path)

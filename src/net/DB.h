@@ -402,6 +402,10 @@ private:
     // The connection is gone and its session with it: nothing more is
     // posted, and the windows are told.
     void loseConnection();
+    // A session that could not be set up again: the new connection ends
+    // before anything queued on it is sent, each queued request fails as
+    // not sent, and the connection is lost.
+    void abandonResume();
     // A connection ended for a refused body is set up anew ahead of every
     // request queued: the sign-in, the study and the locks the session held,
     // in the order they were taken. False when the session holds what it

@@ -70,6 +70,31 @@ void HttpsTransport::shutdown()
     input.clear();
 }
 
+void HttpsTransport::endUnsent(const QString &text)
+{
+    kick.stop();
+    progressPoll.stop();
+    pauseEnd.stop();
+    input.clear();
+    // A request on the wire may have been carried out: it is told the
+    // connection closed, as for any close.
+    if (current)
+        failCurrent(UnexpectedClose, tr("Connection closed"));
+    QList<int> ids;
+    for (const Request *r : std::as_const(queue))
+        ids.append(r->id);
+    qDeleteAll(queue);
+    queue.clear();
+    aheadQueued = 0;
+    socket->abort();
+    lastError = UnexpectedClose;
+    lastErrorText = text;
+    for (int id : std::as_const(ids)) {
+        emit requestStarted(id);
+        emit requestFinished(id, true);
+    }
+}
+
 int HttpsTransport::add(Request *request, Placement where)
 {
     request->id = nextId();

@@ -65,6 +65,9 @@ public:
     // Ends the connection and forgets every request without reporting
     // anything more; the transport may then be deleted later.
     void shutdown();
+    // Ends the connection at once, between requests: every request still
+    // queued fails with the text, never sent.
+    void endUnsent(const QString &text);
 
     // Ignores the certificate problems of the handshake now running; only
     // meaningful from within sslErrors().

@@ -265,6 +265,45 @@ private slots:
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
     }
 
+    // A session that cannot be set up again (its study tasks' lock refused
+    // on the new connection) ends the new connection before anything
+    // queued behind it goes: the save the user queued during the upload
+    // fails as not sent, the store keeps the page as it was, and the
+    // connection is lost.
+    void aFailedResumeSendsNothingQueuedBehindIt()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, 10000), 200);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+        const QString weight = storedFields().value(weightField);
+        QVERIFY(weight != QLatin1String("084.6"));
+        QVERIFY(server.clearLog());
+
+        Collector save;
+        bool saveQueued = false;
+        connect(&s.db, &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
+            if (sent > 0 && !saveQueued) {
+                saveQueued = true;
+                s.db.putRecord(&save, patient, plate, visit, recordWithWeight(QStringLiteral("084.6")));
+            }
+        });
+        QCOMPARE(s.attach(2 * 1024 * 1024), 408);
+        s.db.disconnect(this);
+        QVERIFY2(saveQueued, "no save was queued during the upload");
+        QTRY_VERIFY2_WITH_TIMEOUT(!s.lost->isEmpty(), "the connection lost when its session failed to set up", 60000);
+        QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");
+        QVERIFY2(save.waitFor(1, 5000), "the save queued behind the session was not told");
+        QCOMPARE(save.got.first().status, 602);
+        QVERIFY2(save.got.first().message.contains(QLatin1String("Not sent")), qPrintable(save.got.first().message));
+        QCOMPARE(s.lost->count(), 1);
+        QVERIFY(!s.db.connected);
+        QCOMPARE(storedFields().value(weightField), weight);
+        const QStringList log = requestLines(server);
+        QVERIFY2(log.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    }
+
 };
 
 OST_TEST(SessionResumeTest)
