@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -177,8 +178,9 @@ private slots:
     // for its pace, the hop still hands on what it took, and the session of
     // the ended connection holds the page's lock until it has (some 20 s
     // for the 80 to 120 KB an ordinary hop takes). The session taken up
-    // again waits for the lock, the save behind it, which then stores the
-    // weight once, and the new session holds the page.
+    // again waits for the lock, with a heartbeat queued during the upload
+    // behind it: the heartbeat is answered after the new sign-in, the save
+    // then stores the weight once, and the new session holds the page.
     void aRefusedUploadThroughAHopThatBuffers()
     {
         HopSession s;
@@ -188,7 +190,17 @@ private slots:
         QVERIFY(limits("bodywindow=2000"));
         QVERIFY(server.clearLog());
 
+        Collector beat;
+        bool beatQueued = false;
+        connect(&s.db, &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
+            if (sent > 0 && !beatQueued) {
+                beatQueued = true;
+                s.db.enqueue(&beat, RequestPath("heartbeat"));
+            }
+        });
         QCOMPARE(s.attach(9 * 1024 * 1024), 408);
+        s.db.disconnect(this);
+        QVERIFY2(beatQueued, "no heartbeat was queued during the upload");
         {
             // The close is late: the ended connection's session still holds
             // the page.
@@ -197,12 +209,22 @@ private slots:
             QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
         }
 
+        QVERIFY2(beat.waitFor(1, 60000), "the heartbeat queued during the upload");
+        QCOMPARE(beat.got.first().status, 200);
         QVERIFY2(page.putRecord(patient, plate, visit, recordWithWeight(QStringLiteral("083.4"))),
             qPrintable(QStringLiteral("the save after the refusal: %1 %2").arg(page.lastStatus).arg(page.message)));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
         const QStringList log = requestLines(server);
         const QString save = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
         QCOMPARE(log.count(save), 1);
+        // The client's sign-in after the refusal: the only one of its
+        // program since the log was cleared.
+        const qsizetype resumed = std::find_if(log.cbegin(), log.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("GET /DEdid?cmd=authorize"))
+                && line.contains(QLatin1String("prog=Ostrella&"));
+        }) - log.cbegin();
+        QVERIFY2(resumed < log.size() && log.indexOf(QStringLiteral("GET /DEdid?cmd=heartbeat")) > resumed,
+            qPrintable(log.join(QLatin1Char('\n'))));
         QVERIFY(s.lost->isEmpty());
         QVERIFY(s.db.connected);
 
@@ -304,6 +326,23 @@ private slots:
         QVERIFY2(log.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     }
 
+    // An early refusal of a body (the page locked by another session) ends
+    // the connection as a 408 does: the server passes over the rest of the
+    // body as it comes, so the next request sent on it would be read as
+    // body. The next heartbeat is answered at once, on a session taken up
+    // again.
+    void anEarlyRefusalLeavesTheNextRequestItsOwn()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        QCOMPARE(s.attach(1024 * 1024), 409);
+        QCOMPARE(s.heartbeat(10000), 200);
+        QVERIFY(s.lost->isEmpty());
+        QVERIFY(s.db.connected);
+    }
 };
 
 OST_TEST(SessionResumeTest)
