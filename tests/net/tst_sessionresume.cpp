@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "VxServerTest.h"
 
 #include "NetTestHelpers.h"
 #include "ThrottleHop.h"
@@ -76,10 +77,9 @@ struct HopSession
 // connection held lasts until the hop has handed on what it took, and the
 // new one takes its locks back once it is gone. A session that cannot be
 // taken up again sends nothing the user queued behind it.
-class SessionResumeTest : public QObject
+class SessionResumeTest : public VxServerTest
 {
     Q_OBJECT
-    ost::VxServerProcess server;
 
     bool limits(const QByteArray &query)
     {
@@ -104,9 +104,7 @@ class SessionResumeTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
+        VxServerTest::initTestCase();
         QVERIFY(trustServer());
     }
 
