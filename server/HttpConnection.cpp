@@ -570,6 +570,8 @@ void HttpConnection::timedOut()
         return;
     }
     if (requestStarted) {
+        if (inBody && discardLeft == 0)
+            server->logCutBody(current, 408, "The request took too long");
         fail(408, "The request took too long");
         return;
     }
@@ -592,11 +594,12 @@ void HttpConnection::refuseSlowBody()
     discardLeft = bodyLength - buffer.size();
     buffer.clear();
     const bool close = current.close;
-    current = HttpRequest();
-    passingSlowBody = true;
     HttpReply r;
     r.status = 408;
     r.reason = "The request took too long";
+    server->logCutBody(current, r.status, r.reason);
+    current = HttpRequest();
+    passingSlowBody = true;
     finish(r, close);
     if (!closing)
         armBodyLimit();

@@ -399,6 +399,12 @@ void VxServer::releaseBody(const QString &login, qint64 bytes)
         bodiesOfLogin.erase(it);
 }
 
+void VxServer::logCutBody(const HttpRequest &req, int status, const QByteArray &reason)
+{
+    logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    logRequest(QStringLiteral("  cut %1 ").arg(status) + QString::fromUtf8(reason));
+}
+
 void VxServer::logRequest(const QString &line)
 {
     requestLog.append(line);

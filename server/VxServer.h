@@ -85,6 +85,9 @@ public:
     // refusal (a right the session lacks, a page another session holds):
     // the connection answers it at once and passes over the body unread.
     bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
+    // A request whose body was cut for its pace goes into the request log
+    // as any request does, with the answer it got.
+    void logCutBody(const HttpRequest &req, int status, const QByteArray &reason);
     void sessionEnded(const Session &session);
     // A body about to be read takes its length of the login's budget and
     // of the server's until it is whole or its connection ends (released);

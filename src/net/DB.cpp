@@ -269,7 +269,50 @@ QString argumentsOf(const QString &path)
     return end < 0 ? QString() : path.mid(end);
 }
 
+// The server's limits on a request's body, as it is set up by default: a
+// body whose bytes stop for the request limit is ended, and one that
+// averages less than the floor over a window is cut. The rest of a body
+// refused before it was read is passed over under the same floor; the
+// rest of one cut for its pace as long as its bytes keep coming.
+constexpr qint64 serverRequestLimitMs = 30000;
+constexpr qint64 serverBodyWindowMs = 60000;
+constexpr qint64 serverBodyFloor = 8192; // bytes a second
+
 } // namespace
+
+QString DB::lockHolder(const QString &command, const QString &message)
+{
+    // What the server says before the holder's login, by lock command.
+    static const QHash<QString, QString> before = {
+        { QStringLiteral("lock"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockuser"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockrole"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockstudy"), QStringLiteral("Locked by another user: ") },
+        { QStringLiteral("lockrouterfax"), QStringLiteral("Fax locked by another user: ") },
+        { QStringLiteral("lockstudytasks"), QStringLiteral("Study tasks already locked by ") },
+        { QStringLiteral("lockstudyfaxtasks"), QStringLiteral("Study fax tasks already locked by ") },
+        { QStringLiteral("lockstudyviewlists"), QStringLiteral("Study view lists already locked by ") },
+        { QStringLiteral("lockstudyreportlists"), QStringLiteral("Study report lists already locked by ") },
+        { QStringLiteral("lockstudydata"), QStringLiteral("Data already locked by ") },
+        { QStringLiteral("lockdata"), QStringLiteral("Data already locked by ") },
+    };
+    const QString words = before.value(command);
+    if (words.isEmpty() || !message.startsWith(words))
+        return QString();
+    return message.mid(words.size());
+}
+
+// What the link took of the body, a hop between may still be handing on to
+// the server, at the pace the link took it and never counted faster than
+// the server's floor; a body passed over slower than that is ended as its
+// window ends. Once its bytes stop the server ends the request after its
+// request limit, where the hop has not closed the connection before.
+qint64 DB::endedSessionLastsMs(const HttpsTransport::Refusal &refusal)
+{
+    const qint64 pace = refusal.pace > 0 ? qMin(refusal.pace, serverBodyFloor) : serverBodyFloor;
+    const qint64 handingOn = qMax(qint64(0), refusal.taken) * 1000 / pace;
+    return qMax(handingOn, serverBodyWindowMs - refusal.elapsedMs) + serverRequestLimitMs;
+}
 
 void DB::requestStarted(int id)
 {
@@ -294,14 +337,14 @@ void DB::requestFinished(int id, bool error)
     if (resumeSteps.contains(id)) {
         const QString step = resumeSteps.take(id);
         // The session of the connection ended still holds the lock until
-        // the server has seen it close (through a proxy, a moment later):
-        // the lock is asked again, the requests behind it held meanwhile.
+        // the server has seen it close, which a hop that buffers puts off
+        // until it has handed on what it holds: the lock is asked again for
+        // as long as the server may keep that session, the requests behind
+        // it held meanwhile.
         constexpr int retryMs = 250;
-        constexpr int retries = 40;
-        const bool heldByOurOldSession = !error && e && e->status == 409
-            && commandOf(step).startsWith(QLatin1String("lock")) && e->message.endsWith(QLatin1String(": ") + userName);
-        if (heldByOurOldSession && resumeRetries < retries && http) {
-            ++resumeRetries;
+        const bool heldByOurOldSession
+            = !error && e && e->status == 409 && lockHolder(commandOf(step), e->message) == signIn.user;
+        if (heldByOurOldSession && !resumeUntil.hasExpired() && http) {
             resumeSteps.insert(
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
                 QString());
@@ -310,8 +353,9 @@ void DB::requestFinished(int id, bool error)
         } else if (!ok) {
             qCDebug(lcNet) << "the session could not be set up again:" << step << (e ? e->status : 0)
                            << (e ? e->message : QString());
-            resumeSteps.clear();
-            loseConnection();
+            delete e;
+            abandonResume();
+            return;
         }
         delete e;
         if (heartbeatInterval != 0 && !lostConnection)
@@ -389,6 +433,14 @@ void DB::loseConnection()
     emit disconnected();
 }
 
+void DB::abandonResume()
+{
+    resumeSteps.clear();
+    if (http)
+        http->endUnsent(tr("Not sent: the connection to the server ended, and its session could not be set up again"));
+    loseConnection();
+}
+
 void DB::followSession(int id, const QString &path)
 {
     const QString cmd = commandOf(path);
@@ -451,7 +503,7 @@ bool DB::resumeSession()
     QString name;
     quint16 port = 443;
     splitServer(host, name, port);
-    resumeRetries = 0;
+    resumeUntil = QDeadlineTimer(endedSessionLastsMs(http->refusal()));
     const auto ahead
         = [this](DBEvent *event, int id, const QString &step) { resumeSteps.insert(track(event, id), step); };
     ahead(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port, HttpsTransport::Ahead),

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -114,6 +115,14 @@ public:
 
     // Splits "host:port"; a plain host name gives 443.
     static void splitServer(const QString &server, QString &hostName, quint16 &port);
+
+    // The login holding what a lock command was refused (409) for, read
+    // from the server's text for that command; empty when it names none.
+    static QString lockHolder(const QString &command, const QString &message);
+    // How long, at most, the server may keep the session of a connection
+    // ended for a refused body, by what the link had taken of the body and
+    // the server's limits on a body's pace.
+    static qint64 endedSessionLastsMs(const HttpsTransport::Refusal &refusal);
 
     bool certificateCheck = true;
     int currentId = 0;
@@ -393,6 +402,10 @@ private:
     // The connection is gone and its session with it: nothing more is
     // posted, and the windows are told.
     void loseConnection();
+    // A session that could not be set up again: the new connection ends
+    // before anything queued on it is sent, each queued request fails as
+    // not sent, and the connection is lost.
+    void abandonResume();
     // A connection ended for a refused body is set up anew ahead of every
     // request queued: the sign-in, the study and the locks the session held,
     // in the order they were taken. False when the session holds what it
@@ -423,7 +436,8 @@ private:
     QHash<int, QString> followed;
     QHash<int, QString> newPasswords;
     // The requests that set a session up anew, not yet answered, with their
-    // paths, and how often a lock was asked again.
+    // paths, and until when a lock the session ended still holds is asked
+    // again.
     QHash<int, QString> resumeSteps;
-    int resumeRetries = 0;
+    QDeadlineTimer resumeUntil;
 };

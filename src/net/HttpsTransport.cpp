@@ -70,6 +70,31 @@ void HttpsTransport::shutdown()
     input.clear();
 }
 
+void HttpsTransport::endUnsent(const QString &text)
+{
+    kick.stop();
+    progressPoll.stop();
+    pauseEnd.stop();
+    input.clear();
+    // A request on the wire may have been carried out: it is told the
+    // connection closed, as for any close.
+    if (current)
+        failCurrent(UnexpectedClose, tr("Connection closed"));
+    QList<int> ids;
+    for (const Request *r : std::as_const(queue))
+        ids.append(r->id);
+    qDeleteAll(queue);
+    queue.clear();
+    aheadQueued = 0;
+    socket->abort();
+    lastError = UnexpectedClose;
+    lastErrorText = text;
+    for (int id : std::as_const(ids)) {
+        emit requestStarted(id);
+        emit requestFinished(id, true);
+    }
+}
+
 int HttpsTransport::add(Request *request, Placement where)
 {
     request->id = nextId();
@@ -203,9 +228,13 @@ void HttpsTransport::sendCurrent()
     bodyWritten = 0;
     sentReported = false;
     socket->write(head);
+    bodyClock.start();
+    paceSamples.clear();
     writeBody();
-    if (current->post && !current->body.isEmpty())
+    if (current->post && !current->body.isEmpty()) {
+        notePace(0);
         progressPoll.start();
+    }
 }
 
 qint64 HttpsTransport::unwritten() const
@@ -240,9 +269,42 @@ void HttpsTransport::reportProgress()
     }
     const qint64 total = current->body.size();
     const qint64 taken = bodyTaken();
+    notePace(taken);
     if (taken >= total)
         progressPoll.stop();
     emit uploadProgress(current->id, taken, total);
+}
+
+void HttpsTransport::notePace(qint64 taken)
+{
+    constexpr qint64 spacingMs = 200;
+    constexpr qsizetype most = 256;
+    const qint64 now = bodyClock.elapsed();
+    if (!paceSamples.isEmpty() && now - paceSamples.constLast().first < spacingMs)
+        return;
+    paceSamples.append({ now, taken });
+    if (paceSamples.size() <= most)
+        return;
+    // Every other one goes: the samples still span the whole time.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < paceSamples.size(); i += 2)
+        paceSamples[kept++] = paceSamples.at(i);
+    paceSamples.resize(kept);
+}
+
+// A link behind a hop takes the first bytes of a body at once, into the
+// hop's buffers, and then only as fast as the hop passes them on: the
+// latter half of the body's time shows that pace.
+qint64 HttpsTransport::latterPace(qint64 taken) const
+{
+    const qint64 now = bodyClock.elapsed();
+    for (const auto &[at, then] : paceSamples) {
+        if (at < now / 2)
+            continue;
+        const qint64 span = now - at;
+        return span < 200 ? 0 : qMax(qint64(0), taken - then) * 1000 / span;
+    }
+    return 0;
 }
 
 // A body goes to the connection a piece at a time, as the connection takes
@@ -269,6 +331,7 @@ void HttpsTransport::finishCurrent(bool failed)
         return;
     }
     const qint64 total = done->body.size();
+    const qint64 taken = bodyTaken();
     bool spent = false;
     if (!failed && done->post && socket->state() == QAbstractSocket::ConnectedState) {
         // An answer that came before the link had taken the whole body is a
@@ -278,7 +341,7 @@ void HttpsTransport::finishCurrent(bool failed)
         // use: it ends here, the rest unsent. A 408 or 413 says the same of a
         // body taken by something between.
         const int status = parser.statusCode();
-        spent = bodyTaken() < total || status == 408 || status == 413;
+        spent = taken < total || status == 408 || status == 413;
     }
     current = nullptr;
     connecting = false;
@@ -288,6 +351,7 @@ void HttpsTransport::finishCurrent(bool failed)
     if (spent) {
         qCDebug(lcTransport) << "body refused before it was all sent: the connection ends";
         refusedBody = true;
+        refused = { taken, latterPace(taken), bodyClock.elapsed() };
         input.clear();
         // What the system still queues for the link goes too: closed plainly
         // it would still be sent, the server's session kept until its end.

@@ -3,6 +3,7 @@
 #include "net/HttpReplyParser.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QList>
 #include <QObject>
@@ -64,6 +65,9 @@ public:
     // Ends the connection and forgets every request without reporting
     // anything more; the transport may then be deleted later.
     void shutdown();
+    // Ends the connection at once, between requests: every request still
+    // queued fails with the text, never sent.
+    void endUnsent(const QString &text);
 
     // Ignores the certificate problems of the handshake now running; only
     // meaningful from within sslErrors().
@@ -82,6 +86,17 @@ public:
     // every later request behind it, so it was not sent. The set-up of a
     // connection clears it.
     bool endedAfterRefusal() const { return refusedBody; }
+    // What the link had taken of that body when the connection ended: its
+    // bytes, the pace at which the link took them over the latter half of
+    // the time the body went (bytes a second, 0 where it could not be told)
+    // and how long the body had gone.
+    struct Refusal
+    {
+        qint64 taken = 0;
+        qint64 pace = 0;
+        qint64 elapsedMs = 0;
+    };
+    Refusal refusal() const { return refused; }
 
     // The requests still queued (not yet started), for tests.
     struct Request
@@ -137,6 +152,10 @@ private:
     qint64 unacknowledged() const;
     // How much of the current POST's body the link has acknowledged.
     qint64 bodyTaken() const;
+    // Notes how much of the body the link has taken by now, and the pace it
+    // took it at over the latter half of the body's time so far.
+    void notePace(qint64 taken);
+    qint64 latterPace(qint64 taken) const;
 
     QSslSocket *socket = nullptr;
     QString hostName;
@@ -152,6 +171,11 @@ private:
     // The requests at the head of the queue that were put ahead.
     int aheadQueued = 0;
     bool refusedBody = false;
+    Refusal refused;
+    // Since the current body began, and what the link had taken of it at
+    // moments of that time (the older ones thinned out as it grows).
+    QElapsedTimer bodyClock;
+    QList<QPair<qint64, qint64>> paceSamples;
     bool headerReported = false;
     bool sentReported = false;
     bool connecting = false;

@@ -57,18 +57,26 @@ inline QString serverName(const ost::VxServerProcess &server, const QString &hos
     return host + QLatin1Char(':') + QString::number(server.port());
 }
 
+// The requests of the server's log, without the lines that show a body.
+inline QStringList requestLines(ost::VxServerProcess &server)
+{
+    QStringList l = QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    l.removeIf([](const QString &line) { return line.startsWith(QLatin1String("  ")); });
+    return l;
+}
+
 inline bool trustServer()
 {
     return DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0;
 }
 
-// Points db at the server, signs in and opens the demo study, as the login
-// window does. True when every step answered 200.
-inline bool signIn(DB &db, Collector &c, const ost::VxServerProcess &server, const QString &user,
-    const QString &password, bool openStudy = true)
+// Points db at the server ("host:port"), signs in and opens the demo
+// study, as the login window does. True when every step answered 200.
+inline bool signInAt(
+    DB &db, Collector &c, const QString &server, const QString &user, const QString &password, bool openStudy = true)
 {
     const int before = int(c.got.size());
-    db.setServer(&c, serverName(server));
+    db.setServer(&c, server);
     db.login(&c, user, password, QStringLiteral("Ostrella"), 3, QStringLiteral("2016.0.1"));
     if (!c.waitFor(before + 2))
         return false;
@@ -79,6 +87,12 @@ inline bool signIn(DB &db, Collector &c, const ost::VxServerProcess &server, con
         return true;
     db.enqueue(&c, QStringLiteral("/DEdid?cmd=setstudy&study=254"));
     return c.waitFor(before + 3) && c.got.at(before + 2).status == 200;
+}
+
+inline bool signIn(DB &db, Collector &c, const ost::VxServerProcess &server, const QString &user,
+    const QString &password, bool openStudy = true)
+{
+    return signInAt(db, c, serverName(server), user, password, openStudy);
 }
 
 } // namespace nettest

@@ -20,13 +20,7 @@ class DBServerTest : public QObject
     Q_OBJECT
     ost::VxServerProcess server;
 
-    QStringList logLines()
-    {
-        // The requests alone, without the lines that show a body.
-        QStringList l = QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        l.removeIf([](const QString &line) { return line.startsWith(QLatin1String("  ")); });
-        return l;
-    }
+    QStringList logLines() { return requestLines(server); }
 
 private slots:
     void initTestCase()

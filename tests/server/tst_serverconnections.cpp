@@ -63,8 +63,10 @@ private slots:
     // the floor over a window, is answered 408 and stores nothing. The
     // trickle is answered as the window ends and its rest passed over: the
     // connection and its session's locks stay, and its next request is
-    // served. The stalled one closes. The limits are the defaults' shape,
-    // shortened: a 1 s request limit and a 2 s window at 8 KiB/s.
+    // served. The stalled one closes. Both are listed in the request log
+    // with their answer, a password-like parameter masked as the log masks
+    // it. The limits are the defaults' shape, shortened: a 1 s request
+    // limit and a 2 s window at 8 KiB/s.
     void bodiesAreHeldToAPaceNotATime_data()
     {
         QTest::addColumn<QByteArray>("limits");
@@ -74,14 +76,15 @@ private slots:
         QTest::addColumn<int>("everyMs");
         QTest::addColumn<int>("stallAfter");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("extra");
         // 400 KiB at 100 KiB/s: four seconds, twice the window and more than
         // the request limit and a second a MiB.
         QTest::newRow("slow link") << QByteArray("request=1000&bodywindow=2000") << QByteArray("2612%2F0097001")
-                                   << 400 * 1024 << 10 * 1024 << 100 << -1 << 200;
+                                   << 400 * 1024 << 10 * 1024 << 100 << -1 << 200 << QByteArray();
         QTest::newRow("trickle") << QByteArray("request=1000&bodywindow=2000") << QByteArray("2612%2F0097002") << 4096
-                                 << 1 << 250 << -1 << 408;
+                                 << 1 << 250 << -1 << 408 << QByteArray("&password=Hidden254");
         QTest::newRow("stalled") << QByteArray("request=1000&bodywindow=60000") << QByteArray("2612%2F0097003") << 4096
-                                 << 64 << 100 << 64 << 408;
+                                 << 64 << 100 << 64 << 408 << QByteArray();
     }
     void bodiesAreHeldToAPaceNotATime()
     {
@@ -92,6 +95,7 @@ private slots:
         QFETCH(int, everyMs);
         QFETCH(int, stallAfter);
         QFETCH(int, status);
+        QFETCH(QByteArray, extra);
         QVERIFY(setLimits(server, limits));
         auto monitor = session(server, QStringLiteral("monitor"));
         QVERIFY(monitor);
@@ -104,7 +108,8 @@ private slots:
         for (int i = 0; i < size; ++i)
             body[i] = char('a' + i % 26);
         const QByteArray target = "/DEdid?cmd=attachsecondary&imageid=" + image + "&format=pdf&id=1001&visit=1&plate=2";
-        monitor->sendRaw("POST " + target
+        QVERIFY(server.clearLog());
+        monitor->sendRaw("POST " + target + extra
             + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
         VxReply r;
         QElapsedTimer t;
@@ -119,6 +124,12 @@ private slots:
         }
         QVERIFY(r.received);
         QCOMPARE(r.status, status);
+        if (status != 200) {
+            const QByteArray log = server.requestLog();
+            const QByteArray shown = extra.isEmpty() ? QByteArray() : QByteArray("&password=***");
+            const QByteArray listed = "POST " + target + shown + "\n  cut 408 The request took too long";
+            QVERIFY2(log.contains(listed) && !log.contains("Hidden254"), log.constData());
+        }
         if (status != 200 && stallAfter >= 0) {
             QTRY_VERIFY(!monitor->isOpen());
             const QString changed = changes(before, dataState(server));

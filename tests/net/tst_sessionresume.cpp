@@ -1,0 +1,347 @@
+#include "OstTest.h"
+#include "VxServerTest.h"
+
+#include "NetTestHelpers.h"
+#include "ThrottleHop.h"
+
+#include "net/EdcRequest.h"
+#include "net/RequestPath.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace nettest;
+
+namespace {
+
+// The vital signs page of patient 1001's baseline visit.
+constexpr quint64 patient = 1001;
+constexpr unsigned visit = 1;
+constexpr unsigned plate = 2;
+const QByteArray pageKeys = "id=1001&visit=1&plate=2";
+// The weight's place in the page's record line.
+constexpr int weightField = 9;
+
+// The server's pace limits as it runs by default.
+const QByteArray defaultLimits = "request=30000&bodywindow=60000&bodyrate=8192";
+
+// The monitor's connection through a hop, signed in with the study open,
+// and the watch on its loss.
+struct HopSession
+{
+    ThrottleHop hop;
+    DB db;
+    Collector c;
+    std::unique_ptr<QSignalSpy> lost;
+
+    bool open(quint16 serverPort, int upBytesPerSecond, int downBytesPerSecond)
+    {
+        if (!hop.start(serverPort, upBytesPerSecond, downBytesPerSecond))
+            return false;
+        lost = std::make_unique<QSignalSpy>(&db, &DB::disconnected);
+        return signInAt(db, c, QStringLiteral("localhost:") + QString::number(hop.port()), monitor, monitorPassword);
+    }
+
+    // The status the server answers a request with, 0 when none came.
+    int answer(const std::function<quint16(QObject *)> &ask, int waitMs)
+    {
+        Collector reply;
+        ask(&reply);
+        const bool came = reply.waitFor(1, waitMs);
+        db.cancel_request(&reply);
+        return came ? reply.got.first().status : 0;
+    }
+    // An attach of `size` bytes to the page.
+    int attach(int size)
+    {
+        return answer(
+            [this, size](QObject *r) {
+                return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
+                    visit, QByteArray(size, 'x'));
+            },
+            30000);
+    }
+    int heartbeat(int waitMs)
+    {
+        return answer([this](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }, waitMs);
+    }
+};
+
+} // namespace
+
+// A session taken up again after the server refused an upload, through a
+// hop that buffers as an ordinary one does: the session the ended
+// connection held lasts until the hop has handed on what it took, and the
+// new one takes its locks back once it is gone. A session that cannot be
+// taken up again sends nothing the user queued behind it.
+class SessionResumeTest : public VxServerTest
+{
+    Q_OBJECT
+
+    bool limits(const QByteArray &query)
+    {
+        ost::VxHttpClient c(server.port());
+        return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+    }
+
+    QStringList storedFields()
+    {
+        const QByteArray page = server.storedPage(pageKeys);
+        return QString::fromUtf8(page.left(page.indexOf('\n'))).split(QLatin1Char('|'));
+    }
+
+    // The page's record line with a new weight, as the page's save sends it.
+    QString recordWithWeight(const QString &weight)
+    {
+        QStringList fields = storedFields();
+        fields[weightField] = weight;
+        return fields.join(QLatin1Char('|')) + QStringLiteral("\r\n");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        QVERIFY(trustServer());
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        QVERIFY(limits(defaultLimits));
+    }
+
+    // Every lock command the client sends names, in its refusal, the login
+    // holding what it asked for, each in its own words: the connection
+    // reads it out of each.
+    void theHolderOfEveryLock()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        auto holder = ost::studySession(server.port());
+        QVERIFY(holder);
+        struct Lock
+        {
+            const char *name;
+            QString command;
+            std::function<quint16(DB &, QObject *)> ask;
+            QByteArray held;
+        };
+        const QList<Lock> locks = {
+            { "page", "lock", [](DB &d, QObject *r) { return d.lock(r, patient, visit, plate); }, "lock&" + pageKeys },
+            { "visit", "lock", [](DB &d, QObject *r) { return d.lock(r, 1002, 0); }, "lock&id=1002&visit=0" },
+            { "patient", "lock", [](DB &d, QObject *r) { return d.lock(r, 1003); }, "lock&id=1003" },
+            { "study tasks", "lockstudytasks", [](DB &d, QObject *r) { return d.lockStudyTasks(r, 254); },
+                "lockstudytasks&study=254" },
+            { "study fax tasks", "lockstudyfaxtasks", [](DB &d, QObject *r) { return d.lockStudyFaxTasks(r, 254); },
+                "lockstudyfaxtasks&study=254" },
+            { "study view lists", "lockstudyviewlists", [](DB &d, QObject *r) { return d.lockStudyViewLists(r, 254); },
+                "lockstudyviewlists&study=254" },
+            { "study report lists", "lockstudyreportlists",
+                [](DB &d, QObject *r) { return d.lockStudyReportLists(r, 254); }, "lockstudyreportlists&study=254" },
+            { "study data", "lockstudydata", [](DB &d, QObject *r) { return d.lockStudyData(r, 1); },
+                "lockstudydata&type=1" },
+            { "server data", "lockdata", [](DB &d, QObject *r) { return d.lockData(r, 1); }, "lockdata&type=1" },
+            { "router fax", "lockrouterfax",
+                [](DB &d, QObject *r) { return d.lockRouterFax(r, QStringLiteral("2612.0003")); },
+                "lockrouterfax&faxid=2612.0003" },
+            { "role", "lockrole", [](DB &d, QObject *r) { return d.lockRole(r, 1); }, "lockrole&role=1" },
+            { "study", "lockstudy", [](DB &d, QObject *r) { return d.lockStudy(r, 254); }, "lockstudy&study=254" },
+            { "user", "lockuser", [](DB &d, QObject *r) { return d.lockUser(r, siteUser); },
+                "lockuser&username=siteuser" },
+        };
+        for (const Lock &l : locks) {
+            QVERIFY2(holder->get("/DEdid?cmd=" + l.held).status == 200, l.name);
+            const int before = int(c.got.size());
+            l.ask(db, &c);
+            QVERIFY2(c.waitFor(before + 1), l.name);
+            const Collector::Reply &refused = c.got.last();
+            QVERIFY2(refused.status == 409, qPrintable(QStringLiteral("%1: %2").arg(l.name).arg(refused.status)));
+            QVERIFY2(DB::lockHolder(l.command, refused.message) == monitor,
+                qPrintable(QStringLiteral("%1: \"%2\"").arg(l.name, refused.message)));
+        }
+        // No holder is read from another refusal or another command's text.
+        QCOMPARE(DB::lockHolder(QStringLiteral("lockstudytasks"), QStringLiteral("Locked by another user: monitor")),
+            QString());
+        QCOMPARE(
+            DB::lockHolder(QStringLiteral("getrecord"), QStringLiteral("Locked by another user: monitor")), QString());
+    }
+
+    // As monitor, a weight typed on a locked page, then a 9 MB document
+    // attached through a 5 KiB/s hop that buffers: the server cuts the body
+    // for its pace, the hop still hands on what it took, and the session of
+    // the ended connection holds the page's lock until it has (some 20 s
+    // for the 80 to 120 KB an ordinary hop takes). The session taken up
+    // again waits for the lock, with a heartbeat queued during the upload
+    // behind it: the heartbeat is answered after the new sign-in, the save
+    // then stores the weight once, and the new session holds the page.
+    void aRefusedUploadThroughAHopThatBuffers()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        EdcRequest page(&s.db);
+        QVERIFY(page.lock(patient, visit, plate));
+        QVERIFY(limits("bodywindow=2000"));
+        QVERIFY(server.clearLog());
+
+        Collector beat;
+        bool beatQueued = false;
+        connect(&s.db, &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
+            if (sent > 0 && !beatQueued) {
+                beatQueued = true;
+                s.db.enqueue(&beat, RequestPath("heartbeat"));
+            }
+        });
+        QCOMPARE(s.attach(9 * 1024 * 1024), 408);
+        s.db.disconnect(this);
+        QVERIFY2(beatQueued, "no heartbeat was queued during the upload");
+        {
+            // The close is late: the ended connection's session still holds
+            // the page.
+            auto other = ost::studySession(server.port());
+            QVERIFY(other);
+            QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
+        }
+
+        QVERIFY2(beat.waitFor(1, 60000), "the heartbeat queued during the upload");
+        QCOMPARE(beat.got.first().status, 200);
+        QVERIFY2(page.putRecord(patient, plate, visit, recordWithWeight(QStringLiteral("083.4"))),
+            qPrintable(QStringLiteral("the save after the refusal: %1 %2").arg(page.lastStatus).arg(page.message)));
+        QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
+        const QStringList log = requestLines(server);
+        const QString save = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
+        QCOMPARE(log.count(save), 1);
+        // The client's sign-in after the refusal: the only one of its
+        // program since the log was cleared.
+        const qsizetype resumed = std::find_if(log.cbegin(), log.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("GET /DEdid?cmd=authorize"))
+                && line.contains(QLatin1String("prog=Ostrella&"));
+        }) - log.cbegin();
+        QVERIFY2(resumed < log.size() && log.indexOf(QStringLiteral("GET /DEdid?cmd=heartbeat")) > resumed,
+            qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(s.lost->isEmpty());
+        QVERIFY(s.db.connected);
+
+        // The page is the new session's: another session takes it only once
+        // this one gives it back.
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
+        QVERIFY(page.unlock(patient, visit, plate));
+        QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+    }
+
+    // A study-wide lock the user holds is taken back across a late close as
+    // a page's is, known by the login its refusal names in its own words.
+    // The hop goes at 20 KiB/s and the server asks 1 MiB/s of a body over a
+    // second: the hop hands on what it took for some seconds after the
+    // refusal.
+    void aStudyWideLockHeldAcrossALateClose_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("tasks") << QStringLiteral("lockstudytasks") << QByteArray("lockstudytasks&study=254");
+        QTest::newRow("view lists") << QStringLiteral("lockstudyviewlists")
+                                    << QByteArray("lockstudyviewlists&study=254");
+        QTest::newRow("data") << QStringLiteral("lockstudydata") << QByteArray("lockstudydata&type=1");
+    }
+    void aStudyWideLockHeldAcrossALateClose()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QByteArray, path);
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
+        // The lock taken and given back as the define dialogs and the data
+        // lock's callers do.
+        DB &db = s.db;
+        const auto lockOrUnlock = [&db, &lock](bool take) {
+            return [&db, &lock, take](QObject *r) {
+                if (lock == QLatin1String("lockstudytasks"))
+                    return take ? db.lockStudyTasks(r, 254) : db.unlockStudyTasks(r);
+                if (lock == QLatin1String("lockstudyviewlists"))
+                    return take ? db.lockStudyViewLists(r, 254) : db.unlockStudyViewLists(r);
+                return take ? db.lockStudyData(r, 1) : db.unlockStudyData(r, 1);
+            };
+        };
+        QCOMPARE(s.answer(lockOrUnlock(true), 10000), 200);
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+
+        QCOMPARE(s.attach(2 * 1024 * 1024), 408);
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        // The ended connection's session still holds the lock.
+        QCOMPARE(other->get("/DEdid?cmd=" + path).status, 409);
+
+        QCOMPARE(s.heartbeat(60000), 200);
+        QVERIFY(s.lost->isEmpty());
+        QVERIFY(s.db.connected);
+        // The new session holds it: another takes it once it is given back.
+        QCOMPARE(other->get("/DEdid?cmd=" + path).status, 409);
+        QCOMPARE(s.answer(lockOrUnlock(false), 10000), 200);
+        QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
+    }
+
+    // A session that cannot be set up again (its study tasks' lock refused
+    // on the new connection) ends the new connection before anything
+    // queued behind it goes: the save the user queued during the upload
+    // fails as not sent, the store keeps the page as it was, and the
+    // connection is lost.
+    void aFailedResumeSendsNothingQueuedBehindIt()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, 10000), 200);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+        const QString weight = storedFields().value(weightField);
+        QVERIFY(weight != QLatin1String("084.6"));
+        QVERIFY(server.clearLog());
+
+        Collector save;
+        bool saveQueued = false;
+        connect(&s.db, &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
+            if (sent > 0 && !saveQueued) {
+                saveQueued = true;
+                s.db.putRecord(&save, patient, plate, visit, recordWithWeight(QStringLiteral("084.6")));
+            }
+        });
+        QCOMPARE(s.attach(2 * 1024 * 1024), 408);
+        s.db.disconnect(this);
+        QVERIFY2(saveQueued, "no save was queued during the upload");
+        QTRY_VERIFY2_WITH_TIMEOUT(!s.lost->isEmpty(), "the connection lost when its session failed to set up", 60000);
+        QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");
+        QVERIFY2(save.waitFor(1, 5000), "the save queued behind the session was not told");
+        QCOMPARE(save.got.first().status, 602);
+        QVERIFY2(save.got.first().message.contains(QLatin1String("Not sent")), qPrintable(save.got.first().message));
+        QCOMPARE(s.lost->count(), 1);
+        QVERIFY(!s.db.connected);
+        QCOMPARE(storedFields().value(weightField), weight);
+        const QStringList log = requestLines(server);
+        QVERIFY2(log.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    }
+
+    // An early refusal of a body (the page locked by another session) ends
+    // the connection as a 408 does: the server passes over the rest of the
+    // body as it comes, so the next request sent on it would be read as
+    // body. The next heartbeat is answered at once, on a session taken up
+    // again.
+    void anEarlyRefusalLeavesTheNextRequestItsOwn()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        QCOMPARE(s.attach(1024 * 1024), 409);
+        QCOMPARE(s.heartbeat(10000), 200);
+        QVERIFY(s.lost->isEmpty());
+        QVERIFY(s.db.connected);
+    }
+};
+
+OST_TEST(SessionResumeTest)
+#include "tst_sessionresume.moc"
