@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 WorkerPool::WorkerPool(QObject *parent)
     : QObject(parent)
 {
@@ -17,20 +19,18 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::run(const QString &login, Job job, Done done, Turn turn)
 {
+    // The jobs nobody waits for go first, so that no place in the queue is
+    // held across a removal.
+    dropUnwanted();
     if (turn.mostWaiting > 0) {
         int bounded = 0;
         auto oldest = waiting.end();
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            if (it->turn.wanted && !it->turn.wanted()) {
-                it = waiting.erase(it);
-                continue;
-            }
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
             if (it->login == login && it->turn.mostWaiting > 0) {
                 if (oldest == waiting.end())
                     oldest = it;
                 ++bounded;
             }
-            ++it;
         }
         if (bounded >= turn.mostWaiting) {
             Waiting out = std::move(*oldest);
@@ -46,16 +46,20 @@ void WorkerPool::run(const QString &login, Job job, Done done, Turn turn)
     startWhatMay();
 }
 
+void WorkerPool::dropUnwanted()
+{
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                      [](const Waiting &w) { return w.turn.wanted && !w.turn.wanted(); }),
+        waiting.end());
+}
+
 // The oldest job that is due and whose login has a turn left goes to the
 // next free thread.
 void WorkerPool::startWhatMay()
 {
+    dropUnwanted();
     qint64 soonest = -1;
     for (auto it = waiting.begin(); it != waiting.end() && busy < threads.maxThreadCount();) {
-        if (it->turn.wanted && !it->turn.wanted()) {
-            it = waiting.erase(it);
-            continue;
-        }
         if (!it->due.hasExpired()) {
             const qint64 left = it->due.remainingTime();
             soonest = soonest < 0 ? left : qMin(soonest, left);

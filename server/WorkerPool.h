@@ -54,6 +54,8 @@ public:
 
 private:
     void startWhatMay();
+    // Forgets the jobs whose turn is no longer wanted.
+    void dropUnwanted();
 
     struct Waiting
     {

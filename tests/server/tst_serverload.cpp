@@ -18,24 +18,6 @@ namespace {
 // it may hold.
 constexpr int mostWaiting = 16;
 
-// Connections opened and not signed in, each a client of its own.
-std::vector<std::unique_ptr<VxHttpClient>> openConnections(quint16 port, int count)
-{
-    std::vector<std::unique_ptr<VxHttpClient>> out;
-    for (int i = 0; i < count; ++i) {
-        out.push_back(std::make_unique<VxHttpClient>(port));
-        if (!out.back()->open(20000))
-            return {};
-    }
-    return out;
-}
-
-QByteArray authorize(const QString &login, const QString &password)
-{
-    return "/DEdid?cmd=authorize&username=" + VxHttpClient::encode(login)
-        + "&password=" + VxHttpClient::encode(password) + "&prog=Ost";
-}
-
 // The whole replies at the start of bytes read off a connection.
 QList<VxReply> repliesIn(const QByteArray &bytes)
 {
@@ -104,11 +86,11 @@ private slots:
         auto side = openConnections(server.port(), flood);
         QCOMPARE(int(side.size()), flood);
         for (auto &c : side)
-            c->send("GET", authorize(QStringLiteral("monitor"), QStringLiteral("not-it")));
+            c->send("GET", authorizeTarget(QStringLiteral("monitor"), QStringLiteral("not-it")));
         // The flood is read by the server before the user's attempt comes.
         QCOMPARE(side.front()->read(10000).status, 403);
         t.start();
-        own.send("GET", authorize(QStringLiteral("monitor"), monitorPassword));
+        own.send("GET", authorizeTarget(QStringLiteral("monitor"), monitorPassword));
         const VxReply signedIn = own.read(60000);
         const qint64 took = t.elapsed();
         QCOMPARE(signedIn.status, 200);
@@ -147,7 +129,7 @@ private slots:
         auto side = openConnections(server.port(), mostWaiting);
         QVERIFY(!side.empty());
         for (auto &c : side)
-            c->send("GET", authorize(QStringLiteral("siteuser"), sitePassword));
+            c->send("GET", authorizeTarget(QStringLiteral("siteuser"), sitePassword));
         for (auto &c : side) {
             const VxReply r = c->read(60000);
             QVERIFY2(r.status == 200, r.reason.constData());
