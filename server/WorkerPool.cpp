@@ -24,21 +24,29 @@ void WorkerPool::run(const QString &login, Job job, Done done, Turn turn)
     dropUnwanted();
     if (turn.mostWaiting > 0) {
         int bounded = 0;
-        auto oldest = waiting.end();
+        auto last = waiting.end();
         for (auto it = waiting.begin(); it != waiting.end(); ++it) {
             if (it->login == login && it->turn.mostWaiting > 0) {
-                if (oldest == waiting.end())
-                    oldest = it;
+                if (last == waiting.end() || it->turn.behind > last->turn.behind)
+                    last = it;
                 ++bounded;
             }
         }
         if (bounded >= turn.mostWaiting) {
-            Waiting out = std::move(*oldest);
-            waiting.erase(oldest);
             // Answered on the next turn of the server's loop, never inside
             // the request that pushed it out.
-            QMetaObject::invokeMethod(
-                this, [out = std::move(out)]() { out.done(out.turn.gaveWay, false); }, Qt::QueuedConnection);
+            const auto giveWay = [this](Done done, HttpReply reply) {
+                QMetaObject::invokeMethod(
+                    this, [done = std::move(done), reply = std::move(reply)]() { done(reply, false); },
+                    Qt::QueuedConnection);
+            };
+            if (turn.behind > last->turn.behind) {
+                giveWay(std::move(done), std::move(turn.gaveWay));
+                return;
+            }
+            Waiting out = std::move(*last);
+            waiting.erase(last);
+            giveWay(std::move(out.done), std::move(out.turn.gaveWay));
         }
     }
     const QDeadlineTimer due(qMax(0, turn.waitMs));
