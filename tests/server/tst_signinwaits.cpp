@@ -3,6 +3,8 @@
 #include "VxServerTest.h"
 
 #include <QDeadlineTimer>
+#include <QList>
+#include <QMap>
 
 #include <memory>
 #include <vector>
@@ -42,12 +44,13 @@ class VxServerSignInWaits : public VxServerTest
 {
     Q_OBJECT
 
-    // Five wrong passwords of the login in a row on one connection: its
-    // next attempts wait.
-    bool failFiveTimes(const QString &login)
+    // Five wrong passwords of the login in a row on the connection (a new
+    // one when none is given): its next attempts wait.
+    bool failFiveTimes(const QString &login, VxHttpClient *on = nullptr)
     {
-        VxHttpClient c(server.port());
-        if (!c.open())
+        VxHttpClient own(server.port());
+        VxHttpClient &c = on ? *on : own;
+        if (!c.isOpen() && !c.open())
             return false;
         for (int i = 0; i < 5; ++i)
             if (c.signIn(login, QStringLiteral("wrong")))
@@ -55,8 +58,20 @@ class VxServerSignInWaits : public VxServerTest
         return true;
     }
 
+    // The sign-ins of the connections that have an answer within ms, by
+    // their index, each with its status.
+    static QMap<int, int> answered(std::vector<std::unique_ptr<VxHttpClient>> &conns, int ms)
+    {
+        QMap<int, int> out;
+        for (QDeadlineTimer deadline(ms); !deadline.hasExpired();)
+            for (std::size_t i = 0; i < conns.size(); ++i)
+                if (const VxReply r = conns[i]->read(1); r.received)
+                    out.insert(int(i), r.status);
+        return out;
+    }
+
 private slots:
-    void init() { QVERIFY(setLimits(server, "signindelay=5000&guestidle=60000")); }
+    void init() { QVERIFY(setLimits(server, "signindelay=10000&guestidle=60000")); }
     void cleanup() { QVERIFY(setLimits(server, "signindelay=1000&guestidle=10000")); }
 
     // Two made-up logins fail five times each; then one attempt of the
@@ -109,6 +124,31 @@ private slots:
         QVERIFY(monitor.open());
         QVERIFY(monitor.signIn(QStringLiteral("monitor"), monitorPassword));
         QCOMPARE(monitor.get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // Sixteen sign-ins of a login wait at once, and no more: the
+    // seventeenth makes one of them give way at once, the one that stands
+    // furthest behind. The connection opened first has sent the login's
+    // five wrong passwords, and sends its attempt second: it gives way, not
+    // the oldest attempt nor the newest connection's.
+    void atMostSixteenSignInsOfALoginWait()
+    {
+        const QString login = QStringLiteral("nosuchuser-sixteen");
+        auto conns = openConnections(server.port(), mostWaiting + 1);
+        QVERIFY(!conns.empty());
+        QVERIFY(failFiveTimes(login, conns[0].get()));
+        const QList<int> order = { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+        for (int i : order) {
+            conns[i]->send("GET", authorizeTarget(login, QStringLiteral("wrong")));
+            const QByteArray taken = awaitSignIns(server, login, 5 + 1 + order.indexOf(i));
+            QVERIFY2(taken.isEmpty(), taken.constData());
+        }
+        const QMap<int, int> early = answered(conns, 500);
+        QVERIFY2(early.isEmpty(), qPrintable(QStringLiteral("%1 of 16 waiting were answered").arg(early.size())));
+        conns[mostWaiting]->send("GET", authorizeTarget(login, QStringLiteral("wrong")));
+        const QMap<int, int> gaveWay = answered(conns, 1500);
+        QVERIFY2(!gaveWay.isEmpty(), "none of 17 waiting sign-ins of a login gave way");
+        QCOMPARE(gaveWay, (QMap<int, int> { { 0, 503 } }));
     }
 };
 OST_TEST(VxServerSignInWaits)
