@@ -764,13 +764,13 @@ HttpReply Commands::authorize(const HttpRequest &req)
 {
     const QString login = req.value(QStringLiteral("username"));
     const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
+    UserRecord u;
+    const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
     const int wait = server.signInWait(login);
     // The attempt counts as failed until its hash says otherwise: attempts
     // made side by side meanwhile wait after it, as they would after an
     // answer.
-    server.signInOutcome(login, false);
-    UserRecord u;
-    const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
+    server.signInOutcome(login, known, false);
     // An unknown login is hashed like a real one, so the time an answer
     // takes does not tell which logins exist.
     static const QByteArray dummySalt = QByteArray::fromHex("5d0f3c27a1e84b96c2d7a08e4f1b6c93");
@@ -780,10 +780,15 @@ HttpReply Commands::authorize(const HttpRequest &req)
     VxServer *srv = &server;
     Session *own = &session;
     // The login's attempts wait behind each other, but behind no more than
-    // its connections could make: a flood of them gives way to the newest.
+    // its connections could make. Past that, the attempt that stands
+    // furthest behind gives way: one of a connection that sent more wrong
+    // passwords of the login, and of those, the one of the connection
+    // opened last. So a flood that sends again on its connections, or opens
+    // new ones, waits behind itself, not behind the user's attempt.
     WorkerPool::Turn turn;
     turn.waitMs = wait;
     turn.mostWaiting = VxServer::mostSignInsWaiting;
+    turn.behind = { session.wrongPasswords.of(VxServer::signInKey(login)), session.arrival };
     turn.gaveWay = HttpReply::make(kind, 503,
         "More than " + QByteArray::number(VxServer::mostSignInsWaiting)
             + " sign-ins of this login are waiting: try again in a moment");
@@ -810,9 +815,10 @@ HttpReply Commands::signIn(const HttpRequest &req, bool good, const UserRecord &
         // A failed sign-in ends the session the connection held.
         if (session.signedIn)
             endSession();
+        session.wrongPasswords.add(VxServer::signInKey(login));
         return HttpReply::make(kind, 403, "Invalid login name or password");
     }
-    server.signInOutcome(login, true);
+    server.signInOutcome(login, true, true);
 
     // One login holds a few connections (a client, its second window, a
     // batch run), never every file of the server: past the bound a new one
@@ -848,9 +854,7 @@ HttpReply Commands::signIn(const HttpRequest &req, bool good, const UserRecord &
 void Commands::endSession()
 {
     server.sessionEnded(session);
-    const quint64 id = session.id;
-    session = Session();
-    session.id = id;
+    session.end();
 }
 
 HttpReply Commands::changePassword(const HttpRequest &req)

@@ -32,6 +32,7 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64
     , arrivedAs(arrival)
 {
     state.id = id;
+    state.arrival = arrival;
     server->noteSignIn(*this);
     socket->setParent(this);
     // What the socket holds for us beyond this waits in the network, not

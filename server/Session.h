@@ -4,13 +4,50 @@
 #include "Permissions.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <utility>
+
+// The wrong passwords a connection has sent, by login, kept while the
+// connection lasts: counts of its first few logins, and one count for
+// every further login, so that no number of other names makes a login's
+// count smaller.
+struct WrongPasswords
+{
+    static constexpr qsizetype mostLogins = 8;
+    QHash<QString, int> byLogin;
+    int others = 0;
+
+    int of(const QString &login) const
+    {
+        const auto it = byLogin.constFind(login);
+        if (it != byLogin.constEnd())
+            return *it;
+        return byLogin.size() < mostLogins ? 0 : others;
+    }
+    void add(const QString &login)
+    {
+        if (const auto it = byLogin.find(login); it != byLogin.end())
+            ++*it;
+        else if (byLogin.size() < mostLogins)
+            byLogin.insert(login, 1);
+        else
+            ++others;
+    }
+};
 
 // The work of one TLS connection: it begins with a good "authorize" and
 // ends when the connection closes.
 struct Session
 {
+    // The connection's own, kept across its sessions: its number, its
+    // arrival number at the listener (the order the connections were
+    // opened in), and the wrong passwords sent on it (a sign-in that gives
+    // way counts none).
     quint64 id = 0;
+    quint64 arrival = 0;
+    WrongPasswords wrongPasswords;
     bool signedIn = false;
     // Signed in with an expired password: only a change of it is served.
     bool passwordExpired = false;
@@ -30,4 +67,15 @@ struct Session
     QString permsPath;
     FileState permsFile;
     bool permsSettled = false;
+
+    // Signs the connection out: the session's state goes, the connection's
+    // own stays.
+    void end()
+    {
+        Session next;
+        next.id = id;
+        next.arrival = arrival;
+        next.wrongPasswords = std::move(wrongPasswords);
+        *this = std::move(next);
+    }
 };

@@ -33,9 +33,8 @@ namespace {
 // entries go first.
 constexpr qsizetype maxLogBytes = 2 * 1024 * 1024;
 constexpr qsizetype maxLogEntries = 20000;
-// Logins whose failures are remembered; beyond that the table starts anew
-// rather than grow without end.
-constexpr qsizetype maxFailureLogins = 10000;
+// The places of the table of failed sign-ins (16 bytes each).
+constexpr qsizetype failurePlaces = 65536;
 constexpr qsizetype maxLoginKey = 256;
 
 // Files the process keeps beyond its connections: the store, its log,
@@ -87,6 +86,8 @@ QByteArray replyKindOf(const QString &cmd, const HttpRequest &req)
 
 VxServer::VxServer(QObject *parent)
     : QObject(parent)
+    , signInFailures(failurePlaces)
+    , failureSeed(size_t(QRandomGenerator::system()->generate64()))
 { }
 
 VxServer::~VxServer() = default;
@@ -413,13 +414,21 @@ void VxServer::logRequest(const QString &line)
         requestLogBytes -= requestLog.takeFirst().size() + 1;
 }
 
-int VxServer::signInWait(const QString &login)
+QString VxServer::signInKey(const QString &login)
 {
-    const auto it = signInFailures.constFind(login.left(maxLoginKey));
-    if (it == signInFailures.constEnd())
-        return 0;
+    return login.left(maxLoginKey);
+}
+
+qsizetype VxServer::failurePlace(const QString &key) const
+{
+    return qsizetype(qHash(key, failureSeed) % size_t(failurePlaces));
+}
+
+int VxServer::signInWait(const QString &login) const
+{
+    const SignInFailures &f = signInFailures[failurePlace(signInKey(login))];
     const qint64 now = QDeadlineTimer::current().deadline();
-    return int(qBound(qint64(0), it->notBefore - now, qint64(std::numeric_limits<int>::max())));
+    return int(qBound(qint64(0), f.notBefore - now, qint64(std::numeric_limits<int>::max())));
 }
 
 // Five failures in a row and each further attempt of the login waits,
@@ -427,17 +436,22 @@ int VxServer::signInWait(const QString &login)
 // side by side on many connections are answered no faster. No attempt waits
 // longer than the longest single delay: failures without end, another's
 // among them, never keep the user out for longer than that.
-void VxServer::signInOutcome(const QString &login, bool good)
+void VxServer::signInOutcome(const QString &login, bool known, bool good)
 {
-    const QString key = login.left(maxLoginKey);
+    const QString key = signInKey(login);
+    SignInFailures &f = signInFailures[failurePlace(key)];
     if (good) {
-        signInFailures.remove(key);
+        // The login's own failures leave its place; those of names that
+        // share it stay, and so does their wait.
+        f.count -= loginFailures.take(key);
+        if (f.count <= 0)
+            f = SignInFailures();
         return;
     }
-    if (signInFailures.size() >= maxFailureLogins && !signInFailures.contains(key))
-        signInFailures.clear();
-    SignInFailures &f = signInFailures[key];
-    ++f.count;
+    if (known)
+        ++loginFailures[key];
+    if (f.count < std::numeric_limits<int>::max())
+        ++f.count;
     if (f.count < 5)
         return;
     const qint64 now = QDeadlineTimer::current().deadline();
@@ -526,9 +540,7 @@ void VxServer::endSessionsOf(const QString &login, quint64 keep)
             others.append(s);
     for (Session *s : others) {
         sessionEnded(*s);
-        const quint64 id = s->id;
-        *s = Session();
-        s->id = id;
+        s->end();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class HttpConnection;
 class TlsListener;
@@ -132,9 +133,13 @@ public:
 
     // Failed sign-ins of a login in a row: the milliseconds its next answer
     // must wait (0 while fewer than five failed), and the record of the
-    // outcome of this attempt.
-    int signInWait(const QString &login);
-    void signInOutcome(const QString &login, bool good);
+    // outcome of this attempt (known: a login of the store, whose own
+    // failures a good sign-in takes back). Every name is counted alike,
+    // known or made up, so its waits never tell which it is.
+    int signInWait(const QString &login) const;
+    void signInOutcome(const QString &login, bool known, bool good);
+    // What of a login name its sign-ins are counted by.
+    static QString signInKey(const QString &login);
 
     // The images a login stored (a client stores a page's image just
     // before the save that names it; a page may name it first) that no
@@ -172,6 +177,8 @@ private:
         int count = 0;
         qint64 notBefore = 0; // monotonic milliseconds
     };
+    // The place of a name's failures in signInFailures.
+    qsizetype failurePlace(const QString &key) const;
 
     Options opts;
     Limits wireLimits;
@@ -185,7 +192,16 @@ private:
     QHash<QString, Fault> faults;
     QStringList requestLog;
     qsizetype requestLogBytes = 0;
-    QHash<QString, SignInFailures> signInFailures;
+    // The failed sign-ins of every name tried, in a table that never grows:
+    // each name has one place, chosen by a hash keyed by the process, and
+    // the names that share a place share its failures. So a name's
+    // failures are never fewer than its own, whatever else fails, and the
+    // table holds as much for a million made-up names as for one.
+    std::vector<SignInFailures> signInFailures;
+    size_t failureSeed = 0;
+    // The failures in a row of the store's logins, their own, which a good
+    // sign-in takes out of their place.
+    QHash<QString, int> loginFailures;
     QHash<QString, QList<AheadImage>> imagesAhead;
     // The bytes the bodies being read will hold, by login and in all.
     QHash<QString, qint64> bodiesOfLogin;

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 WorkerPool::WorkerPool(QObject *parent)
     : QObject(parent)
 {
@@ -17,28 +19,34 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::run(const QString &login, Job job, Done done, Turn turn)
 {
+    // The jobs nobody waits for go first, so that no place in the queue is
+    // held across a removal.
+    dropUnwanted();
     if (turn.mostWaiting > 0) {
         int bounded = 0;
-        auto oldest = waiting.end();
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            if (it->turn.wanted && !it->turn.wanted()) {
-                it = waiting.erase(it);
-                continue;
-            }
+        auto last = waiting.end();
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
             if (it->login == login && it->turn.mostWaiting > 0) {
-                if (oldest == waiting.end())
-                    oldest = it;
+                if (last == waiting.end() || it->turn.behind > last->turn.behind)
+                    last = it;
                 ++bounded;
             }
-            ++it;
         }
         if (bounded >= turn.mostWaiting) {
-            Waiting out = std::move(*oldest);
-            waiting.erase(oldest);
             // Answered on the next turn of the server's loop, never inside
             // the request that pushed it out.
-            QMetaObject::invokeMethod(
-                this, [out = std::move(out)]() { out.done(out.turn.gaveWay, false); }, Qt::QueuedConnection);
+            const auto giveWay = [this](Done done, HttpReply reply) {
+                QMetaObject::invokeMethod(
+                    this, [done = std::move(done), reply = std::move(reply)]() { done(reply, false); },
+                    Qt::QueuedConnection);
+            };
+            if (turn.behind > last->turn.behind) {
+                giveWay(std::move(done), std::move(turn.gaveWay));
+                return;
+            }
+            Waiting out = std::move(*last);
+            waiting.erase(last);
+            giveWay(std::move(out.done), std::move(out.turn.gaveWay));
         }
     }
     const QDeadlineTimer due(qMax(0, turn.waitMs));
@@ -46,16 +54,20 @@ void WorkerPool::run(const QString &login, Job job, Done done, Turn turn)
     startWhatMay();
 }
 
+void WorkerPool::dropUnwanted()
+{
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                      [](const Waiting &w) { return w.turn.wanted && !w.turn.wanted(); }),
+        waiting.end());
+}
+
 // The oldest job that is due and whose login has a turn left goes to the
 // next free thread.
 void WorkerPool::startWhatMay()
 {
+    dropUnwanted();
     qint64 soonest = -1;
     for (auto it = waiting.begin(); it != waiting.end() && busy < threads.maxThreadCount();) {
-        if (it->turn.wanted && !it->turn.wanted()) {
-            it = waiting.erase(it);
-            continue;
-        }
         if (!it->due.hasExpired()) {
             const qint64 left = it->due.remainingTime();
             soonest = soonest < 0 ? left : qMin(soonest, left);

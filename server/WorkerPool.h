@@ -13,19 +13,23 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // How a job waits for its turn. It starts no sooner than waitMs after
 // it is given. When mostWaiting is above 0, at most that many of the
 // login's jobs given so bounded wait at once (for their time or for a
-// thread): one more, and the oldest of them gives way, handed gaveWay
-// at once and never run, so that jobs of the login given after it wait
-// behind no more than that many. wanted answers false once nobody
-// waits for the result (its connection ended): such a job is dropped
-// before it runs, and holds no place among the waiting.
+// thread): one more, and the one of them that stands furthest behind (the
+// highest behind, the new one among them; the oldest of those that stand
+// as far) gives way, handed gaveWay at once and never run, so that a job
+// of the login that stands ahead of the others waits behind no more than
+// that many. wanted answers false once nobody waits for the result (its
+// connection ended): such a job is dropped before it runs, and holds no
+// place among the waiting.
 struct PoolTurn
 {
     int waitMs = 0;
     int mostWaiting = 0;
+    std::pair<qint64, quint64> behind;
     HttpReply gaveWay;
     std::function<bool()> wanted;
 };
@@ -54,6 +58,8 @@ public:
 
 private:
     void startWhatMay();
+    // Forgets the jobs whose turn is no longer wanted.
+    void dropUnwanted();
 
     struct Waiting
     {

@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <vector>
 
 inline const QString monitorPassword = QStringLiteral("Monitor254!");
 inline const QString sitePassword = QStringLiteral("Site254go");
@@ -41,6 +42,26 @@ inline QString passwordOf(const QString &login)
 inline std::unique_ptr<ost::VxHttpClient> session(const ost::VxServerProcess &server, const QString &login)
 {
     return ost::studySession(server.port(), login, passwordOf(login));
+}
+
+// The target of a sign-in of the login with the password.
+inline QByteArray authorizeTarget(const QString &login, const QString &password)
+{
+    return "/DEdid?cmd=authorize&username=" + ost::VxHttpClient::encode(login)
+        + "&password=" + ost::VxHttpClient::encode(password) + "&prog=Ost";
+}
+
+// Connections opened and not signed in, each a client of its own; none
+// when one of them could not be opened.
+inline std::vector<std::unique_ptr<ost::VxHttpClient>> openConnections(quint16 port, int count)
+{
+    std::vector<std::unique_ptr<ost::VxHttpClient>> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(std::make_unique<ost::VxHttpClient>(port));
+        if (!out.back()->open(20000))
+            return {};
+    }
+    return out;
 }
 
 // A file of the demo seed the server's data folder is made from.

@@ -367,17 +367,20 @@ class VxServerSignInCap : public VxServerTest
 
     // Thirty wrong passwords side by side, then the right one at once: how
     // long the right one took, or -1 when a reply was not as it should be.
+    // The right one's connection opens first, as the login window opens its
+    // connection for its page before its user signs in (one opened after
+    // the thirty stands behind them, and gives way).
     qint64 signInAfterThirtyFailures()
     {
+        VxHttpClient good(server.port());
+        if (!good.open())
+            return -1;
         std::vector<std::unique_ptr<VxHttpClient>> side;
         for (int i = 0; i < 30; ++i) {
             side.push_back(std::make_unique<VxHttpClient>(server.port()));
             if (!side.back()->open())
                 return -1;
         }
-        VxHttpClient good(server.port());
-        if (!good.open())
-            return -1;
         for (auto &c : side)
             c->send("GET", "/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost");
         QElapsedTimer t;

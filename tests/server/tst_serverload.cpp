@@ -8,7 +8,9 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 using ost::VxHttpClient;
@@ -19,24 +21,6 @@ namespace {
 // The sign-ins of one login that wait at once: as many as the connections
 // it may hold.
 constexpr int mostWaiting = 16;
-
-// Connections opened and not signed in, each a client of its own.
-std::vector<std::unique_ptr<VxHttpClient>> openConnections(quint16 port, int count)
-{
-    std::vector<std::unique_ptr<VxHttpClient>> out;
-    for (int i = 0; i < count; ++i) {
-        out.push_back(std::make_unique<VxHttpClient>(port));
-        if (!out.back()->open(20000))
-            return {};
-    }
-    return out;
-}
-
-QByteArray authorize(const QString &login, const QString &password)
-{
-    return "/DEdid?cmd=authorize&username=" + VxHttpClient::encode(login)
-        + "&password=" + VxHttpClient::encode(password) + "&prog=Ost";
-}
 
 // The whole replies at the start of bytes read off a connection.
 QList<VxReply> repliesIn(const QByteArray &bytes)
@@ -66,6 +50,91 @@ QList<VxReply> repliesIn(const QByteArray &bytes)
         out.append(r);
         at = end + 4 + length;
     }
+}
+
+// Connections that each send a wrong password of a login again as soon as
+// the one before is answered, on the same connection or on a new one each
+// time.
+class WrongPasswordFlood
+{
+public:
+    WrongPasswordFlood(quint16 port, const QString &login, int connections, bool newConnectionEachTime)
+        : port(port)
+        , target(authorizeTarget(login, QStringLiteral("not-it")))
+        , renew(newConnectionEachTime)
+        , wrongOf(connections, 0)
+    {
+        for (int i = 0; i < connections; ++i)
+            conns.push_back(std::make_unique<VxHttpClient>(port));
+    }
+
+    bool start()
+    {
+        for (auto &c : conns) {
+            if (!c->open(20000))
+                return false;
+            c->send("GET", target);
+        }
+        return true;
+    }
+
+    // Takes in the answers come since, sending each again at once. Empty,
+    // else what went wrong: an answer that is neither a wrong password's
+    // (403) nor one that gave way (503), a connection that cannot be opened.
+    QByteArray pump()
+    {
+        for (std::size_t i = 0; i < conns.size(); ++i) {
+            const VxReply r = conns[i]->read(1);
+            if (!r.received)
+                continue;
+            if (r.status == 403)
+                ++wrongOf[i];
+            else if (r.status == 503)
+                ++gaveWay;
+            else
+                return "the flood got " + QByteArray::number(r.status) + " " + r.reason;
+            if (renew) {
+                conns[i] = std::make_unique<VxHttpClient>(port);
+                if (!conns[i]->open(20000))
+                    return "a connection of the flood could not be opened";
+            }
+            conns[i]->send("GET", target);
+        }
+        return QByteArray();
+    }
+
+    // Whether each connection has had a wrong password refused, once at least.
+    bool eachRefused() const
+    {
+        return std::all_of(wrongOf.begin(), wrongOf.end(), [](int n) { return n > 0; });
+    }
+    int refused() const { return std::accumulate(wrongOf.begin(), wrongOf.end(), 0); }
+    int gaveWayCount() const { return gaveWay; }
+
+private:
+    quint16 port;
+    QByteArray target;
+    bool renew;
+    std::vector<std::unique_ptr<VxHttpClient>> conns;
+    std::vector<int> wrongOf;
+    int gaveWay = 0;
+};
+
+// The answer to a sign-in sent on c while the flood goes on, and the
+// milliseconds it took; no answer after timeoutMs.
+VxReply signInDuring(WrongPasswordFlood &flood, VxHttpClient &c, const QString &login, const QString &password,
+    int timeoutMs, qint64 &took, QByteArray &floodFault)
+{
+    QElapsedTimer t;
+    t.start();
+    c.send("GET", authorizeTarget(login, password));
+    VxReply r;
+    while (!r.received && t.elapsed() < timeoutMs && floodFault.isEmpty()) {
+        floodFault = flood.pump();
+        r = c.read(1);
+    }
+    took = t.elapsed();
+    return r;
 }
 
 } // namespace
@@ -106,11 +175,11 @@ private slots:
         auto side = openConnections(server.port(), flood);
         QCOMPARE(int(side.size()), flood);
         for (auto &c : side)
-            c->send("GET", authorize(QStringLiteral("monitor"), QStringLiteral("not-it")));
+            c->send("GET", authorizeTarget(QStringLiteral("monitor"), QStringLiteral("not-it")));
         // The flood is read by the server before the user's attempt comes.
         QCOMPARE(side.front()->read(10000).status, 403);
         t.start();
-        own.send("GET", authorize(QStringLiteral("monitor"), monitorPassword));
+        own.send("GET", authorizeTarget(QStringLiteral("monitor"), monitorPassword));
         const VxReply signedIn = own.read(60000);
         const qint64 took = t.elapsed();
         QCOMPARE(signedIn.status, 200);
@@ -149,7 +218,7 @@ private slots:
         auto side = openConnections(server.port(), mostWaiting);
         QVERIFY(!side.empty());
         for (auto &c : side)
-            c->send("GET", authorize(QStringLiteral("siteuser"), sitePassword));
+            c->send("GET", authorizeTarget(QStringLiteral("siteuser"), sitePassword));
         for (auto &c : side) {
             const VxReply r = c->read(60000);
             QVERIFY2(r.status == 200, r.reason.constData());
@@ -158,6 +227,80 @@ private slots:
         // again does.
         for (int i = 0; i < 3; ++i)
             QVERIFY(first.signIn(QStringLiteral("reviewer"), reviewerPassword));
+    }
+
+    // 24 connections keep sending a wrong password of the monitor, each
+    // again as soon as it is answered. Once each has been refused (or ten
+    // times the longest delay has gone by), the monitor signs in on a new connection three times in a row, each
+    // within the longest delay (64 x 20 ms) and a few hashes: the flood's
+    // attempts stand behind an attempt of a connection that sent fewer
+    // wrong passwords. The site user, whose sign-ins did not fail, is served
+    // meanwhile without a wait.
+    void aFloodThatGoesOnKeepsNoUserOut()
+    {
+        constexpr int longestMs = 64 * 20;
+        QVERIFY(setLimits(server, "signindelay=20"));
+        WrongPasswordFlood flood(server.port(), QStringLiteral("monitor"), 24, false);
+        QVERIFY(flood.start());
+        QByteArray fault;
+        for (QElapsedTimer t; !t.isValid() || (t.elapsed() < 10 * longestMs && !flood.eachRefused());) {
+            if (!t.isValid())
+                t.start();
+            fault = flood.pump();
+            QVERIFY2(fault.isEmpty(), fault.constData());
+        }
+        for (int i = 0; i < 3; ++i) {
+            VxHttpClient user(server.port());
+            QVERIFY(user.open());
+            qint64 took = 0;
+            const VxReply r = signInDuring(flood, user, QStringLiteral("monitor"), monitorPassword, 20000, took, fault);
+            QVERIFY2(fault.isEmpty(), fault.constData());
+            QVERIFY2(r.status == 200,
+                qPrintable(QStringLiteral("sign-in %1: %2 \"%3\" after %4 ms")
+                               .arg(i + 1)
+                               .arg(r.status)
+                               .arg(QString::fromUtf8(r.reason))
+                               .arg(took)));
+            QVERIFY2(took < longestMs + 2000, qPrintable(QStringLiteral("sign-in %1: %2 ms").arg(i + 1).arg(took)));
+        }
+        VxHttpClient other(server.port());
+        QVERIFY(other.open());
+        qint64 took = 0;
+        const VxReply r = signInDuring(flood, other, QStringLiteral("siteuser"), sitePassword, 20000, took, fault);
+        QVERIFY2(fault.isEmpty(), fault.constData());
+        QCOMPARE(r.status, 200);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY(flood.gaveWayCount() > 0);
+    }
+
+    // The same with a new connection for each wrong password: the monitor's
+    // connection, opened before the flood's (the login window opens it for
+    // its page and then waits on its user), signs in within the longest
+    // delay and a few hashes while the flood goes on.
+    void aFloodOfNewConnectionsKeepsNoEarlierConnectionOut()
+    {
+        constexpr int longestMs = 64 * 20;
+        QVERIFY(setLimits(server, "signindelay=20"));
+        VxHttpClient user(server.port());
+        QVERIFY(user.open());
+        QCOMPARE(user.get("/DEdid?cmd=heartbeat").status, 200);
+        WrongPasswordFlood flood(server.port(), QStringLiteral("monitor"), 24, true);
+        QVERIFY(flood.start());
+        QByteArray fault;
+        for (QElapsedTimer t; !t.isValid() || t.elapsed() < 2 * longestMs;) {
+            if (!t.isValid())
+                t.start();
+            fault = flood.pump();
+            QVERIFY2(fault.isEmpty(), fault.constData());
+        }
+        qint64 took = 0;
+        const VxReply r = signInDuring(flood, user, QStringLiteral("monitor"), monitorPassword, 20000, took, fault);
+        QVERIFY2(fault.isEmpty(), fault.constData());
+        QVERIFY2(r.status == 200,
+            qPrintable(
+                QStringLiteral("%1 \"%2\" after %3 ms").arg(r.status).arg(QString::fromUtf8(r.reason)).arg(took)));
+        QVERIFY2(took < longestMs + 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY(flood.refused() > 0 && flood.gaveWayCount() > 0);
     }
 };
 OST_TEST(VxServerSignInFlood)

@@ -1801,6 +1801,71 @@ private slots:
         QVERIFY(first.signIn("siteuser", sitePassword));
         QVERIFY(t.elapsed() >= 1300);
     }
+
+    // The study's logins keep their failures whatever else fails. Twelve
+    // wrong passwords of the monitor and of a made-up name, side by side,
+    // bring both to the longest delay (64 x 20 ms): the next attempt of
+    // each waits alike (half of it, the rest waited by the attempt before).
+    // Then wrong passwords of 10,000 made-up names, 16 connections at once,
+    // each sending its share without waiting for the answers; the monitor's
+    // attempts still wait the longest delay.
+    void keepsALoginsFailuresWhateverElseFails()
+    {
+        QVERIFY(setLimits(server, "signindelay=20"));
+        VxHttpClient known(server.port());
+        VxHttpClient madeUp(server.port());
+        QVERIFY(known.open() && madeUp.open());
+        const QByteArray wrongOfMonitor = "/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost";
+        const QByteArray wrongOfMadeUp = "/DEdid?cmd=authorize&username=nosuchuser-kept&password=wrong&prog=Ost";
+        for (int i = 0; i < 12; ++i) {
+            known.send("GET", wrongOfMonitor);
+            madeUp.send("GET", wrongOfMadeUp);
+            QCOMPARE(known.read(10000).status, 403);
+            QCOMPARE(madeUp.read(10000).status, 403);
+        }
+        QElapsedTimer t;
+        t.start();
+        known.send("GET", wrongOfMonitor);
+        madeUp.send("GET", wrongOfMadeUp);
+        QCOMPARE(known.read(10000).status, 403);
+        const qint64 knownTook = t.elapsed();
+        QCOMPARE(madeUp.read(10000).status, 403);
+        const qint64 madeUpTook = t.elapsed();
+        QVERIFY2(knownTook >= 500 && madeUpTook >= 500,
+            qPrintable(QStringLiteral("%1 ms and %2 ms").arg(knownTook).arg(madeUpTook)));
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // A sanitizer build hashes a password some 30 times slower: there
+        // the table is checked with fewer names.
+        constexpr int madeUpNames = 1024;
+#else
+        constexpr int madeUpNames = 10000;
+#endif
+        std::vector<std::unique_ptr<VxHttpClient>> others;
+        for (int c = 0; c < 16; ++c) {
+            others.push_back(std::make_unique<VxHttpClient>(server.port()));
+            QVERIFY(others.back()->open());
+            for (int i = 0; i < madeUpNames / 16; ++i)
+                others.back()->send("GET",
+                    "/DEdid?cmd=authorize&username=madeup-" + QByteArray::number(c) + "-" + QByteArray::number(i)
+                        + "&password=wrong&prog=Ost");
+        }
+        for (auto &c : others)
+            for (int i = 0; i < madeUpNames / 16; ++i)
+                QCOMPARE(c->read(60000).status, 403);
+
+        // The monitor's next attempt waits whatever is left of its delay, and
+        // the one after it the longest delay again.
+        QCOMPARE(known.read(0).received, false);
+        known.send("GET", wrongOfMonitor);
+        QCOMPARE(known.read(10000).status, 403);
+        t.start();
+        known.send("GET", wrongOfMonitor);
+        QCOMPARE(known.read(10000).status, 403);
+        QVERIFY2(t.elapsed() >= 1000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+        QVERIFY(known.signIn("monitor", monitorPassword));
+        QVERIFY(setLimits(server, "signindelay=100"));
+    }
 };
 OST_TEST(VxServerSignIn)
 
