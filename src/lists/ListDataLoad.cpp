@@ -12,10 +12,12 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "util/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -374,6 +376,11 @@ bool ListData::event(QEvent *e)
     if (kind->parse == &ListData::buildRecords) {
         // The bulk export is read from its bytes, without a text stream.
         buildRecordLines(body);
+        // A large list's reply, its text and what its readers made of it
+        // are freed once the reply is done with: back to the system then,
+        // or the plate's text stays resident beside its rows.
+        if (numRecords() >= largeList)
+            QTimer::singleShot(0, this, &releaseFreedMemory);
     } else {
         QTextStream in(&body, QIODevice::ReadOnly);
         in.setEncoding(QStringConverter::Utf8);
