@@ -51,6 +51,10 @@ private slots:
         // two bytes a character as the one holding "€" does.
         QTest::newRow("Latin Extended-A") << "1|2|Łódź|Dvořák|" << 4 << "1|2|Łódź|Dvořák"
                                           << "";
+        // Fields of 300 characters in all: offsets past 255.
+        const QString midLine = QStringLiteral("1|2|") + QString(150, QLatin1Char('m')) + QStringLiteral("|")
+            + QString(146, QLatin1Char('n')) + QStringLiteral("|");
+        QTest::newRow("300 characters") << midLine << 4 << midLine.chopped(1) << "";
         // Fields of 75,000 characters in all: offsets past 65,535.
         QString longLine = QStringLiteral("1|2|");
         for (const char c : { 'a', 'b', 'c', 'd', 'e' })
