@@ -6,6 +6,8 @@
 #include "DemoSession.h"
 #include "VxServerProcess.h"
 
+#include "util/FreedMemory.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -13,12 +15,13 @@
 namespace bench {
 
 // Makes the application with windows, drawn offscreen, for a benchmark
-// that draws pages.
+// that draws pages, in a process whose heap is set up as the client's.
 inline void guiApp()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = { name, nullptr };
+    setUpHeapForLargeLists();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
 }

@@ -7,11 +7,12 @@
 // before the rest: the table's first paint with rows comes before the list
 // holds them all, or the row does not hold.
 //
-// The memory row: what the tab holds once it shows that plate (the resident
-// size's rise over the tab before, the heap's free memory given back
-// first), against the size of the plate's export; it must stay within 4
-// times it, and a plate left for the 10,003-row enrolment plate gives back
-// what the large one held.
+// The memory row: what the tab holds once it shows that plate, as a system
+// monitor shows it (the resident size's rise over the tab before, whose
+// heap gave back its free memory first; nothing is given back for the
+// tab after it), against the size of the plate's export; it must stay
+// within 4 times it, and a plate left for the 10,003-row enrolment plate
+// gives back, by itself and within seconds, what the large one held.
 
 #include "BenchGui.h"
 #include "BenchSeed.h"
@@ -175,12 +176,20 @@ void BM_ListTabTrialPlate(benchmark::State &state)
     }
 }
 
-// The process's resident size in bytes once the heap has given back the
-// memory it holds free.
+// The process's resident size in bytes, as a system monitor shows it.
 qint64 residentBytes()
 {
-    bench::resetPeak();
     return qMax<qint64>(0, bench::statusKb(QStringLiteral("self"), "VmRSS")) * 1024;
+}
+
+// The same from a clean start: what earlier work left for deletion is
+// deleted and the heap's free memory given back first, so that the growth
+// after it counts every page the plate's rows take, reused or not.
+qint64 cleanResidentBytes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::resetPeak();
+    return residentBytes();
 }
 
 void BM_ListTabMemory(benchmark::State &state)
@@ -211,14 +220,19 @@ void BM_ListTabMemory(benchmark::State &state)
         // (its columns, the table's model) is in the base.
         tab.slotAboutToChange(tab.plateItem(enrolment));
         QApplication::processEvents();
-        const qint64 base = residentBytes();
+        const qint64 base = cleanResidentBytes();
         tab.slotAboutToChange(tab.plateItem(vitalSigns));
         QApplication::processEvents();
         const int shownRows = tab.recordTable()->rowCount();
         const qint64 held = residentBytes() - base;
+        // The rows of the plate left are freed from the event loop, a
+        // slice at a time: what they held must be back within seconds.
         tab.slotAboutToChange(tab.plateItem(enrolment));
-        QApplication::processEvents();
-        const qint64 left = residentBytes() - base;
+        qint64 left = residentBytes() - base;
+        for (const auto until = Clock::now() + std::chrono::seconds(5); left > held / 4 && Clock::now() < until;) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            left = residentBytes() - base;
+        }
 
         const double heldMb = double(held) / 1e6;
         const double exportMb = double(reader.bytes) / 1e6;

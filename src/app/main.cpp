@@ -6,6 +6,7 @@
 #include "lists/gui/ListDialogs.h"
 #include "net/gui/NetDialogs.h"
 #include "util/ClientModes.h"
+#include "util/FreedMemory.h"
 #include "util/gui/InputFilter.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -48,6 +49,7 @@ int restartNotice(const QString &title, const QString &message, bool wrap, const
 
 int main(int argc, char *argv[])
 {
+    setUpHeapForLargeLists();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

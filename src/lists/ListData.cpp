@@ -10,6 +10,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
+#include "util/FreedMemory.h"
 
 #include <utility>
 
@@ -119,6 +120,7 @@ ListData::~ListData()
         delete l;
     }
     locks.clear();
+    const bool large = recs.size() + retiredRecs.size() + qcs.size() + rsns.size() >= largeList;
     deleteRows<Record>();
     qDeleteAll(retiredRecs);
     retiredRecs.clear();
@@ -131,6 +133,8 @@ ListData::~ListData()
     columnOrder.clear();
     progKeys.clear();
     delete ownPlate;
+    if (large)
+        releaseFreedMemory();
 }
 
 template <class T> void ListData::deleteRows()
@@ -144,10 +148,16 @@ void ListData::freeRetiredSlice()
 {
     // A slice frees in about a millisecond, so requests and replies go on
     // between slices.
-    for (int n = 0; n < 2000 && !retiredRecs.isEmpty(); ++n)
+    for (int n = 0; n < 2000 && !retiredRecs.isEmpty(); ++n) {
         delete retiredRecs.takeLast();
-    if (retiredRecs.isEmpty())
-        freeing.stop();
+        ++retiredFreed;
+    }
+    if (!retiredRecs.isEmpty())
+        return;
+    freeing.stop();
+    // The whole list is freed: what it held goes back to the system.
+    if (std::exchange(retiredFreed, 0) >= largeList)
+        releaseFreedMemory();
 }
 
 void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
@@ -294,8 +304,11 @@ void ListData::clear()
         retiredRecs += std::exchange(recs, {});
         freeing.start();
     }
+    const bool largeNotes = qcs.size() + rsns.size() >= largeList;
     deleteRows<QC_record>();
     deleteRows<RSN_record>();
+    if (largeNotes)
+        releaseFreedMemory();
 }
 
 int ListData::getPlateNumber() const

@@ -47,6 +47,10 @@ public:
 
     explicit ListData(int plate);
     ~ListData() override;
+    // A list of this many rows or more gives the memory it freed back to
+    // the system once it is dropped, and what its load freed once it is
+    // read.
+    static constexpr int largeList = 10000;
 
     // Columns and lifetime.
     void init(VXeventLoop *loop, Study *study, ListTaskSet *task, Plate *plate);
@@ -302,6 +306,7 @@ private:
     // export asked after the clear goes out at once, its wait for the
     // server doing the freeing.
     QList<Record *> retiredRecs;
+    int retiredFreed = 0;
     QTimer freeing;
     QList<QC_record *> qcs;
     QList<RSN_record *> rsns;

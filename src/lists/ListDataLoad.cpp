@@ -12,10 +12,12 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "util/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -181,10 +183,7 @@ public:
         for (std::thread &t : workers)
             t.join();
         for (std::vector<Line> &part : lines)
-            for (Line &line : part) {
-                delete line.query;
-                delete line.reason;
-            }
+            freeLines(part);
     }
 
     size_t count() const { return parts.size(); }
@@ -198,10 +197,32 @@ public:
         ready[i - 1].wait();
         return &lines[i];
     }
+    // Frees what a part's thread read once the GUI thread has taken what
+    // it wants of it: the lines of a part read do not wait for the whole
+    // load beside the records made of them.
+    void release(size_t i)
+    {
+        if (i == 0)
+            return;
+        ready[i - 1].wait();
+        freeLines(lines[i]);
+    }
 
 private:
+    static void freeLines(std::vector<Line> &part)
+    {
+        for (Line &line : part) {
+            delete line.query;
+            delete line.reason;
+        }
+        std::vector<Line>().swap(part);
+    }
+
     void read(QByteArrayView body, std::vector<Line> &out) const
     {
+        // One entry a line, made at once: a vector grown line by line
+        // would hold up to twice what the part needs.
+        out.reserve(size_t(std::count(body.begin(), body.end(), '\n')) + 1);
         ReplyLines in(body);
         QByteArrayView line;
         while (!stop && in.next(line)) {
@@ -374,6 +395,11 @@ bool ListData::event(QEvent *e)
     if (kind->parse == &ListData::buildRecords) {
         // The bulk export is read from its bytes, without a text stream.
         buildRecordLines(body);
+        // A large list's reply, its text and what its readers made of it
+        // are freed once the reply is done with: back to the system then,
+        // or the plate's text stays resident beside its rows.
+        if (numRecords() >= largeList)
+            QTimer::singleShot(0, this, &releaseFreedMemory);
     } else {
         QTextStream in(&body, QIODevice::ReadOnly);
         in.setEncoding(QStringConverter::Utf8);
@@ -491,6 +517,7 @@ void ListData::buildRecordLines(QByteArrayView body)
                 break;
             }
         }
+        readers.release(part);
     }
 }
 

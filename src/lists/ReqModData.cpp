@@ -4,6 +4,7 @@
 
 #include "lists/ReqModData.h"
 
+#include "lists/ListData.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/ModRecord.h"
@@ -16,6 +17,7 @@
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
+#include "util/FreedMemory.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -88,9 +90,7 @@ ExpModData::~ExpModData()
 
 void ExpModData::clear()
 {
-    qDeleteAll(records);
-    records.clear();
-    loading.clear();
+    clearRows();
     qDeleteAll(plateMap);
     plateMap.clear();
     modId = 0;
@@ -102,8 +102,13 @@ void ExpModData::clear()
 void ExpModData::clearRows()
 {
     loading.clear();
+    const bool large = records.size() >= ListData::largeList;
     qDeleteAll(records);
     records.clear();
+    // What a large module list held goes back to the system, as a plate's
+    // list does.
+    if (large)
+        releaseFreedMemory();
 }
 
 int ExpModData::getModRefCnt(int plate) const

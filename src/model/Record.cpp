@@ -493,14 +493,14 @@ int Record::imageCount() const
 
 void Record::setNewRecPtr(Record *copy)
 {
-    if (newRecGone)
-        disconnect(newRecGone);
+    if (newRec && newRec != this)
+        disconnect(newRec, &QObject::destroyed, this, nullptr);
     newRec = copy;
     qcMap.setNewMapPtr(copy ? &copy->qcMap : nullptr);
     // A copy destroyed while still linked must not leave the held record
     // looking at freed queries.
     if (copy && copy != this) {
-        newRecGone = connect(copy, &QObject::destroyed, this, [this] {
+        connect(copy, &QObject::destroyed, this, [this] {
             newRec = nullptr;
             qcMap.setNewMapPtr(nullptr);
         });

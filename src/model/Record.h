@@ -176,9 +176,6 @@ private:
         QString imageType;
     };
     std::unique_ptr<Extra> extra;
-
-    // Unlinks the working copy when it goes first.
-    QMetaObject::Connection newRecGone;
 };
 
 QString recStatusToLabels(const QString &codes);

@@ -5,52 +5,66 @@
 #include <new>
 #include <utility>
 
-// The block: its header, count + 1 offsets (in characters, 16 bits each
-// while the texts are shorter than 65,536 characters, else 32), then the
+// The block: its header, count + 1 offsets (in characters, a byte each
+// while the texts of Latin-1 are shorter than 256 characters, as a
+// record's usually are, 16 bits while they are shorter than 65,536, else
+// 32), then the
 // characters, a byte each when every one is Latin-1, else two.
 struct RecordFields::Block
 {
     quint32 count;
     quint8 wide;
-    quint8 wideOffsets;
+    quint8 offsetBytes;
     quint16 unused;
 
+    static size_t offsetsSize(qsizetype count, int offsetBytes) { return size_t(count + 1) * size_t(offsetBytes); }
     static Block *make(qsizetype count, qsizetype chars, bool wide)
     {
-        const bool wideOffsets = chars > 0xffff;
-        const size_t offsets = size_t(count + 1) * (wideOffsets ? 4 : 2);
-        const size_t bytes = sizeof(Block) + offsets + size_t(chars) * (wide ? 2 : 1);
+        // Two-byte characters start on an even byte.
+        const int offsetBytes = chars > 0xffff ? 4 : chars > 0xff || wide ? 2 : 1;
+        const size_t bytes = sizeof(Block) + offsetsSize(count, offsetBytes) + size_t(chars) * (wide ? 2 : 1);
         auto *b = static_cast<Block *>(std::malloc(bytes));
         if (!b)
             throw std::bad_alloc();
         b->count = quint32(count);
         b->wide = wide;
-        b->wideOffsets = wideOffsets;
+        b->offsetBytes = quint8(offsetBytes);
         b->unused = 0;
         return b;
     }
     size_t bytes() const
     {
         const qsizetype chars = offset(qsizetype(count));
-        return sizeof(Block) + size_t(count + 1) * (wideOffsets ? 4 : 2) + size_t(chars) * (wide ? 2 : 1);
+        return sizeof(Block) + offsetsSize(count, offsetBytes) + size_t(chars) * (wide ? 2 : 1);
     }
     uchar *offsetsAt() { return reinterpret_cast<uchar *>(this + 1); }
     const uchar *offsetsAt() const { return reinterpret_cast<const uchar *>(this + 1); }
     qsizetype offset(qsizetype i) const
     {
-        if (wideOffsets)
+        switch (offsetBytes) {
+        case 1:
+            return offsetsAt()[i];
+        case 2:
+            return reinterpret_cast<const quint16 *>(offsetsAt())[i];
+        default:
             return reinterpret_cast<const quint32 *>(offsetsAt())[i];
-        return reinterpret_cast<const quint16 *>(offsetsAt())[i];
+        }
     }
     void setOffset(qsizetype i, qsizetype v)
     {
-        if (wideOffsets)
-            reinterpret_cast<quint32 *>(offsetsAt())[i] = quint32(v);
-        else
+        switch (offsetBytes) {
+        case 1:
+            offsetsAt()[i] = uchar(v);
+            break;
+        case 2:
             reinterpret_cast<quint16 *>(offsetsAt())[i] = quint16(v);
+            break;
+        default:
+            reinterpret_cast<quint32 *>(offsetsAt())[i] = quint32(v);
+        }
     }
-    uchar *chars() { return offsetsAt() + size_t(count + 1) * (wideOffsets ? 4 : 2); }
-    const uchar *chars() const { return offsetsAt() + size_t(count + 1) * (wideOffsets ? 4 : 2); }
+    uchar *chars() { return offsetsAt() + offsetsSize(count, offsetBytes); }
+    const uchar *chars() const { return offsetsAt() + offsetsSize(count, offsetBytes); }
     QString text(qsizetype i) const
     {
         const qsizetype from = offset(i);

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <memory>
 
@@ -416,6 +417,36 @@ private slots:
         QVERIFY2(fitted && area.contains(frame),
             qPrintable(
                 QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    }
+
+    // Moved by the window system (the user drags it), closed, which only
+    // hides it, and asked for again within the session, the help window
+    // comes back where it was: it asks for its place, where the window
+    // system would place a window only it had moved as it likes (at 1,20).
+    void comesBackWhereItWasClosed()
+    {
+        ScreenFit::install();
+        EdcHelp own;
+        QVERIFY(own.openProfile(set.filePath(QStringLiteral("ostrella.adp")), false));
+        MainWindow *w = own.helpWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect area = w->screen()->availableGeometry();
+        w->resize(qMin(600, area.width() / 2), qMin(400, area.height() / 2));
+        const QPoint to = area.topLeft() + QPoint(area.width() / 4, area.height() / 4);
+        w->windowHandle()->setFramePosition(to);
+        QTRY_COMPARE_WITH_TIMEOUT(w->pos(), to, 5000);
+        // A place the program never asked for.
+        w->setAttribute(Qt::WA_Moved, false);
+        own.close();
+        QVERIFY(!own.isVisible());
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(w->testAttribute(Qt::WA_Moved), "shown again, the window left its place to the window system");
+        QCOMPARE(w->pos(), to);
+        // Past the placement's second look, wholly on the screen still.
+        QTest::qWait(50);
+        QCOMPARE(w->pos(), to);
+        QVERIFY(area.contains(w->frameGeometry()));
     }
 };
 

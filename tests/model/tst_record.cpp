@@ -47,6 +47,19 @@ private slots:
                                             << "";
         QTest::newRow("non-ASCII") << "1|2|Größe|€|" << 4 << "1|2|Größe|€"
                                    << "";
+        // Letters past Latin-1 with none past U+017F: a record of them keeps
+        // two bytes a character as the one holding "€" does.
+        QTest::newRow("Latin Extended-A") << "1|2|Łódź|Dvořák|" << 4 << "1|2|Łódź|Dvořák"
+                                          << "";
+        // Fields of 300 characters in all: offsets past 255.
+        const QString midLine = QStringLiteral("1|2|") + QString(150, QLatin1Char('m')) + QStringLiteral("|")
+            + QString(146, QLatin1Char('n')) + QStringLiteral("|");
+        QTest::newRow("300 characters") << midLine << 4 << midLine.chopped(1) << "";
+        // Fields of 75,000 characters in all: offsets past 65,535.
+        QString longLine = QStringLiteral("1|2|");
+        for (const char c : { 'a', 'b', 'c', 'd', 'e' })
+            longLine += QString(15000, QLatin1Char(c)) + QLatin1Char('|');
+        QTest::newRow("five 15,000-character fields") << longLine << 7 << longLine.chopped(1) << "";
     }
 
     void recordLine()
@@ -63,13 +76,23 @@ private slots:
 
         // The byte reader gives the same fields.
         const QByteArray utf8 = line.toUtf8();
-        const Record b((QByteArrayView(utf8)));
+        Record b((QByteArrayView(utf8)));
         QCOMPARE(b.fields, r.fields);
         QCOMPARE(b.lostText(), lostText);
 
         QByteArray wire;
         r.appendWireLine(wire);
         QCOMPARE(QString::fromUtf8(wire), "d|" + written + "|\r\n");
+
+        // A change of one field leaves the others as they were read.
+        if (count < 3)
+            return;
+        QStringList changed = written.split(QLatin1Char('|'));
+        changed[2] = QStringLiteral("Ż");
+        for (Record *one : { &r, &b }) {
+            one->setField(2u, changed.at(2));
+            QCOMPARE(one->getRecordString(), changed.join(QLatin1Char('|')));
+        }
     }
 
     void fieldsNeverCarryBarOrLineBreak()
@@ -90,6 +113,20 @@ private slots:
         QCOMPARE(back.getField(2), QStringLiteral("a?b\nc\nd"));
         Record backBytes { QByteArrayView(wire.mid(2, wire.size() - 4)) };
         QCOMPARE(backBytes.getField(2), QStringLiteral("a?b\nc\nd"));
+
+        // A "|" alone in an otherwise plain record, the fields as texts
+        // of their own or in one block.
+        Record bar(3);
+        bar.setField(1u, QStringLiteral("a|b"));
+        QByteArray barWire;
+        bar.appendWireLine(barWire);
+        QCOMPARE(barWire, QByteArray("d||a?b||\r\n"));
+        const QString texts[] = { QStringLiteral("1"), QStringLiteral("a|b") };
+        const Record block(RecordFields::packed(texts, 2));
+        QVERIFY(block.fields.isPacked());
+        barWire.clear();
+        block.appendWireLine(barWire);
+        QCOMPARE(barWire, QByteArray("d|1|a?b|\r\n"));
     }
 
     void sharedTextStaysIndependent()

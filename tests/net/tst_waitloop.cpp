@@ -8,6 +8,7 @@
 #include "NetTestHelpers.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -104,6 +106,25 @@ int cursorDepth()
     return n;
 }
 
+// Runs the wait; one that nothing ends within the deadline (real time) is
+// ended and gives no status, so the test fails by name at once rather
+// than hang.
+std::optional<int> boundedExec(VXeventLoop *loop, int deadlineMs = 10000)
+{
+    bool overdue = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, loop, [&] {
+        overdue = true;
+        loop->slotQuit(-1);
+    });
+    deadline.start(deadlineMs);
+    const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, false);
+    if (overdue)
+        return std::nullopt;
+    return status;
+}
+
 } // namespace
 
 class WaitLoopTest : public QObject
@@ -146,7 +167,9 @@ private slots:
         QObject owner;
         auto *loop = new VXeventLoop(&owner);
         QTimer::singleShot(5, loop, [loop] { loop->slotQuit(404); });
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 404);
+        const auto status = boundedExec(loop);
+        QVERIFY2(status, "the reply after 5 ms never ended the wait");
+        QCOMPARE(*status, 404);
         QCOMPARE(TestWaitDialog::shows, 0);
         QVERIFY(!QGuiApplication::overrideCursor());
         // A status after the wait only stays as the last status.
@@ -163,7 +186,9 @@ private slots:
             if (TestWaitDialog::messages.size() == 3)
                 QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); });
         };
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
+        auto status = boundedExec(loop);
+        QVERIFY2(status, "the wait dialog's third count, whose reply ends the wait, never came");
+        QCOMPARE(*status, 200);
         QCOMPARE(TestWaitDialog::shows, 1);
         QCOMPARE(TestWaitDialog::messages.mid(0, 3), QStringList({ elapsed(1, 0), elapsed(1, 5), elapsed(1, 10) }));
         QVERIFY(TestWaitDialog::titles.at(0).endsWith(QStringLiteral(" - Message")));
@@ -178,7 +203,9 @@ private slots:
         TestWaitDialog::messages.clear();
         TestWaitDialog::onUpdate
             = [loop](TestWaitDialog *) { QTimer::singleShot(0, loop, [loop] { loop->slotQuit(500); }); };
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 500);
+        status = boundedExec(loop);
+        QVERIFY2(status, "the second wait's dialog, whose reply ends the wait, never came");
+        QCOMPARE(*status, 500);
         QCOMPARE(TestWaitDialog::messages.first(), elapsed(1, 0));
     }
 
@@ -196,7 +223,9 @@ private slots:
                 QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); });
             }
         };
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
+        const auto status = boundedExec(loop);
+        QVERIFY2(status, "the wait dialog's second showing, a minute after OK, never came");
+        QCOMPARE(*status, 200);
         QCOMPARE(TestWaitDialog::shows, 2);
         const QStringList &m = TestWaitDialog::messages;
         QCOMPARE(
@@ -218,7 +247,9 @@ private slots:
             QVERIFY(!QGuiApplication::overrideCursor());
             QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); });
         };
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
+        const auto status = boundedExec(loop);
+        QVERIFY2(status, "the wait dialog, whose reply ends the wait, never came");
+        QCOMPARE(*status, 200);
         QCOMPARE(TestWaitDialog::shows, 1);
         QCOMPARE(cursorDepth(), 1);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -231,7 +262,7 @@ private slots:
         loop->setTimerInterval(300000);
         TestWaitDialog::onUpdate
             = [loop](TestWaitDialog *) { QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); }); };
-        loop->exec(QEventLoop::ExcludeUserInputEvents, false);
+        QVERIFY2(boundedExec(loop, 15000), "the wait dialog after the first five minutes never came");
         QCOMPARE(TestWaitDialog::messages.first(), elapsed(5, 0));
     }
 
@@ -249,8 +280,10 @@ private slots:
             QVERIFY(!QGuiApplication::overrideCursor());
             loop->slotQuit(200);
         });
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
+        const auto status = boundedExec(loop);
         setDEdavorClient(false);
+        QVERIFY2(status, "the reply after 800 ms never ended the unattended wait");
+        QCOMPARE(*status, 200);
         QCOMPARE(TestWaitDialog::shows, 0);
     }
 
@@ -270,8 +303,9 @@ private slots:
             db.getSequenceNumber(&waiting);
             d->pressExit();
         };
-        loop->exec(QEventLoop::ExcludeUserInputEvents, false);
+        const auto status = boundedExec(loop);
         NetPrompts::setExitApplication(nullptr);
+        QVERIFY2(status, "the wait dialog, whose Exit ends the wait, never came");
         QVERIFY(exited);
         QTest::qWait(50);
         QVERIFY(waiting.got.isEmpty());
@@ -284,8 +318,38 @@ private slots:
         loop->setTimerEnabled(false);
         loop->setBusyCursor(false);
         QTimer::singleShot(200, loop, [loop] { loop->slotQuit(200); });
-        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
+        const auto status = boundedExec(loop);
+        QVERIFY2(status, "the reply after 200 ms never ended the wait without its timer");
+        QCOMPARE(*status, 200);
         QCOMPARE(TestWaitDialog::shows, 0);
+    }
+
+    // A wait that starts while the first interval's timer of the wait
+    // before it still runs shows its dialog a whole interval after its own
+    // start, not when that timer fires.
+    void aLaterWaitCountsFromItsOwnStart()
+    {
+        QObject owner;
+        auto *loop = new VXeventLoop(&owner);
+        QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); });
+        auto status = boundedExec(loop);
+        QVERIFY2(status, "the first wait's reply never ended it");
+        // Half an interval (a minute here is 600 ms) later, the next wait.
+        QTest::qWait(300);
+        QElapsedTimer since;
+        qint64 shownAfter = -1;
+        TestWaitDialog::onUpdate = [&](TestWaitDialog *) {
+            if (shownAfter < 0)
+                shownAfter = since.elapsed();
+            QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); });
+        };
+        since.start();
+        status = boundedExec(loop);
+        QVERIFY2(status, "the second wait's dialog, whose reply ends the wait, never came");
+        QCOMPARE(*status, 200);
+        QCOMPARE(TestWaitDialog::messages.first(), elapsed(1, 0));
+        // A coarse timer may fire a little early.
+        QVERIFY2(shownAfter >= 540, qPrintable(QStringLiteral("the dialog came after %1 ms").arg(shownAfter)));
     }
 };
 

@@ -8,9 +8,12 @@
 #include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
+#include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/ScreenFit.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -171,6 +174,40 @@ private slots:
         QCOMPARE(web.settings().Logout, 0);
         QCOMPARE(ModalSeam::pending(), 0);
         web.close();
+    }
+
+    // Closed against the screen's bottom right corner, the window reopens
+    // exactly there, its own area where it was, with the placement that
+    // moves dialogs onto the screen watching: a dialog's frame would be
+    // moved in by its thickness. Closed and opened twice, it stays put.
+    void reopensInPlaceNotFittedAsADialog()
+    {
+        ScreenFit::install();
+        DB offline;
+        offline.host = QStringLiteral("vx:4443");
+        offline.userName = QStringLiteral("cleo");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size(qMin(700, area.width() - 20), qMin(500, area.height() - 20));
+        const QRect corner(area.bottomRight() - QPoint(size.width() - 1, size.height() - 1), size);
+        {
+            RouterSetting row(offline.host, offline.userName);
+            row.setSqlDB(sqlDB.get());
+            row.Xpos = corner.x();
+            row.Ypos = corner.y();
+            row.Width = size.width();
+            row.Height = size.height();
+            row.save();
+        }
+        for (int session = 0; session < 2; ++session) {
+            RouterMain w(&offline);
+            w.setSqlDB(sqlDB.get());
+            w.restoreSetting();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            // Past the placement's second look.
+            QTest::qWait(50);
+            QCOMPARE(windowPlace(&w), corner);
+            w.close();
+        }
     }
 };
 

@@ -175,6 +175,29 @@ private slots:
         QVERIFY(!restoreWindowPlace(&other, QRect()));
         QCOMPARE(other.geometry(), first);
     }
+
+    // Two screens side by side, the right one lower and shorter: a place
+    // lies on one of them whole or is refused, however the two together
+    // would hold its corners.
+    void aPlaceLiesOnOneScreen_data()
+    {
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("on the left") << QRect(100, 100, 800, 600) << true;
+        QTest::newRow("on the right") << QRect(1700, 300, 600, 400) << true;
+        QTest::newRow("a whole screen") << QRect(1600, 200, 1280, 800) << true;
+        QTest::newRow("corners on two screens") << QRect(1200, 300, 800, 500) << false;
+        QTest::newRow("across the gap below") << QRect(1500, 950, 300, 100) << false;
+        QTest::newRow("one pixel past") << QRect(1600, 200, 1281, 800) << false;
+        QTest::newRow("no place") << QRect() << false;
+    }
+    void aPlaceLiesOnOneScreen()
+    {
+        QFETCH(QRect, place);
+        QFETCH(bool, fits);
+        const QList<QRect> screens = { QRect(0, 0, 1600, 1000), QRect(1600, 200, 1280, 800) };
+        QCOMPARE(liesOnOneScreen(place, screens), fits);
+    }
 };
 
 OST_TEST(FileDialogTest)

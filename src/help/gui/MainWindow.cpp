@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QStringConverter>
 #include <QTextBlock>
@@ -31,6 +32,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWhatsThis>
+#include <QWindow>
+
+#include <utility>
 
 QList<MainWindow *> MainWindow::windows;
 
@@ -576,7 +580,25 @@ void MainWindow::saveSettings()
 void MainWindow::closeEvent(QCloseEvent *e)
 {
     saveSettings();
+    closedAt = pos();
     e->accept();
+}
+
+void MainWindow::showEvent(QShowEvent *e)
+{
+    // Closing only hid the window: shown again, it asks for the place it
+    // was closed at. A window that only the window system had moved (the
+    // user dragged it) would otherwise be placed anew as the window system
+    // likes, not where the user left it.
+    if (closedAt) {
+        const QPoint at = *std::exchange(closedAt, std::nullopt);
+        move(at);
+        // A move to where the window already stands asks the window system
+        // for nothing: the place goes to the window itself.
+        if (QWindow *handle = windowHandle())
+            handle->setFramePosition(at);
+    }
+    QMainWindow::showEvent(e);
 }
 
 void MainWindow::setupPopupMenu(QMenu *m)

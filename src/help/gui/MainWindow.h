@@ -6,8 +6,11 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
+
+#include <optional>
 
 class HelpDialog;
 class HelpWindow;
@@ -62,6 +65,7 @@ signals:
 protected:
     void timerEvent(QTimerEvent *e) override;
     void closeEvent(QCloseEvent *) override;
+    void showEvent(QShowEvent *e) override;
 
 private slots:
     void on_actionFilePrint_triggered();
@@ -98,4 +102,7 @@ private:
     QMap<QAction *, QString> *goActionDocFiles = nullptr;
     QList<QPair<HelpWindow *, QString>> pendingBrowsers;
     QString saveDirectory;
+    // Where the window stood when it was closed (its own position, frame
+    // included, as pos() and move() speak of it), until it shows again.
+    std::optional<QPoint> closedAt;
 };

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRect>
-#include <QRegion>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWidget>
@@ -61,14 +60,24 @@ QRect windowPlace(const QWidget *window)
     return window ? window->geometry() : QRect();
 }
 
+bool liesOnOneScreen(const QRect &place, const QList<QRect> &areas)
+{
+    if (!place.isValid())
+        return false;
+    for (const QRect &area : areas)
+        if (area.contains(place))
+            return true;
+    return false;
+}
+
 bool restoreWindowPlace(QWidget *window, const QRect &place)
 {
-    if (!window || !place.isValid())
+    if (!window)
         return false;
-    QRegion desktop;
+    QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
-        desktop += screen->availableGeometry();
-    if (!desktop.contains(place.topLeft()) || !desktop.contains(place.bottomRight()))
+        areas.append(screen->availableGeometry());
+    if (!liesOnOneScreen(place, areas))
         return false;
     window->setGeometry(place);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,9 +18,12 @@ void smartMove(QWidget *window, const QPoint &position, const QSize &size);
 // measure both ways, the window reopens where it was closed whatever
 // frame the window manager draws and however it honours a placement.
 QRect windowPlace(const QWidget *window);
-// Gives the window that area when it lies whole on the available desktop;
-// false, leaving the window as it was, when it does not.
+// Gives the window that area when it lies whole on the available area of
+// one screen; false, leaving the window as it was, when it does not.
 bool restoreWindowPlace(QWidget *window, const QRect &place);
+// Whether the place lies whole on one of the areas (a screen's available
+// area each): both its corners on the same one, never across two.
+bool liesOnOneScreen(const QRect &place, const QList<QRect> &areas);
 // A visible top-level progress dialog exists.
 bool hasProgressDialog();
 // Prints the document through the print dialog; false only for no document.
