@@ -365,13 +365,30 @@ constexpr QLatin1String documentType = latin("<!DOCTYPE BATCHLOG [\n"
 
 // The writer of the reply, in the form the runner's own writer gives a log
 // (each element on a line of its own, indented a blank a level, a text
-// element on one line).
+// element on one line), that can take back what it wrote since a mark: a
+// record is written as it is read, and left out or cut to its keys when
+// what follows in it says so.
 class XmlOut
 {
 public:
     explicit XmlOut(QString &text)
         : out(text)
     { }
+
+    struct Mark
+    {
+        qsizetype size = 0;
+        int depth = 0;
+        bool open = false;
+    };
+    Mark mark() const { return { out.size(), depth, open }; }
+    void reset(const Mark &m)
+    {
+        out.truncate(m.size);
+        depth = m.depth;
+        open = m.open;
+        inText = false;
+    }
 
     // Text that is markup already (the document's head).
     void raw(QStringView text) { out += text; }
@@ -526,7 +543,7 @@ private:
 };
 
 // What the reader may read of each record, decided before any of it is
-// written: a record's parts may stand before its keys.
+// written, in a log where a record's parts may stand before its keys.
 struct Verdicts
 {
     enum Verdict : quint8 { Out, KeysOnly, Shown };
@@ -548,7 +565,7 @@ bool levelsSeen(const RunLogJudge &judge, const PermRow *row, int stored, int lo
 }
 
 // Each record under the root judged by its keys (one K of numbers, a page
-// the reader reads) and levels.
+// the reader reads) and levels, in a log already read once.
 void judgeRecords(QXmlStreamReader &xr, const RunLogJudge &judge, Verdicts &out)
 {
     if (!xr.readNextStartElement())
@@ -587,10 +604,12 @@ void judgeRecords(QXmlStreamReader &xr, const RunLogJudge &judge, Verdicts &out)
 // The log written anew from what passed, as it is read, noting whether
 // anything was left out or blanked, and refused when it cannot be placed:
 // not well-formed, declaring or naming entities, or its root no BATCHLOG.
+// With no verdicts given, each record is judged as it is read, by the K its
+// first element must be (abandoned, else: the records are judged first).
 class LogWriter
 {
 public:
-    LogWriter(QXmlStreamReader &reader, QString &text, const RunLogJudge &judge, const Verdicts &verdicts)
+    LogWriter(QXmlStreamReader &reader, QString &text, const RunLogJudge &judge, const Verdicts *verdicts)
         : xr(reader)
         , w(text)
         , judge(judge)
@@ -599,6 +618,7 @@ public:
 
     void document();
     bool changed = false;
+    bool abandoned = false;
     bool refused = false;
 
 private:
@@ -643,7 +663,7 @@ private:
         }
     }
 
-    bool stopped() const { return refused; }
+    bool stopped() const { return abandoned || refused; }
     void drop()
     {
         xr.skipCurrentElement();
@@ -675,7 +695,7 @@ private:
     QXmlStreamReader &xr;
     XmlOut w;
     const RunLogJudge &judge;
-    const Verdicts &verdicts;
+    const Verdicts *verdicts;
     qsizetype nextRecord = 0;
     qsizetype nextJudged = 0;
     // A "Begin record" comment waiting for its record.
@@ -1054,41 +1074,98 @@ void LogWriter::record()
     recordComment = false;
     Values none;
     readAttributes(noAttributes, none);
-    const Verdicts::Verdict verdict = Verdicts::Verdict(verdicts.verdicts.value(nextRecord++, Verdicts::Out));
-    if (verdict == Verdicts::Out) {
-        drop();
-        return;
-    }
-    const Judged &r = verdicts.judged.at(nextJudged++);
+    const XmlOut::Mark start = w.mark();
+    XmlOut::Mark afterKeys;
+    Verdicts::Verdict verdict = Verdicts::Shown;
+    Judged r;
+    bool begun = false;
+    bool parts = false;
     // The record's comment (when it stands before it, of its keys), its R
     // and its K.
-    if (commented && commentKeys.pid == r.keys.pid && commentKeys.visit == r.keys.visit
-        && commentKeys.plate == r.keys.plate)
-        w.comment(QStringLiteral("Begin record (%1,%2,%3) at %4")
-                      .arg(r.keys.pid)
-                      .arg(r.keys.visit)
-                      .arg(r.keys.plate)
-                      .arg(commentTime));
-    else if (commented)
-        changed = true;
-    w.startElement(nameOf(Tag::R));
-    w.startElement(nameOf(Tag::K));
-    writeKeys(r.keys);
-    w.endElement(nameOf(Tag::K));
+    const auto begin = [&] {
+        if (commented && commentKeys.pid == r.keys.pid && commentKeys.visit == r.keys.visit
+            && commentKeys.plate == r.keys.plate)
+            w.comment(QStringLiteral("Begin record (%1,%2,%3) at %4")
+                          .arg(r.keys.pid)
+                          .arg(r.keys.visit)
+                          .arg(r.keys.plate)
+                          .arg(commentTime));
+        else if (commented)
+            changed = true;
+        w.startElement(nameOf(Tag::R));
+        w.startElement(nameOf(Tag::K));
+        writeKeys(r.keys);
+        w.endElement(nameOf(Tag::K));
+        afterKeys = w.mark();
+        begun = true;
+    };
+    const auto keysOnly = [&] {
+        w.reset(afterKeys);
+        changed = changed || parts;
+        verdict = Verdicts::KeysOnly;
+    };
+    if (verdicts) {
+        verdict = Verdicts::Verdict(verdicts->verdicts.value(nextRecord++, Verdicts::Out));
+        if (verdict == Verdicts::Out) {
+            drop();
+            return;
+        }
+        r = verdicts->judged.at(nextJudged++);
+        begin();
+    }
+    int stored = -1;
+    int logged = -1;
     bool stateSeen = false;
     children([&](Tag tag) {
+        if (verdict == Verdicts::Out) {
+            xr.skipCurrentElement();
+            return;
+        }
         if (tag == Tag::K) {
             // Its keys are written with the R: anything else it holds is not.
             bool unknown = false;
             RunLogKeys keys;
-            keysOf(xr.attributes(), keys, &unknown);
+            const bool read = keysOf(xr.attributes(), keys, &unknown);
             changed = changed || unknown;
             noContent();
-        } else if (verdict == Verdicts::KeysOnly) {
+            if (verdicts)
+                return;
+            if (begun) {
+                // A record of two K is nobody's to read.
+                w.reset(start);
+                changed = true;
+                verdict = Verdicts::Out;
+                return;
+            }
+            r = { keys, read ? judge.reader(keys) : nullptr };
+            if (!r.row) {
+                changed = true;
+                verdict = Verdicts::Out;
+                return;
+            }
+            stored = judge.storedLevel(keys);
+            begin();
+            if (stored >= 0 && !judge.seesLevel(r.row, stored))
+                verdict = Verdicts::KeysOnly;
+            return;
+        }
+        if (!begun) {
+            // Parts before the keys: the records are judged first.
+            abandoned = true;
+            return;
+        }
+        parts = true;
+        if (verdict == Verdicts::KeysOnly) {
             drop();
         } else if (tag == Tag::A && !stateSeen) {
             stateSeen = true;
-            state();
+            logged = levelOf(xr.attributes());
+            if (!verdicts && logged >= 0 && !judge.seesLevel(r.row, logged)) {
+                keysOnly();
+                drop();
+            } else {
+                state();
+            }
         } else if (tag == Tag::V) {
             field(r);
         } else if (tag == Tag::M) {
@@ -1097,6 +1174,17 @@ void LogWriter::record()
             drop();
         }
     });
+    if (stopped())
+        return;
+    if (!begun) {
+        // No keys, or none the reader reads.
+        changed = true;
+        return;
+    }
+    if (verdict == Verdicts::Out)
+        return;
+    if (!verdicts && verdict == Verdicts::Shown && !levelsSeen(judge, r.row, stored, logged))
+        keysOnly();
     w.endElement(nameOf(Tag::R));
 }
 
@@ -1313,20 +1401,31 @@ private:
 RunLogReading filterRunLog(const QByteArray &log, const RunLogJudge &judge, QByteArray &out)
 {
     out.clear();
-    // Every record is judged before any is written: its keys may stand
-    // after its parts.
-    Verdicts verdicts;
-    {
-        Reading judging(log);
-        judgeRecords(judging.xr, judge, verdicts);
-    }
+    // The records are judged as they are read, each by the K the runner
+    // writes first in it; a log with parts of a record before its keys is
+    // read again once every record is judged.
     QString text;
     Reading reading(log);
-    LogWriter writer(reading.xr, text, judge, verdicts);
+    LogWriter writer(reading.xr, text, judge, nullptr);
     writer.document();
     if (writer.refused)
         return RunLogReading::Refused;
-    if (!writer.changed)
+    bool changed = writer.changed;
+    if (writer.abandoned) {
+        Verdicts verdicts;
+        {
+            Reading judging(log);
+            judgeRecords(judging.xr, judge, verdicts);
+        }
+        text.clear();
+        Reading again(log);
+        LogWriter judged(again.xr, text, judge, &verdicts);
+        judged.document();
+        if (judged.refused)
+            return RunLogReading::Refused;
+        changed = judged.changed;
+    }
+    if (!changed)
         return RunLogReading::AsStored;
     out = text.toUtf8();
     return RunLogReading::Written;
