@@ -3,6 +3,10 @@
 #include "TestSupport.h"
 #include "VxServerTest.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using ost::VxReply;
 
 namespace {
@@ -349,6 +353,100 @@ private slots:
             ost::runLogTree(runLog(
                 " <R>" + keys + "<A s=\"1\" l=\"1\" im=\"\"/>" + checked("INITIALS", external + pending) + "</R>\n")));
         QCOMPARE(read(*mon, "internal.log").body, log);
+    }
+
+    // A record is the reader's only by one K of numbers: one of two K, the
+    // first or the last the reader's, or a K whose visit is no number, lets
+    // none of it through, however the record is read.
+    void aRecordOfTwoKeysOrAVisitNoNumberIsLeftOut()
+    {
+        const QByteArray values = stored("VISDATE", "<V n=\"VisitDate\"/><O>05/11/2026</O><N>06/11/2026</N>")
+            + "<M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA[This record is locked by another user.]]></M>";
+        const QByteArray other = "<K i=\"2001\" v=\"1\" p=\"2\"/>";
+        const QByteArray readable = " <R><K i=\"1001\" v=\"2\" p=\"2\"/></R>\n";
+        const struct
+        {
+            const char *name;
+            QByteArray record;
+        } cases[] = {
+            { "the reader's K first, another after", " <R>" + keys1001 + values + other + "</R>\n" },
+            { "another K first, the reader's after", " <R>" + other + values + keys1001 + "</R>\n" },
+            { "two K after the values, the reader's first", " <R>" + values + keys1001 + other + "</R>\n" },
+            { "two K after the values, the reader's last", " <R>" + values + other + keys1001 + "</R>\n" },
+            { "two K of the reader's page", " <R>" + keys1001 + keys1001 + values + "</R>\n" },
+            { "a visit x", " <R><K i=\"1001\" v=\"x\" p=\"2\"/>" + values + "</R>\n" },
+            { "a visit x after the values", " <R>" + values + "<K i=\"1001\" v=\"x\" p=\"2\"/></R>\n" },
+        };
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        for (const auto &c : cases) {
+            const QByteArray log = runLog(c.record + readable);
+            QVERIFY2(put("keys.log", log), c.name);
+            const VxReply reply = read(*site, "keys.log");
+            QVERIFY2(reply.status == 200, c.name);
+            QVERIFY2(ost::runLogTree(reply.body) == ost::runLogTree(runLog(readable)),
+                qPrintable(QLatin1String(c.name) + QLatin1Char('\n') + reply.body));
+            QVERIFY2(read(*mon, "keys.log").body == log, c.name);
+        }
+    }
+
+    // The runner names a stored value's field by its alias; an alias that
+    // two fields of the plate share names neither, so a value under it is
+    // one of a field the log does not name: blank to the site user on the
+    // vital signs plate, whichever of the two is the masked or hidden one.
+    void aValueUnderAnAliasTwoFieldsShareIsBlank()
+    {
+        QJsonObject doc = QJsonDocument::fromJson(dataFile(*server, QStringLiteral("studies/254/setup.json"))).object();
+        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+        // The visit date before the masked weight, the hidden pressure
+        // before the pain score.
+        const QHash<QString, QString> shared
+            = { { "VISDATE", "Early" }, { "WEIGHT", "Early" }, { "SYSBP", "Late" }, { "PAIN", "Late" } };
+        for (int i = 0; i < plates.size(); ++i) {
+            QJsonObject plate = plates.at(i).toObject();
+            if (plate.value(QStringLiteral("number")).toInt() != 2)
+                continue;
+            QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
+            for (int r = 0; r < refs.size(); ++r) {
+                QJsonObject ref = refs.at(r).toObject();
+                QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
+                for (int f = 0; f < fields.size(); ++f) {
+                    QJsonObject field = fields.at(f).toObject();
+                    const QString alias = shared.value(field.value(QStringLiteral("name")).toString());
+                    if (!alias.isEmpty())
+                        field[QStringLiteral("alias")] = alias;
+                    fields[f] = field;
+                }
+                ref[QStringLiteral("fieldRefs")] = fields;
+                refs[r] = ref;
+            }
+            plate[QStringLiteral("moduleRefs")] = refs;
+            plates[i] = plate;
+        }
+        study[QStringLiteral("plates")] = plates;
+        doc[QStringLiteral("study")] = study;
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=setup", QJsonDocument(doc).toJson()).status, 200);
+
+        const QByteArray log = runLog(" <R>" + keys1001
+            + checked("WEIGHT",
+                "<D fr=\"1\" c=\"1\"><V n=\"Early\"/><O>72.55</O><N>72.65</N></D>"
+                "<D fr=\"1\" c=\"1\"><V n=\"Late\"/><O>312</O><N>313</N></D>"
+                "<D fr=\"1\" c=\"1\"><V n=\"Smoker\"/><O>0</O><N>1</N></D>")
+            + "</R>\n");
+        QVERIFY(put("aliases.log", log));
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        const VxReply reply = read(*site, "aliases.log");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(ost::runLogTree(reply.body),
+            ost::runLogTree(runLog(" <R>" + keys1001
+                + checked("WEIGHT",
+                    "<D fr=\"1\" c=\"1\"><V n=\"Early\"/><O></O><N></N></D>"
+                    "<D fr=\"1\" c=\"1\"><V n=\"Late\"/><O></O><N></N></D>"
+                    "<D fr=\"1\" c=\"1\"><V n=\"Smoker\"/><O>0</O><N>1</N></D>")
+                + "</R>\n")));
+        QCOMPARE(read(*mon, "aliases.log").body, log);
     }
 
     // The demo's nightly log, as the batch runner writes it with its
