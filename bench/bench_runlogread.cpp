@@ -35,27 +35,10 @@ const QString sitePassword = QStringLiteral("Site254go");
 // The body of the reply to the request, and its status.
 QByteArray replyBody(bench::BareConnection &c, const QByteArray &request, int &status)
 {
-    c.socket.write(request);
-    for (;;) {
-        const qsizetype end = c.buffer.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            const QByteArray head = c.buffer.left(end).toLower();
-            const qsizetype at = head.indexOf("content-length:");
-            const qsizetype length
-                = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            if (c.buffer.size() >= end + 4 + length) {
-                status = head.mid(9, 3).toInt();
-                const QByteArray body = c.buffer.mid(end + 4, length);
-                c.buffer.remove(0, end + 4 + length);
-                return body;
-            }
-        }
-        if (!c.socket.waitForReadyRead(30000)) {
-            status = 0;
-            return QByteArray();
-        }
-        c.buffer += c.socket.readAll();
-    }
+    QByteArray body;
+    status = 0;
+    bench::bareRound(c.socket, request, c.buffer, &status, &body);
+    return body;
 }
 
 QByteArray logHead()
@@ -114,18 +97,26 @@ QByteArray readLog(const bench::BareConnection &c, const QByteArray &name)
     return "GET /DEdid?cmd=getfile&type=batchlog&name=" + name + " HTTP/1.1\r\n" + c.host + "\r\n";
 }
 
-// Gives the site user the batch tool (its permission file is read at each
-// select-study).
-bool batchTool(const QString &dataDir)
+// Gives the site user of the server the batch tool (its permission file is
+// read at each select-study) and signs in both readers, the monitor storing
+// the log under the name; false when a step fails.
+bool readers(ost::VxServerProcess *s, bench::BareConnection &monitor, bench::BareConnection &site,
+    const QByteArray &name, const QByteArray &log)
 {
-    QFile f(dataDir + QStringLiteral("/studies/254/perms/siteuser.xml"));
+    if (!s)
+        return false;
+    QFile f(s->dataDir() + QStringLiteral("/studies/254/perms/siteuser.xml"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
     QByteArray xml = f.readAll();
     f.close();
     xml.replace("<TOOLS></TOOLS>", "<TOOLS>9</TOOLS>");
-    return xml.contains("<TOOLS>9</TOOLS>") && f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(xml) == xml.size();
+    if (!xml.contains("<TOOLS>9</TOOLS>") || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || f.write(xml) != xml.size())
+        return false;
+    f.close();
+    return monitor.open(s->port(), monitorLogin, monitorPassword, 254)
+        && site.open(s->port(), siteLogin, sitePassword, 254) && store(monitor, name, log);
 }
 
 void BM_RunLogRead(benchmark::State &state)
@@ -133,15 +124,9 @@ void BM_RunLogRead(benchmark::State &state)
     ost::VxServerProcess *s = bench::server();
     bench::BareConnection monitor;
     bench::BareConnection site;
-    if (!s || !batchTool(s->dataDir()) || !monitor.open(s->port(), monitorLogin, monitorPassword, 254)
-        || !site.open(s->port(), siteLogin, sitePassword, 254)) {
-        state.SkipWithError("vxserver is not available");
-        benchSummary("run log read", "-", "- (the monitor's read, a reading)", 0, 2.5);
-        return;
-    }
     const QByteArray log = twoSites();
-    if (!store(monitor, "bench-sites.log", log)) {
-        state.SkipWithError("the log could not be stored");
+    if (!readers(s, monitor, site, "bench-sites.log", log)) {
+        state.SkipWithError("vxserver is not available, or the log could not be stored");
         benchSummary("run log read", "-", "- (the monitor's read, a reading)", 0, 2.5);
         return;
     }
@@ -207,19 +192,13 @@ void BM_RunLogMemory(benchmark::State &state)
     ost::VxServerProcess *s = bench::server() && own.start() ? &own : nullptr;
     bench::BareConnection monitor;
     bench::BareConnection site;
-    if (!s || !batchTool(s->dataDir()) || !monitor.open(s->port(), monitorLogin, monitorPassword, 254)
-        || !site.open(s->port(), siteLogin, sitePassword, 254)) {
-        state.SkipWithError("vxserver is not available");
-        benchSummary("run log memory", "-", "- (the 4 MiB log)", 0, 4.0);
-        return;
-    }
     const QByteArray log = elementHeavy();
-    const QString pid = QString::number(s->processId());
-    if (!store(monitor, "bench-elements.log", log)) {
-        state.SkipWithError("the log could not be stored");
+    if (!readers(s, monitor, site, "bench-elements.log", log)) {
+        state.SkipWithError("vxserver is not available, or the log could not be stored");
         benchSummary("run log memory", "-", "- (the 4 MiB log)", 0, 4.0);
         return;
     }
+    const QString pid = QString::number(s->processId());
     qint64 growthKiB = -1;
     bool alike = true;
     for (auto _ : state) {

@@ -498,6 +498,12 @@ private:
     // a well-formed log gives) is left out.
     void escaped(QStringView text, bool inAttribute)
     {
+        static constexpr struct
+        {
+            char16_t c;
+            QLatin1String entity;
+        } entities[] = { { u'<', latin("&lt;") }, { u'>', latin("&gt;") }, { u'&', latin("&amp;") },
+            { u'"', latin("&quot;") }, { u'\t', latin("&#9;") }, { u'\n', latin("&#10;") }, { u'\r', latin("&#13;") } };
         qsizetype done = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
@@ -507,31 +513,9 @@ private:
                 continue;
             out += text.mid(done, i - done);
             done = i + 1;
-            switch (c) {
-            case u'<':
-                out += QLatin1String("&lt;");
-                break;
-            case u'>':
-                out += QLatin1String("&gt;");
-                break;
-            case u'&':
-                out += QLatin1String("&amp;");
-                break;
-            case u'"':
-                out += QLatin1String("&quot;");
-                break;
-            case u'\t':
-                out += QLatin1String("&#9;");
-                break;
-            case u'\n':
-                out += QLatin1String("&#10;");
-                break;
-            case u'\r':
-                out += QLatin1String("&#13;");
-                break;
-            default:
-                break;
-            }
+            for (const auto &e : entities)
+                if (e.c == c)
+                    out += e.entity;
         }
         out += text.mid(done);
     }
@@ -670,10 +654,18 @@ private:
         changed = true;
     }
     template <typename F> void children(F &&child);
+    // What stands between elements, none of it the runner's: text but white
+    // space, a comment or an instruction is left out, an entity refuses the
+    // log.
+    void between(QXmlStreamReader::TokenType token);
     void noContent();
     QString textOf(bool &clean);
     bool readAttributes(const Specs &specs, Values &values);
     void writeAttributes(const Specs &specs, const Values &values);
+    // Starts the element it stands on in the reply, with its attributes of
+    // the specs; false, and the element left out, when one it needs is
+    // missing.
+    bool start(Tag tag, const Specs &specs);
     void writeKeys(const RunLogKeys &keys);
     void writeText(Tag tag, const Text &slot, bool blank = false);
 
@@ -710,26 +702,33 @@ private:
 template <typename F> void LogWriter::children(F &&child)
 {
     while (!xr.atEnd() && !stopped()) {
-        switch (xr.readNext()) {
-        case QXmlStreamReader::StartElement:
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        if (token == QXmlStreamReader::StartElement)
             child(tagHere(xr));
-            break;
-        case QXmlStreamReader::EndElement:
+        else if (token == QXmlStreamReader::EndElement)
             return;
-        case QXmlStreamReader::Characters:
-            if (!xr.isWhitespace())
-                changed = true;
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
+        else
+            between(token);
+    }
+}
+
+void LogWriter::between(QXmlStreamReader::TokenType token)
+{
+    switch (token) {
+    case QXmlStreamReader::Characters:
+        if (!xr.isWhitespace())
             changed = true;
-            break;
-        case QXmlStreamReader::EntityReference:
-            refused = true;
-            break;
-        default:
-            break;
-        }
+        break;
+    case QXmlStreamReader::Comment:
+    case QXmlStreamReader::ProcessingInstruction:
+        changed = true;
+        break;
+    case QXmlStreamReader::EntityReference:
+        // Entities would let a text stand for what it is not.
+        refused = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -823,6 +822,18 @@ void LogWriter::writeAttributes(const Specs &specs, const Values &values)
     }
 }
 
+bool LogWriter::start(Tag tag, const Specs &specs)
+{
+    Values values;
+    if (!readAttributes(specs, values)) {
+        drop();
+        return false;
+    }
+    w.startElement(nameOf(tag));
+    writeAttributes(specs, values);
+    return true;
+}
+
 void LogWriter::writeKeys(const RunLogKeys &keys)
 {
     w.attribute(latin("i"), keys.pid);
@@ -850,14 +861,11 @@ void LogWriter::document()
     QString version;
     bool done = false;
     while (!xr.atEnd() && !stopped()) {
-        switch (xr.readNext()) {
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        switch (token) {
         case QXmlStreamReader::DTD:
-            // Entities would let a text stand for what it is not.
             if (!xr.entityDeclarations().isEmpty())
-                refused = true;
-            break;
-        case QXmlStreamReader::EntityReference:
-            refused = true;
+                between(QXmlStreamReader::EntityReference);
             break;
         case QXmlStreamReader::ProcessingInstruction:
             if (!done && styleSheet.isEmpty() && xr.processingInstructionTarget() == latin("xml-stylesheet")
@@ -870,10 +878,6 @@ void LogWriter::document()
             if (!done && version.isEmpty() && isVersion(xr.text()))
                 version = xr.text().toString();
             else
-                changed = true;
-            break;
-        case QXmlStreamReader::Characters:
-            if (!xr.isWhitespace())
                 changed = true;
             break;
         case QXmlStreamReader::StartElement: {
@@ -896,6 +900,7 @@ void LogWriter::document()
             break;
         }
         default:
+            between(token);
             break;
         }
     }
@@ -904,10 +909,7 @@ void LogWriter::document()
 
 void LogWriter::root()
 {
-    Values values;
-    readAttributes(rootAttributes, values);
-    w.startElement(nameOf(Tag::BATCHLOG));
-    writeAttributes(rootAttributes, values);
+    start(Tag::BATCHLOG, rootAttributes);
     while (!xr.atEnd() && !stopped()) {
         const QXmlStreamReader::TokenType token = xr.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -969,17 +971,8 @@ void LogWriter::root()
             }
             break;
         }
-        case QXmlStreamReader::Characters:
-            if (!xr.isWhitespace())
-                changed = true;
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            changed = true;
-            break;
-        case QXmlStreamReader::EntityReference:
-            refused = true;
-            break;
         default:
+            between(token);
             break;
         }
     }
@@ -1000,9 +993,7 @@ void LogWriter::textElement(Tag tag)
 
 void LogWriter::history()
 {
-    Values none;
-    readAttributes(noAttributes, none);
-    w.startElement(nameOf(Tag::HL));
+    start(Tag::HL, noAttributes);
     children([this](Tag tag) {
         if (tag == Tag::HN)
             run();
@@ -1014,13 +1005,8 @@ void LogWriter::history()
 
 void LogWriter::run()
 {
-    Values values;
-    if (!readAttributes(runAttributes, values)) {
-        drop();
+    if (!start(Tag::HN, runAttributes))
         return;
-    }
-    w.startElement(nameOf(Tag::HN));
-    writeAttributes(runAttributes, values);
     children([this](Tag tag) {
         if (tag == Tag::DT || tag == Tag::TM)
             stamp(tag);
@@ -1032,9 +1018,7 @@ void LogWriter::run()
 
 void LogWriter::stamp(Tag tag)
 {
-    Values none;
-    readAttributes(noAttributes, none);
-    w.startElement(nameOf(tag));
+    start(tag, noAttributes);
     children([this, tag](Tag part) {
         const bool date = part == Tag::YY || part == Tag::MM || part == Tag::DD;
         const bool time = part == Tag::HR || part == Tag::MI || part == Tag::SC || part == Tag::TZ;
@@ -1048,17 +1032,12 @@ void LogWriter::stamp(Tag tag)
 
 void LogWriter::summary()
 {
-    Values none;
-    readAttributes(noAttributes, none);
-    w.startElement(nameOf(Tag::SUMMARY));
+    start(Tag::SUMMARY, noAttributes);
     children([this](Tag tag) {
         if (tag == Tag::NSEC) {
             textElement(tag);
         } else if (tag >= Tag::NSM && tag <= Tag::NODRF) {
-            Values counts;
-            readAttributes(specsOf(tag), counts);
-            w.startElement(nameOf(tag));
-            writeAttributes(specsOf(tag), counts);
+            start(tag, specsOf(tag));
             w.endElement(nameOf(tag));
             noContent();
         } else {
@@ -1190,23 +1169,15 @@ void LogWriter::record()
 
 void LogWriter::state()
 {
-    Values values;
-    if (!readAttributes(stateAttributes, values)) {
-        drop();
+    if (!start(Tag::A, stateAttributes))
         return;
-    }
-    w.startElement(nameOf(Tag::A));
-    writeAttributes(stateAttributes, values);
     w.endElement(nameOf(Tag::A));
     noContent();
 }
 
 void LogWriter::field(const Judged &record)
 {
-    Values values;
-    readAttributes(nameAttributes, values);
-    w.startElement(nameOf(Tag::V));
-    writeAttributes(nameAttributes, values);
+    start(Tag::V, nameAttributes);
     children([&](Tag tag) {
         if (tag == Tag::E)
             check(record);
@@ -1220,10 +1191,7 @@ void LogWriter::field(const Judged &record)
 
 void LogWriter::check(const Judged &record)
 {
-    Values values;
-    readAttributes(checkAttributes, values);
-    w.startElement(nameOf(Tag::E));
-    writeAttributes(checkAttributes, values);
+    start(Tag::E, checkAttributes);
     children([&](Tag tag) {
         switch (tag) {
         case Tag::D:

@@ -70,40 +70,16 @@ bool editDataFile(const VxServerProcess &server, const QString &relative, const 
 // Rewrites the setup's plates (study 254's setup.json).
 bool editPlates(const VxServerProcess &server, const std::function<void(QJsonObject &plate)> &edit)
 {
-    return editDataFile(server, QStringLiteral("studies/254/setup.json"), [&](QByteArray &json) {
-        QJsonObject doc = QJsonDocument::fromJson(json).object();
-        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
-        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
-        for (int i = 0; i < plates.size(); ++i) {
-            QJsonObject plate = plates.at(i).toObject();
-            edit(plate);
-            plates[i] = plate;
-        }
-        study[QStringLiteral("plates")] = plates;
-        doc[QStringLiteral("study")] = study;
-        json = QJsonDocument(doc).toJson();
-    });
+    return putDataFile(server, QStringLiteral("studies/254/setup.json"), setupWithPlates(server, edit));
 }
 
 // Gives a placed field of the plate other boxes.
 void setRects(QJsonObject &plate, int number, const QString &field, const QJsonArray &rects)
 {
-    if (plate.value(QStringLiteral("number")).toInt() != number)
-        return;
-    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
-    for (int r = 0; r < refs.size(); ++r) {
-        QJsonObject ref = refs.at(r).toObject();
-        QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
-        for (int f = 0; f < fields.size(); ++f) {
-            QJsonObject o = fields.at(f).toObject();
-            if (o.value(QStringLiteral("name")).toString() == field)
-                o[QStringLiteral("rects")] = rects;
-            fields[f] = o;
-        }
-        ref[QStringLiteral("fieldRefs")] = fields;
-        refs[r] = ref;
-    }
-    plate[QStringLiteral("moduleRefs")] = refs;
+    editPlacedFields(plate, number, [&](QJsonObject &o) {
+        if (o.value(QStringLiteral("name")).toString() == field)
+            o[QStringLiteral("rects")] = rects;
+    });
 }
 
 } // namespace

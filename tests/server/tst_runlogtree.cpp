@@ -3,10 +3,6 @@
 #include "TestSupport.h"
 #include "VxServerTest.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 using ost::VxReply;
 
 namespace {
@@ -396,37 +392,18 @@ private slots:
     // vital signs plate, whichever of the two is the masked or hidden one.
     void aValueUnderAnAliasTwoFieldsShareIsBlank()
     {
-        QJsonObject doc = QJsonDocument::fromJson(dataFile(*server, QStringLiteral("studies/254/setup.json"))).object();
-        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
-        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
         // The visit date before the masked weight, the hidden pressure
         // before the pain score.
         const QHash<QString, QString> shared
             = { { "VISDATE", "Early" }, { "WEIGHT", "Early" }, { "SYSBP", "Late" }, { "PAIN", "Late" } };
-        for (int i = 0; i < plates.size(); ++i) {
-            QJsonObject plate = plates.at(i).toObject();
-            if (plate.value(QStringLiteral("number")).toInt() != 2)
-                continue;
-            QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
-            for (int r = 0; r < refs.size(); ++r) {
-                QJsonObject ref = refs.at(r).toObject();
-                QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
-                for (int f = 0; f < fields.size(); ++f) {
-                    QJsonObject field = fields.at(f).toObject();
-                    const QString alias = shared.value(field.value(QStringLiteral("name")).toString());
-                    if (!alias.isEmpty())
-                        field[QStringLiteral("alias")] = alias;
-                    fields[f] = field;
-                }
-                ref[QStringLiteral("fieldRefs")] = fields;
-                refs[r] = ref;
-            }
-            plate[QStringLiteral("moduleRefs")] = refs;
-            plates[i] = plate;
-        }
-        study[QStringLiteral("plates")] = plates;
-        doc[QStringLiteral("study")] = study;
-        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=setup", QJsonDocument(doc).toJson()).status, 200);
+        const QByteArray setup = setupWithPlates(*server, [&](QJsonObject &plate) {
+            editPlacedFields(plate, 2, [&](QJsonObject &field) {
+                const QString alias = shared.value(field.value(QStringLiteral("name")).toString());
+                if (!alias.isEmpty())
+                    field[QStringLiteral("alias")] = alias;
+            });
+        });
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=setup", setup).status, 200);
 
         const QByteArray log = runLog(" <R>" + keys1001
             + checked("WEIGHT",
