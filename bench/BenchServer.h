@@ -69,8 +69,10 @@ public:
 };
 
 // One request written on a bare socket and its reply read whole, by
-// Content-Length; the reply's status goes to status when asked.
-inline bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer, int *status = nullptr)
+// Content-Length; the reply's status goes to status and its body to body
+// when asked. False when no reply came.
+inline bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer, int *status = nullptr,
+    QByteArray *body = nullptr)
 {
     socket.write(request);
     for (;;) {
@@ -83,6 +85,8 @@ inline bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray 
             if (buffer.size() >= end + 4 + length) {
                 if (status)
                     *status = head.mid(9, 3).toInt();
+                if (body)
+                    *body = buffer.mid(end + 4, length);
                 buffer.remove(0, end + 4 + length);
                 return true;
             }

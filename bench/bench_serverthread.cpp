@@ -68,24 +68,9 @@ QByteArray get(const bench::BareConnection &c, const QByteArray &command)
 // The body of the reply to the request.
 QByteArray replyBody(bench::BareConnection &c, const QByteArray &request)
 {
-    c.socket.write(request);
-    for (;;) {
-        const qsizetype end = c.buffer.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            const QByteArray head = c.buffer.left(end).toLower();
-            const qsizetype at = head.indexOf("content-length:");
-            const qsizetype length
-                = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            if (c.buffer.size() >= end + 4 + length) {
-                const QByteArray body = c.buffer.mid(end + 4, length);
-                c.buffer.remove(0, end + 4 + length);
-                return body;
-            }
-        }
-        if (!c.socket.waitForReadyRead(10000))
-            return QByteArray();
-        c.buffer += c.socket.readAll();
-    }
+    QByteArray body;
+    bench::bareRound(c.socket, request, c.buffer, nullptr, &body);
+    return body;
 }
 
 // Stores the page under a name of the monitor's prefix as the image of the

@@ -1,13 +1,13 @@
 // The stand-in server's filter of batch run logs, which gives a holder of
-// the batch right the records it may read without the values it may not
-// see. Here a record is readable when its patient id is even, and a field
-// blinded when its name has an odd length. Whatever the log: only a
-// well-formed log that stands as the runner writes one is read (each record
-// under the root with its keys, each value in a record's D that names one
-// field); its filtered form is well-formed, no longer, holds no record that
-// is not readable and no value of a blinded field (judged by the record's
-// keys wherever they stand in it, and by the value's own D), and filtering
-// it again changes nothing.
+// the batch right what it writes of a log from its reading: the records it
+// may read, without what it may not see. Here a page is readable when its
+// patient id is even, at a level the reader sees when its patient id is no
+// multiple of three (else the stored page is at level 4), a field is
+// blinded when its name has an odd length (one the log does not name is
+// blinded), and an internal query is never shown. Whatever the log: a log
+// refused to one reader is refused to every reader; what is written is
+// well-formed, holds only the runner's elements and only what the reader
+// may read, and reading it again finds nothing more to leave out.
 
 #include "FuzzCheck.h"
 
@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -24,153 +25,154 @@
 
 namespace {
 
-bool evenPatient(const RunLogKeys &k, const PermRow **)
+const int rowOfTheReader = 0;
+const PermRow *const row = reinterpret_cast<const PermRow *>(&rowOfTheReader);
+
+bool readable(const RunLogKeys &k)
 {
-    return k.known && k.pid % 2 == 0;
+    return k.pid % 2 == 0;
 }
 
-bool oddName(const RunLogKeys &, const PermRow *, const QString &field)
+bool levelSeen(const RunLogKeys &k)
 {
-    return field.size() % 2 == 1;
+    return k.pid % 3 != 0;
 }
 
-struct Element
+bool oddName(const QString &field)
 {
-    QString name;
-    int parent = -1;
-    QXmlStreamAttributes attributes;
-    bool holdsText = false;
-    bool holdsElements = false;
-};
+    return field.isEmpty() || field.size() % 2 == 1;
+}
 
-// The log's elements in document order; false when it is not well-formed.
-bool elementsOf(const QByteArray &log, QList<Element> &elements)
+RunLogJudge restricted()
 {
-    QXmlStreamReader xr(QString::fromUtf8(log));
-    QList<int> open;
+    RunLogJudge j;
+    j.reader = [](const RunLogKeys &k) { return readable(k) ? row : nullptr; };
+    j.storedLevel = [](const RunLogKeys &k) { return levelSeen(k) ? 1 : 4; };
+    j.seesLevel = [](const PermRow *, int level) { return level < 4; };
+    j.blinded = [](const RunLogKeys &, const PermRow *, const QString &field) { return oddName(field); };
+    j.blindedAt = [](const RunLogKeys &, const PermRow *, int, const QString &name) { return oddName(name); };
+    j.seesQuery = [](const PermRow *, int usage, int) { return usage != 2; };
+    return j;
+}
+
+RunLogJudge everything()
+{
+    RunLogJudge j;
+    j.reader = [](const RunLogKeys &) { return row; };
+    j.storedLevel = [](const RunLogKeys &) { return -1; };
+    j.seesLevel = [](const PermRow *, int) { return true; };
+    j.blinded = [](const RunLogKeys &, const PermRow *, const QString &) { return false; };
+    j.blindedAt = [](const RunLogKeys &, const PermRow *, int, const QString &) { return false; };
+    j.seesQuery = [](const PermRow *, int, int) { return true; };
+    return j;
+}
+
+// The field a message quoting a value names ("... to field N NAME", and
+// "... to field N NAME has been altered to '...'" of a stored value), empty
+// when it quotes none.
+QString quotedName(const QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("' to field "));
+    if (at < 0)
+        return QString();
+    QString rest = text.mid(at + 11);
+    const qsizetype altered = rest.indexOf(QLatin1String(" has been altered to '"));
+    if (altered >= 0 && text.startsWith(QLatin1String("Storing value '")))
+        rest.truncate(altered);
+    return rest.section(QLatin1Char(' '), 1);
+}
+
+// Whether the log holds only the runner's elements and only what the reader
+// may read: each record directly under the root, with one K of a readable
+// page; of a page at a level the reader may not see, K alone; no value of a
+// blinded field (the field its own D's V names, wherever the V stands in
+// it); no missing-page query about a page the reader may not read or see;
+// no internal query; no message outside a record, and none that quotes a
+// value (a quote mark in it) but of a field the reader sees.
+bool holdsOnlyTheReadable(const QByteArray &log)
+{
+    static const QSet<QString> names
+        = { "BATCHLOG", "HL", "HN", "DT", "TM", "YY", "MM", "DD", "HR", "MI", "SC", "TZ", "STUDY", "CWD", "SRC", "USER",
+              "OUTLOG", "OUTDRF", "R", "K", "A", "V", "E", "D", "S", "Q", "EQ", "MQ", "MX", "M", "O", "N", "T", "QR",
+              "NT", "QRPLY", "SUMMARY", "NSEC", "NSM", "NR", "ND", "NQ", "NEQ", "NMQ", "NMX", "NM", "NODRF" };
+    // Each record's keys first, wherever they stand in it.
+    QList<QList<quint64>> keysOfRecords;
+    {
+        QXmlStreamReader xr(log);
+        int depth = 0;
+        while (!xr.atEnd()) {
+            const auto token = xr.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (depth == 2 && xr.name() == QLatin1String("R"))
+                    keysOfRecords.append(QList<quint64>());
+                else if (depth == 3 && xr.name() == QLatin1String("K") && !keysOfRecords.isEmpty())
+                    keysOfRecords.last().append(xr.attributes().value(QLatin1String("i")).toULongLong());
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+        if (xr.hasError())
+            return false;
+    }
+    QXmlStreamReader xr(log);
+    QStringList open;
+    qsizetype record = -1;
+    bool keysOnly = false;
+    QString field;
+    bool valued = false;
+    QString message;
     while (!xr.atEnd()) {
         const auto token = xr.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            Element e;
-            e.name = xr.qualifiedName().toString();
-            e.parent = open.isEmpty() ? -1 : open.constLast();
-            e.attributes = xr.attributes();
-            for (int up = e.parent; up >= 0; up = elements.at(up).parent)
-                elements[up].holdsElements = true;
-            open.append(int(elements.size()));
-            elements.append(e);
-        } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
-            open.removeLast();
-        } else if (token == QXmlStreamReader::Characters && !xr.text().isEmpty()) {
-            for (int up = open.isEmpty() ? -1 : open.constLast(); up >= 0; up = elements.at(up).parent)
-                elements[up].holdsText = true;
+            const QString name = xr.name().toString();
+            const QString parent = open.isEmpty() ? QString() : open.constLast();
+            const auto a = xr.attributes();
+            if (!names.contains(name) || (name == QLatin1String("R") && open.size() != 1))
+                return false;
+            if (name == QLatin1String("R")) {
+                const QList<quint64> &keys = keysOfRecords.at(++record);
+                if (keys.size() != 1 || !readable({ keys.first() }))
+                    return false;
+                keysOnly = !levelSeen({ keys.first() });
+            }
+            if (parent == QLatin1String("R") && keysOnly && name != QLatin1String("K"))
+                return false;
+            if (name == QLatin1String("K") && parent != QLatin1String("R")) {
+                const RunLogKeys k { a.value(QLatin1String("i")).toULongLong() };
+                if (!readable(k) || !levelSeen(k))
+                    return false;
+            }
+            if (name == QLatin1String("M")) {
+                if (!open.contains(QLatin1String("R")))
+                    return false;
+                message.clear();
+            }
+            if ((name == QLatin1String("Q") || name == QLatin1String("EQ") || name == QLatin1String("MQ"))
+                && a.value(QLatin1String("u")) == QLatin1String("2"))
+                return false;
+            if (name == QLatin1String("D")) {
+                field.clear();
+                valued = false;
+            }
+            if (name == QLatin1String("V") && parent == QLatin1String("D"))
+                field = a.value(QLatin1String("n")).toString();
+            open.append(name);
+        } else if (token == QXmlStreamReader::EndElement) {
+            const QString name = open.takeLast();
+            if (name == QLatin1String("D") && valued && oddName(field))
+                return false;
+            if (name == QLatin1String("M") && message.contains(QLatin1Char('\'')) && oddName(quotedName(message)))
+                return false;
+        } else if (token == QXmlStreamReader::Characters && !open.isEmpty()) {
+            const QString &in = open.constLast();
+            if ((in == QLatin1String("O") || in == QLatin1String("N")) && !xr.isWhitespace())
+                valued = true;
+            if (in == QLatin1String("M"))
+                message += xr.text();
         }
     }
     return !xr.hasError();
-}
-
-// The one child of the element so named, -1 when it has none or several.
-int onlyChild(const QList<Element> &elements, int parent, const char *name)
-{
-    int found = -1;
-    for (int i = parent + 1; i < elements.size(); ++i) {
-        if (elements.at(i).parent != parent || elements.at(i).name != QLatin1String(name))
-            continue;
-        if (found >= 0)
-            return -1;
-        found = i;
-    }
-    return found;
-}
-
-RunLogKeys keysOf(const Element &k)
-{
-    bool pidOk = false, visitOk = false, plateOk = false;
-    RunLogKeys keys;
-    keys.pid = k.attributes.value(QLatin1String("i")).toULongLong(&pidOk);
-    keys.visit = k.attributes.value(QLatin1String("v")).toUInt(&visitOk);
-    keys.plate = k.attributes.value(QLatin1String("p")).toUInt(&plateOk);
-    keys.known = pidOk && visitOk && plateOk;
-    return keys;
-}
-
-// The record the element stands in, -1 when none. A value (O, N) does not
-// count as standing anywhere but in its D.
-int recordOf(const QList<Element> &elements, int i)
-{
-    for (int up = elements.at(i).parent; up >= 0; up = elements.at(up).parent)
-        if (elements.at(up).name == QLatin1String("R"))
-            return up;
-    return -1;
-}
-
-// Whether the element stands within a value, as a part of it.
-bool withinValue(const QList<Element> &elements, int i)
-{
-    for (int up = elements.at(i).parent; up >= 0; up = elements.at(up).parent)
-        if (elements.at(up).name == QLatin1String("O") || elements.at(up).name == QLatin1String("N"))
-            return true;
-    return false;
-}
-
-// Whether a log the filter read stands as the runner writes one: each
-// record (R) directly under the root, with a K of its own; each value (what
-// stands within it aside) of a record's D, and that D naming one field.
-bool placed(const QList<Element> &elements)
-{
-    for (int i = 0; i < elements.size(); ++i) {
-        const Element &e = elements.at(i);
-        if (e.name != QLatin1String("R") && withinValue(elements, i))
-            continue;
-        if (e.name == QLatin1String("R") && (e.parent != 0 || onlyChild(elements, i, "K") < 0))
-            return false;
-        const bool value = (e.name == QLatin1String("O") || e.name == QLatin1String("N")) && e.parent >= 0
-            && elements.at(e.parent).name == QLatin1String("D");
-        if (value && (recordOf(elements, i) < 0 || onlyChild(elements, e.parent, "V") < 0))
-            return false;
-    }
-    return true;
-}
-
-// Whether the filtered log holds only what the reader may read: no record
-// of a patient it may not read, no missing-page query about one, no text in
-// a value of a blinded field (the field its own D's V names, none for a
-// value that holds elements), judged by the record's K wherever it stands.
-bool holdsOnlyTheReadable(const QByteArray &log)
-{
-    QList<Element> elements;
-    if (!elementsOf(log, elements))
-        return false;
-    for (int i = 0; i < elements.size(); ++i) {
-        const Element &e = elements.at(i);
-        if (recordOf(elements, i) < 0 || withinValue(elements, i))
-            continue;
-        const QString &parent = elements.at(e.parent).name;
-        if (e.name == QLatin1String("K")
-            && (parent == QLatin1String("R") || parent == QLatin1String("MQ") || parent == QLatin1String("MX"))) {
-            if (!evenPatient(keysOf(e), nullptr))
-                return false;
-        } else if ((e.name == QLatin1String("O") || e.name == QLatin1String("N")) && parent == QLatin1String("D")
-            && e.holdsText) {
-            const int field = onlyChild(elements, e.parent, "V");
-            const QString name = e.holdsElements || field < 0
-                ? QString()
-                : elements.at(field).attributes.value(QLatin1String("n")).toString();
-            if (oddName({}, nullptr, name))
-                return false;
-        }
-    }
-    return true;
-}
-
-bool everything(const RunLogKeys &, const PermRow **)
-{
-    return true;
-}
-
-bool nothingBlinded(const RunLogKeys &, const PermRow *, const QString &)
-{
-    return false;
 }
 
 } // namespace
@@ -179,21 +181,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray log(reinterpret_cast<const char *>(data), qsizetype(size));
     QByteArray whole;
-    if (filterRunLog(log, everything, nothingBlinded, whole)) {
-        QXmlStreamReader xr(QString::fromUtf8(log));
-        while (!xr.atEnd())
-            xr.readNext();
-        ostfuzz::check(!xr.hasError());
-        QList<Element> elements;
-        ostfuzz::check(elementsOf(log, elements) && placed(elements));
-    }
+    const RunLogReading everyRight = filterRunLog(log, everything(), whole);
     QByteArray out;
-    if (!filterRunLog(log, evenPatient, oddName, out))
+    const RunLogReading reading = filterRunLog(log, restricted(), out);
+    ostfuzz::check((everyRight == RunLogReading::Refused) == (reading == RunLogReading::Refused));
+    if (reading == RunLogReading::Refused)
         return 0;
-    ostfuzz::check(out.size() <= log.size() || QString::fromUtf8(log).toUtf8() != log);
-    ostfuzz::check(holdsOnlyTheReadable(out));
+    const QByteArray &shown = reading == RunLogReading::Written ? out : log;
+    ostfuzz::check(holdsOnlyTheReadable(shown));
     QByteArray again;
-    ostfuzz::check(filterRunLog(out, evenPatient, oddName, again));
-    ostfuzz::check(again == out);
+    ostfuzz::check(filterRunLog(shown, restricted(), again) == RunLogReading::AsStored);
+    if (everyRight == RunLogReading::Written) {
+        QByteArray wholeAgain;
+        ostfuzz::check(filterRunLog(whole, everything(), wholeAgain) == RunLogReading::AsStored);
+    }
     return 0;
 }

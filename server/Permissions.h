@@ -100,6 +100,9 @@ public:
     // visit and plate, sees pages of every level (0 to 7) and the masked
     // and hidden fields.
     bool readsWholeStudy() const;
+    // True when the first role, which governs every page then, sees every
+    // internal query.
+    bool seesEveryQuery() const { return !rows.isEmpty() && rows.first().internalQc == 2; }
     // True when every row may see blinded fields: the test for a page whose
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;

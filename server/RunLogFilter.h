@@ -7,31 +7,67 @@
 
 struct PermRow;
 
-// The keys a record (R) of a batch run log gives in its K element; known is
-// false when one of them is no number.
+// The keys of a page a batch run log names: a record's (R) in its K, or the
+// page a missing-page query (MQ, MX) is about.
 struct RunLogKeys
 {
-    bool known = false;
     quint64 pid = 0;
     unsigned visit = 0;
     unsigned plate = 0;
 };
 
-// A batch run log as a reader may read it, read as the tree the batch
-// runner writes: the records (R, with the "Begin record" comment before
-// them) whose keys readable refuses left out, and so a record of keys that
-// are no numbers or of two K elements; a missing-page query (MQ, MX) of a
-// record left in whose page readable refuses left out; the old and new
-// values (O, N) that a check stored (D) into a field blinded says the
-// reader may not see blanked. A record's keys are known before any of its
-// values is judged, wherever its K stands in it; a value's field is the one
-// its own D's V names (empty for a value that holds elements). The reader
-// readable sets is handed to blinded. The rest of the log goes byte for
-// byte, and a log with nothing to leave out comes back as it is. False when
-// the log cannot be read so: not well-formed, declaring entities (whose
-// text the cuts could not find) or attribute defaults, an element where the
-// runner writes none (among them a record anywhere but under the root, a
-// value outside a stored value), text where it writes none, a record
-// without keys, a stored value naming no field or two.
-bool filterRunLog(const QByteArray &log, const std::function<bool(const RunLogKeys &, const PermRow **)> &readable,
-    const std::function<bool(const RunLogKeys &, const PermRow *, const QString &field)> &blinded, QByteArray &out);
+// What the reader's rights say of the pages and fields a run log names. The
+// filter asks these alone and reads nothing else, so it may run on any
+// thread the answers may be given on.
+struct RunLogJudge
+{
+    // The reader's row on the page at the keys; null when it may not read
+    // the page.
+    std::function<const PermRow *(const RunLogKeys &)> reader;
+    // The level of the page stored at the keys; -1 when none is stored.
+    std::function<int(const RunLogKeys &)> storedLevel;
+    // Whether the row sees a page at the level.
+    std::function<bool(const PermRow *, int level)> seesLevel;
+    // Whether the values of the page's field that the log names in a V (by
+    // the runner's name of it; empty for a field it does not name) are
+    // hidden from the row.
+    std::function<bool(const RunLogKeys &, const PermRow *, const QString &field)> blinded;
+    // The same for the field a runner's message names by its position (its
+    // place in the record line plus one) and its setup name.
+    std::function<bool(const RunLogKeys &, const PermRow *, int position, const QString &name)> blindedAt;
+    // Whether the row sees a query of the usage (2: internal) and status
+    // (-1: none given).
+    std::function<bool(const PermRow *, int usage, int status)> seesQuery;
+};
+
+enum class RunLogReading {
+    // The log cannot be placed: not well-formed, declaring entities, or its
+    // root no BATCHLOG.
+    Refused,
+    // Everything in it was understood and passes: the stored log goes.
+    AsStored,
+    // The reply is the document written from what passed.
+    Written,
+};
+
+// A batch run log as a reader may read it: read as the tree the batch
+// runner writes (records under the root, each with one K; their fields,
+// checks, entries and messages; the head, history and summary) and, when
+// anything in it is kept from the reader or not understood, written anew in
+// the runner's own form from what passed, the rest left out:
+// - a record of a page the reader may not read, or of no keys or two K;
+// - of a record at a level the reader may not see (the stored page's, and
+//   the level the log gives it), all but its keys;
+// - a missing-page query (MQ, MX) about a page the reader may not read or
+//   see, a query (Q, EQ, MQ) the reader's row does not show (internal ones);
+// - the old and new values (O, N) a check stored (D) into a field blinded
+//   says the reader may not see: blank;
+// - a message (M) of a record that names a field the reader may not see in
+//   the runner's forms that quote a value; any other message but the
+//   runner's forms that quote none, where a field the log does not name is
+//   one the reader may not see; a message outside any record;
+// - elements, attributes, texts, comments and instructions the runner does
+//   not write where they stand, or not in its forms.
+// A record's keys are known before any of its parts is judged, wherever its
+// K stands in it. The time and memory it takes grow in line with the log.
+RunLogReading filterRunLog(const QByteArray &log, const RunLogJudge &judge, QByteArray &out);

@@ -1287,21 +1287,32 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
     return HttpReply::make(kind);
 }
 
-// A batch run log names the records the run checked and the values its
-// checks stored: a reader gets the records it may read, without the old and
-// new values of fields it may not see there (a field the log does not name,
-// or that the plate does not place, is one of them where the plate has
-// masked or hidden fields; every field of a plate the setup does not
-// define). A log that cannot be read record by record goes only to a user
-// who reads every record and sees every blinded field.
-static bool readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out)
+// A batch run log names the records the run checked, what its checks did
+// there and the values they stored: a reader who holds every right of the
+// study reads it as stored; any other reader gets what the server writes of
+// it from its reading, judged as getrecord judges each page the log names
+// (the governing row's sites, plates and levels, the stored page's level,
+// its blinded fields and internal queries), or nothing when the log cannot
+// be read as one.
+bool ServiceCommands::readableRunLog(
+    const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out)
 {
-    auto readable = [&](const RunLogKeys &k, const PermRow **row) {
-        *row = k.known ? perms.governing(k.pid, study.siteOf(k.pid), k.visit, k.plate) : nullptr;
-        return *row != nullptr;
+    if (perms.readsWholeStudy() && perms.seesEveryQuery()) {
+        out = log;
+        return true;
+    }
+    Store &store = server.store();
+    RunLogJudge judge;
+    judge.reader = [&](const RunLogKeys &k) { return perms.governing(k.pid, study.siteOf(k.pid), k.visit, k.plate); };
+    judge.storedLevel = [&](const RunLogKeys &k) {
+        const QString stored = store.record({ study.number(), k.pid, k.visit, k.plate });
+        bool ok = false;
+        const int level = stored.section(QLatin1Char('|'), 1, 1).toInt(&ok);
+        return stored.isEmpty() ? -1 : ok && level >= 0 ? level : 8;
     };
-    auto blinded = [&](const RunLogKeys &k, const PermRow *row, const QString &field) {
-        if (row && row->blinded)
+    judge.seesLevel = [](const PermRow *row, int level) { return row->getLevels.contains(uint(level)); };
+    judge.blinded = [&](const RunLogKeys &k, const PermRow *row, const QString &field) {
+        if (row->blinded)
             return false;
         // The runner names a field by its alias; a log naming it by its
         // setup name is read so too, where no alias takes that name.
@@ -1310,12 +1321,26 @@ static bool readableRunLog(const QByteArray &log, const Permissions &perms, cons
             at = study.fieldNamed(k.plate, field);
         return study.hidesValuesOf(k.plate, at);
     };
-    if (filterRunLog(log, readable, blinded, out))
-        return true;
-    if (!perms.readsEveryRecord() || !perms.blindedEverywhere())
+    judge.blindedAt = [&](const RunLogKeys &k, const PermRow *row, int position, const QString &name) {
+        if (row->blinded)
+            return false;
+        // The field at the place the message gives, when its setup name is
+        // the one there; else one the message does not name.
+        const int at = study.fieldNamed(k.plate, name) == position - 1 ? position - 1 : -1;
+        return study.hidesValuesOf(k.plate, at);
+    };
+    judge.seesQuery
+        = [](const PermRow *row, int usage, int status) { return Permissions::seesQuery(*row, status, usage); };
+    switch (filterRunLog(log, judge, out)) {
+    case RunLogReading::Refused:
         return false;
-    out = log;
-    return true;
+    case RunLogReading::AsStored:
+        out = log;
+        return true;
+    case RunLogReading::Written:
+        return true;
+    }
+    return false;
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)

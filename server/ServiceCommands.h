@@ -71,6 +71,9 @@ private:
     bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
     // A retrieval file as the user may read it (see the definition).
     QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
+    // A batch run log as the user may read it (see the definition); false
+    // when it goes to the user not at all.
+    bool readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
     // Whether the user may see the values a row of an output gives of its
     // field (a name of the plate's field, or its position in the record
     // line plus one) on the patient's page the row names (keyed: its keys

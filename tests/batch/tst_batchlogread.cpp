@@ -3,7 +3,10 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
+#include "TestSupport.h"
+
 #include "batch/BatchAction.h"
+#include "batch/BatchHist.h"
 #include "batch/BatchList.h"
 #include "batch/DEdavor.h"
 #include "editcheck/EcRuntime.h"
@@ -13,6 +16,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -79,18 +83,24 @@ QList<QByteArray> records(const QByteArray &log)
     return out;
 }
 
-// A record of the first site as the site user reads it: the values of the
-// masked weight and the hidden blood pressure blank, the queries about
-// 2001's page left out.
+// A record of the first site as the site user reads it, as the tree the
+// runner writes: the values of the masked weight and the hidden blood
+// pressure blank, the queries about 2001's page left out, and the messages
+// that may quote their values: the check's own warning on a plate with such
+// fields, the runner's message of the weight's stored value.
 QByteArray asShown(const QByteArray &record)
 {
-    QString text = QString::fromUtf8(record);
+    QString text = QString::fromUtf8(ost::runLogTree(record));
+    text.replace(QRegularExpression(QStringLiteral(
+                     "(<V n=\"(?:Weight|SystolicBP)\"/>\\s*)<O(?:/>|>[^<]*</O>)(\\s*)<N(?:/>|>[^<]*</N>)")),
+        QStringLiteral("\\1<O/>\\2<N/>"));
+    text.replace(QRegularExpression(QStringLiteral("\\s*<MQ [^>]*>\\s*<K i=\"2001\"[\\s\\S]*?</MQ>")), QString());
+    text.replace(QRegularExpression(QStringLiteral("\\s*<MX [^>]*>\\s*<K i=\"2001\"[^>]*/>\\s*</MX>")), QString());
     text.replace(
-        QRegularExpression(QStringLiteral("(<V n=\"(?:Weight|SystolicBP)\"/>\\s*<O>)[^<]*(</O>\\s*<N>)[^<]*(</N>)")),
-        QStringLiteral("\\1\\2\\3"));
-    text.replace(QRegularExpression(QStringLiteral("<MQ [^>]*>\\s*<K i=\"2001\"[\\s\\S]*?</MQ>")), QString());
-    text.replace(QRegularExpression(QStringLiteral("<MX [^>]*>\\s*<K i=\"2001\"[^>]*/>\\s*</MX>")), QString());
-    return text.toUtf8();
+        QRegularExpression(QStringLiteral("\\s*<M [^>]*>(?:The batch scored|<!\\[CDATA\\[Storing value '[^']*' to "
+                                          "field (?:9 WEIGHT|10 SYSBP) )[\\s\\S]*?</M>")),
+        QString());
+    return ost::runLogTree(text.toUtf8());
 }
 
 } // namespace
@@ -195,7 +205,8 @@ private slots:
         QVERIFY(!shown.contains("Visit 4 of 2001 missing"));
         QVERIFY(!shown.contains("Begin record (2001,"));
         // The first site's records stand as written, but for the masked
-        // weight's old and new values and the query about 2001's page.
+        // weight's old and new values, the query about 2001's page and the
+        // messages that may quote what the site user may not see.
         const QList<QByteArray> written = records(log);
         QList<QByteArray> expected;
         for (const QByteArray &r : written) {
@@ -203,12 +214,27 @@ private slots:
                 expected.append(asShown(r));
         }
         QVERIFY(!expected.isEmpty() && expected.size() < written.size());
-        QCOMPARE(records(shown), expected);
+        QList<QByteArray> shownRecords;
+        for (const QByteArray &r : records(shown))
+            shownRecords.append(ost::runLogTree(r));
+        QCOMPARE(shownRecords, expected);
         // The visit date is no blinded field: its values stand.
         QVERIFY2(shown.contains("<O>06/11/2026</O>") && shown.contains("<N>07/11/2026</N>"), shown);
         QVERIFY(!shown.contains("<O>81.0</O>") && !shown.contains("<O>129</O>"));
         QVERIFY2(shown.contains("This record is locked by another user."), shown);
+        QVERIFY2(shown.contains("Ignoring attempt to store invalid value '9' to field 12 SMOKER"), shown);
+        QVERIFY(!shown.contains("The batch scored the pain again") && !shown.contains("'73.5'"));
         QVERIFY(shown.contains("<SUMMARY>"));
+        // The runner's own reader of an earlier log reads the reply as it
+        // reads the stored log, the version that decides its queries kept.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid() && writeFile(dir.filePath(QStringLiteral("shown.log")), shown)
+            && writeFile(dir.filePath(QStringLiteral("stored.log")), log));
+        BatchHist fromReply, fromStore;
+        QVERIFY2(fromReply.read(dir.filePath(QStringLiteral("shown.log"))), qPrintable(fromReply.errorText));
+        QVERIFY(fromStore.read(dir.filePath(QStringLiteral("stored.log"))));
+        QCOMPARE(fromReply.multipleQcActive, fromStore.multipleQcActive);
+        QVERIFY(!fromReply.records.isEmpty() && fromReply.records.size() < fromStore.records.size());
     }
 };
 

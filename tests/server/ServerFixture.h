@@ -3,7 +3,8 @@
 // What the stand-in's suites share: the demo logins and their passwords, a
 // session of one of them on study 254, the files of the seed and of the
 // running server's data folder, its control path's limits, its store read
-// and written beside it, a digest of all it holds, and its memory peak.
+// and written beside it, a digest of all it holds, its memory peak, and its
+// setup changed.
 // Header only.
 
 #include "VxServerProcess.h"
@@ -13,6 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -22,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -280,4 +285,43 @@ inline bool resetPeak(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// Study 254's setup as the running server holds it, each plate changed by
+// edit.
+inline QByteArray setupWithPlates(
+    const ost::VxServerProcess &server, const std::function<void(QJsonObject &plate)> &edit)
+{
+    QJsonObject doc = QJsonDocument::fromJson(dataFile(server, QStringLiteral("studies/254/setup.json"))).object();
+    QJsonObject study = doc.value(QStringLiteral("study")).toObject();
+    QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+    for (int i = 0; i < plates.size(); ++i) {
+        QJsonObject plate = plates.at(i).toObject();
+        edit(plate);
+        plates[i] = plate;
+    }
+    study[QStringLiteral("plates")] = plates;
+    doc[QStringLiteral("study")] = study;
+    return QJsonDocument(doc).toJson();
+}
+
+// Changes each placed field (an entry of "fieldRefs") of the plate, when it
+// is the plate of that number.
+inline void editPlacedFields(QJsonObject &plate, int number, const std::function<void(QJsonObject &field)> &edit)
+{
+    if (plate.value(QStringLiteral("number")).toInt() != number)
+        return;
+    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
+    for (int r = 0; r < refs.size(); ++r) {
+        QJsonObject ref = refs.at(r).toObject();
+        QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
+        for (int f = 0; f < fields.size(); ++f) {
+            QJsonObject field = fields.at(f).toObject();
+            edit(field);
+            fields[f] = field;
+        }
+        ref[QStringLiteral("fieldRefs")] = fields;
+        refs[r] = ref;
+    }
+    plate[QStringLiteral("moduleRefs")] = refs;
 }

@@ -70,40 +70,16 @@ bool editDataFile(const VxServerProcess &server, const QString &relative, const 
 // Rewrites the setup's plates (study 254's setup.json).
 bool editPlates(const VxServerProcess &server, const std::function<void(QJsonObject &plate)> &edit)
 {
-    return editDataFile(server, QStringLiteral("studies/254/setup.json"), [&](QByteArray &json) {
-        QJsonObject doc = QJsonDocument::fromJson(json).object();
-        QJsonObject study = doc.value(QStringLiteral("study")).toObject();
-        QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
-        for (int i = 0; i < plates.size(); ++i) {
-            QJsonObject plate = plates.at(i).toObject();
-            edit(plate);
-            plates[i] = plate;
-        }
-        study[QStringLiteral("plates")] = plates;
-        doc[QStringLiteral("study")] = study;
-        json = QJsonDocument(doc).toJson();
-    });
+    return putDataFile(server, QStringLiteral("studies/254/setup.json"), setupWithPlates(server, edit));
 }
 
 // Gives a placed field of the plate other boxes.
 void setRects(QJsonObject &plate, int number, const QString &field, const QJsonArray &rects)
 {
-    if (plate.value(QStringLiteral("number")).toInt() != number)
-        return;
-    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
-    for (int r = 0; r < refs.size(); ++r) {
-        QJsonObject ref = refs.at(r).toObject();
-        QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
-        for (int f = 0; f < fields.size(); ++f) {
-            QJsonObject o = fields.at(f).toObject();
-            if (o.value(QStringLiteral("name")).toString() == field)
-                o[QStringLiteral("rects")] = rects;
-            fields[f] = o;
-        }
-        ref[QStringLiteral("fieldRefs")] = fields;
-        refs[r] = ref;
-    }
-    plate[QStringLiteral("moduleRefs")] = refs;
+    editPlacedFields(plate, number, [&](QJsonObject &o) {
+        if (o.value(QStringLiteral("name")).toString() == field)
+            o[QStringLiteral("rects")] = rects;
+    });
 }
 
 } // namespace
@@ -352,11 +328,11 @@ private slots:
     }
 
     // A batch run log goes to a holder of the batch right as far as its
-    // rights reach: the records of another site left out, the old and new
-    // values a check stored into a masked or hidden field blank, the rest as
-    // written. A log that cannot be read record by record is refused to it;
-    // the monitor, who reads every record and blinded field, reads both as
-    // stored.
+    // rights reach, as the server writes it: the records of another site
+    // left out, the old and new values a check stored into a masked or
+    // hidden field blank, the rest as the runner writes it. A log declaring
+    // entities is refused to it; the monitor, who reads every record and
+    // blinded field, reads both as stored.
     void aRunLogGoesAsFarAsTheReadersRights()
     {
         const QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -378,8 +354,7 @@ private slots:
                                " </R>\n"
                                " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
                                "</BATCHLOG>\n";
-        const QByteArray shown = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+        const QByteArray shown = "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
                                  " <USER>monitor</USER>\n"
                                  " <!--Begin record (1001,1,2) at 2:0:0.0-->\n"
                                  " <R>\n"
@@ -389,7 +364,6 @@ private slots:
                                  "<D fr=\"1\" c=\"1\"><V n=\"VISDATE\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
                                  "</E></V>\n"
                                  " </R>\n"
-                                 " \n"
                                  " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
                                  "</BATCHLOG>\n";
         const QByteArray entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE BATCHLOG [\n<!ENTITY w \"72.5\">\n]>\n"
@@ -406,7 +380,7 @@ private slots:
         QVERIFY(site);
         const VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=vitals.log");
         QCOMPARE(read.status, 200);
-        QCOMPARE(read.body, shown);
+        QCOMPARE(ost::runLogTree(read.body), ost::runLogTree(shown));
         const DataState before = dataState(*server);
         const VxReply refused = site->get("/DEdid?cmd=getfile&type=batchlog&name=declared.log");
         QCOMPARE(refused.status, 403);
@@ -419,9 +393,9 @@ private slots:
 
     // A value of a masked field that holds elements of its own (no run
     // writes one so) goes blank whole to the holder of the batch right: an
-    // element within it is part of it, so a field it names or a value it
-    // holds neither ends the value nor gives it or the next value another
-    // field. The monitor reads the log as stored.
+    // element within it is none the runner writes there, so a field it names
+    // or a value it holds neither ends the value nor gives it or the next
+    // value another field. The monitor reads the log as stored.
     void aRunLogValueThatHoldsElementsGoesBlankWhole()
     {
         const QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -434,8 +408,7 @@ private slots:
                                "</E></V>\n"
                                " </R>\n"
                                "</BATCHLOG>\n";
-        const QByteArray shown = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+        const QByteArray shown = "<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
                                  " <R>\n"
                                  "  <K i=\"1001\" v=\"1\" p=\"2\"/>\n"
                                  "  <V n=\"WEIGHT\"><E w=\"fx\" n=\"fix\">"
@@ -451,7 +424,7 @@ private slots:
         QVERIFY(site);
         const VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=nested.log");
         QCOMPARE(read.status, 200);
-        QCOMPARE(read.body, shown);
+        QCOMPARE(ost::runLogTree(read.body), ost::runLogTree(shown));
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=batchlog&name=nested.log").body, log);
     }
 

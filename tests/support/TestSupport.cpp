@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace ost {
 
@@ -52,6 +56,45 @@ bool writeFakeMailPacker(
     script.write(text);
     script.close();
     return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QByteArray runLogTree(const QByteArray &log)
+{
+    QXmlStreamReader xr(log);
+    QString out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    bool inRoot = false;
+    while (!xr.atEnd()) {
+        switch (xr.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            inRoot = true;
+            w.writeStartElement(xr.qualifiedName().toString());
+            QXmlStreamAttributes attributes = xr.attributes();
+            std::sort(attributes.begin(), attributes.end(),
+                [](const auto &a, const auto &b) { return a.qualifiedName() < b.qualifiedName(); });
+            w.writeAttributes(attributes);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            w.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (xr.isCDATA())
+                w.writeCDATA(xr.text().toString());
+            else if (!xr.isWhitespace())
+                w.writeCharacters(xr.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            if (inRoot)
+                w.writeComment(xr.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    return xr.hasError() ? "not well-formed: " + xr.errorString().toUtf8() : out.toUtf8();
 }
 
 } // namespace ost

@@ -25,4 +25,12 @@ QString buildDir();
 bool writeFakeMailPacker(const QString &binDir, const QString &argsFile, const QString &keptFile, int exitCode,
     const QByteArray &output = QByteArray());
 
+// A batch run log's root and all within it as the batch runner writes them:
+// every element on a line of its own, indented a blank a level, a text
+// element on one line, its attributes by name, comments kept; white space
+// between elements, and what stands before the root, aside. Two logs of one
+// tree give one text; a log that is not well-formed gives the reader's
+// error.
+QByteArray runLogTree(const QByteArray &log);
+
 } // namespace ost
