@@ -19,8 +19,8 @@
 #include "tasks/gui/TaskSelect.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "views/gui/ImpDefnFax.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
@@ -557,7 +557,11 @@ void FaxTree::slotSaveTask()
         box.exec();
         return;
     }
-    doPrintTaskSet(path);
+    QString cause;
+    if (!doPrintTaskSet(path, &cause))
+        MesgForm::critical(this, title,
+            tr("Unable to write file '%1'.").arg(path.toHtmlEscaped()) + QStringLiteral("<br>")
+                + cause.toHtmlEscaped());
 }
 
 QString FaxTree::taskSetText() const
@@ -586,7 +590,7 @@ QString FaxTree::taskSetText() const
     return text;
 }
 
-bool FaxTree::doPrintTaskSet(const QString &pdfPath)
+bool FaxTree::doPrintTaskSet(const QString &pdfPath, QString *cause)
 {
     const QString text = taskSetText();
     QPrinter printer(QPrinter::HighResolution);
@@ -602,15 +606,26 @@ bool FaxTree::doPrintTaskSet(const QString &pdfPath)
         if (!exec || !exec(&printer, QApplication::activeWindow(), printer.docName()))
             return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QTextDocument doc;
-    doc.setDefaultFont(QFont(QStringLiteral("Courier"), 9));
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc.setDefaultTextOption(option);
-    doc.setPlainText(text);
-    doc.print(&printer);
-    QApplication::restoreOverrideCursor();
-    return pdfPath.isEmpty() || WrittenFile::keepWholePdf(pdfPath);
+    // The file takes its name once it holds the whole task set.
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Courier"), 9));
+        QTextOption option = doc.defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        doc.setDefaultTextOption(option);
+        doc.setPlainText(text);
+        doc.print(&printer);
+        QApplication::restoreOverrideCursor();
+    }
+    if (file.finish())
+        return true;
+    if (cause)
+        *cause = file.errorString();
+    // A file chosen in the print dialog is reported here.
+    if (pdfPath.isEmpty())
+        MesgForm::critical(QApplication::activeWindow(), printer.docName(), file.failureText());
+    return false;
 }

@@ -9,8 +9,8 @@
 #include "output/gui/MailPdf.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/FontForm.h"
 #include "widgets/MesgForm.h"
@@ -43,12 +43,15 @@ QFont cappedFont(QFont font)
 
 } // namespace
 
-void ReportForm::writeError(const QString &title, const QString &fileName)
+void ReportForm::writeError(const QString &title, const QString &fileName, const QString &cause)
 {
     MesgForm box(this);
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::Critical);
-    box.setMesg(tr("Unable to write to file:<br>") + fileName.toHtmlEscaped(), true);
+    QString text = tr("Unable to write to file:<br>") + fileName.toHtmlEscaped();
+    if (!cause.isEmpty())
+        text += QStringLiteral("<br>") + cause.toHtmlEscaped();
+    box.setMesg(text, true);
     box.setMinimumSize(box.sizeHint() + QSize(20, 20));
     box.exec();
 }
@@ -108,19 +111,13 @@ void ReportForm::slotSaveAsPDF()
         box.exec();
         return;
     }
-    if (!doPdf(name))
-        writeError(title, name);
+    QString cause;
+    if (!doPdf(name, &cause))
+        writeError(title, name, cause);
 }
 
-bool ReportForm::doPdf(const QString &fileName)
+bool ReportForm::doPdf(const QString &fileName, QString *cause)
 {
-    // A file that cannot be opened is never handed to the printer, which
-    // would fail without a word.
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-    }
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setFullPage(true);
     bool a4 = false;
@@ -133,14 +130,22 @@ bool ReportForm::doPdf(const QString &fileName)
     printer.setOutputFileName(fileName);
     printer.setCreator(programCreatorText());
     printer.setFullPage(!is_html_rpt);
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit RunLongJob(true);
-    QCoreApplication::processEvents();
-    printOutput(&printer);
-    emit RunLongJob(false);
-    QApplication::restoreOverrideCursor();
-    return WrittenFile::keepWholePdf(fileName);
+    // A file that cannot be made is never handed to the printer, which
+    // would fail without a word.
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        emit RunLongJob(true);
+        QCoreApplication::processEvents();
+        printOutput(&printer);
+        emit RunLongJob(false);
+        QApplication::restoreOverrideCursor();
+    }
+    if (file.finish())
+        return true;
+    if (cause)
+        *cause = file.errorString();
+    return false;
 }
 
 void ReportForm::printOutput(QPrinter *printer)
@@ -171,12 +176,18 @@ void ReportForm::slotPrint()
     printer.setFullPage(!is_html_rpt);
     if (!execPrintDialog(&printer, this, tr("Ostrella - Print")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit RunLongJob(true);
-    QCoreApplication::processEvents();
-    printOutput(&printer);
-    emit RunLongJob(false);
-    QApplication::restoreOverrideCursor();
+    // Print to File: the file counts once it holds the whole output.
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        emit RunLongJob(true);
+        QCoreApplication::processEvents();
+        printOutput(&printer);
+        emit RunLongJob(false);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!file.finish())
+        writeError(tr("Ostrella - Print"), file.fileName(), file.errorString());
 }
 
 void ReportForm::doPrint(QPrinter *printer)

@@ -2,6 +2,7 @@
 
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
@@ -303,27 +304,33 @@ void DisplayForm::slotPrint()
     if (!WidgetServices::instance().execPrintDialog(&printer, this, windowTitle() + tr(" - Print")))
         return;
     pump.stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    if (webMode) {
-        webView->print(&printer);
-    } else if (hasPageBreaks) {
-        doPrint(&printer);
-    } else {
-        QTextDocument *document = dispText->document();
-        const QFont font = document->defaultFont();
-        const QTextOption option = document->defaultTextOption();
-        QFont small = font;
-        small.setPointSize(9);
-        QTextOption wrapping = option;
-        wrapping.setWrapMode(QTextOption::WordWrap);
-        document->setDefaultFont(small);
-        document->setDefaultTextOption(wrapping);
-        document->print(&printer);
-        document->setDefaultFont(font);
-        document->setDefaultTextOption(option);
+    // Print to File: the file counts once it holds the whole text.
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        if (webMode) {
+            webView->print(&printer);
+        } else if (hasPageBreaks) {
+            doPrint(&printer);
+        } else {
+            QTextDocument *document = dispText->document();
+            const QFont font = document->defaultFont();
+            const QTextOption option = document->defaultTextOption();
+            QFont small = font;
+            small.setPointSize(9);
+            QTextOption wrapping = option;
+            wrapping.setWrapMode(QTextOption::WordWrap);
+            document->setDefaultFont(small);
+            document->setDefaultTextOption(wrapping);
+            document->print(&printer);
+            document->setDefaultFont(font);
+            document->setDefaultTextOption(option);
+        }
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
+    if (!file.finish())
+        MesgForm::critical(this, windowTitle() + tr(" - Print"), file.failureText());
 }
 
 void DisplayForm::doPrint(QPrinter *printer)

@@ -6,6 +6,7 @@
 #include "help/gui/TabbedBrowser.h"
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WinEvent.h"
@@ -333,15 +334,21 @@ void MainWindow::on_actionFilePrint_triggered()
         HelpWindow *w = tabs->currentBrowser();
         if (!w)
             return;
-        QTextDocument *doc = w->document();
-        const QFont oldFont = doc->defaultFont();
-        QFont small = oldFont;
-        small.setPointSize(9);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        doc->setDefaultFont(small);
-        doc->print(&printer);
-        doc->setDefaultFont(oldFont);
-        QApplication::restoreOverrideCursor();
+        // Print to File: the file counts once it holds the whole page.
+        PrintedFile file(printer);
+        if (file.isReady()) {
+            QTextDocument *doc = w->document();
+            const QFont oldFont = doc->defaultFont();
+            QFont small = oldFont;
+            small.setPointSize(9);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            doc->setDefaultFont(small);
+            doc->print(&printer);
+            doc->setDefaultFont(oldFont);
+            QApplication::restoreOverrideCursor();
+        }
+        if (!file.finish())
+            MesgForm::critical(this, tr("Print"), file.failureText(), tr("OK"));
     }
 }
 
