@@ -250,8 +250,9 @@ void RecordTree::slotCreateBookmark()
         emit RunLongJob(false);
     const QString encryption = password.isEmpty() ? tr("Encryption: No<br>") : tr("Encryption: Yes<br>");
     const QString details = tr("<br><br><b>Details:</b><br><br>") + encryption + pdf.details + QStringLiteral("<br>");
+    // The writer puts a file in place only when it wrote pages whole; an
+    // old file of that name stays after a failure.
     if (!pdf.errorText.isEmpty()) {
-        QFile::remove(out);
         bookmarkResultDialog->setText(tr("Error in creating PDF file:<br><br>") + pdf.errorText + details, false);
         bookmarkResultDialog->exec();
         pages = 0;
@@ -264,7 +265,6 @@ void RecordTree::slotCreateBookmark()
                     + details,
                 false);
         } else {
-            QFile::remove(out);
             bookmarkResultDialog->setText(tr("No page was written; no PDF file was saved.") + details, false);
         }
         bookmarkResultDialog->exec();

@@ -219,17 +219,15 @@ void ListForm::slotCreateBookmark()
     if (many)
         emit RunLongJob(false);
     const QString encryption = password.isEmpty() ? tr("Encryption: No<br>") : tr("Encryption: Yes<br>");
+    // The writer puts a file in place only when it wrote pages whole; an
+    // old file of that name stays after a failure.
     if (!writer.errorText.isEmpty()) {
-        if (QFile::exists(outFile))
-            QFile::remove(outFile);
         dispForm->setText(tr("Error in creating PDF file:<br><br>") + writer.errorText
                 + tr("<br><br><b>Details:</b><br><br>") + encryption + writer.details + QStringLiteral("<br>"),
             false, false);
         dispForm->exec();
         pages = 0;
     } else if (!isWebClient()) {
-        if (pages <= 0 && QFile::exists(outFile))
-            QFile::remove(outFile);
         dispForm->setText(tr("PDF file contains <b>%1</b> pages and has been saved to file:<br><b>%2</b>")
                               .arg(qMax(pages, 0))
                               .arg(outFile.toHtmlEscaped())
