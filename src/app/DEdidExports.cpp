@@ -16,7 +16,6 @@
 #include "output/gui/images/submit_status.xpm.h"
 #include "tasks/EdcTask.h"
 #include "util/OutputFile.h"
-#include "util/WrittenFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -343,17 +342,18 @@ void DEdid::slotOdmExportStart()
         longJob = false;
         idleClock.restart();
     }
-    // A file that could not be written to its end is no export, and what
-    // it left is no file of one.
+    // The connection was lost while the records were fetched: no export.
+    const bool lost = clinical && subjects == -2;
+    if (lost)
+        odm.discardOutput();
+    // A file that could not be written to its end is no export either; the
+    // writer put no file in place, and an old one stays as it was.
     written = odm.saveOdmEnd() && written;
-    if (!written) {
-        WrittenFile::removeLeft(s.outputFile);
+    if (!written && !lost) {
         failed(QString());
         return;
     }
-    // The connection was lost while the records were fetched.
-    if (clinical && subjects == -2) {
-        WrittenFile::removeLeft(s.outputFile);
+    if (lost) {
         failed(odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString());
         return;
     }

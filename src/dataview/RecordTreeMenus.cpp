@@ -18,6 +18,7 @@
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
 #include "views/gui/ImpDefnTask.h"
+#include "widgets/ExportFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QAction>
@@ -305,16 +306,6 @@ void RecordTree::slotTaskExport()
         = getSaveFileName(nullptr, tr("Ostrella - Export Tasks"), QString(), tr("Text File (*.txt *.dat)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Export Tasks"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()), false);
-        box.resize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-        return;
-    }
     TaskList *list = task->getTaskData();
     // One multi-argument fill: a "%1" inside the study's name or the stamp
     // stays as it is.
@@ -325,14 +316,7 @@ void RecordTree::slotTaskExport()
     for (const QString &taskName : list->names())
         if (const TaskData *t = list->getTaskData(taskName))
             text += t->getRecordString() + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.close();
-        MesgForm::critical(QApplication::activeWindow(), tr("Ostrella - Export Tasks"),
-            tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()));
-        return;
-    }
-    file.close();
+    writeExportFile(tr("Ostrella - Export Tasks"), name, text.toUtf8());
 }
 
 void RecordTree::slotTaskImport()

@@ -22,6 +22,7 @@
 #include "util/gui/FileDialogs.h"
 #include "util/gui/PrintedFile.h"
 #include "views/gui/ImpDefnFax.h"
+#include "widgets/ExportFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
 
@@ -520,16 +521,7 @@ void FaxTree::slotFaxTaskExport()
     for (const QString &name : tasks->names())
         if (FaxTaskData *t = tasks->getTaskData(name))
             out += t->getRecordString().toUtf8() + '\n';
-    QFile f(path);
-    // An export that could not be written whole is a failure.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size() || !f.flush()) {
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Export Fax Tasks"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to write to file:<br>%1").arg(path.toHtmlEscaped()), true);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-    }
+    writeExportFile(tr("Ostrella - Export Fax Tasks"), path, out);
 }
 
 void FaxTree::slotPrintTask()

@@ -1,7 +1,5 @@
 #include "odm/OdmBlockOutput.h"
 
-#include <QFile>
-
 #include <cstring>
 
 namespace {
@@ -12,7 +10,7 @@ constexpr qsizetype blockSize = 256 * 1024;
 
 } // namespace
 
-OdmBlockOutput::OdmBlockOutput(QFile *file)
+OdmBlockOutput::OdmBlockOutput(QIODevice *file)
     : file(file)
     , block(blockSize, Qt::Uninitialized)
 {

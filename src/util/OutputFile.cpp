@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -61,10 +63,16 @@ OutputFile::~OutputFile()
         discard();
 }
 
-bool OutputFile::fail(const QString &why)
+bool OutputFile::fail(const QString &why, bool permission)
 {
     error = why;
+    refused = permission;
     return false;
+}
+
+bool OutputFile::failWith(int code)
+{
+    return fail(systemText(code), code == EACCES || code == EPERM || code == EROFS);
 }
 
 bool OutputFile::makeTemporary()
@@ -72,20 +80,20 @@ bool OutputFile::makeTemporary()
     if (!tempPath.isEmpty())
         return true;
     if (target.isEmpty())
-        return fail(systemText(ENOENT));
+        return failWith(ENOENT);
     finalPath = resolvedPath(target);
     if (finalPath.isEmpty())
-        return fail(systemText(ELOOP));
+        return failWith(ELOOP);
     const QFileInfo info(finalPath);
     if (info.isDir())
-        return fail(systemText(EISDIR));
+        return failWith(EISDIR);
     if (info.exists() && !info.isFile()) {
         direct = true;
         tempPath = finalPath;
         return true;
     }
     if (info.exists() && !info.isWritable())
-        return fail(systemText(EACCES));
+        return failWith(EACCES);
     // Hidden, beside the file, on the same file system: the rename that
     // puts it in place is one step.
     const QString stem = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
@@ -95,7 +103,7 @@ bool OutputFile::makeTemporary()
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return fail(systemText(errno));
+            return failWith(errno);
         }
         ::close(fd);
         tempPath = candidate;
@@ -104,7 +112,7 @@ bool OutputFile::makeTemporary()
             QFile::setPermissions(tempPath, QFile::permissions(finalPath));
         return true;
     }
-    return fail(systemText(EEXIST));
+    return failWith(EEXIST);
 }
 
 bool OutputFile::open(bool append)
@@ -115,7 +123,7 @@ bool OutputFile::open(bool append)
     const QIODevice::OpenMode mode
         = QIODevice::WriteOnly | (direct && append ? QIODevice::Append : QIODevice::Truncate);
     if (!file->open(mode))
-        return fail(file->errorString());
+        return fail(file->errorString(), file->error() == QFileDevice::PermissionsError);
     if (append && !direct && QFileInfo::exists(finalPath)) {
         QFile old(finalPath);
         if (!old.open(QIODevice::ReadOnly))
@@ -139,7 +147,7 @@ QIODevice *OutputFile::device() const
 bool OutputFile::write(const QByteArray &bytes)
 {
     if (!device())
-        return fail(systemText(EBADF));
+        return failWith(EBADF);
     if (file->write(bytes) != bytes.size())
         return fail(file->errorString());
     return true;
@@ -178,9 +186,9 @@ bool OutputFile::commit()
         return fail(why);
     }
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
-        const QString why = systemText(errno);
+        const int code = errno;
         discard();
-        return fail(why);
+        return failWith(code);
     }
     committed = true;
     tempPath.clear();
@@ -198,10 +206,39 @@ void OutputFile::discard()
     byName = false;
 }
 
+QString OutputFile::errorString() const
+{
+    if (error.isEmpty() && file && file->error() != QFileDevice::NoError)
+        return file->errorString();
+    return error;
+}
+
+QString OutputFile::failureText(const QString &head, const QString &permissionHint) const
+{
+    return head + (refused ? permissionHint : QString()) + QStringLiteral("<br>") + errorString().toHtmlEscaped();
+}
+
 bool OutputFile::save(const QString &fileName, const QByteArray &bytes, QString *cause)
 {
     OutputFile out(fileName);
     if (out.open() && out.write(bytes) && out.commit())
+        return true;
+    if (cause)
+        *cause = out.errorString();
+    return false;
+}
+
+bool OutputFile::saveImage(const QString &fileName, const QImage &image, QByteArray format, QString *cause)
+{
+    if (format.isEmpty())
+        format = QFileInfo(fileName).suffix().toLatin1();
+    format = format.toLower();
+    if (cause)
+        cause->clear();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    OutputFile out(fileName);
+    if (out.open() && image.save(out.device(), format.constData()) && out.commit())
         return true;
     if (cause)
         *cause = out.errorString();

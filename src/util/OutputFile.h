@@ -7,6 +7,7 @@
 
 class QFile;
 class QIODevice;
+class QImage;
 
 // A file the user asked for, written whole or not at all. The bytes go to
 // a temporary file beside it; the file takes its name only when it is whole
@@ -57,15 +58,27 @@ public:
     void discard();
 
     bool isCommitted() const { return committed; }
-    // The system's cause of the last failure.
-    QString errorString() const { return error; }
+    // The system's cause of the last failure, also of a write through
+    // device() that failed before commit().
+    QString errorString() const;
+    // The last failure was the system's refusal to write there (no write
+    // permission, a read-only file system), not a disk that filled.
+    bool permissionRefused() const { return refused; }
+    // A failure message as rich text: `head`, then `permissionHint` only
+    // when the permission was refused, then the cause on a line of its own.
+    QString failureText(const QString &head, const QString &permissionHint = QString()) const;
 
     // One whole write of `bytes` to `fileName`; false with the cause.
     static bool save(const QString &fileName, const QByteArray &bytes, QString *cause = nullptr);
+    // `image` saved whole in `format`, or, when none is given, in the one
+    // the file's suffix names. False with the cause; a format that cannot
+    // be written gives an empty cause.
+    static bool saveImage(const QString &fileName, const QImage &image, QByteArray format, QString *cause = nullptr);
 
 private:
     bool makeTemporary();
-    bool fail(const QString &why);
+    bool fail(const QString &why, bool permission = false);
+    bool failWith(int code);
 
     QString target;
     // Where the file ends up: the target, or the file its link points to.
@@ -77,4 +90,5 @@ private:
     bool committed = false;
     std::unique_ptr<QFile> file;
     QString error;
+    bool refused = false;
 };

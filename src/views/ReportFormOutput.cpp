@@ -7,6 +7,7 @@
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
 #include "output/gui/MailPdf.h"
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
@@ -61,19 +62,17 @@ void ReportForm::saveAs(const QString &title, const QString &filter, const std::
     const QString name = getSaveFileName(this, title, QString(), filter);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        writeError(title, name);
+    OutputFile file(name);
+    if (!file.open()) {
+        writeError(title, name, file.errorString());
         return;
     }
-    QTextStream out(&file);
+    QTextStream out(file.device());
     out.setEncoding(QStringConverter::Utf8);
     out << text();
     out.flush();
-    const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        writeError(title, name);
+    if (!file.commit())
+        writeError(title, name, file.errorString());
 }
 
 void ReportForm::slotSaveAsText()

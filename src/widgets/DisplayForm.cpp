@@ -1,6 +1,7 @@
 #include "widgets/DisplayForm.h"
 
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
@@ -272,19 +273,18 @@ void DisplayForm::slotSave()
     const QString name = getSaveFileName(this, caption, QString(), tr("Text Files (*.txt);;All Files (*)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MesgForm message(this);
-        message.setWindowTitle(caption);
-        message.setIcon(QMessageBox::Critical);
-        message.setMesg(tr("Unable to write to file:<br>") + name.toHtmlEscaped(), true);
-        message.resize(message.sizeHint() + QSize(20, 20));
-        message.exec();
-        return;
-    }
     const QString text = webMode ? webView->toPlainText() : dispText->toPlainText();
-    file.write(text.toUtf8());
-    file.close();
+    QString cause;
+    if (OutputFile::save(name, text.toUtf8(), &cause))
+        return;
+    MesgForm message(this);
+    message.setWindowTitle(caption);
+    message.setIcon(QMessageBox::Critical);
+    message.setMesg(
+        tr("Unable to write to file:<br>") + name.toHtmlEscaped() + QStringLiteral("<br>") + cause.toHtmlEscaped(),
+        true);
+    message.resize(message.sizeHint() + QSize(20, 20));
+    message.exec();
 }
 
 void DisplayForm::doEmail(bool) { }

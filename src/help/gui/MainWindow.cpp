@@ -5,6 +5,7 @@
 #include "help/gui/HelpWindow.h"
 #include "help/gui/TabbedBrowser.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
@@ -640,9 +641,11 @@ void MainWindow::on_actionSaveAs_triggered()
 
     const QFileInfo fi(fileName);
     saveDirectory = fi.absolutePath();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MesgForm::critical(this, caption, tr("Cannot open file for writing!"), tr("OK"));
+    OutputFile file(fileName);
+    if (!file.open()) {
+        MesgForm::critical(this, caption,
+            tr("Cannot open file for writing!") + QStringLiteral("<br>") + file.errorString().toHtmlEscaped(),
+            tr("OK"));
         return;
     }
 
@@ -677,9 +680,14 @@ void MainWindow::on_actionSaveAs_triggered()
         }
     }
 
-    QTextStream s(&file);
+    QTextStream s(file.device());
     s.setEncoding(QStringConverter::Utf8);
     s << copy->toHtml();
     s.flush();
-    file.close();
+    // The page is saved whole or not at all; a disk that filled says so.
+    if (!file.commit())
+        MesgForm::critical(this, caption,
+            tr("Unable to write to file:<br>%1").arg(fileName.toHtmlEscaped()) + QStringLiteral("<br>")
+                + file.errorString().toHtmlEscaped(),
+            tr("OK"));
 }
