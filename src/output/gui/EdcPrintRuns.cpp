@@ -459,8 +459,10 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
         showMessage(failed ? tr(" - Error") : tr(" - Print..."), text, failed);
         return;
     }
+    // A save the server refused part way is no save: the pages drawn go
+    // with the rest, and an old file of that name stays.
     if (!errorText.isEmpty()) {
-        file.finish(ended);
+        file.finish(false);
         showMessage(tr(" - Error"), errorText.toHtmlEscaped(), true);
         return;
     }
