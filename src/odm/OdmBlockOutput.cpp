@@ -24,8 +24,14 @@ OdmBlockOutput::~OdmBlockOutput()
 
 bool OdmBlockOutput::writeGathered()
 {
-    if (!refused && used > 0 && file->write(block.constData(), used) != used)
-        refused = true;
+    // A block the disk takes in part is tried on: the next write says why.
+    for (qsizetype done = 0; !refused && done < used;) {
+        const qint64 n = file->write(block.constData() + done, used - done);
+        if (n <= 0)
+            refused = true;
+        else
+            done += qsizetype(n);
+    }
     used = 0;
     return !refused;
 }

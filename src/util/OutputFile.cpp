@@ -148,8 +148,13 @@ bool OutputFile::write(const QByteArray &bytes)
 {
     if (!device())
         return failWith(EBADF);
-    if (file->write(bytes) != bytes.size())
-        return fail(file->errorString());
+    // A write the disk takes in part is tried on: the next one says why.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return fail(file->errorString());
+        done += qsizetype(n);
+    }
     return true;
 }
 
