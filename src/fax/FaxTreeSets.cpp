@@ -599,25 +599,9 @@ bool FaxTree::doPrintTaskSet(const QString &pdfPath, QString *cause)
             return false;
     }
     // The file takes its name once it holds the whole task set.
-    PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-        QTextDocument doc;
-        doc.setDefaultFont(QFont(QStringLiteral("Courier"), 9));
-        QTextOption option = doc.defaultTextOption();
-        option.setWrapMode(QTextOption::WordWrap);
-        doc.setDefaultTextOption(option);
-        doc.setPlainText(text);
-        doc.print(&printer);
-        QApplication::restoreOverrideCursor();
-    }
-    if (file.finish())
-        return true;
-    if (cause)
-        *cause = file.errorString();
+    const QString failure = printWholeText(printer, text, false, QFont(QStringLiteral("Courier"), 9), cause);
     // A file chosen in the print dialog is reported here.
-    if (pdfPath.isEmpty())
-        MesgForm::critical(QApplication::activeWindow(), printer.docName(), file.failureText());
-    return false;
+    if (!failure.isEmpty() && pdfPath.isEmpty())
+        MesgForm::critical(QApplication::activeWindow(), printer.docName(), failure);
+    return failure.isEmpty();
 }

@@ -154,6 +154,9 @@ private:
     void updateZoomButtons();
     // Prints the output by its kind on a printer made ready by the caller.
     void printOutput(QPrinter *printer);
+    // printOutput, a file printed to taking its name only once whole; false,
+    // with the cause and the file, when it could not be written.
+    bool printWhole(QPrinter &printer, QString *cause, QString *fileName = nullptr);
     void writeError(const QString &title, const QString &fileName, const QString &cause = QString());
     // Asks for a file of the filter's kind and writes the report's text
     // (made only once a file is chosen) to it in UTF-8.

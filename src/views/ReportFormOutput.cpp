@@ -129,9 +129,16 @@ bool ReportForm::doPdf(const QString &fileName, QString *cause)
     printer.setOutputFileName(fileName);
     printer.setCreator(programCreatorText());
     printer.setFullPage(!is_html_rpt);
+    return printWhole(printer, cause);
+}
+
+bool ReportForm::printWhole(QPrinter &printer, QString *cause, QString *fileName)
+{
     // A file that cannot be made is never handed to the printer, which
-    // would fail without a word.
+    // would fail without a word; a file printed to counts once whole.
     PrintedFile file(printer);
+    if (fileName)
+        *fileName = file.fileName();
     if (file.isReady()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         emit RunLongJob(true);
@@ -175,18 +182,10 @@ void ReportForm::slotPrint()
     printer.setFullPage(!is_html_rpt);
     if (!execPrintDialog(&printer, this, tr("Ostrella - Print")))
         return;
-    // Print to File: the file counts once it holds the whole output.
-    PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        emit RunLongJob(true);
-        QCoreApplication::processEvents();
-        printOutput(&printer);
-        emit RunLongJob(false);
-        QApplication::restoreOverrideCursor();
-    }
-    if (!file.finish())
-        writeError(tr("Ostrella - Print"), file.fileName(), file.errorString());
+    QString file;
+    QString cause;
+    if (!printWhole(printer, &cause, &file))
+        writeError(tr("Ostrella - Print"), file, cause);
 }
 
 void ReportForm::doPrint(QPrinter *printer)

@@ -102,27 +102,11 @@ bool FindMeta::doPrint(const QString &pdfFile, QString *cause)
         return true;
     }
     // A PDF that was not written whole is a failure, not a report.
-    PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        QCoreApplication::processEvents();
-        QTextDocument doc;
-        doc.setDefaultFont(courierOrFixedFont(9));
-        QTextOption option = doc.defaultTextOption();
-        option.setWrapMode(QTextOption::WordWrap);
-        doc.setDefaultTextOption(option);
-        doc.setHtml(html);
-        doc.print(&printer);
-        QApplication::restoreOverrideCursor();
-    }
-    if (file.finish())
-        return true;
-    if (cause)
-        *cause = file.errorString();
+    const QString failure = printWholeText(printer, html, true, courierOrFixedFont(9), cause);
     // Print to File: the file the dialog chose is reported here.
-    if (pdfFile.isEmpty())
-        MesgForm::critical(dlgParent, tr("Ostrella - Print QC Status Report"), file.failureText());
-    return false;
+    if (!failure.isEmpty() && pdfFile.isEmpty())
+        MesgForm::critical(dlgParent, tr("Ostrella - Print QC Status Report"), failure);
+    return failure.isEmpty();
 }
 
 void FindMeta::slotSave()

@@ -144,24 +144,8 @@ bool TaskGuiWindows::printText(const QString &text, const QString &fileName, con
             return true;
     }
     // The file takes its name once it holds the whole text.
-    PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-        QTextDocument doc;
-        doc.setDefaultFont(reportFont());
-        QTextOption option = doc.defaultTextOption();
-        option.setWrapMode(QTextOption::WordWrap);
-        doc.setDefaultTextOption(option);
-        doc.setPlainText(text);
-        doc.print(&printer);
-        QApplication::restoreOverrideCursor();
-    }
-    if (file.finish())
-        return true;
-    if (cause)
-        *cause = file.errorString();
-    if (fileName.isEmpty())
-        MesgForm::critical(QApplication::activeWindow(), dialogTitle, file.failureText());
-    return false;
+    const QString failure = printWholeText(printer, text, false, reportFont(), cause);
+    if (!failure.isEmpty() && fileName.isEmpty())
+        MesgForm::critical(QApplication::activeWindow(), dialogTitle, failure);
+    return failure.isEmpty();
 }

@@ -1,6 +1,10 @@
 #include "util/gui/PrintedFile.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QPrinter>
+#include <QTextDocument>
+#include <QTextOption>
 
 PrintedFile::PrintedFile(QPrinter &printer)
 {
@@ -48,4 +52,29 @@ QString PrintedFile::failureText() const
 {
     const QString text = tr("Unable to write the PDF file:<br>%1").arg(fileName().toHtmlEscaped());
     return errorString().isEmpty() ? text : text + QStringLiteral("<br>") + errorString().toHtmlEscaped();
+}
+
+QString printWholeText(QPrinter &printer, const QString &text, bool html, const QFont &font, QString *cause)
+{
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        QTextOption option = doc.defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        doc.setDefaultTextOption(option);
+        if (html)
+            doc.setHtml(text);
+        else
+            doc.setPlainText(text);
+        doc.print(&printer);
+        QApplication::restoreOverrideCursor();
+    }
+    if (file.finish())
+        return QString();
+    if (cause)
+        *cause = file.errorString();
+    return file.failureText();
 }

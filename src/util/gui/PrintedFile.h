@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QFont;
 class QPrinter;
 
 // A printer's output when it is a file: a save as PDF, or Print to File
@@ -46,3 +47,9 @@ private:
     std::unique_ptr<OutputFile> out;
     bool ready = true;
 };
+
+// Prints `text` (rich text when `html`) word-wrapped in `font` under a wait
+// cursor, the printer's file (when it prints to one) taking its name only
+// once whole. Empty, or when the file could not be written its failure as
+// PrintedFile::failureText() says it, with the cause in `cause`.
+QString printWholeText(QPrinter &printer, const QString &text, bool html, const QFont &font, QString *cause = nullptr);
