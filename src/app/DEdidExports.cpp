@@ -15,7 +15,7 @@
 #include "output/gui/SubmitForm.h"
 #include "output/gui/images/submit_status.xpm.h"
 #include "tasks/EdcTask.h"
-#include "util/WrittenFile.h"
+#include "util/OutputFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -119,13 +119,15 @@ void DEdid::slotStartCreatePackage()
 
     const QDateTime start = QDateTime::currentDateTime();
     const QString logPath = ExportTexts::packageLogPath(o.folder, o.prefix, start);
-    QFile log(logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // The log is written whole or not at all, as the packages are.
+    OutputFile log(logPath);
+    if (!log.open()) {
         showMessage(this, QMessageBox::Critical, title,
-            tr("Error: unable to create file in folder<br>%1").arg(o.folder.toHtmlEscaped()));
+            tr("Error: unable to create file in folder<br>%1").arg(o.folder.toHtmlEscaped()) + QStringLiteral("<br>")
+                + log.errorString().toHtmlEscaped());
         return;
     }
-    QTextStream out(&log);
+    QTextStream out(log.device());
     out.setEncoding(QStringConverter::Utf8);
     const DB *db = study->getDB();
     out << tr("Started: %1").arg(QLocale::system().toString(start, QLocale::LongFormat)) << '\n'
@@ -134,11 +136,20 @@ void DEdid::slotStartCreatePackage()
         << '\n'
         << summary;
 
+    // The log closed and put in place; when it could not be, the message
+    // says so after its own text.
+    const auto closeLog = [&]() -> QString {
+        out.flush();
+        if (log.commit())
+            return QString();
+        return QStringLiteral("<br><br>") + tr("Error: unable to write file '%1'").arg(logPath.toHtmlEscaped())
+            + QStringLiteral(": ") + log.errorString().toHtmlEscaped();
+    };
     const auto stop = [&](QMessageBox::Icon icon, const QString &message, bool escape) {
         out << '\n' << message << "\n\n";
-        out.flush();
-        log.close();
-        showMessage(this, icon, title, escape ? message.toHtmlEscaped() : message);
+        const QString logFailure = closeLog();
+        showMessage(this, logFailure.isEmpty() ? icon : QMessageBox::Critical, title,
+            (escape ? message.toHtmlEscaped() : message) + logFailure);
     };
 
     if (!edcTask->requestKeysByBatch(
@@ -179,11 +190,9 @@ void DEdid::slotStartCreatePackage()
         for (; i < keys.size() && keys.at(i).id == id; ++i)
             pdf.setRecord(quint64(id), unsigned(keys.at(i).plate), unsigned(keys.at(i).visit));
         int pages = 0;
-        bool opened = false;
         const QString outFile = ExportTexts::packagePdfPath(o.folder, o.prefix, quint64(id));
         if (!pdf.records.isEmpty()) {
-            opened = pdf.setOutputPdf(outFile);
-            if (opened)
+            if (pdf.setOutputPdf(outFile))
                 pages = pdf.create(o.prmImages, o.allImages, o.rawData, o.faxData, o.lostData, form->isColorPdf(),
                     o.audit, id, o.visits, o.plates);
         }
@@ -191,9 +200,8 @@ void DEdid::slotStartCreatePackage()
             ++completed;
             out << ExportTexts::packageLogLine(quint64(id), pages, outFile) << '\n';
         } else {
-            // A cancelled or empty package leaves no file behind.
-            if (opened)
-                QFile::remove(outFile);
+            // A cancelled, empty or unwritten package leaves no file behind
+            // (the writer put none in place) and an old one as it was.
             out << ExportTexts::packageLogLine(
                 quint64(id), 0, pdf.errorText.isEmpty() ? tr("package not created.") : pdf.errorText)
                 << '\n';
@@ -215,25 +223,27 @@ void DEdid::slotStartCreatePackage()
     const QString counts = tr("%1 completed, %2 failed").arg(completed).arg(patients - completed);
     if (completed < patients)
         message += QStringLiteral("<br><br>") + counts;
-    message += tr("<br><br>See log file for details:<br>%1").arg(logPath.toHtmlEscaped());
     if (completed < patients)
         out << '\n' << counts << '\n';
     out << '\n'
         << tr("End: %1").arg(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat)) << "\n\n";
-    out.flush();
-    log.close();
-    const bool reopened = log.open(QIODevice::ReadOnly);
+    const QString logFailure = closeLog();
+    if (logFailure.isEmpty())
+        message += tr("<br><br>See log file for details:<br>%1").arg(logPath.toHtmlEscaped());
+    QFile written(logPath);
+    const bool reopened = logFailure.isEmpty() && written.open(QIODevice::ReadOnly);
     if (form->isAutoClose())
         form->close();
     if (!reopened) {
-        showMessage(this, QMessageBox::Information, title, message);
+        showMessage(
+            this, logFailure.isEmpty() ? QMessageBox::Information : QMessageBox::Critical, title, message + logFailure);
         return;
     }
     DispForm logWin(this);
     logWin.setShowPrint(true, false);
-    logWin.setText(QString::fromUtf8(log.readAll()), true, false);
+    logWin.setText(QString::fromUtf8(written.readAll()), true, false);
     logWin.setWindowTitle(title);
-    log.close();
+    written.close();
     AskForm ask(this);
     ask.setMesg(title, message, QString(), false);
     ask.setButtonLabel(tr("View Log"), tr("Close"));
@@ -332,17 +342,18 @@ void DEdid::slotOdmExportStart()
         longJob = false;
         idleClock.restart();
     }
-    // A file that could not be written to its end is no export, and what
-    // it left is no file of one.
+    // The connection was lost while the records were fetched: no export.
+    const bool lost = clinical && subjects == -2;
+    if (lost)
+        odm.discardOutput();
+    // A file that could not be written to its end is no export either; the
+    // writer put no file in place, and an old one stays as it was.
     written = odm.saveOdmEnd() && written;
-    if (!written) {
-        WrittenFile::removeLeft(s.outputFile);
+    if (!written && !lost) {
         failed(QString());
         return;
     }
-    // The connection was lost while the records were fetched.
-    if (clinical && subjects == -2) {
-        WrittenFile::removeLeft(s.outputFile);
+    if (lost) {
         failed(odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString());
         return;
     }

@@ -1,10 +1,10 @@
 #include "batch/BatchHist.h"
 
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -550,16 +550,16 @@ bool BatchHist::save(const QString &fileName)
     }
     // The whole document is written before it replaces the earlier file, so
     // a failed write leaves that file as it was, and is reported.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        errorText = tr("unable to write to output file '%1'.").arg(fileName);
+    OutputFile f(fileName);
+    if (!f.open()) {
+        errorText = tr("unable to write to output file '%1'.").arg(fileName) + QLatin1Char('\n') + f.errorString();
         return false;
     }
-    QXmlStreamWriter xml(&f);
+    QXmlStreamWriter xml(f.device());
     save(&xml);
     writer = nullptr;
     if (xml.hasError() || !f.commit()) {
-        errorText = tr("unable to write to output file '%1'.").arg(fileName);
+        errorText = tr("unable to write to output file '%1'.").arg(fileName) + QLatin1Char('\n') + f.errorString();
         return false;
     }
     return true;

@@ -2,11 +2,11 @@
 
 #include "batch/BatchAction.h"
 #include "batch/BatchCriteria.h"
+#include "util/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -260,15 +260,14 @@ QString BatchList::toXmlString() const
 
 bool BatchList::save(const QString &path)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        errorText = tr("Unable to open '%1'").arg(path);
+    OutputFile out(path);
+    if (!out.open()) {
+        errorText = tr("Unable to open '%1'").arg(path) + QLatin1Char('\n') + out.errorString();
         return false;
     }
-    const QByteArray bytes = toXmlString().toUtf8();
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!out.write(toXmlString().toUtf8()) || !out.commit()) {
         // The file as it was stays in place.
-        errorText = tr("Unable to write '%1'").arg(path);
+        errorText = tr("Unable to write '%1'").arg(path) + QLatin1Char('\n') + out.errorString();
         return false;
     }
     return true;

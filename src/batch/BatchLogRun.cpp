@@ -10,11 +10,11 @@
 #include "batch/BatchLog.h"
 #include "batch/BatchXmlWriter.h"
 #include "model/VXdateTime.h"
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -372,21 +372,11 @@ bool BatchLog::logEnd()
         // The whole log replaces the earlier file only once it is written:
         // a failed write leaves that file whole, and is reported.
         const QString path = logFile->fileName();
-        const QFile::Permissions perms = logFile->permissions();
         closeLogFile();
-        QSaveFile out(path);
-        bool ok = out.open(QIODevice::WriteOnly);
-        if (ok) {
-            if (!log->logText.write(out)) {
-                out.cancelWriting();
-                ok = false;
-            }
-            ok = out.commit() && ok;
-            if (ok)
-                QFile::setPermissions(path, perms);
-        }
+        OutputFile out(path);
+        const bool ok = out.open() && log->logText.write(*out.device()) && out.commit();
         if (!ok) {
-            errorText = tr("unable to write to LOG file '%1'").arg(path);
+            errorText = tr("unable to write to LOG file '%1'").arg(path) + QLatin1Char('\n') + out.errorString();
             written = false;
         }
     }

@@ -18,6 +18,7 @@
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
 #include "views/gui/ImpDefnTask.h"
+#include "widgets/ExportFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QAction>
@@ -250,8 +251,9 @@ void RecordTree::slotCreateBookmark()
         emit RunLongJob(false);
     const QString encryption = password.isEmpty() ? tr("Encryption: No<br>") : tr("Encryption: Yes<br>");
     const QString details = tr("<br><br><b>Details:</b><br><br>") + encryption + pdf.details + QStringLiteral("<br>");
+    // The writer puts a file in place only when it wrote pages whole; an
+    // old file of that name stays after a failure.
     if (!pdf.errorText.isEmpty()) {
-        QFile::remove(out);
         bookmarkResultDialog->setText(tr("Error in creating PDF file:<br><br>") + pdf.errorText + details, false);
         bookmarkResultDialog->exec();
         pages = 0;
@@ -264,7 +266,6 @@ void RecordTree::slotCreateBookmark()
                     + details,
                 false);
         } else {
-            QFile::remove(out);
             bookmarkResultDialog->setText(tr("No page was written; no PDF file was saved.") + details, false);
         }
         bookmarkResultDialog->exec();
@@ -305,16 +306,6 @@ void RecordTree::slotTaskExport()
         = getSaveFileName(nullptr, tr("Ostrella - Export Tasks"), QString(), tr("Text File (*.txt *.dat)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Export Tasks"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()), false);
-        box.resize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-        return;
-    }
     TaskList *list = task->getTaskData();
     // One multi-argument fill: a "%1" inside the study's name or the stamp
     // stays as it is.
@@ -325,14 +316,7 @@ void RecordTree::slotTaskExport()
     for (const QString &taskName : list->names())
         if (const TaskData *t = list->getTaskData(taskName))
             text += t->getRecordString() + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.close();
-        MesgForm::critical(QApplication::activeWindow(), tr("Ostrella - Export Tasks"),
-            tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()));
-        return;
-    }
-    file.close();
+    writeExportFile(tr("Ostrella - Export Tasks"), name, text.toUtf8());
 }
 
 void RecordTree::slotTaskImport()

@@ -142,7 +142,7 @@ public:
     // The chosen fax task and the listed pages as text; printed, or written
     // as a PDF file with a path.
     QString taskSetText() const;
-    bool doPrintTaskSet(const QString &pdfPath);
+    bool doPrintTaskSet(const QString &pdfPath, QString *cause = nullptr);
     bool requestDeleteFax(FaxTreeItem *item);
     bool requestFaxContext(FaxTreeItem *item);
     void buildContext(QTextStream &reply, FaxTreeItem *item);

@@ -19,9 +19,10 @@
 #include "tasks/gui/TaskSelect.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "views/gui/ImpDefnFax.h"
+#include "widgets/ExportFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
 
@@ -520,16 +521,7 @@ void FaxTree::slotFaxTaskExport()
     for (const QString &name : tasks->names())
         if (FaxTaskData *t = tasks->getTaskData(name))
             out += t->getRecordString().toUtf8() + '\n';
-    QFile f(path);
-    // An export that could not be written whole is a failure.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size() || !f.flush()) {
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Export Fax Tasks"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to write to file:<br>%1").arg(path.toHtmlEscaped()), true);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-    }
+    writeExportFile(tr("Ostrella - Export Fax Tasks"), path, out);
 }
 
 void FaxTree::slotPrintTask()
@@ -557,7 +549,11 @@ void FaxTree::slotSaveTask()
         box.exec();
         return;
     }
-    doPrintTaskSet(path);
+    QString cause;
+    if (!doPrintTaskSet(path, &cause))
+        MesgForm::critical(this, title,
+            tr("Unable to write file '%1'.").arg(path.toHtmlEscaped()) + QStringLiteral("<br>")
+                + cause.toHtmlEscaped());
 }
 
 QString FaxTree::taskSetText() const
@@ -586,7 +582,7 @@ QString FaxTree::taskSetText() const
     return text;
 }
 
-bool FaxTree::doPrintTaskSet(const QString &pdfPath)
+bool FaxTree::doPrintTaskSet(const QString &pdfPath, QString *cause)
 {
     const QString text = taskSetText();
     QPrinter printer(QPrinter::HighResolution);
@@ -602,15 +598,10 @@ bool FaxTree::doPrintTaskSet(const QString &pdfPath)
         if (!exec || !exec(&printer, QApplication::activeWindow(), printer.docName()))
             return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QTextDocument doc;
-    doc.setDefaultFont(QFont(QStringLiteral("Courier"), 9));
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc.setDefaultTextOption(option);
-    doc.setPlainText(text);
-    doc.print(&printer);
-    QApplication::restoreOverrideCursor();
-    return pdfPath.isEmpty() || WrittenFile::keepWholePdf(pdfPath);
+    // The file takes its name once it holds the whole task set.
+    const QString failure = printWholeText(printer, text, false, QFont(QStringLiteral("Courier"), 9), cause);
+    // A file chosen in the print dialog is reported here.
+    if (!failure.isEmpty() && pdfPath.isEmpty())
+        MesgForm::critical(QApplication::activeWindow(), printer.docName(), failure);
+    return failure.isEmpty();
 }

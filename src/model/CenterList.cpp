@@ -2,6 +2,7 @@
 
 #include "model/UserRights.h"
 #include "model/WireText.h"
+#include "util/OutputFile.h"
 
 #include <QFile>
 #include <QSet>
@@ -227,14 +228,14 @@ bool CenterList::load(const QString &path)
 
 bool CenterList::save(const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    OutputFile file(path);
+    if (!file.open())
         return false;
-    QTextStream out(&file);
+    QTextStream out(file.device());
     for (const Center *c : centers)
         c->save_record(out);
     out.flush();
-    return file.error() == QFileDevice::NoError;
+    return file.commit();
 }
 
 Center *CenterList::getCenter(unsigned int number) const

@@ -1,7 +1,5 @@
 #include "odm/OdmBlockOutput.h"
 
-#include <QFile>
-
 #include <cstring>
 
 namespace {
@@ -12,7 +10,7 @@ constexpr qsizetype blockSize = 256 * 1024;
 
 } // namespace
 
-OdmBlockOutput::OdmBlockOutput(QFile *file)
+OdmBlockOutput::OdmBlockOutput(QIODevice *file)
     : file(file)
     , block(blockSize, Qt::Uninitialized)
 {
@@ -26,8 +24,14 @@ OdmBlockOutput::~OdmBlockOutput()
 
 bool OdmBlockOutput::writeGathered()
 {
-    if (!refused && used > 0 && file->write(block.constData(), used) != used)
-        refused = true;
+    // A block the disk takes in part is tried on: the next write says why.
+    for (qsizetype done = 0; !refused && done < used;) {
+        const qint64 n = file->write(block.constData() + done, used - done);
+        if (n <= 0)
+            refused = true;
+        else
+            done += qsizetype(n);
+    }
     used = 0;
     return !refused;
 }

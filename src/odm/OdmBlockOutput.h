@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QIODevice>
 
-class QFile;
-
 // What the XML writer writes into on its way to the export file: the
 // writer hands over every name, value and quote mark as a write of its own,
 // and this gathers them in memory and passes them to the file in large
@@ -13,8 +11,8 @@ class QFile;
 class OdmBlockOutput : public QIODevice
 {
 public:
-    // The file opened for writing (unbuffered: the blocks are its buffer).
-    explicit OdmBlockOutput(QFile *file);
+    // The file opened for writing.
+    explicit OdmBlockOutput(QIODevice *file);
     ~OdmBlockOutput() override;
 
     // Writes what is gathered to the file; false once a block failed.
@@ -26,7 +24,7 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    QFile *file;
+    QIODevice *file;
     QByteArray block; // always blockSize long, its first `used` bytes gathered
     qsizetype used = 0;
     bool refused = false;

@@ -150,10 +150,11 @@ bool VXodm::checkWritten()
 {
     if (output && !output->writeGathered())
         writeFailed = true;
-    if (writer && file && (writer->hasError() || file->error() != QFileDevice::NoError))
+    if (writer && file && writer->hasError())
         writeFailed = true;
     if (writeFailed && errorText.isEmpty())
-        errorText = tr("Error: unable to write file '%1'").arg(outputFile);
+        errorText = tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ")
+            + (file ? file->errorString() : QString());
     return !writeFailed;
 }
 
@@ -196,13 +197,16 @@ bool VXodm::beginDocument()
         return false;
     closeFile();
     writeFailed = false;
-    file = new QFile(outputFile);
-    if (outputFile.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        errorText = tr("Error: unable to write file '%1'").arg(outputFile);
-        delete file;
-        file = nullptr;
+    keepOutput = true;
+    // Written beside its name, which it takes only when whole.
+    saved = std::make_unique<OutputFile>(outputFile);
+    if (!saved->open()) {
+        errorText
+            = tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ") + saved->errorString();
+        saved.reset();
         return false;
     }
+    file = saved->device();
     output = new OdmBlockOutput(file);
     writer->setDevice(output);
     writer->writeStartDocument(QStringLiteral("1.0"));
@@ -336,10 +340,11 @@ void VXodm::endDocument()
         writer->writeEndDocument();
     if (file) {
         checkWritten();
-        if (!file->flush())
+        if (!writeFailed && keepOutput && !saved->commit()) {
             writeFailed = true;
-        file->close();
-        checkWritten();
+            errorText
+                = tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ") + saved->errorString();
+        }
         closeFile();
     }
     delete writer;
@@ -353,9 +358,8 @@ void VXodm::closeFile()
 {
     delete output;
     output = nullptr;
-    if (file)
-        file->close();
-    delete file;
+    // A file not put in place by now goes.
+    saved.reset();
     file = nullptr;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "util/OutputFile.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class OdmBasicDefinitions;
 class OdmClinicalData;
 class OdmMetaDataVersion;
 class OdmStudy;
 class OdmBlockOutput;
-class QFile;
 class QXmlStreamWriter;
 class Study;
 
@@ -52,8 +55,12 @@ public:
     bool saveOdmStart();
     // False when the file could not take what was written.
     bool saveMetaData();
-    // False when any write to the file failed since it was opened.
+    // False when any write to the file failed since it was opened. The
+    // file takes its name only then, whole; until then an old file stays.
     bool saveOdmEnd();
+    // The export is no export (its records could not all be fetched):
+    // saveOdmEnd puts no file in place.
+    void discardOutput() { keepOutput = false; }
 
     QString getFileOID() const { return fileOID; }
     QString getCreationDateTime() const { return creationDateTime; }
@@ -107,7 +114,8 @@ private:
     QString creationDateTime;
     QPointer<Study> study;
     QXmlStreamWriter *writer = nullptr;
-    QFile *file = nullptr;
+    std::unique_ptr<OutputFile> saved;
+    QIODevice *file = nullptr; // the open export file
     OdmBlockOutput *output = nullptr; // between the writer and the file
     QString outputFile;
     QString stylesheet;
@@ -116,4 +124,5 @@ private:
     OdmClinicalData *clinicalData = nullptr;
     QString studyDescription;
     bool writeFailed = false;
+    bool keepOutput = true;
 };

@@ -1,5 +1,7 @@
 #include "output/VXwatermark.h"
 
+#include "util/OutputFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFont>
@@ -207,11 +209,7 @@ QByteArray VXwatermarkList::data() const
 
 bool VXwatermarkList::save(const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(data());
-    return true;
+    return OutputFile::save(path, data());
 }
 
 int VXwatermark::fittedPointSize(const QFont &font, int points, const QSize &page, QPaintDevice *device) const

@@ -6,6 +6,7 @@
 #include "router/RouterText.h"
 #include "router/core/RouterReplies.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -429,10 +430,20 @@ bool RouterList::printSelectedRecords(const QString &fileName)
         if (!accepted)
             return false;
     }
+    // A file (the export's, or Print to File) takes its name once it holds
+    // every page.
+    PrintedFile file(printer);
+    const auto notSaved = [&]() {
+        MesgForm::critical(this, tr("Export PDF Failed"),
+            routerHtml(tr("Unable to save %1").arg(file.fileName()) + QLatin1Char('\n') + file.errorString()));
+        return false;
+    };
+    if (!file.isReady())
+        return notSaved();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        if (!fileName.isEmpty())
-            MesgForm::critical(this, tr("Export PDF Failed"), routerHtml(tr("Unable to save %1").arg(fileName)));
+        if (file.isFile())
+            MesgForm::critical(this, tr("Export PDF Failed"), routerHtml(tr("Unable to save %1").arg(file.fileName())));
         else
             MesgForm::critical(this, tr("Print Failed"), tr("Unable to print Page"));
         return false;
@@ -492,11 +503,9 @@ bool RouterList::printSelectedRecords(const QString &fileName)
         else
             break;
     }
-    // The PDF writer reports a failed write only when it ends.
-    if (!painter.end() && !fileName.isEmpty()) {
-        MesgForm::critical(this, tr("Export PDF Failed"), routerHtml(tr("Unable to save %1").arg(fileName)));
-        return false;
-    }
+    const bool ended = painter.end();
+    if (!file.finish(ended))
+        return notSaved();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "net/DBhandler.h"
 #include "router/FaxViewer.h"
+#include "router/RouterText.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -290,8 +292,10 @@ void RouterView::moveOperation()
     if (path.isEmpty())
         return;
     moveFolder() = QFileInfo(path).absolutePath();
-    if (page.save(path, "png"))
+    QString cause;
+    if (OutputFile::saveImage(path, page, "png", &cause))
         emit imageProcessed(false);
     else
-        MesgForm::critical(this, tr("Save Failed"), tr("Unable to save file %1").arg(path));
+        MesgForm::critical(
+            this, tr("Save Failed"), routerHtml(tr("Unable to save file %1").arg(path) + QLatin1Char('\n') + cause));
 }

@@ -13,6 +13,7 @@ class EdcRequest;
 class EdcTask;
 class FaxForm;
 class LookForm;
+class PrintedFile;
 
 class QChartView;
 class QGridLayout;
@@ -162,6 +163,8 @@ public:
     // Printing and PDF of the face shown (the report or the dashboard page).
     bool doPrint(bool pdf, const QString &fileName);
     bool doPrintDash(bool pdf, const QString &fileName);
+    // A page that could not be written to its file, said with its cause.
+    void showNotWritten(const PrintedFile &file);
     // The report's line of the last update's selection criteria.
     QString printCriteria() const;
 

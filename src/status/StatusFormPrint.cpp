@@ -18,6 +18,7 @@
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QFile>
@@ -150,9 +151,13 @@ bool StatusForm::doPrintDash(bool pdf, const QString &fileName)
         printer.setOutputFileName(name);
         printer.setCreator(programCreatorText());
     }
+    // The file takes its name once it holds the whole page.
+    PrintedFile file(printer);
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!file.isReady() || !painter.begin(&printer)) {
+        showNotWritten(file);
         return false;
+    }
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     const int W = paper.width();
     const int T = paper.top();
@@ -184,10 +189,24 @@ bool StatusForm::doPrintDash(bool pdf, const QString &fileName)
         painter.drawPixmap(100, 66 + SH, chart, 0, 0, chartWidth, chartHeight);
     painter.drawText(100, int((B - T - 49) / 0.6), msgLbl->text());
     const bool ended = painter.end();
-    if (!pdf)
-        return ended;
-    const QFileInfo file(name);
-    return ended && file.exists() && file.size() > 0;
+    if (!file.finish(ended)) {
+        showNotWritten(file);
+        return false;
+    }
+    return ended;
+}
+
+void StatusForm::showNotWritten(const PrintedFile &file)
+{
+    if (!file.isFile())
+        return;
+    MesgForm mesg(this);
+    mesg.setWindowTitle(tr("Ostrella - Save As PDF"));
+    mesg.setIcon(QMessageBox::Critical);
+    mesg.setMesg(file.failureText(), true);
+    mesg.setMinimumSize(mesg.sizeHint() + QSize(20, 20));
+    mesg.setModal(true);
+    mesg.exec();
 }
 
 void StatusForm::slotPrint()

@@ -4,10 +4,10 @@
 #include "status/StatusGraph.h"
 #include "status/StatusModel.h"
 #include "util/ProgramVersion.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -70,6 +70,12 @@ bool StatusPrint::startPrint()
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setCreator(programCreatorText());
     } else if (!execPrintDialog(&printer, nullptr, AppInfo::clientName() + tr(" - Print..."))) {
+        return false;
+    }
+    // A file printed to takes its name once it holds the whole report.
+    printedFile = std::make_unique<PrintedFile>(printer);
+    if (!printedFile->isReady()) {
+        showNotWritten();
         return false;
     }
     painter.begin(&printer);
@@ -400,16 +406,33 @@ void StatusPrint::endPrint()
 {
     drawFooter();
     const bool ended = painter.isActive() && painter.end();
-    if (isPdf) {
-        // A PDF that was not written whole is no PDF.
-        const QFileInfo file(pdfFileName);
-        written = ended && file.exists() && file.size() > 0;
+    // A file that could not be made was reported as the print started.
+    if (printedFile && !printedFile->isReady()) {
+        written = false;
         return;
     }
+    written = printedFile ? printedFile->finish(ended) : ended;
+    if (printedFile && printedFile->isFile() && !written) {
+        showNotWritten();
+        return;
+    }
+    if (isPdf)
+        return;
     MesgForm mesg;
     mesg.setWindowTitle(AppInfo::clientName() + tr(" - Print..."));
     mesg.setMesg(tr("<br><b>%1</b> pages printed.").arg(pageNumber), true);
     mesg.setMinimumSize(mesg.sizeHint());
+    mesg.setModal(true);
+    mesg.exec();
+}
+
+void StatusPrint::showNotWritten()
+{
+    MesgForm mesg;
+    mesg.setWindowTitle(AppInfo::clientName() + (isPdf ? tr(" - Save As PDF") : tr(" - Print...")));
+    mesg.setIcon(QMessageBox::Critical);
+    mesg.setMesg(printedFile->failureText(), true);
+    mesg.setMinimumSize(mesg.sizeHint() + QSize(20, 20));
     mesg.setModal(true);
     mesg.exec();
 }

@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
+
+class PrintedFile;
 class QTableWidget;
 class StatusGraph;
 
@@ -33,7 +36,8 @@ public:
     void nextPage();
     void drawUserTable(QTableWidget *users);
     void endPrint();
-    // A PDF was asked for and its file was written whole.
+    // The report was printed, or its file written whole (a failure to
+    // write it has been shown).
     bool outputWritten() const { return written; }
 
     QRect dataRect;
@@ -69,5 +73,8 @@ private:
     void pageLimits();
     void drawParagraph(const QString &text);
     void drawCell(const QRect &cell, int flags, const QString &text);
+    void showNotWritten();
     bool written = false;
+    // The report's file, when it prints to one (a save, or Print to File).
+    std::unique_ptr<PrintedFile> printedFile;
 };

@@ -175,7 +175,7 @@ public:
 
     // Listing, printing and PDF.
     bool getKeys();
-    bool doPrintTaskSet(const QString &fileName);
+    bool doPrintTaskSet(const QString &fileName, QString *cause = nullptr);
     bool printTaskSet();
     bool saveTaskSet();
     bool requestSubmitPDF(const QByteArray &pdf, const QString &senderInfo);

@@ -27,7 +27,7 @@ bool EdcTask::getKeys()
     return true;
 }
 
-bool EdcTask::doPrintTaskSet(const QString &fileName)
+bool EdcTask::doPrintTaskSet(const QString &fileName, QString *cause)
 {
     if (selectMode == EDC_SELECT_ALL || int(selectMode) > int(EDC_SELECT_IMPORT_CRF))
         return false;
@@ -77,7 +77,7 @@ bool EdcTask::doPrintTaskSet(const QString &fileName)
         return false;
     }
     getKeys();
-    return windows->printText(printText, fileName, tr("Ostrella - Print Task Set"));
+    return windows->printText(printText, fileName, tr("Ostrella - Print Task Set"), cause);
 }
 
 bool EdcTask::printTaskSet()
@@ -100,9 +100,12 @@ bool EdcTask::saveTaskSet()
         windows->showMessage(caption, error + QLatin1String("<br>") + name.toHtmlEscaped(), 3, 20, false);
         return false;
     }
-    if (doPrintTaskSet(name))
+    QString cause;
+    if (doPrintTaskSet(name, &cause))
         return true;
-    windows->showMessage(caption, tr("Unable to write file '%1'.").arg(name.toHtmlEscaped()), 3, 20, false);
+    windows->showMessage(caption,
+        tr("Unable to write file '%1'.").arg(name.toHtmlEscaped()) + QLatin1String("<br>") + cause.toHtmlEscaped(), 3,
+        20, false);
     return false;
 }
 

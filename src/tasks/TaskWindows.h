@@ -43,7 +43,9 @@ public:
     virtual QString saveFileName(const QString &, const QString &) { return QString(); }
     // Prints the plain text in "Courier" 9 pt with word wrap: to the PDF
     // file when a name is given, else through the print dialog with the
-    // title. False only when the PDF file could not be written; a print
-    // dialog the user cancels prints nothing and still answers true.
-    virtual bool printText(const QString &, const QString &, const QString &) { return false; }
+    // title. False only when the PDF file could not be written, with the
+    // system's cause (a file chosen in the print dialog has been reported
+    // already); a print dialog the user cancels prints nothing and still
+    // answers true.
+    virtual bool printText(const QString &, const QString &, const QString &, QString * = nullptr) { return false; }
 };

@@ -34,19 +34,4 @@ bool isWholePdf(const QString &path)
     return file.read(4) == "xref";
 }
 
-void removeLeft(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!path.isEmpty() && info.isFile() && !info.isSymLink())
-        QFile::remove(path);
-}
-
-bool keepWholePdf(const QString &path)
-{
-    if (isWholePdf(path))
-        return true;
-    removeLeft(path);
-    return false;
-}
-
 } // namespace WrittenFile

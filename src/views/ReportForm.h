@@ -51,8 +51,9 @@ public:
     bool reqReportInfo(bool studyReports);
     bool reqRunReport(const QString &name, const QString &params, bool studyReport);
     void runReportList(const QString &listText, int index);
-    // Writes the output as a PDF file; false when no file was written.
-    bool doPdf(const QString &fileName);
+    // Writes the output as a PDF file; false, with the cause, when no file
+    // was written (an old one stays).
+    bool doPdf(const QString &fileName, QString *cause = nullptr);
     void doPrint(QPrinter *printer);
 
     // The zoom factor of the HTML view (1.0 is actual size).
@@ -153,7 +154,10 @@ private:
     void updateZoomButtons();
     // Prints the output by its kind on a printer made ready by the caller.
     void printOutput(QPrinter *printer);
-    void writeError(const QString &title, const QString &fileName);
+    // printOutput, a file printed to taking its name only once whole; false,
+    // with the cause and the file, when it could not be written.
+    bool printWhole(QPrinter &printer, QString *cause, QString *fileName = nullptr);
+    void writeError(const QString &title, const QString &fileName, const QString &cause = QString());
     // Asks for a file of the filter's kind and writes the report's text
     // (made only once a file is chosen) to it in UTF-8.
     void saveAs(const QString &title, const QString &filter, const std::function<QString()> &text);

@@ -12,6 +12,7 @@
 #include "views/gui/ImpDefnReport.h"
 #include "views/gui/ReportDefine.h"
 #include "views/gui/ReportSelect.h"
+#include "widgets/ExportFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
@@ -206,20 +207,5 @@ void ReportForm::slotExportReport()
                            QString::number(lists->count()));
     for (const ReportData *r : lists->getRecords())
         text += r->getRecordString() + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    QFile file(name);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (written) {
-        written = file.write(bytes) == bytes.size();
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
-    }
-    if (written)
-        return;
-    MesgForm box(QApplication::activeWindow());
-    box.setWindowTitle(title);
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()), true);
-    box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-    box.exec();
+    writeExportFile(title, name, text.toUtf8());
 }

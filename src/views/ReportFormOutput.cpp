@@ -7,10 +7,11 @@
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
 #include "output/gui/MailPdf.h"
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/FontForm.h"
 #include "widgets/MesgForm.h"
@@ -43,12 +44,15 @@ QFont cappedFont(QFont font)
 
 } // namespace
 
-void ReportForm::writeError(const QString &title, const QString &fileName)
+void ReportForm::writeError(const QString &title, const QString &fileName, const QString &cause)
 {
     MesgForm box(this);
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::Critical);
-    box.setMesg(tr("Unable to write to file:<br>") + fileName.toHtmlEscaped(), true);
+    QString text = tr("Unable to write to file:<br>") + fileName.toHtmlEscaped();
+    if (!cause.isEmpty())
+        text += QStringLiteral("<br>") + cause.toHtmlEscaped();
+    box.setMesg(text, true);
     box.setMinimumSize(box.sizeHint() + QSize(20, 20));
     box.exec();
 }
@@ -58,19 +62,17 @@ void ReportForm::saveAs(const QString &title, const QString &filter, const std::
     const QString name = getSaveFileName(this, title, QString(), filter);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        writeError(title, name);
+    OutputFile file(name);
+    if (!file.open()) {
+        writeError(title, name, file.errorString());
         return;
     }
-    QTextStream out(&file);
+    QTextStream out(file.device());
     out.setEncoding(QStringConverter::Utf8);
     out << text();
     out.flush();
-    const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        writeError(title, name);
+    if (!file.commit())
+        writeError(title, name, file.errorString());
 }
 
 void ReportForm::slotSaveAsText()
@@ -108,19 +110,13 @@ void ReportForm::slotSaveAsPDF()
         box.exec();
         return;
     }
-    if (!doPdf(name))
-        writeError(title, name);
+    QString cause;
+    if (!doPdf(name, &cause))
+        writeError(title, name, cause);
 }
 
-bool ReportForm::doPdf(const QString &fileName)
+bool ReportForm::doPdf(const QString &fileName, QString *cause)
 {
-    // A file that cannot be opened is never handed to the printer, which
-    // would fail without a word.
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-    }
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setFullPage(true);
     bool a4 = false;
@@ -133,14 +129,29 @@ bool ReportForm::doPdf(const QString &fileName)
     printer.setOutputFileName(fileName);
     printer.setCreator(programCreatorText());
     printer.setFullPage(!is_html_rpt);
+    return printWhole(printer, cause);
+}
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit RunLongJob(true);
-    QCoreApplication::processEvents();
-    printOutput(&printer);
-    emit RunLongJob(false);
-    QApplication::restoreOverrideCursor();
-    return WrittenFile::keepWholePdf(fileName);
+bool ReportForm::printWhole(QPrinter &printer, QString *cause, QString *fileName)
+{
+    // A file that cannot be made is never handed to the printer, which
+    // would fail without a word; a file printed to counts once whole.
+    PrintedFile file(printer);
+    if (fileName)
+        *fileName = file.fileName();
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        emit RunLongJob(true);
+        QCoreApplication::processEvents();
+        printOutput(&printer);
+        emit RunLongJob(false);
+        QApplication::restoreOverrideCursor();
+    }
+    if (file.finish())
+        return true;
+    if (cause)
+        *cause = file.errorString();
+    return false;
 }
 
 void ReportForm::printOutput(QPrinter *printer)
@@ -171,12 +182,10 @@ void ReportForm::slotPrint()
     printer.setFullPage(!is_html_rpt);
     if (!execPrintDialog(&printer, this, tr("Ostrella - Print")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit RunLongJob(true);
-    QCoreApplication::processEvents();
-    printOutput(&printer);
-    emit RunLongJob(false);
-    QApplication::restoreOverrideCursor();
+    QString file;
+    QString cause;
+    if (!printWhole(printer, &cause, &file))
+        writeError(tr("Ostrella - Print"), file, cause);
 }
 
 void ReportForm::doPrint(QPrinter *printer)

@@ -1,7 +1,9 @@
 #include "widgets/DisplayForm.h"
 
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
@@ -271,19 +273,18 @@ void DisplayForm::slotSave()
     const QString name = getSaveFileName(this, caption, QString(), tr("Text Files (*.txt);;All Files (*)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MesgForm message(this);
-        message.setWindowTitle(caption);
-        message.setIcon(QMessageBox::Critical);
-        message.setMesg(tr("Unable to write to file:<br>") + name.toHtmlEscaped(), true);
-        message.resize(message.sizeHint() + QSize(20, 20));
-        message.exec();
-        return;
-    }
     const QString text = webMode ? webView->toPlainText() : dispText->toPlainText();
-    file.write(text.toUtf8());
-    file.close();
+    QString cause;
+    if (OutputFile::save(name, text.toUtf8(), &cause))
+        return;
+    MesgForm message(this);
+    message.setWindowTitle(caption);
+    message.setIcon(QMessageBox::Critical);
+    message.setMesg(
+        tr("Unable to write to file:<br>") + name.toHtmlEscaped() + QStringLiteral("<br>") + cause.toHtmlEscaped(),
+        true);
+    message.resize(message.sizeHint() + QSize(20, 20));
+    message.exec();
 }
 
 void DisplayForm::doEmail(bool) { }
@@ -303,27 +304,33 @@ void DisplayForm::slotPrint()
     if (!WidgetServices::instance().execPrintDialog(&printer, this, windowTitle() + tr(" - Print")))
         return;
     pump.stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    if (webMode) {
-        webView->print(&printer);
-    } else if (hasPageBreaks) {
-        doPrint(&printer);
-    } else {
-        QTextDocument *document = dispText->document();
-        const QFont font = document->defaultFont();
-        const QTextOption option = document->defaultTextOption();
-        QFont small = font;
-        small.setPointSize(9);
-        QTextOption wrapping = option;
-        wrapping.setWrapMode(QTextOption::WordWrap);
-        document->setDefaultFont(small);
-        document->setDefaultTextOption(wrapping);
-        document->print(&printer);
-        document->setDefaultFont(font);
-        document->setDefaultTextOption(option);
+    // Print to File: the file counts once it holds the whole text.
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        if (webMode) {
+            webView->print(&printer);
+        } else if (hasPageBreaks) {
+            doPrint(&printer);
+        } else {
+            QTextDocument *document = dispText->document();
+            const QFont font = document->defaultFont();
+            const QTextOption option = document->defaultTextOption();
+            QFont small = font;
+            small.setPointSize(9);
+            QTextOption wrapping = option;
+            wrapping.setWrapMode(QTextOption::WordWrap);
+            document->setDefaultFont(small);
+            document->setDefaultTextOption(wrapping);
+            document->print(&printer);
+            document->setDefaultFont(font);
+            document->setDefaultTextOption(option);
+        }
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
+    if (!file.finish())
+        MesgForm::critical(this, windowTitle() + tr(" - Print"), file.failureText());
 }
 
 void DisplayForm::doPrint(QPrinter *printer)

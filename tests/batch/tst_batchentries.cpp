@@ -392,7 +392,8 @@ private slots:
         QCOMPARE(hist.errorText, QStringLiteral("no output stream specified."));
         const QString missing = QStringLiteral("/nonexistent-folder-of-ostrella/run.xml");
         QVERIFY(!hist.save(missing));
-        QCOMPARE(hist.errorText, QStringLiteral("unable to write to output file '%1'.").arg(missing));
+        QCOMPARE(hist.errorText,
+            QStringLiteral("unable to write to output file '%1'.\nNo such file or directory").arg(missing));
         hist.save(static_cast<QXmlStreamWriter *>(nullptr));
         hist.save_mR(nullptr);
     }

@@ -345,7 +345,8 @@ private slots:
     {
         BatchList list;
         QVERIFY(!list.save(QStringLiteral("/nonexistent-folder/x/n.ctl")));
-        QCOMPARE(list.errorText, QStringLiteral("Unable to open '/nonexistent-folder/x/n.ctl'"));
+        QCOMPARE(
+            list.errorText, QStringLiteral("Unable to open '/nonexistent-folder/x/n.ctl'\nNo such file or directory"));
         BatchList none;
         QVERIFY(!none.read(QStringLiteral("/nonexistent-folder/n.ctl"), {}, {}, false));
         QCOMPARE(none.errorText, QStringLiteral("Unable to open '/nonexistent-folder/n.ctl'"));

@@ -719,7 +719,8 @@ private slots:
         QVERIFY(QDir(other.filePath(QStringLiteral("sub"))).removeRecursively());
         bl.logSummary();
         QVERIFY(!bl.logEnd());
-        QCOMPARE(bl.errorText, QStringLiteral("unable to write to LOG file '%1'").arg(s.log->file));
+        QCOMPARE(bl.errorText,
+            QStringLiteral("unable to write to LOG file '%1'\nNo such file or directory").arg(s.log->file));
     }
 
     // A log far longer than one piece of the file's write, its messages

@@ -1,4 +1,5 @@
 #include "DemoSession.h"
+#include "FileSizeLimit.h"
 #include "OstTest.h"
 #include "PdfTools.h"
 #include "VxServerProcess.h"
@@ -19,8 +20,10 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -379,6 +382,38 @@ private slots:
             QString::fromUtf8(readFile(html)), batchNamed(*page, QStringLiteral("ae_defaults"))->action->log->htmlText);
         QVERIFY(!page->exportHTML(dir.filePath(QStringLiteral("no/such/folder/log.html")), error));
         QVERIFY(error.startsWith(QLatin1String("unable to create HTML file")));
+    }
+
+    // Save Batch Log As XML on a disk that fills says why and leaves no
+    // file; with room the file is the whole log, which xmllint reads.
+    void theLogSavesAsXmlWholeOrNotAtAll()
+    {
+        auto page = openNightly();
+        QVERIFY(page->runBatchList(false, QString()));
+        QTemporaryDir dir;
+        const QString xml = dir.filePath(QStringLiteral("log.xml"));
+        FileDialogSeam::setNextAnswer({ xml });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        {
+            FileSizeLimit full(0);
+            QVERIFY(full.isActive());
+            page->slotExportXML();
+        }
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Batch Log As XML..."));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("unable to write XML to file '%1'.\nFile too large").arg(xml));
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        FileDialogSeam::setNextAnswer({ xml });
+        ModalSeam::clear();
+        page->slotExportXML();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(QString::fromUtf8(readFile(xml)),
+            batchNamed(*page, QStringLiteral("ae_defaults"))->action->log->logText.text());
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), xml });
+        QVERIFY(xmllint.waitForFinished(30000));
+        QVERIFY2(xmllint.exitCode() == 0, xmllint.readAll().constData());
     }
 
     void aWritingRunOffersItsRecordsAsATaskSet()

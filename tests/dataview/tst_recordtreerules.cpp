@@ -397,8 +397,9 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         t.slotCreateBookmark();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
-        QCOMPARE(
-            ModalSeam::lastText(), QStringLiteral("Error: unable to create file '%1'").arg(refused.toHtmlEscaped()));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Error: unable to create file '%1': No such file or directory")
+                .arg(refused.toHtmlEscaped()));
         // Nothing to offer: no dialog, no PDF.
         t.slotAboutToCollapse(patient);
         QVERIFY(!t.openBookmark(QString()));

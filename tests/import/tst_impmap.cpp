@@ -122,7 +122,8 @@ private slots:
         ImpMap map;
         const QString path = dir.filePath(QStringLiteral("gone/m.map"));
         QVERIFY(!map.save(path));
-        QCOMPARE(map.errMsg, QStringLiteral("Error: unable to open file:<br> %1").arg(path));
+        QCOMPARE(
+            map.errMsg, QStringLiteral("Error: unable to open file:<br> %1<br>No such file or directory").arg(path));
         QCOMPARE(map.mapFile, QString());
         QVERIFY(!map.read(path));
         QCOMPARE(map.errMsg, QStringLiteral("Error: unable to open file:<br> %1").arg(path));
@@ -159,7 +160,7 @@ private slots:
         ImpMap map;
         map.mapPlate = 2;
         QVERIFY(!map.save(QStringLiteral("/dev/full")));
-        QCOMPARE(map.errMsg, QStringLiteral("Error: unable to write file:<br> /dev/full"));
+        QCOMPARE(map.errMsg, QStringLiteral("Error: unable to write file:<br> /dev/full<br>No space left on device"));
         QCOMPARE(map.mapFile, QString());
     }
 };

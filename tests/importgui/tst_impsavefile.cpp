@@ -246,8 +246,8 @@ private slots:
             MesgForm::setNextAnswer(1);
             QVERIFY(!r.save(QStringLiteral("/dev/full")));
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
-            QCOMPARE(ModalSeam::lastText(),
-                QStringLiteral("Unable to save file: /dev/full<br>Please verify write permission."));
+            QCOMPARE(
+                ModalSeam::lastText(), QStringLiteral("Unable to save file: /dev/full<br>No space left on device"));
         }
     }
 

@@ -263,8 +263,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         save.slotOk();
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
-        QCOMPARE(
-            ModalSeam::lastText(), QStringLiteral("Unable to save file: /dev/full<br>Please verify write permission."));
+        // A full disk says so: it is no matter of permission.
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Unable to save file: /dev/full<br>No space left on device"));
         QCOMPARE(save.result(), int(QDialog::Rejected));
     }
 };

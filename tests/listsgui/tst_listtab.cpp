@@ -568,7 +568,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         tab.slotCreateBookmark();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: unable to create file '%1'").arg(path.toHtmlEscaped()));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Error: unable to create file '%1': No such file or directory").arg(path.toHtmlEscaped()));
         QVERIFY(!QFile::exists(path));
     }
 

@@ -153,7 +153,8 @@ private slots:
         odm.setStudy(study.get());
         odm.setOutputFile(dir.path());
         QVERIFY(!odm.saveOdmStart());
-        QCOMPARE(odm.getErrorString(), QStringLiteral("Error: unable to write file '%1'").arg(dir.path()));
+        QCOMPARE(
+            odm.getErrorString(), QStringLiteral("Error: unable to write file '%1': Is a directory").arg(dir.path()));
         QVERIFY(!odm.saveOdmEnd());
         // Without a study there is no writer and no message.
         VXodm none;
@@ -178,7 +179,8 @@ private slots:
         QVERIFY(odm.saveOdmStart());
         odm.saveMetaData();
         QVERIFY(!odm.saveOdmEnd());
-        QCOMPARE(odm.getErrorString(), QStringLiteral("Error: unable to write file '/dev/full'"));
+        QCOMPARE(
+            odm.getErrorString(), QStringLiteral("Error: unable to write file '/dev/full': No space left on device"));
     }
 
     // The writer's pieces reach the file whole and in order across the

@@ -201,7 +201,8 @@ private slots:
             BookmarkBuilder b(s.study.get());
             QVERIFY(!b.init(QStringLiteral("/nonexistent/<x>.pdf"), QString(), QString(), QString(), QString(),
                 QString(), QString(), QString(), QString(), QString(), 3, 0, false));
-            QCOMPARE(b.errorText, QStringLiteral("Error: unable to create file '/nonexistent/&lt;x&gt;.pdf'"));
+            QCOMPARE(b.errorText,
+                QStringLiteral("Error: unable to create file '/nonexistent/&lt;x&gt;.pdf': No such file or directory"));
         }
         {
             BookmarkBuilder b(s.study.get());
@@ -255,14 +256,15 @@ private slots:
             server.clearFaults();
         }
         if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
-            // A disk that takes nothing fails the run with the file's name.
+            // A disk that takes nothing fails the document with the file's
+            // name and the disk's cause; it is no cancel.
             TestBuilder b(s.study.get());
             QVERIFY(b.init(QStringLiteral("/dev/full"), QString(), QString(), QString(), QString(), QString(),
                 QString(), QString(), QString(), QString(), 3, 0, false));
             b.setRecords({ QStringLiteral("3001|1|0") });
             QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
-            QVERIFY(b.cancelled);
-            QCOMPARE(b.errorText, QStringLiteral("Error: unable to write file '/dev/full'"));
+            QVERIFY(!b.cancelled);
+            QCOMPARE(b.errorText, QStringLiteral("Error: unable to write file '/dev/full': No space left on device"));
         }
         for (int at : { 1, 2, 3 }) {
             // Cancel while fetching, while preparing and while writing.

@@ -114,7 +114,11 @@ QImage renderFirstPage(const QString &pdf, const QString &password)
 class FullDisk : public QBuffer
 {
 protected:
-    qint64 writeData(const char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
 };
 
 struct Page
@@ -609,6 +613,8 @@ private slots:
         QVERIFY(objectText(d.bytes, 4).contains("/Count 10\n"));
     }
 
+    // A write the disk refuses fails the document with the disk's cause;
+    // it is no cancel, so a package run goes on to the next patient.
     void failedWriteFailsTheRun()
     {
         Fixture f;
@@ -621,8 +627,10 @@ private slots:
         QCOMPARE(w.pushpage(1, 1, 1, "0001/0000011", 1, nullptr, CrfImage), 1);
         w.pdfwriteheader();
         QVERIFY(!w.writeOk);
-        QVERIFY(w.cancelled);
-        QCOMPARE(w.errorText, QStringLiteral("Error: unable to write file '/full/&lt;disk&gt;.pdf'"));
+        QVERIFY(w.writeFailed);
+        QVERIFY(!w.cancelled);
+        QCOMPARE(w.errorText,
+            QStringLiteral("Error: unable to write file '/full/&lt;disk&gt;.pdf': No space left on device"));
         w.pdfwritepages();
         QCOMPARE(w.pictures, 0);
     }

@@ -577,7 +577,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         FileDialogSeam::setNextAnswer({ folder });
         form->slotSaveLocal();
-        QCOMPARE(form->msgLbl->text(), QStringLiteral("Error: unable to open '%1'").arg(folder.toHtmlEscaped()));
+        QCOMPARE(form->msgLbl->text(),
+            QStringLiteral("Error: unable to open '%1': Is a directory").arg(folder.toHtmlEscaped()));
         QCOMPARE(form->getTitle(), QStringLiteral("kept"));
         // An unreadable file: the dialog has been reset already.
         load(*form, bad.filePath(QStringLiteral("missing.txt")));

@@ -142,13 +142,15 @@ private slots:
         QCOMPARE(PrintDialogSeam::shownCount(), shown + 1);
         QCOMPARE(ModalSeam::pending(), 0);
 
-        // A file that cannot be written is named in the failure.
+        // A file that cannot be written is named in the failure, with the
+        // system's cause.
         p.pdfFileName = QStringLiteral("/nonexistent-folder/<a>.pdf");
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         p.print(2, 2, false);
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
         QCOMPARE(ModalSeam::lastText(),
-            QStringLiteral("Unable to write the PDF file:<br>/nonexistent-folder/&lt;a&gt;.pdf"));
+            QStringLiteral("Unable to write the PDF file:<br>/nonexistent-folder/&lt;a&gt;.pdf<br>No such file or "
+                           "directory"));
     }
 
     // The record's page image follows its completed page; with all images

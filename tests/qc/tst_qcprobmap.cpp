@@ -249,7 +249,8 @@ private slots:
         QVERIFY(!back.read(missing));
         QCOMPARE(back.errorString(), QStringLiteral("Error: unable to open file '%1'").arg(missing));
         QVERIFY(!map.save(dir.path()));
-        QCOMPARE(map.errorString(), QStringLiteral("Error: unable to write to file '%1'").arg(dir.path()));
+        QCOMPARE(
+            map.errorString(), QStringLiteral("Error: unable to write to file '%1': Is a directory").arg(dir.path()));
 
         // An empty map writes nothing and leaves the file as it was.
         QcProbMap empty;

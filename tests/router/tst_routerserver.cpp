@@ -395,7 +395,8 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Export PDF Failed"));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY(!w->list()->printSelectedRecords(QStringLiteral("/nonexistent-folder/x.pdf")));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("<qt>Unable to save /nonexistent-folder/x.pdf</qt>"));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("<qt>Unable to save /nonexistent-folder/x.pdf<br>No such file or directory</qt>"));
     }
 
     void mailsThePagesAndRemovesThePdf()

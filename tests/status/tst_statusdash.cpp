@@ -582,13 +582,22 @@ private slots:
         QVERIFY(report.outputWritten());
     }
 
+    // A file that cannot be made fails the report once, with the cause.
     void pdfNotWrittenIsAFailure()
     {
         StatusPrint report;
         report.setPdfFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
-        report.startPrint();
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!report.startPrint());
         report.endPrint();
         QVERIFY(!report.outputWritten());
+        QCOMPARE(ModalSeam::pending(), 1);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save As PDF"));
+        QVERIFY2(ModalSeam::lastText().endsWith(QStringLiteral("<br>No such file or directory")),
+            qPrintable(ModalSeam::lastText()));
+        ModalSeam::clear();
     }
 
     void cancelledDialogPrintsNothing()

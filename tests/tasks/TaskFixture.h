@@ -56,7 +56,7 @@ public:
         return next();
     }
     void showBuildErrors(const QString &html) override { shown->append(QStringLiteral("report: ") + html); }
-    bool printText(const QString &text, const QString &file, const QString &) override
+    bool printText(const QString &text, const QString &file, const QString &, QString *) override
     {
         *printed = text;
         *printedTo = file;

@@ -69,23 +69,17 @@ private slots:
         const QString path = put(QStringLiteral("out.pdf"), bytes);
         QVERIFY(!path.isEmpty());
         QCOMPARE(WrittenFile::isWholePdf(path), isWhole);
-        // What is not whole is removed; what is stays.
-        QCOMPARE(WrittenFile::keepWholePdf(path), isWhole);
-        QCOMPARE(QFile::exists(path), isWhole);
     }
 
-    // Only plain files are removed: a pipe or a folder named as the output
-    // is not the writer's to remove.
-    void onlyPlainFilesAreRemoved()
+    // A pipe or a folder holds no PDF, and asking reads nothing of a pipe.
+    void onlyPlainFilesAreWhole()
     {
         const QString pipe = dir.filePath(QStringLiteral("pipe.pdf"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const QString folder = dir.filePath(QStringLiteral("folder.pdf"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pdf")));
-        for (const QString &path : { pipe, folder }) {
-            QVERIFY(!WrittenFile::keepWholePdf(path));
-            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-        }
+        for (const QString &path : { pipe, folder })
+            QVERIFY2(!WrittenFile::isWholePdf(path), qPrintable(path));
         QVERIFY(!WrittenFile::isWholePdf(dir.filePath(QStringLiteral("none.pdf"))));
         QVERIFY(!WrittenFile::isWholePdf(QString()));
     }

@@ -392,7 +392,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QMetaObject::invokeMethod(p.form.get(), "slotSaveAsText");
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save As Text"));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Unable to write to file:<br>") + nowhere);
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Unable to write to file:<br>") + nowhere + QStringLiteral("<br>No such file or directory"));
         QVERIFY(!p.form->doPdf(nowhere));
     }
 

@@ -195,7 +195,9 @@ private slots:
         form.slotSave();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Log - Save As Text"));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Unable to write to file:<br>") + name.toHtmlEscaped());
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Unable to write to file:<br>") + name.toHtmlEscaped()
+                + QStringLiteral("<br>No such file or directory"));
     }
 
     void webClient()

@@ -22,6 +22,7 @@
 #include "status/select/StatusSelect.h"
 #include "tasks/DrfInfo.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/ScreenFonts.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
@@ -1041,14 +1042,14 @@ bool BatchEditForm::exportXML(const QString &path, QString &error)
 bool BatchEditForm::writeLogText(
     const QString &path, const QString &text, const QString &cannotCreate, const QString &cannotWrite, QString &error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = cannotCreate;
+    // Written whole or not at all: a disk that fills leaves no cut log.
+    OutputFile f(path);
+    if (!f.open()) {
+        error = cannotCreate + QLatin1Char('\n') + f.errorString();
         return false;
     }
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        error = cannotWrite;
+    if (!f.write(text.toUtf8()) || !f.commit()) {
+        error = cannotWrite + QLatin1Char('\n') + f.errorString();
         return false;
     }
     return true;

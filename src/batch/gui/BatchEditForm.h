@@ -108,7 +108,9 @@ public:
     bool xml2html(BatchActionLog *log);
     bool transformHTML(BatchActionLog *log, QString &error);
     bool exportHTML(const QString &file, QString &error);
-    void doPrint(bool html, const QString &file);
+    // Prints the log, or writes it to `file` as a PDF; false, with the cause,
+    // when a file (asked or chosen in the print dialog) could not be written.
+    bool doPrint(bool html, const QString &file, QString *cause = nullptr);
     void updateLogHtml(BatchActionLog *log);
     bool loadBatchActionLog(BatchActionLog *log);
     bool loadIdrf(BatchCriteria *criteria);

@@ -14,8 +14,8 @@
 #include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
 #include "widgets/MesgForm.h"
@@ -410,7 +410,7 @@ void BatchEditForm::slotExportHTML()
         MesgForm::critical(this, title, asText(error));
 }
 
-void BatchEditForm::doPrint(bool html, const QString &file)
+bool BatchEditForm::doPrint(bool html, const QString &file, QString *cause)
 {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setFullPage(true);
@@ -424,40 +424,52 @@ void BatchEditForm::doPrint(bool html, const QString &file)
         printer.setCreator(programCreatorText());
     } else if (!WidgetServices::instance().execPrintDialog
         || !WidgetServices::instance().execPrintDialog(&printer, this, QString())) {
-        return;
+        return true;
     }
     if (html) {
         BatchActionLog *log = currentLogOf(this);
         if (log && !(!log->htmlText.isEmpty() && log->styleSheet == getXslName()) && !log->logText.isEmpty()) {
             if (!askTransform(log, QSize(20, 2)))
-                return;
+                return true;
             log->htmlText.clear();
             log->styleSheet.clear();
             if (!xml2html(log)) {
                 if (isVisible())
                     MesgForm::critical(this, tr("Ostrella - Batch Edits"),
                         asText(tr("Error:\n") + (!errorText.isEmpty() ? errorText : log->htmlText)));
-                return;
+                return true;
             }
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit RunLongJob(true);
-    QCoreApplication::processEvents();
-    if (html) {
-        webView->print(&printer);
-    } else {
-        QTextDocument *doc = batchOutput->document();
-        const QFont was = doc->defaultFont();
-        QFont small = was;
-        if (small.pointSize() > 9)
-            small.setPointSize(9);
-        doc->setDefaultFont(small);
-        doc->print(&printer);
-        doc->setDefaultFont(was);
+    // The file takes its name once it holds the whole log.
+    PrintedFile printed(printer);
+    if (printed.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        emit RunLongJob(true);
+        QCoreApplication::processEvents();
+        if (html) {
+            webView->print(&printer);
+        } else {
+            QTextDocument *doc = batchOutput->document();
+            const QFont was = doc->defaultFont();
+            QFont small = was;
+            if (small.pointSize() > 9)
+                small.setPointSize(9);
+            doc->setDefaultFont(small);
+            doc->print(&printer);
+            doc->setDefaultFont(was);
+        }
+        emit RunLongJob(false);
+        QApplication::restoreOverrideCursor();
     }
-    emit RunLongJob(false);
-    QApplication::restoreOverrideCursor();
+    if (printed.finish())
+        return true;
+    if (cause)
+        *cause = printed.errorString();
+    // Print to File: the file the dialog chose is reported here.
+    if (file.isEmpty())
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), printed.failureText());
+    return false;
 }
 
 void BatchEditForm::slotPrintLog()
@@ -476,10 +488,11 @@ void BatchEditForm::slotSaveLogPDF()
         MesgForm::critical(this, title, asText(error + QLatin1Char('\n') + file));
         return;
     }
-    doPrint(isShowHtmlMode(), file);
     // A PDF that did not reach the disk is reported.
-    if (!WrittenFile::keepWholePdf(file))
-        MesgForm::critical(this, title, asText(tr("unable to write PDF to file '%1'.").arg(file)));
+    QString cause;
+    if (!doPrint(isShowHtmlMode(), file, &cause))
+        MesgForm::critical(
+            this, title, asText(tr("unable to write PDF to file '%1'.").arg(file) + QLatin1Char('\n') + cause));
 }
 
 // ---- Batch Logs ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "model/Field.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "util/OutputFile.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/MesgForm.h"
@@ -259,20 +260,24 @@ void CrfView::slotSnapshot()
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? base : base.mid(dot + 1);
     const bool ownFormat = ext == base || ext.toLower() == suffix.toLower();
+    // Either way the file is written whole or not at all.
+    QString cause;
     if (haveOriginal && ownFormat && !covered) {
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size()) {
-            MesgForm::critical(this, title, tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()));
-        }
+        if (!OutputFile::save(name, original, &cause))
+            MesgForm::critical(this, title,
+                tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()) + QStringLiteral("<br>")
+                    + cause.toHtmlEscaped());
         return;
     }
     QByteArray format = ext == base ? QByteArray() : ext.toLatin1();
     if (covered && haveOriginal && ownFormat)
         format = suffix.toLatin1();
-    if (!pixmap.save(name, format.isEmpty() ? nullptr : format.constData())) {
+    if (!OutputFile::saveImage(name, pixmap.toImage(), format, &cause)) {
         MesgForm::critical(this, title,
             tr("Error: unable to save file:<br>&nbsp;&nbsp;%1<br><br>").arg(name.toHtmlEscaped())
-                + tr("Supported saving image formats are:<br>&nbsp;&nbsp;png, jpg, tif, bmp, ppm, xbm, xpm"));
+                + (cause.isEmpty()
+                        ? tr("Supported saving image formats are:<br>&nbsp;&nbsp;png, jpg, tif, bmp, ppm, xbm, xpm")
+                        : cause.toHtmlEscaped()));
     }
 }
 

@@ -5,7 +5,9 @@
 #include "help/gui/HelpWindow.h"
 #include "help/gui/TabbedBrowser.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WinEvent.h"
@@ -337,15 +339,21 @@ void MainWindow::on_actionFilePrint_triggered()
         HelpWindow *w = tabs->currentBrowser();
         if (!w)
             return;
-        QTextDocument *doc = w->document();
-        const QFont oldFont = doc->defaultFont();
-        QFont small = oldFont;
-        small.setPointSize(9);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        doc->setDefaultFont(small);
-        doc->print(&printer);
-        doc->setDefaultFont(oldFont);
-        QApplication::restoreOverrideCursor();
+        // Print to File: the file counts once it holds the whole page.
+        PrintedFile file(printer);
+        if (file.isReady()) {
+            QTextDocument *doc = w->document();
+            const QFont oldFont = doc->defaultFont();
+            QFont small = oldFont;
+            small.setPointSize(9);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            doc->setDefaultFont(small);
+            doc->print(&printer);
+            doc->setDefaultFont(oldFont);
+            QApplication::restoreOverrideCursor();
+        }
+        if (!file.finish())
+            MesgForm::critical(this, tr("Print"), file.failureText(), tr("OK"));
     }
 }
 
@@ -655,9 +663,11 @@ void MainWindow::on_actionSaveAs_triggered()
 
     const QFileInfo fi(fileName);
     saveDirectory = fi.absolutePath();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MesgForm::critical(this, caption, tr("Cannot open file for writing!"), tr("OK"));
+    OutputFile file(fileName);
+    if (!file.open()) {
+        MesgForm::critical(this, caption,
+            tr("Cannot open file for writing!") + QStringLiteral("<br>") + file.errorString().toHtmlEscaped(),
+            tr("OK"));
         return;
     }
 
@@ -692,9 +702,14 @@ void MainWindow::on_actionSaveAs_triggered()
         }
     }
 
-    QTextStream s(&file);
+    QTextStream s(file.device());
     s.setEncoding(QStringConverter::Utf8);
     s << copy->toHtml();
     s.flush();
-    file.close();
+    // The page is saved whole or not at all; a disk that filled says so.
+    if (!file.commit())
+        MesgForm::critical(this, caption,
+            tr("Unable to write to file:<br>%1").arg(fileName.toHtmlEscaped()) + QStringLiteral("<br>")
+                + file.errorString().toHtmlEscaped(),
+            tr("OK"));
 }

@@ -1,5 +1,7 @@
 #include "import/core/ImpMap.h"
 
+#include "util/OutputFile.h"
+
 #include <QFile>
 #include <QTextStream>
 
@@ -20,9 +22,9 @@ void ImpMap::clear()
 
 bool ImpMap::save(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errMsg = tr("Error: unable to open file:<br> %1").arg(path);
+    OutputFile file(path);
+    if (!file.open()) {
+        errMsg = tr("Error: unable to open file:<br> %1").arg(path) + QStringLiteral("<br>") + file.errorString();
         return false;
     }
     QString text = QStringLiteral("# Ostrella Import field map created by ") + createdBy + QLatin1Char(' ') + createdAt
@@ -34,12 +36,10 @@ bool ImpMap::save(const QString &path)
     text += QStringLiteral("MapSep=") + mapSep + QLatin1Char('\n');
     text += QStringLiteral("MapHeader=") + mapHeader + QLatin1Char('\n');
     text += QStringLiteral("MapFormat=") + mapFormat + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    // A map cut short by a full disk would set the next import up wrongly.
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        errMsg = tr("Error: unable to write file:<br> %1").arg(path);
+    // A map cut short by a full disk would set the next import up wrongly:
+    // it is written whole or not at all.
+    if (!file.write(text.toUtf8()) || !file.commit()) {
+        errMsg = tr("Error: unable to write file:<br> %1").arg(path) + QStringLiteral("<br>") + file.errorString();
         return false;
     }
     mapFile = path;

@@ -18,6 +18,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTask.h"
+#include "util/OutputFile.h"
 #include "widgets/DisplayForm.h"
 #include "widgets/MesgForm.h"
 
@@ -533,15 +534,12 @@ void ImpForm::slotSaveDataBase()
         + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Type(0)) : QString()) + NL2;
     bool toWindow = logFile.isEmpty();
     if (!toWindow) {
-        QFile file(logFile);
-        const QByteArray bytes = text.toUtf8();
-        bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
-        if (!written) {
+        QString cause;
+        if (!OutputFile::save(logFile, text.toUtf8(), &cause)) {
             // The log is never lost: a file that cannot be written sends it
             // to the window, which says so.
-            text = tr("Unable to write the log file %1; the log is shown here instead.").arg(logFile) + NL2 + text;
+            text = tr("Unable to write the log file %1; the log is shown here instead.").arg(logFile) + QLatin1Char(' ')
+                + cause + NL2 + text;
             toWindow = true;
         }
     }

@@ -5,6 +5,7 @@
 #include "import/gui/ImpDialogs.h"
 #include "import/gui/ImpTable.h"
 #include "model/Field.h"
+#include "util/OutputFile.h"
 #include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
@@ -150,9 +151,11 @@ void ImpSaveFile::slotOk()
     }
     if (askOverwrite && QFileInfo::exists(name) && !ImpDialogs::confirmReplace(this, name))
         return;
-    if (!writeRows(name)) {
+    OutputFile file(name);
+    if (!writeRows(file)) {
         showError(tr("Ostrella - Error"),
-            tr("Unable to save file: %1").arg(name.toHtmlEscaped()) + tr("<br>Please verify write permission."));
+            file.failureText(
+                tr("Unable to save file: %1").arg(name.toHtmlEscaped()), tr("<br>Please verify write permission.")));
         return;
     }
     accept();
@@ -180,13 +183,12 @@ QString ImpSaveFile::rowValue(int row, int col, const QString &sep) const
     return sep == QLatin1String(",") ? protectCSV(value) : keepInColumn(value, sep);
 }
 
-bool ImpSaveFile::writeRows(const QString &name)
+bool ImpSaveFile::writeRows(OutputFile &file)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!file.open())
         return false;
     WaitCursor wait;
-    QTextStream out(&file);
+    QTextStream out(file.device());
     out.setEncoding(QStringConverter::Utf8);
     const QString sep = commaCk->isChecked() ? QStringLiteral(",")
         : tabCk->isChecked()                 ? QStringLiteral("\t")
@@ -216,8 +218,7 @@ bool ImpSaveFile::writeRows(const QString &name)
         out << values.join(sep) << '\n';
     }
     out.flush();
-    // A file cut short (a full disk, a lost share) is a failed save.
-    const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    // A file cut short (a full disk, a lost share) is a failed save and
+    // leaves nothing.
+    return file.commit();
 }

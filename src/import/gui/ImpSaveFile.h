@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+class OutputFile;
 class ImpTable;
 class VXeditMenu;
 
@@ -27,7 +28,7 @@ public:
 
     // Writes the grid's rows to the named file; false, with nothing left
     // half-said, when the file could not be written whole.
-    bool writeRows(const QString &name);
+    bool writeRows(OutputFile &file);
 
 public slots:
     int exec() override;

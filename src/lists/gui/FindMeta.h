@@ -106,7 +106,7 @@ public:
 
     // The query status report.
     QString reportText() const;
-    bool doPrint(const QString &pdfFile);
+    bool doPrint(const QString &pdfFile, QString *cause = nullptr);
     bool doEmail();
 
     int getSearchAlg() const { return searchAlg; }

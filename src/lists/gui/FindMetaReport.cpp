@@ -13,8 +13,8 @@
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 
@@ -86,7 +86,7 @@ QString FindMeta::reportText() const
     return html;
 }
 
-bool FindMeta::doPrint(const QString &pdfFile)
+bool FindMeta::doPrint(const QString &pdfFile, QString *cause)
 {
     if (!study || !study->getDB())
         return false;
@@ -101,20 +101,12 @@ bool FindMeta::doPrint(const QString &pdfFile)
     } else if (!execPrintDialog(&printer, nullptr, tr("Ostrella - Print QC Status Report"))) {
         return true;
     }
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QCoreApplication::processEvents();
-    QTextDocument doc;
-    doc.setDefaultFont(courierOrFixedFont(9));
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(html);
-    doc.print(&printer);
-    QApplication::restoreOverrideCursor();
-    // A PDF that was not written is a failure, not a report.
-    if (!pdfFile.isEmpty() && !WrittenFile::keepWholePdf(pdfFile))
-        return false;
-    return true;
+    // A PDF that was not written whole is a failure, not a report.
+    const QString failure = printWholeText(printer, html, true, courierOrFixedFont(9), cause);
+    // Print to File: the file the dialog chose is reported here.
+    if (!failure.isEmpty() && pdfFile.isEmpty())
+        MesgForm::critical(dlgParent, tr("Ostrella - Print QC Status Report"), failure);
+    return failure.isEmpty();
 }
 
 void FindMeta::slotSave()
@@ -124,15 +116,19 @@ void FindMeta::slotSave()
     if (name.isEmpty())
         return;
     QString message;
+    QString cause;
     if (isFileWritable(name, message, true)) {
-        if (doPrint(name))
+        if (doPrint(name, &cause))
             return;
         message = tr("Unable to write the PDF file.");
     }
+    QString text = message.toHtmlEscaped() + QStringLiteral("<br>") + name.toHtmlEscaped();
+    if (!cause.isEmpty())
+        text += QStringLiteral("<br>") + cause.toHtmlEscaped();
     MesgForm box(dlgParent);
     box.setWindowTitle(caption);
     box.setIcon(QMessageBox::Critical);
-    box.setMesg(message.toHtmlEscaped() + QStringLiteral("<br>") + name.toHtmlEscaped(), false);
+    box.setMesg(text, false);
     box.setMinimumSize(box.sizeHint() + QSize(20, 20));
     box.exec();
 }

@@ -30,6 +30,7 @@
 #include "views/gui/SasForm.h"
 #include "views/gui/ViewDefine.h"
 #include "views/gui/ViewSelect.h"
+#include "widgets/ExportFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
@@ -105,19 +106,6 @@ void ListForm::slotExportView()
         = getSaveFileName(nullptr, tr("Ostrella - Export Views"), QString(), tr("Text File (*.txt *.dat)"));
     if (file.isEmpty())
         return;
-    const auto refuse = [&] {
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Export Views"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to write to file:<br>%1").arg(file.toHtmlEscaped()), true);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-    };
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        refuse();
-        return;
-    }
     Study *s = study();
     QString text = QStringLiteral("# Views for study: %1 - %2\n")
                        .arg(s ? int(s->getNumber()) : 0)
@@ -128,12 +116,7 @@ void ListForm::slotExportView()
     text += QStringLiteral("# DO NOT MODIFY THIS FILE!!!\n");
     for (const ViewData *v : views->getRecords())
         text += v->getRecordString() + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    // A short write is a failed export, not a saved one.
-    const bool written = out.write(bytes) == bytes.size();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError)
-        refuse();
+    writeExportFile(tr("Ostrella - Export Views"), file, text.toUtf8());
 }
 
 void ListForm::slotOpenBookmark()
@@ -219,17 +202,15 @@ void ListForm::slotCreateBookmark()
     if (many)
         emit RunLongJob(false);
     const QString encryption = password.isEmpty() ? tr("Encryption: No<br>") : tr("Encryption: Yes<br>");
+    // The writer puts a file in place only when it wrote pages whole; an
+    // old file of that name stays after a failure.
     if (!writer.errorText.isEmpty()) {
-        if (QFile::exists(outFile))
-            QFile::remove(outFile);
         dispForm->setText(tr("Error in creating PDF file:<br><br>") + writer.errorText
                 + tr("<br><br><b>Details:</b><br><br>") + encryption + writer.details + QStringLiteral("<br>"),
             false, false);
         dispForm->exec();
         pages = 0;
     } else if (!isWebClient()) {
-        if (pages <= 0 && QFile::exists(outFile))
-            QFile::remove(outFile);
         dispForm->setText(tr("PDF file contains <b>%1</b> pages and has been saved to file:<br><b>%2</b>")
                               .arg(qMax(pages, 0))
                               .arg(outFile.toHtmlEscaped())

@@ -12,6 +12,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/WireText.h"
+#include "util/OutputFile.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/MesgForm.h"
@@ -307,29 +308,20 @@ void ListSave::slotOk()
         return;
     if (askReplace && QFileInfo::exists(name) && !SaveFileChecks::confirmReplace(this, name))
         return;
-    auto failed = [this, &name]() {
+    // A full disk is a failed save, not a saved (empty or cut) file.
+    OutputFile file(name);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = file.open() && file.write(listingText().toUtf8()) && file.commit();
+    QApplication::restoreOverrideCursor();
+    if (!written) {
         MesgForm mesg(this);
         mesg.setWindowTitle(tr("Ostrella - Error"));
         mesg.setIcon(QMessageBox::Critical);
-        mesg.setMesg(
-            tr("Unable to save file: %1").arg(name.toHtmlEscaped()) + tr("<br>Please verify write permission."), true);
+        mesg.setMesg(file.failureText(tr("Unable to save file: %1").arg(name.toHtmlEscaped()),
+                         tr("<br>Please verify write permission.")),
+            true);
         mesg.resize(mesg.sizeHint());
         mesg.exec();
-    };
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failed();
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray bytes = listingText().toUtf8();
-    // A short write or a failing flush (a full disk) is a failed save, not a
-    // saved file.
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    QApplication::restoreOverrideCursor();
-    if (!written || file.error() != QFileDevice::NoError) {
-        failed();
         return;
     }
     accept();

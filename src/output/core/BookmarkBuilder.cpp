@@ -14,6 +14,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/TaskTree.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/TextFunctions.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ BookmarkBuilder::BookmarkBuilder(Study *s, QObject *parent)
 
 BookmarkBuilder::~BookmarkBuilder()
 {
-    closeOutput();
+    closeOutput(false);
     if (!progressExternal)
         delete progress;
     qDeleteAll(records);
@@ -69,18 +70,20 @@ BookmarkBuilder::~BookmarkBuilder()
     localPageMap.deleteRecords();
 }
 
-void BookmarkBuilder::closeOutput()
+void BookmarkBuilder::closeOutput(bool keep)
 {
-    if (outFile.isOpen()) {
-        // A file that cannot be finished is a failed run.
-        const bool flushed = outFile.flush();
-        outFile.close();
-        if ((!flushed || outFile.error() != QFileDevice::NoError) && errorText.isEmpty()) {
-            errorText = trPdf("Error: unable to write file '%1'").arg(html(pdfPath));
-            writeOk = false;
-        }
-    }
     pdfFile = nullptr;
+    if (!outFile)
+        return;
+    // The file takes its name only when the run wrote it whole; a file
+    // that cannot be finished is a failed run, and what was written goes.
+    if (keep && !outFile->commit()) {
+        errorText = trPdf("Error: unable to write file '%1'").arg(html(pdfPath)) + QStringLiteral(": ")
+            + html(outFile->errorString());
+        writeOk = false;
+        writeFailed = true;
+    }
+    outFile.reset();
 }
 
 void BookmarkBuilder::setProgressDialog(BookmarkProgress *dialog)
@@ -235,13 +238,16 @@ bool BookmarkBuilder::init(const QString &outPath, const QString &password, cons
 
 bool BookmarkBuilder::setOutputPdf(const QString &path)
 {
-    closeOutput();
-    outFile.setFileName(path);
-    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errorText = trPdf("Error: unable to create file '%1'").arg(html(path));
+    closeOutput(false);
+    errorText.clear();
+    outFile = std::make_unique<OutputFile>(path);
+    if (!outFile->open()) {
+        errorText = trPdf("Error: unable to create file '%1'").arg(html(path)) + QStringLiteral(": ")
+            + html(outFile->errorString());
+        outFile.reset();
         return false;
     }
-    pdfFile = &outFile;
+    pdfFile = outFile->device();
     pdfPath = path;
     return true;
 }
@@ -601,6 +607,7 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
 {
     fetchIndex = 0;
     writeOk = true;
+    writeFailed = false;
     progressMax = 2;
     progressValue = 0;
     prmImages = prm;
@@ -736,10 +743,13 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
         else if (packagesDone == packageCount)
             progress->close();
     }
-    closeOutput();
+    closeOutput(writeOk && result > 0);
     if (!writeOk) {
         result = 0;
-        cancelled = true;
+        // A file the disk could not hold fails this document only; the
+        // other stops end the run.
+        if (!writeFailed)
+            cancelled = true;
         if (errorText.isEmpty())
             errorText = trPdf("<br><b>Error:</b> Creating PDF process terminated by user action.<br>");
     }

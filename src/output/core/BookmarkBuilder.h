@@ -5,8 +5,8 @@
 #include "model/PageMap.h"
 #include "model/SortMap.h"
 #include "model/VisitMap.h"
+#include "util/OutputFile.h"
 
-#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -113,7 +113,8 @@ private:
     bool connectionUp() const;
     int pushRecordPages(Record *record);
     QString packageLine(const QString &head) const;
-    void closeOutput();
+    // Puts the written file in its place when `keep`, else removes it.
+    void closeOutput(bool keep);
 
-    QFile outFile;
+    std::unique_ptr<OutputFile> outFile;
 };

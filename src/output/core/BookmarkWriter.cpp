@@ -153,11 +153,21 @@ void BookmarkWriter::writeBytes(const char *bytes, qsizetype length)
 {
     if (!pdfFile || length <= 0)
         return;
-    if (pdfFile->write(bytes, length) != length && writeOk) {
-        // A short write fails the run: the file would be unreadable.
+    // A write the disk takes in part is tried on: the next one says why.
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 n = pdfFile->write(bytes + done, length - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != length && writeOk) {
+        // A short write fails the document, not the run: the file would be
+        // unreadable, and a package run goes on to the next patient.
         writeOk = false;
-        cancelled = true;
-        errorText = trPdf("Error: unable to write file '%1'").arg(pdfPath.toHtmlEscaped());
+        writeFailed = true;
+        errorText = trPdf("Error: unable to write file '%1'").arg(pdfPath.toHtmlEscaped()) + QStringLiteral(": ")
+            + pdfFile->errorString().toHtmlEscaped();
     }
 }
 

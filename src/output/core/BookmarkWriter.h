@@ -204,6 +204,9 @@ public:
     int progressValue = 0;
     int packageCount = 0;
     bool writeOk = true;
+    // The file could not be written (a full disk): this document failed,
+    // the run was not cancelled.
+    bool writeFailed = false;
     bool cancelled = false;
     const FileMap *fileMap = nullptr;
     const PageMap *pageMap = nullptr;

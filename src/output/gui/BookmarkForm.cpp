@@ -5,6 +5,7 @@
 #include "output/PdfConfigFile.h"
 #include "output/gui/PrintScope.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -788,9 +788,10 @@ void BookmarkForm::slotSaveLocal()
     msgLbl->clear();
     if (name.isEmpty())
         return;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showMessage(tr("Error: unable to open '%1'").arg(name.toHtmlEscaped()));
+    OutputFile file(name);
+    if (!file.open()) {
+        showMessage(tr("Error: unable to open '%1'").arg(name.toHtmlEscaped()) + QStringLiteral(": ")
+            + file.errorString().toHtmlEscaped());
         activateWindow();
         return;
     }
@@ -834,9 +835,9 @@ void BookmarkForm::slotSaveLocal()
         { QStringLiteral("PkgVisit"), getVisits() },
     };
     // The password never goes into the file.
-    const QByteArray bytes = formatPdfConfig(lines);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        showMessage(tr("Error: unable to write '%1'").arg(name.toHtmlEscaped()));
+    if (!file.write(formatPdfConfig(lines)) || !file.commit())
+        showMessage(tr("Error: unable to write '%1'").arg(name.toHtmlEscaped()) + QStringLiteral(": ")
+            + file.errorString().toHtmlEscaped());
     activateWindow();
 }
 

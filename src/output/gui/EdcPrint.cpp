@@ -10,6 +10,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "output/VXwatermark.h"
+#include "util/gui/PrintedFile.h"
 
 #include <QImage>
 #include <QProgressDialog>

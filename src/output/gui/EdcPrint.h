@@ -14,9 +14,11 @@
 #include <QTransform>
 
 #include <functional>
+#include <memory>
 
 class DB;
 class EdcTask;
+class PrintedFile;
 class Field;
 class QEvent;
 class QPainter;
@@ -217,4 +219,6 @@ private:
     void closeRun(QPainter &painter, bool save, bool fax, int options, bool sideBySideRun);
     QString notFoundMessage(bool fax, int options, bool sideBySideRun) const;
     bool cancelled = false;
+    // The run's file, when it prints to one (a save, or Print to File).
+    std::unique_ptr<PrintedFile> printedFile;
 };

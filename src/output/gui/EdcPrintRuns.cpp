@@ -11,7 +11,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/TaskTree.h"
 #include "util/TextFunctions.h"
-#include "util/WrittenFile.h"
+#include "util/gui/PrintedFile.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 
@@ -391,29 +391,12 @@ void showMessage(const QString &title, const QString &text, bool critical)
     form.exec();
 }
 
-// A PDF that could not be started or was not written is a failure.
-void showNotWritten(const QString &file)
-{
-    showMessage(
-        EdcPrint::tr(" - Error"), EdcPrint::tr("Unable to write the PDF file:<br>%1").arg(file.toHtmlEscaped()), true);
-}
-
-// Drawn pages are no save until the file holds them: a full disk leaves an
-// empty or cut file behind the painter's end. Such a file goes, and the
-// failure is shown.
-void keepWrittenPdf(const QString &file, bool ended)
-{
-    if (!WrittenFile::keepWholePdf(file) || !ended) {
-        WrittenFile::removeLeft(file);
-        showNotWritten(file);
-    }
-}
-
 // The painter could not begin on the printer or the PDF file.
 void showCannotBegin(bool save, QPrinter &printer, const QString &file)
 {
     if (save)
-        showNotWritten(file);
+        showMessage(EdcPrint::tr(" - Error"),
+            EdcPrint::tr("Unable to write the PDF file:<br>%1").arg(file.toHtmlEscaped()), true);
     else
         showMessage(EdcPrint::tr(" - Error"),
             EdcPrint::tr("Unable to print on:<br>%1").arg(printer.printerName().toHtmlEscaped()), true);
@@ -432,8 +415,14 @@ bool EdcPrint::openRun(QPrinter &printer, QPainter &painter, int output, bool sa
         return false;
     if (hasWork && !hasWork())
         return false;
+    // A file printed to takes its name only once it holds the whole run.
+    printedFile = std::make_unique<PrintedFile>(printer);
+    if (!printedFile->isReady()) {
+        showMessage(tr(" - Error"), printedFile->failureText(), true);
+        return false;
+    }
     if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+        showCannotBegin(save, printer, printedFile->isFile() ? printedFile->fileName() : pdfFileName);
         return false;
     }
     getFontSize(&painter);
@@ -444,9 +433,16 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
 {
     const bool ended = painter.end();
     endProgress();
+    PrintedFile &file = *printedFile;
     if (!save) {
         const bool failed = !errorText.isEmpty();
         QString text = errorText.toHtmlEscaped();
+        // Printed to a file: the pages count only once the file holds them.
+        if (!file.finish(ended)) {
+            showMessage(
+                tr(" - Error"), (failed ? text + QStringLiteral("<br><br>") : QString()) + file.failureText(), true);
+            return;
+        }
         if (completedRequested > 0)
             text += (fax ? tr("<br>Fax Data: %1 requested, %2 printed")
                          : tr("<br>Completed pages: %1 requested, %2 printed"))
@@ -463,18 +459,26 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
         showMessage(failed ? tr(" - Error") : tr(" - Print..."), text, failed);
         return;
     }
+    // A save the server refused part way is no save: the pages drawn go
+    // with the rest, and an old file of that name stays.
     if (!errorText.isEmpty()) {
+        file.finish(false);
         showMessage(tr(" - Error"), errorText.toHtmlEscaped(), true);
         return;
     }
     const QString notFound = notFoundMessage(fax, options, sideBySideRun);
-    if (!notFound.isEmpty()) {
-        if (!fax)
-            WrittenFile::removeLeft(pdfFileName);
+    // Nothing of what was asked was drawn: no file, except a fax page's.
+    if (!notFound.isEmpty() && !fax) {
+        file.finish(false);
         showMessage(tr(" - Save As PDF"), notFound, false);
         return;
     }
-    keepWrittenPdf(pdfFileName, ended);
+    if (!file.finish(ended)) {
+        showMessage(tr(" - Error"), file.failureText(), true);
+        return;
+    }
+    if (!notFound.isEmpty())
+        showMessage(tr(" - Save As PDF"), notFound, false);
 }
 
 void EdcPrint::print(int output, int options, bool allImages)
@@ -624,6 +628,6 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
     }
     const bool ended = painter.end();
     endProgress();
-    if (save)
-        keepWrittenPdf(pdfFileName, ended);
+    if (!printedFile->finish(ended))
+        showMessage(tr(" - Error"), printedFile->failureText(), true);
 }

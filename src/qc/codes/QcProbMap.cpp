@@ -1,5 +1,7 @@
 #include "qc/codes/QcProbMap.h"
 
+#include "util/OutputFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
@@ -465,15 +467,9 @@ bool QcProbMap::save(const QString &fileName)
 {
     if (!isValid())
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errors = QStringLiteral("Error: unable to write to file '%1'").arg(fileName);
-        return false;
-    }
-    const QByteArray bytes = data();
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    if (!written)
-        errors = QStringLiteral("Error: unable to write to file '%1'").arg(fileName);
-    return written;
+    QString cause;
+    if (OutputFile::save(fileName, data(), &cause))
+        return true;
+    errors = QStringLiteral("Error: unable to write to file '%1'").arg(fileName) + QStringLiteral(": ") + cause;
+    return false;
 }

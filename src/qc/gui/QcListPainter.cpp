@@ -1,6 +1,7 @@
 #include "qc/gui/QcListPainter.h"
 
 #include "util/ProgramVersion.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
 
@@ -130,7 +131,9 @@ bool QcListPainter::startPrint(int rows)
     started = true;
     ended = false;
     written = false;
-    opened = painter.begin(&printer);
+    // A file printed to takes its name once it holds the whole list.
+    printedFile = std::make_unique<PrintedFile>(printer);
+    opened = printedFile->isReady() && painter.begin(&printer);
     if (!opened) {
         // An output that cannot be opened ends the run with a message rather
         // than looking as if the list had been printed.
@@ -320,8 +323,10 @@ void QcListPainter::endPrint()
     ended = true;
     const bool wasOpen = painter.isActive();
     drawFooter(true);
-    if (wasOpen)
+    if (wasOpen) {
         written = painter.end();
+        written = printedFile->finish(written) && written;
+    }
     if (progress) {
         progress->setValue(progress->maximum());
         progress->close();
@@ -353,8 +358,13 @@ void QcListPainter::showFailure()
     MesgForm mesg(nullptr);
     mesg.setWindowTitle(pdfOutput ? texts.pdfTitle : texts.printTitle);
     mesg.setIcon(QMessageBox::Critical);
-    mesg.setMesg(
-        pdfOutput ? texts.pdfFailed + QStringLiteral("<br>") + pdfFileName.toHtmlEscaped() : texts.printFailed, true);
+    QString text = texts.printFailed;
+    if (printedFile && printedFile->isFile()) {
+        text = texts.pdfFailed + QStringLiteral("<br>") + printedFile->fileName().toHtmlEscaped();
+        if (!printedFile->errorString().isEmpty())
+            text += QStringLiteral("<br>") + printedFile->errorString().toHtmlEscaped();
+    }
+    mesg.setMesg(text, true);
     mesg.setMinimumSize(mesg.sizeHint() + QSize(20, 20));
     mesg.exec();
 }

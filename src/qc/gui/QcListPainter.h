@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class PrintedFile;
 class QPixmap;
 class QTreeWidgetItem;
 
@@ -156,4 +158,6 @@ private:
     bool written = false;
 
     void showFailure();
+    // The list's file, when it prints to one (a save, or Print to File).
+    std::unique_ptr<PrintedFile> printedFile;
 };

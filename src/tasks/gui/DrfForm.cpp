@@ -8,6 +8,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "tasks/EdcTask.h"
+#include "util/OutputFile.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
@@ -240,14 +241,19 @@ bool DrfForm::doSave(const QString &path, bool append)
         critical(windowTitle(), tr("There are no pages to save."));
         return false;
     }
-    QFile out(path);
-    if (!out.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate))) {
+    // Written whole or not at all: an append that the disk cannot hold
+    // leaves the file as it was, not with half the new lines.
+    OutputFile out(path);
+    const auto failed = [&]() {
         critical(windowTitle(),
-            tr("Unable to write file '%1'.<br>Please verify write permission.").arg(path.toHtmlEscaped()));
+            out.failureText(
+                tr("Unable to write file '%1'.").arg(path.toHtmlEscaped()), tr("<br>Please verify write permission.")));
         return false;
-    }
+    };
+    if (!out.open(append))
+        return failed();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextStream ts(&out);
+    QTextStream ts(out.device());
     ts.setEncoding(QStringConverter::Utf8);
     const QString tail = pageText.isEmpty() ? QString() : QLatin1String("||") + pageText;
     if (!append) {
@@ -279,13 +285,9 @@ bool DrfForm::doSave(const QString &path, bool append)
         }
     }
     ts.flush();
-    const bool ok = out.error() == QFileDevice::NoError;
-    out.close();
+    const bool ok = out.commit();
     QApplication::restoreOverrideCursor();
-    if (!ok)
-        critical(windowTitle(),
-            tr("Unable to write file '%1'.<br>Please verify write permission.").arg(path.toHtmlEscaped()));
-    return ok;
+    return ok || failed();
 }
 
 void DrfForm::slotDelete()

@@ -5,8 +5,8 @@
 #include "tasks/gui/TaskMesg.h"
 #include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
@@ -129,7 +129,7 @@ QString TaskGuiWindows::saveFileName(const QString &caption, const QString &filt
     return getSaveFileName(nullptr, caption, QString(), filter);
 }
 
-bool TaskGuiWindows::printText(const QString &text, const QString &fileName, const QString &dialogTitle)
+bool TaskGuiWindows::printText(const QString &text, const QString &fileName, const QString &dialogTitle, QString *cause)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
@@ -143,16 +143,9 @@ bool TaskGuiWindows::printText(const QString &text, const QString &fileName, con
         if (!WidgetServices::instance().execPrintDialog(&printer, QApplication::activeWindow(), dialogTitle))
             return true;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QTextDocument doc;
-    doc.setDefaultFont(reportFont());
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc.setDefaultTextOption(option);
-    doc.setPlainText(text);
-    doc.print(&printer);
-    QApplication::restoreOverrideCursor();
-    // A file that is not whole afterwards was not written.
-    return fileName.isEmpty() || WrittenFile::keepWholePdf(fileName);
+    // The file takes its name once it holds the whole text.
+    const QString failure = printWholeText(printer, text, false, reportFont(), cause);
+    if (!failure.isEmpty() && fileName.isEmpty())
+        MesgForm::critical(QApplication::activeWindow(), dialogTitle, failure);
+    return failure.isEmpty();
 }

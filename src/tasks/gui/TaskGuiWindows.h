@@ -31,7 +31,8 @@ public:
     void clearInstructions(const QString &title) override;
     void showInstructions() override;
     QString saveFileName(const QString &caption, const QString &filter) override;
-    bool printText(const QString &text, const QString &fileName, const QString &dialogTitle) override;
+    bool printText(
+        const QString &text, const QString &fileName, const QString &dialogTitle, QString *cause = nullptr) override;
 
     DispForm *messageWindow() const { return messageWin.get(); }
     DispForm *instructionWindow() const { return instructionWin.get(); }

@@ -5,6 +5,7 @@
 #include "util/ExternalPrograms.h"
 #include "util/TextFunctions.h"
 #include "util/WrittenFile.h"
+#include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/WidgetServices.h"
@@ -102,10 +103,16 @@ void TaskMesg::slotPrint()
     printer.setFullPage(true);
     if (!WidgetServices::instance().execPrintDialog(&printer, this, windowTitle() + tr(" - Print")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    printInstructions(&printer);
-    QApplication::restoreOverrideCursor();
+    // Print to File: the file counts once it holds the whole text.
+    PrintedFile file(printer);
+    if (file.isReady()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        printInstructions(&printer);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!file.finish())
+        MesgForm::critical(this, windowTitle() + tr(" - Print"), file.failureText());
 }
 
 void TaskMesg::doEmail()

@@ -1,8 +1,8 @@
 #include "util/gui/PdfDocument.h"
 
 #include "util/SearchTerms.h"
-#include "util/WrittenFile.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/PrintedFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,9 +33,13 @@ bool savePDFDocument(QWidget *parent, QTextDocument *document, QString &error)
     printer.setColorMode(QPrinter::GrayScale);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    document->print(&printer);
-    if (!WrittenFile::keepWholePdf(fileName)) {
-        error = QCoreApplication::translate("QCoreApplication", "Unable to write file %1.").arg(fileName);
+    // The file takes its name once it holds the whole document.
+    PrintedFile file(printer);
+    if (file.isReady())
+        document->print(&printer);
+    if (!file.finish()) {
+        error = QCoreApplication::translate("QCoreApplication", "Unable to write file %1.").arg(fileName)
+            + QLatin1Char('\n') + file.errorString();
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "util/gui/WindowPlacement.h"
 
+#include "util/gui/PrintedFile.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -114,9 +116,13 @@ bool printDocument(QWidget *parent, QTextDocument *document)
         QPrintDialog dialog(&printer, parent);
         accepted = dialog.exec() == QDialog::Accepted;
     }
-    if (accepted)
+    if (!accepted)
+        return true;
+    // Print to File: the file takes its name once it holds the document.
+    PrintedFile file(printer);
+    if (file.isReady())
         document->print(&printer);
-    return true;
+    return file.finish();
 }
 
 bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, const QString &objectName)

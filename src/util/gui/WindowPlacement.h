@@ -26,7 +26,8 @@ bool restoreWindowPlace(QWidget *window, const QRect &place);
 bool liesOnOneScreen(const QRect &place, const QList<QRect> &areas);
 // A visible top-level progress dialog exists.
 bool hasProgressDialog();
-// Prints the document through the print dialog; false only for no document.
+// Prints the document through the print dialog; false for no document, or
+// when the file chosen as Print to File could not be written whole.
 bool printDocument(QWidget *parent, QTextDocument *document);
 // Runs the print dialog on printer, titled title (and named objectName
 // when one is given); true when accepted.

@@ -4,6 +4,7 @@
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
+#include "util/OutputFile.h"
 #include "views/core/SasJobText.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -384,9 +384,9 @@ QString SasJob::buildJobResult(const QByteArray &body)
 {
     const QString path = resultPath;
     resultWritten = false;
-    QSaveFile out(path);
-    if (path.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
-        return tr("Unable to write VUrev result to file:<br>%1").arg(esc(path));
+    QString cause;
+    if (!OutputFile::save(path, body, &cause))
+        return tr("Unable to write VUrev result to file:<br>%1").arg(esc(path)) + QStringLiteral("<br>") + esc(cause);
     resultWritten = true;
     detail = tr("Results of job <b>%1</b> have been saved to file:<br><b>%2</b>").arg(esc(jobName), esc(path))
         + tr("<br><br><b>Details:</b><br><br>") + detail;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+class QIODevice;
+class QImage;
+
+// A file the user asked for, written whole or not at all. The bytes go to
+// a temporary file beside it; the file takes its name only when it is whole
+// and the run succeeded (commit). Until then the old file, or none, stays
+// where it was; a failure removes only the temporary file and says the
+// system's cause ("No space left on device").
+//
+// Two ways to write: through device() (open() first), or, for a writer
+// that opens its file by name (a printer, a PDF writer), into writePath():
+// such a writer writes a PDF, and commit() takes the file only when it is
+// a whole one.
+//
+// A symbolic link named as the file stays a link: the file it points to is
+// written. A device or pipe named as the file is written as it stands and
+// never removed.
+class OutputFile
+{
+    Q_DECLARE_TR_FUNCTIONS(OutputFile)
+
+public:
+    explicit OutputFile(const QString &fileName);
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // The name the user asked for.
+    QString fileName() const { return target; }
+
+    // Makes the temporary file and opens it for writing; with `append` it
+    // starts with the present file's bytes. False, with errorString(),
+    // when it cannot be made.
+    bool open(bool append = false);
+    // The open stream; null before open().
+    QIODevice *device() const;
+    // Writes all of `bytes` to the device; false on a short write.
+    bool write(const QByteArray &bytes);
+
+    // Makes the temporary file, closed and empty, and gives its path for a
+    // writer that opens it by name; empty, with errorString(), when it
+    // cannot be made.
+    QString writePath();
+
+    // Puts the written file in its place: every byte written, flushed and
+    // closed without an error, and a file written by name a whole PDF.
+    // False, with errorString(), leaving the old file (or none).
+    bool commit();
+    // Removes what was written so far; the old file stays.
+    void discard();
+
+    bool isCommitted() const { return committed; }
+    // The system's cause of the last failure, also of a write through
+    // device() that failed before commit().
+    QString errorString() const;
+    // The last failure was the system's refusal to write there (no write
+    // permission, a read-only file system), not a disk that filled.
+    bool permissionRefused() const { return refused; }
+    // A failure message as rich text: `head`, then `permissionHint` only
+    // when the permission was refused, then the cause on a line of its own.
+    QString failureText(const QString &head, const QString &permissionHint = QString()) const;
+
+    // One whole write of `bytes` to `fileName`; false with the cause.
+    static bool save(const QString &fileName, const QByteArray &bytes, QString *cause = nullptr);
+    // `image` saved whole in `format`, or, when none is given, in the one
+    // the file's suffix names. False with the cause; a format that cannot
+    // be written gives an empty cause.
+    static bool saveImage(const QString &fileName, const QImage &image, QByteArray format, QString *cause = nullptr);
+
+private:
+    bool makeTemporary();
+    bool fail(const QString &why, bool permission = false);
+    bool failWith(int code);
+
+    QString target;
+    // Where the file ends up: the target, or the file its link points to.
+    QString finalPath;
+    QString tempPath;
+    // A device or pipe is written as it stands.
+    bool direct = false;
+    bool byName = false;
+    bool committed = false;
+    std::unique_ptr<QFile> file;
+    QString error;
+    bool refused = false;
+};
