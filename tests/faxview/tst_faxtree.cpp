@@ -224,9 +224,10 @@ private slots:
     void queueCountFromTheServer()
     {
         QVERIFY(s->tree->requestNewRecordCount());
-        // The site user sees the three demo pages of site 1 and 2's plates
-        // 1 to 3 that its rights allow.
-        QVERIFY(s->tree->newPageCount >= 1);
+        // The site user's roles open no Faxes tab, so the queue lists it no
+        // page, and its count tells it of none either (the Faxes tab's own
+        // users count the queue in FaxViewTest).
+        QCOMPARE(s->tree->newPageCount, 0);
         QCOMPARE(s->tree->pagesInUse, 0);
     }
 
