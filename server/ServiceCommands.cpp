@@ -807,22 +807,81 @@ bool ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows,
 // (keys that are no numbers, plate 0, a field no plate places when it names
 // none) goes as a page read without its keys does: only when every role may
 // see blinded values.
-bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const
+static bool seesValuesIn(const Permissions &perms, const StudyFolder &st, const QString &field, bool keyed, quint64 pid,
+    qint64 visit, qint64 plate)
 {
     QList<unsigned> plates;
     if (plate > 0)
         plates.append(unsigned(plate));
     else if (plate < 0)
-        for (unsigned p : current->plates())
-            if (current->placedField(p, field) >= 0)
+        for (unsigned p : st.plates())
+            if (st.placedField(p, field) >= 0)
                 plates.append(p);
     if (!keyed || plates.isEmpty())
-        return session.perms.blindedEverywhere();
-    const unsigned site = current->siteOf(pid);
+        return perms.blindedEverywhere();
+    const unsigned site = st.siteOf(pid);
     return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-        return !current->hidesValuesOf(p, current->placedField(p, field))
-            || session.perms.seesBlindedOn(pid, site, visit, p);
+        return !st.hidesValuesOf(p, st.placedField(p, field)) || perms.seesBlindedOn(pid, site, visit, p);
     });
+}
+
+bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const
+{
+    return seesValuesIn(session.perms, *current, field, keyed, pid, visit, plate);
+}
+
+// A column named as a field stands for the field where the row places it:
+// by the field's name or alias on the row's plate, or, when the row names
+// none, on every plate that places such a field. Its cells go to a reader
+// who may see the field on each (a row of no patient only when every role
+// may see blinded values); on a plate the setup does not define, whose
+// fields nobody knows, a column is taken for a hidden field.
+static ColumnSight columnSight(
+    const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const QString &name)
+{
+    if (k.plate > 0 && !st.hasPlate(unsigned(k.plate)))
+        return ColumnSight::Hidden;
+    const QList<unsigned> plates = k.plate > 0 ? QList<unsigned> { unsigned(k.plate) } : st.plates();
+    bool found = false;
+    bool hidden = false;
+    for (const unsigned p : plates) {
+        int position = st.fieldNamed(p, name);
+        if (position < 0)
+            position = st.fieldAliased(p, name);
+        if (position == -1)
+            continue;
+        found = true;
+        // An alias two fields share names neither: taken for a hidden one.
+        if (position == -2 || st.hidesValuesOf(p, position))
+            hidden = hidden
+                || !(k.kind == OutputRowKeys::Patient ? perms.seesBlindedOn(k.pid, st.siteOf(k.pid), k.visit, p)
+                                                      : perms.blindedEverywhere());
+    }
+    return !found ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
+}
+
+// Whether the user reads every output of the study as stored: its first
+// role reads the whole study and sees every internal query, so that no
+// output can touch a right it lacks.
+static bool readsEveryOutput(const Permissions &perms)
+{
+    return perms.readsWholeStudy() && perms.seesEveryQuery();
+}
+
+OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st) const
+{
+    OutputJudge judge;
+    judge.readable = [this, &perms, &st](const OutputRowKeys &k) {
+        if (k.kind == OutputRowKeys::Site)
+            return perms.siteVisible(k.site, st.pidsOfSites([&k](unsigned s) { return s == k.site; }));
+        return readsPageOf(perms, st, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
+    };
+    judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
+        return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
+    };
+    judge.column
+        = [&perms, &st](const OutputRowKeys &k, const QString &name) { return columnSight(perms, st, k, name); };
+    return judge;
 }
 
 bool ServiceCommands::reachesSite(unsigned site) const
@@ -873,23 +932,20 @@ QByteArray ServiceCommands::readableRetrievalFile(
 }
 
 // A report laid out for reading has no "#" header, yet its tables name
-// records row by row (see filterReportLayout): a row goes to a user who may
-// read its record (patient, site, visit, plate, the stored page's level), a
-// row with a site and no patient to one who may reach the site. These
-// reports carry no field values (a page's name, a due date, counts), so
-// nothing in a row is blanked. A layout that cannot be read row by row goes
-// only to a user who may read every row: one whose role reads every page.
+// records row by row: a reader of every right the report may touch (every
+// page whole, every internal query) gets it as stored, any other reader the
+// report the server writes from what it read of it (see
+// filterReportLayout): its rows of records the reader may read (patient,
+// site, visit, plate, the stored page's level), or of sites it may reach,
+// with the cells of a column named as a field it may not see there blank.
+// A layout the server cannot place at all goes to no such reader.
 bool ServiceCommands::readableLayout(const QByteArray &output, QByteArray &out) const
 {
-    const auto readable = [this](const LayoutRowKeys &k) {
-        return k.bySite ? reachesSite(k.site) : readsRecordOf(k.pid, k.visit, k.plate);
-    };
-    if (filterReportLayout(output, readable, out))
+    if (readsEveryOutput(session.perms)) {
+        out = output;
         return true;
-    if (!session.perms.readsEveryRecord())
-        return false;
-    out = output;
-    return true;
+    }
+    return filterReportLayout(output, outputJudge(session.perms, *current), out);
 }
 
 // The run folder of a VUrev option string: the value of -r, in double

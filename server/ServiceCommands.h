@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "OutputJudge.h"
 #include "RecordScan.h"
 #include "Store.h"
 
@@ -80,6 +81,9 @@ private:
     // are numbers), at the visit (negative when the row names none) and on
     // the plate (negative when it names none). See the definition.
     bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const;
+    // The judge of an output's rows for a reader of these rights in the
+    // study given (see OutputJudge).
+    OutputJudge outputJudge(const Permissions &perms, const StudyFolder &st) const;
     // Whether a row of a site's counts goes to the user: some role reaches
     // a patient of the site.
     bool reachesSite(unsigned site) const;

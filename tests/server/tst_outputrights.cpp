@@ -35,11 +35,15 @@ private slots:
         QTest::addColumn<QByteArray>("sites");
         const QByteArray head = "# site|pending|unresolved|resolved\n";
         const QByteArray seed = seedFile(QStringLiteral("studies/254/reports/vxreport/VX_sitevisits"));
-        QByteArray siteTwo = seed;
-        siteTwo.replace("<tr><td>1</td><td>2</td><td>6</td><td>4</td></tr>\n", "");
-        siteTwo.replace("<tr><td>3</td><td>0</td><td>0</td><td>0</td></tr>\n", "");
-        QByteArray noSite = siteTwo;
-        noSite.replace("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n", "");
+        // Written by the server from the rows it read.
+        const auto sites = [](const QByteArray &rows) -> QByteArray {
+            return "<!DOCTYPE html>\n<html><head><title>Site visit overview</title></head><body>\n"
+                   "<h2>Site visit overview</h2>\n<table border=\"1\" cellpadding=\"4\">\n<tr><th>Site</th>"
+                   "<th>Patients</th><th>Visits expected</th><th>Visits received</th></tr>\n"
+                + rows + "</table>\n<p>Back to the top</p>\n</body></html>\n";
+        };
+        const QByteArray siteTwo = sites("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n");
+        const QByteArray noSite = sites(QByteArray());
         QTest::newRow("monitor, every site")
             << QByteArray("monitor") << QByteArray("*")
             << seedFile(QStringLiteral("studies/254/reports/vxreport/VX_qcsum")) << seed;
