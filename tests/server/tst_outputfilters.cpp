@@ -103,6 +103,66 @@ private slots:
         QTEST(r.body, "expected");
     }
 
+    // A row of a program's output goes to the site 1 reviewer, who may not
+    // see blinded fields, rebuilt from the cells the server knows it may
+    // read: its keys, the values of a field it may see, a change's login and
+    // time. A column of any other name is blank, and a row whose keys are
+    // numbers in another form is left out; the monitor gets each as stored.
+    void rowsShowOnlyTheCellsTheServerKnows_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray report = "type=vxreport&name=VX_columns";
+        QTest::newRow("columns named as fields")
+            << report
+            << QByteArray("# pid|visit|plate|visdate|weight|sysbp\n1001|1|2|05/11/2026|72.5|128\n"
+                          "2001|1|2|06/11/2026|80.1|120\n")
+            << QByteArray("# pid|visit|plate|visdate|weight|sysbp\n1001|1|2|05/11/2026||\n");
+        QTest::newRow("values under other names")
+            << report
+            << QByteArray("# pid|visit|plate|field|old value|new value|who|when\n"
+                          "1001|1|2|WEIGHT|72.0|72.5|monitor|26/11/02 10:00:00\n1001|1|2|PAIN|2|3|monitor|26/11/02\n")
+            << QByteArray("# pid|visit|plate|field|old value|new value|who|when\n"
+                          "1001|1|2|WEIGHT|||monitor|26/11/02 10:00:00\n1001|1|2|PAIN|||monitor|26/11/02\n");
+        QTest::newRow("the patient named Patient")
+            << report << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|Screening\n2001|0|1|Screening\n")
+            << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|\n");
+        QTest::newRow("no patient named") << report << QByteArray("# subject|visit|weight\n2001|1|72.5\n")
+                                          << QByteArray("# subject|visit|weight\n|1|\n");
+        QTest::newRow("keys in another form, and a field shown")
+            << report
+            << QByteArray("# pid|visit|plate|field|old|new\n+2001|1|1|INITIALS|ABC|ABD\n2001x|1|1|INITIALS|ABC|ABD\n"
+                          "1001|1x|1|INITIALS|ABC|ABD\n1001|1|1|INITIALS|ABC|ABD\n")
+            << QByteArray("# pid|visit|plate|field|old|new\n1001|1|1|INITIALS|ABC|ABD\n");
+        QTest::newRow("check rows")
+            << QByteArray("type=ec&name=hostile_check")
+            << QByteArray("2001x|1|2|PAIN|3|in range\n1001|1|2||Weight above the screening value\n"
+                          "1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n2001|1|2|PAIN|3|in range\n")
+            << QByteArray("1001|1|2||\n1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n");
+    }
+
+    void rowsShowOnlyTheCellsTheServerKnows()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QByteArray, output);
+        QVERIFY(putDataFile(*server,
+            run.startsWith("type=ec") ? QStringLiteral("studies/254/ecruns/hostile_check")
+                                      : QStringLiteral("studies/254/reports/vxreport/VX_columns"),
+            output));
+        QVERIFY(setPerm(*server, "reviewer", "REPORTS", "*"));
+        QVERIFY(setPerm(*server, "reviewer", "SITES", "1"));
+        auto rev = session(*server, QStringLiteral("reviewer"));
+        auto mon = session(*server, QStringLiteral("monitor"));
+        QVERIFY(rev && mon);
+        const VxReply r = rev->get("/DEdid?cmd=run&" + run + "&param=");
+        QCOMPARE(r.status, 200);
+        QTEST(r.body, "expected");
+        const VxReply whole = mon->get("/DEdid?cmd=run&" + run + "&param=");
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, output);
+    }
+
     // The site 1 reviewer reads a report laid out for reading as the server
     // writes it from what it read: the rows of site 1's patients, never
     // patient 2001's, whatever form the report gives them, and the text that

@@ -61,12 +61,12 @@ private slots:
         QTest::newRow("reviewer: other site")
             << QByteArray("reviewer") << QByteArray("med_review") << seedFile("studies/254/ecruns/med_review");
         // Plate 77 lies outside plates 1-3; the header and a line naming no
-        // record stay for the client to report.
-        QTest::newRow("site user: plates")
-            << QByteArray("siteuser") << QByteArray("visit_review")
-            << QByteArray("# Visit review|pages whose values need a second look\n"
-                          "1001|1|2||Weight above the screening value\n1001|0|1||Initials to confirm\n"
-                          "abc|1|2||not a patient id\n");
+        // record stay for the client to report. A text that names no field
+        // speaks of the page: on the vital signs plate, whose weight is
+        // masked, it goes blank, and so does that of a line naming no page.
+        QTest::newRow("site user: plates") << QByteArray("siteuser") << QByteArray("visit_review")
+                                           << QByteArray("# Visit review|pages whose values need a second look\n"
+                                                         "1001|1|2||\n1001|0|1||Initials to confirm\nabc|1|2||\n");
     }
 
     void editCheckRunsFollowTheRights()
