@@ -242,6 +242,25 @@ private slots:
         monitorReadsAsStored(report);
     }
 
+    // A table within a cell is read by nobody here: the site 1 reviewer
+    // gets the row of patient 1001 that holds it without it, and so none of
+    // the rows of patients 2001 and 2002 that it lists under no header, and
+    // the rows after it as they stand; the monitor gets the report as
+    // stored.
+    void anInnerTableWithoutAHeaderIsLeftOut()
+    {
+        const QByteArray report
+            = "<html><body><h2>Received pages of plate 1</h2><table border=\"1\">\n"
+              "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+              "<tr><td>1001</td><td>0</td><td>Screening<table><tr><td>2001</td><td>0</td><td>Screening</td></tr>"
+              "<tr><td>2002</td><td>0</td><td>Screening</td></tr></table></td></tr>\n"
+              "<tr><td>1003</td><td>0</td><td>Screening</td></tr>\n</table></body></html>\n";
+        const VxReply r = reviewerReads(report);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, writtenPageTable({ "1001", "1003" }));
+        monitorReadsAsStored(report);
+    }
+
 private:
     // The document the server writes, its body given.
     static QByteArray written(const QByteArray &body)
