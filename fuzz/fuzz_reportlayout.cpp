@@ -1,9 +1,12 @@
-// The stand-in server's filter of reports laid out for reading, which gives
-// a reader the rows of their tables it may read. Here a row is readable when
-// its patient id (or, in a table of sites, its site) is even. Whatever the
-// report: a reader of every row gets it as it is; once filtered it is no
-// longer, holds no row that is not readable, and filtering it again changes
-// nothing.
+// The stand-in server's writer of reports laid out for reading, which writes
+// a reader short of a right the report anew from what it read: the rows of
+// its tables the reader may read, text that names no record. Here a row is
+// readable when its patient id (or, in a table of sites, its site) is even,
+// and a column named "secret" holds a field the reader may not see. Whatever
+// the report: whether it can be placed does not hang on the reader; what is
+// written stays HTML or text as the report was and within a few times its
+// size, and read again it holds no row that is not readable and no secret:
+// written again it comes back the same.
 
 #include "FuzzCheck.h"
 
@@ -16,20 +19,25 @@
 
 namespace {
 
-bool even(const LayoutRowKeys &k)
+bool even(const OutputRowKeys &k)
 {
-    return (k.bySite ? quint64(k.site) : k.pid) % 2 == 0;
+    return (k.kind == OutputRowKeys::Site ? quint64(k.site) : k.pid) % 2 == 0;
 }
 
-bool every(const LayoutRowKeys &)
+ColumnSight secretHidden(const OutputRowKeys &, const QString &column)
 {
-    return true;
+    return column.compare(QLatin1String("secret"), Qt::CaseInsensitive) == 0 ? ColumnSight::Hidden
+                                                                             : ColumnSight::NoField;
 }
 
-bool onlyReadable(const LayoutRowKeys &k)
+OutputJudge judge(std::function<bool(const OutputRowKeys &)> readable,
+    std::function<ColumnSight(const OutputRowKeys &, const QString &)> column)
 {
-    ostfuzz::check(even(k));
-    return true;
+    OutputJudge j;
+    j.readable = std::move(readable);
+    j.values = [](const OutputRowKeys &, const QString &) { return false; };
+    j.column = std::move(column);
+    return j;
 }
 
 } // namespace
@@ -37,16 +45,27 @@ bool onlyReadable(const LayoutRowKeys &k)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray report(reinterpret_cast<const char *>(data), qsizetype(size));
+    const OutputJudge every = judge([](const OutputRowKeys &) { return true; },
+        [](const OutputRowKeys &, const QString &) { return ColumnSight::Shown; });
     QByteArray whole;
-    const bool read = filterReportLayout(report, every, whole);
-    if (read)
-        ostfuzz::check(whole == report);
+    const bool placed = filterReportLayout(report, every, whole);
     QByteArray out;
-    ostfuzz::check(filterReportLayout(report, even, out) == read);
-    if (!read)
+    ostfuzz::check(filterReportLayout(report, judge(even, secretHidden), out) == placed);
+    if (!placed)
         return 0;
-    ostfuzz::check(out.size() <= report.size());
+    for (const QByteArray *written : { &whole, &out }) {
+        ostfuzz::check(reportIsHtml(*written) == reportIsHtml(report));
+        ostfuzz::check(written->size() <= 6 * report.size() + 1024);
+    }
     QByteArray again;
+    ostfuzz::check(filterReportLayout(whole, every, again));
+    ostfuzz::check(again == whole);
+    const OutputJudge onlyReadable = judge(
+        [](const OutputRowKeys &k) {
+            ostfuzz::check(even(k));
+            return true;
+        },
+        secretHidden);
     ostfuzz::check(filterReportLayout(out, onlyReadable, again));
     ostfuzz::check(again == out);
     return 0;

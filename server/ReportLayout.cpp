@@ -1,11 +1,13 @@
 #include "ReportLayout.h"
 
+#include "OutputText.h"
+
 #include <QList>
-#include <QPair>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <limits>
 
 bool reportIsHtml(const QByteArray &report)
@@ -18,8 +20,9 @@ bool reportIsHtml(const QByteArray &report)
 
 namespace {
 
-// The columns of a table that name records: a patient's ("Patient" or
-// "pid"), its visit and plate, or a site's.
+// The columns of a table that name records: a patient's, its visit and
+// plate, or a site's. A name given twice names no column: the server could
+// not tell which of the two holds the key.
 struct Columns
 {
     int pid = -1, visit = -1, plate = -1, site = -1;
@@ -29,467 +32,884 @@ struct Columns
 Columns columnsOf(const QStringList &names)
 {
     Columns c;
+    bool twice = false;
+    const auto take = [&twice](int &column, int i) {
+        twice = twice || column >= 0;
+        column = i;
+    };
     for (int i = 0; i < names.size(); ++i) {
-        const QString n = names.at(i).trimmed().toLower();
-        if (n == QLatin1String("patient") || n == QLatin1String("pid"))
-            c.pid = i;
+        const QString n = names.at(i).simplified().toLower();
+        if (n == QLatin1String("patient") || n == QLatin1String("pid") || n == QLatin1String("patient id"))
+            take(c.pid, i);
         else if (n == QLatin1String("visit"))
-            c.visit = i;
+            take(c.visit, i);
         else if (n == QLatin1String("plate"))
-            c.plate = i;
+            take(c.plate, i);
         else if (n == QLatin1String("site"))
-            c.site = i;
+            take(c.site, i);
     }
-    return c;
+    return twice ? Columns() : c;
 }
 
-// A key cell: 1 for plain decimal digits up to the most (n set), 0 for a
-// text that holds no number at all, -1 for a number in any other form.
-int keyOf(const QString &text, quint64 most, quint64 &n)
-{
-    const QString t = text.trimmed();
-    bool plain = !t.isEmpty() && t.size() <= 20;
-    for (const QChar ch : t)
-        plain = plain && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-    if (plain) {
-        bool ok = false;
-        n = t.toULongLong(&ok);
-        return ok && n <= most ? 1 : -1;
-    }
-    for (const QChar ch : t)
-        if (ch.isNumber())
-            return -1;
-    return 0;
-}
+enum class RowKind { Unplaced, Keyed, Unreadable };
 
-enum class RowKind { Stays, Keyed, Unreadable };
-
-RowKind keysOf(const Columns &c, const QStringList &cells, unsigned sectionPlate, LayoutRowKeys &k)
+RowKind keysOf(const Columns &c, const QStringList &cells, qint64 sectionPlate, OutputRowKeys &k)
 {
     constexpr quint64 mostUnsigned = std::numeric_limits<unsigned>::max();
     quint64 n = 0;
     if (c.pid < 0) {
-        const int site = keyOf(cells.value(c.site), mostUnsigned, n);
+        const int site = outputKeyOf(cells.value(c.site), mostUnsigned, n);
         if (site <= 0)
-            return site < 0 ? RowKind::Unreadable : RowKind::Stays;
-        k.bySite = true;
+            return site < 0 ? RowKind::Unreadable : RowKind::Unplaced;
+        k.kind = OutputRowKeys::Site;
         k.site = unsigned(n);
         return RowKind::Keyed;
     }
-    const int pid = keyOf(cells.value(c.pid), std::numeric_limits<quint64>::max(), n);
+    const int pid = outputKeyOf(cells.value(c.pid), std::numeric_limits<quint64>::max(), n);
     if (pid <= 0)
-        return pid < 0 ? RowKind::Unreadable : RowKind::Stays;
+        return pid < 0 ? RowKind::Unreadable : RowKind::Unplaced;
+    k.kind = OutputRowKeys::Patient;
     k.pid = n;
     k.plate = sectionPlate;
     // A visit or plate cell without a number leaves the row to be judged by
     // what it does name.
-    if (c.visit >= 0) {
-        const int visit = keyOf(cells.value(c.visit), mostUnsigned, n);
-        if (visit < 0)
+    for (const auto &[at, into] : { std::pair<int, qint64 *>(c.visit, &k.visit), { c.plate, &k.plate } }) {
+        if (at < 0)
+            continue;
+        const int key = outputKeyOf(cells.value(at), mostUnsigned, n);
+        if (key < 0)
             return RowKind::Unreadable;
-        if (visit > 0)
-            k.visit = qint64(n);
-    }
-    if (c.plate >= 0) {
-        const int plate = keyOf(cells.value(c.plate), mostUnsigned, n);
-        if (plate < 0)
-            return RowKind::Unreadable;
-        if (plate > 0)
-            k.plate = unsigned(n);
+        if (key > 0)
+            *into = qint64(n);
     }
     return RowKind::Keyed;
 }
 
-// The text an HTML report shows for a run of character data.
-QString decodedEntities(const QString &text)
+enum class RowFate { Written, Left, Unreadable };
+
+// Judges a row of a table (of the columns named, placeable when its cells
+// stand in them): its blanked cells come back empty. A row left out, or one
+// that would be written with nothing in it, is Left.
+RowFate judgeRow(const OutputJudge &judge, const Columns &columns, const QStringList &names, bool placeable,
+    qint64 sectionPlate, QStringList &cells)
 {
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]+);"));
-    QString out;
-    qsizetype at = 0;
-    for (auto m = entity.globalMatch(text); m.hasNext();) {
-        const QRegularExpressionMatch e = m.next();
-        out += text.mid(at, e.capturedStart() - at);
-        at = e.capturedEnd();
-        const QString name = e.captured(1);
-        if (name.startsWith(QLatin1Char('#'))) {
-            const bool hex = name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'));
-            const uint code = name.mid(hex ? 2 : 1).toUInt(nullptr, hex ? 16 : 10);
-            if (code > 0 && code <= 0x10FFFF)
-                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
-            else
-                out += QChar(QChar::ReplacementCharacter);
+    OutputRowKeys k;
+    const RowKind kind = placeable && columns.any() ? keysOf(columns, cells, sectionPlate, k) : RowKind::Unplaced;
+    if (kind == RowKind::Unreadable)
+        return RowFate::Unreadable;
+    if (kind == RowKind::Keyed && !judge.readable(k))
+        return RowFate::Left;
+    bool any = false;
+    for (int i = 0; i < cells.size(); ++i) {
+        const bool key = kind == RowKind::Keyed
+            && (i == columns.pid || i == columns.visit || i == columns.plate || i == columns.site);
+        const QString name = names.value(i);
+        if (!key
+            && ((kind != RowKind::Keyed && holdsNumber(cells.at(i)))
+                || (!name.isEmpty() && judge.column(k, name) == ColumnSight::Hidden)))
+            cells[i].clear();
+        any = any || !cells.at(i).isEmpty();
+    }
+    // A row that names no record, its numbers blanked, would read as a
+    // table's header: left out.
+    if (kind != RowKind::Keyed && columnsOf(cells).any())
+        return RowFate::Left;
+    return any ? RowFate::Written : RowFate::Left;
+}
+
+// A line's cells parted by a tab or two blanks or more.
+QStringList wideCells(const QString &line)
+{
+    QStringList out;
+    QString cell;
+    qsizetype blanks = 0;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t') || c.isSpace()) {
+            ++blanks;
+            if (c == QLatin1Char('\t'))
+                blanks = 2;
             continue;
         }
-        static const QList<QPair<QLatin1String, QChar>> named
-            = { { QLatin1String("amp"), QLatin1Char('&') }, { QLatin1String("lt"), QLatin1Char('<') },
-                  { QLatin1String("gt"), QLatin1Char('>') }, { QLatin1String("quot"), QLatin1Char('"') },
-                  { QLatin1String("apos"), QLatin1Char('\'') }, { QLatin1String("nbsp"), QLatin1Char(' ') } };
-        bool known = false;
-        for (const auto &n : named)
-            if (name.compare(n.first, Qt::CaseInsensitive) == 0) {
-                out += n.second;
-                known = true;
-            }
-        if (!known)
-            out += e.captured(0);
+        if (blanks >= 2 && !cell.isEmpty()) {
+            out.append(cell);
+            cell.clear();
+        } else if (blanks == 1 && !cell.isEmpty()) {
+            cell += QLatin1Char(' ');
+        }
+        blanks = 0;
+        cell += c;
     }
-    return out + text.mid(at);
+    if (!cell.isEmpty())
+        out.append(cell);
+    return out;
 }
 
-// Elements whose content is no markup: up to their end tag it is text
-// (shown, or for style and title not), and a script is content the filter
-// cannot read.
-bool isRawText(const QByteArray &name)
+QStringList narrowCells(const QString &line)
 {
-    static const QList<QByteArray> raw
-        = { "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes", "noscript" };
-    return raw.contains(name);
+    return line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// Elements within a cell that keep its words together ("20<b>01</b>" shows
-// 2001); any other tag there parts them, as a line break does.
-bool isInline(const QByteArray &name)
+// The header of a text table: the line's cells, and whether they are
+// parted by two blanks.
+bool columnLine(const QString &line, QStringList &cells, bool &wide)
 {
-    static const QList<QByteArray> inl = { "a", "abbr", "b", "big", "code", "em", "font", "i", "s", "small", "span",
-        "strike", "strong", "sub", "sup", "tt", "u" };
-    return inl.contains(name);
+    const auto names = [&line](const char *word) { return line.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    if (!(names("patient") || names("pid") || names("site")) || holdsNumber(line))
+        return false;
+    cells = wideCells(line);
+    wide = cells.size() > 1;
+    if (!wide)
+        cells = narrowCells(line);
+    return columnsOf(cells).any();
 }
 
-class LayoutReader
+// Reads lines of text: a text report's, or those of an HTML block; the
+// lines to write come out in lines, or as UTF-8 lines in the sink given
+// (each but the first after a line break). Aligned, a text table's columns are
+// lined up with blanks (the text report's form), and a form feed is kept on
+// the line written next; otherwise cells are parted by two blanks.
+class LineReader
 {
 public:
-    LayoutReader(const QByteArray &report, const std::function<bool(const LayoutRowKeys &)> &readable)
+    LineReader(const OutputJudge &judge, bool aligned, qint64 &sectionPlate, QByteArray *sink = nullptr)
+        : judge(judge)
+        , aligned(aligned)
+        , sectionPlate(sectionPlate)
+        , sink(sink)
+    { }
+
+    bool failed = false;
+    QStringList lines;
+    qsizetype written = 0;
+
+    void line(const QString &text, bool formFeed = false);
+    void endTable();
+    // The end of the text: a form feed not yet written goes on a line of
+    // its own.
+    void finish()
+    {
+        endTable();
+        if (pendingFormFeed)
+            write(QString(), true);
+        pendingFormFeed = false;
+    }
+
+private:
+    struct Item
+    {
+        bool inColumns = false;
+        bool formFeed = false;
+        QStringList cells;
+    };
+    const OutputJudge &judge;
+    const bool aligned;
+    qint64 &sectionPlate;
+    QByteArray *const sink;
+    bool pendingFormFeed = false;
+    bool inTable = false;
+    bool wide = true;
+    QStringList names;
+    Columns columns;
+    QList<Item> items;
+    qsizetype tableText = 0;
+
+    void write(const QString &text, bool formFeed)
+    {
+        const QString line = aligned && formFeed ? QLatin1Char('\f') + text : text;
+        if (!sink) {
+            lines.append(line);
+        } else {
+            if (written > 0)
+                *sink += '\n';
+            *sink += line.toUtf8();
+        }
+        ++written;
+    }
+    bool takeFormFeed()
+    {
+        const bool ff = pendingFormFeed;
+        pendingFormFeed = false;
+        return ff;
+    }
+};
+
+void LineReader::line(const QString &text, bool formFeed)
+{
+    pendingFormFeed = pendingFormFeed || formFeed;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        endTable();
+        write(QString(), takeFormFeed());
+        return;
+    }
+    QStringList cells;
+    bool wideHeader = true;
+    if (columnLine(text, cells, wideHeader)) {
+        endTable();
+        inTable = true;
+        wide = wideHeader;
+        names = cells;
+        columns = columnsOf(cells);
+        items.append({ true, takeFormFeed(), cells });
+        tableText = text.size();
+        return;
+    }
+    if (inTable) {
+        cells = wide ? wideCells(text) : narrowCells(text);
+        const bool inColumns = cells.size() == names.size();
+        const RowFate fate = judgeRow(
+            judge, inColumns ? columns : Columns(), inColumns ? names : QStringList(), inColumns, sectionPlate, cells);
+        if (fate == RowFate::Unreadable)
+            failed = true;
+        if (fate == RowFate::Written) {
+            items.append({ inColumns, takeFormFeed(), cells });
+            tableText += text.size();
+        }
+        return;
+    }
+    if (passesAsText(trimmed, sectionPlate))
+        write(trimmed, takeFormFeed());
+}
+
+void LineReader::endTable()
+{
+    if (!inTable)
+        return;
+    inTable = false;
+    // Lined up as the header's columns, so long as that keeps the table
+    // within twice its own text; a blank cell shows as "-".
+    QList<qsizetype> widths(names.size(), 0);
+    qsizetype total = 0;
+    for (const Item &item : std::as_const(items))
+        if (item.inColumns)
+            for (int i = 0; i < item.cells.size(); ++i)
+                widths[i] = qMax(widths.at(i), qMax<qsizetype>(1, item.cells.at(i).size()));
+    for (const Item &item : std::as_const(items))
+        if (item.inColumns)
+            for (const qsizetype w : std::as_const(widths))
+                total += w + 2;
+    const bool lineUp = aligned && wide && total <= 2 * tableText + 256;
+    for (const Item &item : std::as_const(items)) {
+        QString out;
+        for (int i = 0; i < item.cells.size(); ++i) {
+            const QString cell = item.cells.at(i).isEmpty() ? QStringLiteral("-") : item.cells.at(i);
+            if (i > 0)
+                out += wide ? QLatin1String("  ") : QLatin1String(" ");
+            out += cell;
+            if (lineUp && item.inColumns && i + 1 < item.cells.size())
+                out += QString(widths.at(i) - cell.size(), QLatin1Char(' '));
+        }
+        write(out, item.formFeed);
+    }
+    items.clear();
+}
+
+// The HTML elements the server reads. Inline ones keep a cell's words
+// together ("20<b>01</b>" shows 2001); blocks part lines, as <br> does.
+bool isOneOf(const QByteArray &name, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+bool isInline(const QByteArray &name)
+{
+    return isOneOf(name,
+        { "a", "abbr", "acronym", "b", "bdi", "bdo", "big", "cite", "code", "del", "dfn", "em", "font", "i", "ins",
+            "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "time",
+            "tt", "u", "var" });
+}
+
+// Elements that stand for nothing the server writes, or hold no content.
+bool isIgnored(const QByteArray &name)
+{
+    return isOneOf(name,
+        { "html", "head", "body", "meta", "link", "base", "basefont", "img", "wbr", "col", "colgroup", "area", "embed",
+            "input", "keygen", "param", "source", "track", "frame" });
+}
+
+bool isBlock(const QByteArray &name)
+{
+    return isOneOf(name,
+        { "p", "div", "center", "blockquote", "address", "li", "dt", "dd", "ul", "ol", "dl", "menu", "dir", "section",
+            "article", "main", "header", "footer", "nav", "aside", "figure", "figcaption", "fieldset", "legend",
+            "hgroup", "form" });
+}
+
+int headingLevel(const QByteArray &name)
+{
+    return name.size() == 2 && name.at(0) == 'h' && name.at(1) >= '1' && name.at(1) <= '6' ? name.at(1) - '0' : 0;
+}
+
+// Elements whose content is no markup, up to their end tag.
+bool isRawText(const QByteArray &name)
+{
+    return isOneOf(
+        name, { "script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes", "noscript" });
+}
+
+// Appends the text to the document written, escaped.
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    qsizetype from = 0;
+    const auto flush = [&](qsizetype to) {
+        if (to > from)
+            out += QStringView(text).mid(from, to - from).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char *entity = nullptr;
+        switch (text.at(i).unicode()) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        flush(i);
+        out += entity;
+        from = i + 1;
+    }
+    flush(text.size());
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+class HtmlReader
+{
+public:
+    HtmlReader(const QByteArray &report, const OutputJudge &judge)
         : in(report)
-        , html(reportIsHtml(report))
-        , readable(readable)
+        , judge(judge)
+        , lines(judge, false, sectionPlate)
     { }
 
     bool read(QByteArray &out);
 
 private:
     const QByteArray &in;
-    const bool html;
-    const std::function<bool(const LayoutRowKeys &)> &readable;
+    const OutputJudge &judge;
+    qint64 sectionPlate = -1;
     bool failed = false;
-    QList<QPair<qsizetype, qsizetype>> cuts;
-    unsigned sectionPlate = 0;
+    QString title;
+    QByteArray body;
 
-    // The line read: where it begins, its text (tags left out), whether it
-    // holds a tag, and whether it is held: part of a table, of a tag or
-    // comment over several lines, or of a raw-text element, so that it is
-    // no row of a text table and never left out whole.
-    qsizetype lineStart = 0;
+    // The element whose content is left out, and how deep in it the
+    // reader is.
+    QByteArray skipped;
+    int skipDepth = 0;
+
+    // The block of text read: a paragraph, a heading (its level) or a <pre>.
+    enum class Block { None, Paragraph, Heading, Pre };
+    Block block = Block::None;
+    int level = 0;
     QString lineText;
-    bool lineTag = false, lineHeld = false;
-    Columns textColumns;
+    LineReader lines;
 
-    // The HTML table read.
-    bool inTable = false, inRow = false, inCell = false, headerRow = false;
-    qsizetype rowFrom = 0;
-    QStringList cells;
+    // The table read.
+    bool inTable = false, inRow = false, inCell = false, inCaption = false;
+    bool rowSpanned = false, spansRows = false, tableSpanned = false;
+    // The row's cells, and which of them are <th> cells.
+    QStringList row;
+    QList<bool> rowTh;
     QString cell;
-    Columns htmlColumns;
-    // The raw-text element open (its content read as text up to its end).
-    QByteArray rawElement;
+    bool cellTh = false;
+    QString caption;
+    QStringList names;
+    Columns columns;
+    QByteArray tableOut;
 
-    void text(qsizetype from, qsizetype to);
-    void endLine(qsizetype newline);
-    qsizetype tag(qsizetype at);
-    void startOrEnd(const QByteArray &name, bool end, qsizetype from, qsizetype to);
-    void endRow(qsizetype to);
-    void takeHeading(const QString &line);
-    void cut(qsizetype from, qsizetype to) { cuts.append({ from, to }); }
+    qsizetype markup(qsizetype at);
+    qsizetype rawText(const QByteArray &name, qsizetype from);
+    void startTag(const QByteArray &name, qsizetype from, qsizetype to, bool selfClosing);
+    void endTag(const QByteArray &name);
+    void text(const QString &s);
+    void openBlock(Block kind, int headingLevel = 0);
+    void closeBlock();
+    void flushLine();
+    void openRow()
+    {
+        inRow = true;
+        row.clear();
+        rowTh.clear();
+        rowSpanned = false;
+        spansRows = false;
+    }
+    void closeCell();
+    void closeRow();
+    void closeTable();
 };
 
-void LayoutReader::takeHeading(const QString &line)
+// Where the tag that begins at the "<" ends (past its ">"), its name set;
+// -1 when it is left open.
+qsizetype tagEnd(const QByteArray &in, qsizetype at, QByteArray &name, bool &selfClosing)
 {
-    static const QRegularExpression plateHeading(
-        QStringLiteral("\\bplate\\s+(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
-    // The last heading on the line is the one nearest the rows below it.
-    for (auto m = plateHeading.globalMatch(line); m.hasNext();)
-        sectionPlate = m.next().captured(1).toUInt();
+    const qsizetype n = in.size();
+    qsizetype i = at + (in.at(at + 1) == '/' ? 2 : 1);
+    while (i < n && (isLetter(in.at(i)) || (in.at(i) >= '0' && in.at(i) <= '9')))
+        name += char(in.at(i++) | 0x20);
+    // A quote begins a value only after an attribute's "=", and holds what
+    // stands up to its like.
+    bool afterEquals = false;
+    for (; i < n; ++i) {
+        const char c = in.at(i);
+        if (c == '>') {
+            selfClosing = in.at(i - 1) == '/';
+            return i + 1;
+        }
+        if (afterEquals && (c == '"' || c == '\'')) {
+            i = in.indexOf(c, i + 1);
+            if (i < 0)
+                return -1;
+            afterEquals = false;
+        } else if (c == '=') {
+            afterEquals = true;
+        } else {
+            afterEquals = afterEquals && isBlank(c);
+        }
+    }
+    return -1;
 }
 
-bool LayoutReader::read(QByteArray &out)
+// Whether a cell's tag spans more than its own column or row: a colspan or
+// rowspan of any value but 1. rowSpan says which.
+bool spans(const QByteArray &tag, bool &rowSpan)
+{
+    const QByteArray t = tag.toLower();
+    bool any = false;
+    for (const char *attr : { "colspan", "rowspan" }) {
+        for (qsizetype at = t.indexOf(attr); at >= 0; at = t.indexOf(attr, at + 1)) {
+            qsizetype i = at + qsizetype(std::strlen(attr));
+            while (i < t.size() && isBlank(t.at(i)))
+                ++i;
+            if (i >= t.size() || t.at(i) != '=')
+                continue;
+            ++i;
+            while (i < t.size() && isBlank(t.at(i)))
+                ++i;
+            const char quote = i < t.size() && (t.at(i) == '"' || t.at(i) == '\'') ? t.at(i) : 0;
+            if (quote)
+                ++i;
+            qsizetype end = i;
+            while (end < t.size() && (quote ? t.at(end) != quote : !isBlank(t.at(end)) && t.at(end) != '>'))
+                ++end;
+            const QByteArray value = t.mid(i, end - i).trimmed();
+            if (!value.isEmpty() && value != "1") {
+                any = true;
+                rowSpan = rowSpan || attr[0] == 'r';
+            }
+        }
+    }
+    return any;
+}
+
+bool HtmlReader::read(QByteArray &out)
 {
     const qsizetype n = in.size();
     qsizetype at = 0;
     while (at < n && !failed) {
-        if (!rawElement.isEmpty()) {
-            // Inside a raw-text element only its end tag is markup.
-            const QByteArray end = "</" + rawElement;
-            const auto endsName = [&](qsizetype i) {
-                const char c = i < n ? in.at(i) : '\0';
-                return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-            };
-            qsizetype close = at;
-            while (close < n
-                && !(in.at(close) == '<' && in.mid(close, end.size()).toLower() == end && endsName(close + end.size())))
-                ++close;
-            if (close >= n) {
-                failed = true;
-                break;
-            }
-            const bool shown = rawElement != "style" && rawElement != "title";
-            for (qsizetype from = at; from < close;) {
-                qsizetype nl = in.indexOf('\n', from);
-                if (nl < 0 || nl >= close)
-                    nl = close;
-                if (shown)
-                    text(from, nl);
-                lineHeld = true;
-                if (nl < close)
-                    endLine(nl);
-                from = nl + 1;
-            }
-            lineHeld = true;
-            at = close;
-            rawElement.clear();
-        }
-        const char c = in.at(at);
-        if (c == '<') {
-            const qsizetype end = tag(at);
-            if (end > at) {
-                at = end;
-                continue;
-            }
-            if (failed)
-                break;
-        }
-        if (c == '\n') {
-            endLine(at);
-            ++at;
-            continue;
-        }
-        // A run of text up to the next line break or possible tag.
-        qsizetype to = at + 1;
-        while (to < n && in.at(to) != '\n' && in.at(to) != '<')
-            ++to;
-        text(at, to);
-        at = to;
+        qsizetype lt = in.indexOf('<', at);
+        if (lt < 0)
+            lt = n;
+        if (lt > at && skipDepth == 0)
+            text(decodedHtmlText(in.constData() + at, lt - at));
+        if (lt >= n)
+            break;
+        at = markup(lt);
+        if (at < 0)
+            failed = true;
     }
-    if (!failed)
-        endLine(n);
-    if (failed || inRow || inCell || !rawElement.isEmpty())
+    closeTable();
+    closeBlock();
+    failed = failed || lines.failed;
+    if (failed)
         return false;
-    out.clear();
-    out.reserve(in.size());
-    qsizetype from = 0;
-    for (const auto &c : std::as_const(cuts)) {
-        out += in.mid(from, c.first - from);
-        from = c.second;
+    out = "<!DOCTYPE html>\n<html><head>";
+    if (!title.isEmpty()) {
+        out += "<title>";
+        appendEscaped(out, title);
+        out += "</title>";
     }
-    out += in.mid(from);
+    out.reserve(out.size() + body.size() + 32);
+    out += "</head><body>\n";
+    out += body;
+    out += "</body></html>\n";
     return true;
 }
 
-void LayoutReader::text(qsizetype from, qsizetype to)
+// Reads the markup at the "<": the index past it (past its "<" alone when
+// it begins no markup, which is then text), -1 when it is left open.
+qsizetype HtmlReader::markup(qsizetype at)
 {
-    QString s = QString::fromUtf8(in.constData() + from, to - from);
-    if (html)
-        s = decodedEntities(s);
-    if (inCell)
-        cell += s;
-    else if (inRow && !s.trimmed().isEmpty())
-        failed = true;
-    else if (!inTable)
-        lineText += s;
-}
-
-void LayoutReader::endLine(qsizetype newline)
-{
-    if (inCell)
-        cell += QLatin1Char(' ');
-    // A text report is read as the client shows it, a "<" and all; an HTML
-    // one by the text it shows, a line whose tags begin no text table.
-    const QString shown = html ? lineText : QString::fromUtf8(in.constData() + lineStart, newline - lineStart);
-    if (!lineHeld && shown.trimmed().isEmpty()) {
-        if (!lineTag)
-            textColumns = Columns();
-    } else if (!lineHeld) {
-        const QStringList words = shown.simplified().split(QLatin1Char(' '));
-        const Columns named = columnsOf(words);
-        if (!textColumns.any() && (named.pid == 0 || named.site == 0) && !(html && lineTag)) {
-            textColumns = named;
-        } else if (textColumns.any()) {
-            LayoutRowKeys k;
-            const RowKind kind = keysOf(textColumns, words, sectionPlate, k);
-            if (kind == RowKind::Unreadable)
-                failed = true;
-            else if (kind == RowKind::Keyed && !readable(k))
-                cut(lineStart, qMin(newline + 1, in.size()));
-        } else {
-            takeHeading(shown);
-        }
-    }
-    lineStart = newline + 1;
-    lineText.clear();
-    lineTag = false;
-    lineHeld = inTable;
-}
-
-// Reads the tag at the "<"; the index past it, or at itself when the "<"
-// begins no tag (and is text).
-qsizetype LayoutReader::tag(qsizetype at)
-{
-    // A text report shows its lines as written: a tag there is one only
-    // within its line, so that no line left out changes how another reads.
-    qsizetype n = in.size();
-    if (!html && in.indexOf('\n', at) >= 0)
-        n = in.indexOf('\n', at);
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const qsizetype n = in.size();
     const char next = at + 1 < n ? in.at(at + 1) : '\0';
-    qsizetype end = -1;
-    QByteArray name;
-    bool closing = false;
     if (in.mid(at, 4) == "<!--") {
         const qsizetype close = in.indexOf("-->", at + 4);
-        end = close < 0 || close + 3 > n ? -1 : close + 3;
-    } else if (next == '!' || next == '?') {
+        return close < 0 ? -1 : close + 3;
+    }
+    if (next == '!' || next == '?') {
         const qsizetype close = in.indexOf('>', at + 2);
-        end = close < 0 || close >= n ? -1 : close + 1;
-    } else if (letter(next) || (next == '/' && at + 2 < n && letter(in.at(at + 2)))) {
-        closing = next == '/';
-        qsizetype i = at + (closing ? 2 : 1);
-        while (i < n && (letter(in.at(i)) || (in.at(i) >= '0' && in.at(i) <= '9')))
-            name += char(in.at(i++) | 0x20);
-        // Up to the closing ">": a quote begins a value only after an
-        // attribute's "=", and holds what stands up to its like.
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-        bool afterEquals = false;
-        while (i < n && end < 0) {
-            const char c = in.at(i);
-            if (c == '>') {
-                end = i + 1;
-            } else if (afterEquals && (c == '"' || c == '\'')) {
-                const qsizetype close = in.indexOf(c, i + 1);
-                if (close < 0 || close >= n)
-                    break;
-                i = close + 1;
-                afterEquals = false;
-            } else if (c == '=') {
-                afterEquals = true;
-                ++i;
-            } else {
-                afterEquals = afterEquals && blank(c);
-                ++i;
-            }
-        }
-    } else {
-        return at;
+        return close < 0 ? -1 : close + 1;
     }
-    if (end < 0) {
-        // A tag left open: HTML the filter cannot read; in a text report
-        // the "<" is only a character.
-        failed = html;
-        return at;
+    const bool closing = next == '/';
+    if (!isLetter(next) && !(closing && at + 2 < n && isLetter(in.at(at + 2)))) {
+        if (skipDepth == 0)
+            text(QStringLiteral("<"));
+        return at + 1;
     }
-    lineTag = true;
-    if (!name.isEmpty())
-        startOrEnd(name, closing, at, end);
-    // Line breaks within the tag end lines held by it.
-    for (qsizetype nl = in.indexOf('\n', at); nl >= 0 && nl < end && !failed; nl = in.indexOf('\n', nl + 1)) {
-        lineHeld = true;
-        endLine(nl);
-        lineTag = true;
-        lineHeld = true;
+    QByteArray name;
+    bool selfClosing = false;
+    const qsizetype end = tagEnd(in, at, name, selfClosing);
+    if (end < 0)
+        return -1;
+    if (closing) {
+        endTag(name);
+        return end;
     }
-    return failed ? at : end;
+    if (name == "plaintext") {
+        // The rest of the document is text no markup ends: left out.
+        return n;
+    }
+    if (isRawText(name) && !selfClosing)
+        return rawText(name, end);
+    startTag(name, at, end, selfClosing);
+    return end;
 }
 
-void LayoutReader::startOrEnd(const QByteArray &name, bool end, qsizetype from, qsizetype to)
+// The content of a raw-text element from the index given, up to its end
+// tag: a title is kept, the rest left out. The index past the end tag, -1
+// when there is none.
+qsizetype HtmlReader::rawText(const QByteArray &name, qsizetype from)
 {
-    if (name == "table") {
-        // A table within a table (or within a cell) is read by nobody here.
-        if (!end && (inTable || inCell)) {
-            failed = true;
-        } else if (end && inRow) {
-            failed = true;
-        } else if (!end) {
-            takeHeading(lineText);
-            inTable = true;
-            lineHeld = true;
-            htmlColumns = Columns();
-        } else if (inTable) {
-            inTable = false;
-            lineHeld = true;
-            htmlColumns = Columns();
+    const qsizetype n = in.size();
+    for (qsizetype close = in.indexOf("</", from); close >= 0; close = in.indexOf("</", close + 2)) {
+        const qsizetype after = close + 2 + name.size();
+        if (after > n || qstrnicmp(in.constData() + close + 2, name.constData(), name.size()) != 0)
+            continue;
+        if (after < n && !isBlank(in.at(after)) && in.at(after) != '/' && in.at(after) != '>')
+            continue;
+        const qsizetype gt = in.indexOf('>', after);
+        if (gt < 0)
+            return -1;
+        if (name == "title" && skipDepth == 0 && !inTable) {
+            const QString t = decodedHtmlText(in.constData() + from, close - from).simplified();
+            if (passesAsText(t, sectionPlate))
+                title = t;
         }
-    } else if (name == "tr") {
-        if (!end && (!inTable || inRow))
-            failed = true;
-        else if (end && (!inRow || inCell))
-            failed = true;
-        else if (!end) {
-            inRow = true;
-            rowFrom = from;
-            cells.clear();
-            headerRow = false;
-        } else {
-            endRow(to);
-        }
-    } else if (name == "td" || name == "th") {
-        if (!end && (!inRow || inCell))
-            failed = true;
-        else if (end && !inCell)
-            failed = true;
-        else if (!end) {
+        return gt + 1;
+    }
+    return -1;
+}
+
+void HtmlReader::startTag(const QByteArray &name, qsizetype from, qsizetype to, bool selfClosing)
+{
+    if (skipDepth > 0) {
+        if (name == skipped && !selfClosing)
+            ++skipDepth;
+        return;
+    }
+    const bool tableWord = isOneOf(name, { "table", "tr", "td", "th", "caption", "thead", "tbody", "tfoot" });
+    if (name == "table" && inTable) {
+        // A table within a table is read by nobody here: left out whole.
+        skipped = name;
+        skipDepth = 1;
+        return;
+    }
+    if (inTable && tableWord) {
+        if (name == "caption") {
+            closeCell();
+            closeRow();
+            inCaption = true;
+        } else if (name == "tr" || name == "thead" || name == "tbody" || name == "tfoot") {
+            closeCell();
+            closeRow();
+            inCaption = false;
+            if (name == "tr")
+                openRow();
+        } else if (name == "td" || name == "th") {
+            inCaption = false;
+            if (!inRow)
+                openRow();
+            closeCell();
+            bool rowSpan = false;
+            const bool spanned = spans(in.mid(from, to - from), rowSpan);
+            rowSpanned = rowSpanned || spanned;
+            spansRows = spansRows || rowSpan;
             inCell = true;
             cell.clear();
-            headerRow = headerRow || name == "th";
-        } else {
-            cells.append(cell);
-            inCell = false;
+            cellTh = name == "th";
         }
-    } else if (name == "thead" || name == "tbody" || name == "tfoot") {
-        failed = inRow;
-    } else if (html && !end && (name == "script" || name == "plaintext")) {
-        failed = true;
-    } else {
-        if (html && !end && isRawText(name))
-            rawElement = name;
-        if (inCell && !isInline(name))
+        return;
+    }
+    if (name == "table") {
+        closeBlock();
+        inTable = true;
+        names.clear();
+        columns = Columns();
+        caption.clear();
+        tableOut.clear();
+        tableSpanned = false;
+        return;
+    }
+    if (tableWord || isIgnored(name) || isInline(name))
+        return;
+    const int heading = headingLevel(name);
+    const bool known
+        = heading > 0 || isBlock(name) || name == "br" || name == "hr" || name == "pre" || name == "listing";
+    if (!known) {
+        // An element the server does not know: what it holds is left out.
+        if (!selfClosing) {
+            skipped = name;
+            skipDepth = 1;
+        }
+        return;
+    }
+    if (inTable) {
+        if (inCell)
             cell += QLatin1Char(' ');
+        else if (inCaption)
+            caption += QLatin1Char(' ');
+        return;
+    }
+    if (name == "br") {
+        if (block == Block::None)
+            openBlock(Block::Paragraph);
+        flushLine();
+    } else if (name == "hr") {
+        closeBlock();
+        body += "<hr>\n";
+    } else if (heading > 0) {
+        openBlock(Block::Heading, heading);
+    } else if (name == "pre" || name == "listing") {
+        openBlock(Block::Pre);
+    } else {
+        closeBlock();
     }
 }
 
-void LayoutReader::endRow(qsizetype to)
+void HtmlReader::endTag(const QByteArray &name)
 {
+    if (skipDepth > 0) {
+        if (name == skipped)
+            --skipDepth;
+        return;
+    }
+    if (inTable) {
+        if (name == "td" || name == "th") {
+            closeCell();
+        } else if (name == "tr" || name == "thead" || name == "tbody" || name == "tfoot") {
+            closeCell();
+            closeRow();
+        } else if (name == "caption") {
+            inCaption = false;
+        } else if (name == "table") {
+            closeTable();
+        } else if (!isInline(name) && (inCell || inCaption)) {
+            (inCell ? cell : caption) += QLatin1Char(' ');
+        }
+        return;
+    }
+    if (headingLevel(name) > 0 || isBlock(name) || name == "pre" || name == "listing")
+        closeBlock();
+}
+
+void HtmlReader::text(const QString &s)
+{
+    if (inTable) {
+        if (inCell)
+            cell += s;
+        else if (inCaption)
+            caption += s;
+        return;
+    }
+    if (block == Block::None) {
+        if (s.trimmed().isEmpty())
+            return;
+        openBlock(Block::Paragraph);
+    }
+    if (block != Block::Pre) {
+        for (const QChar c : s)
+            lineText += c == QLatin1Char('\n') || c == QLatin1Char('\r') ? QChar(QLatin1Char(' ')) : c;
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype nl = s.indexOf(QLatin1Char('\n')); nl >= 0; nl = s.indexOf(QLatin1Char('\n'), from)) {
+        lineText += QStringView(s).mid(from, nl - from);
+        flushLine();
+        from = nl + 1;
+    }
+    lineText += QStringView(s).mid(from);
+}
+
+void HtmlReader::openBlock(Block kind, int headingLevel)
+{
+    closeBlock();
+    block = kind;
+    level = headingLevel;
+}
+
+void HtmlReader::flushLine()
+{
+    lineText.remove(QLatin1Char('\r'));
+    lines.line(lineText);
+    lineText.clear();
+}
+
+void HtmlReader::closeBlock()
+{
+    if (block == Block::None)
+        return;
+    flushLine();
+    lines.finish();
+    QStringList written = lines.lines;
+    lines.lines.clear();
+    while (!written.isEmpty() && written.first().isEmpty())
+        written.removeFirst();
+    while (!written.isEmpty() && written.last().isEmpty())
+        written.removeLast();
+    if (!written.isEmpty()) {
+        const QByteArray tag = block == Block::Pre ? QByteArray("pre")
+            : block == Block::Heading              ? "h" + QByteArray::number(level)
+                                                   : QByteArray("p");
+        body += '<' + tag + '>';
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (i > 0)
+                body += block == Block::Pre ? "\n" : "<br>\n";
+            appendEscaped(body, written.at(i));
+        }
+        body += "</" + tag + ">\n";
+    }
+    block = Block::None;
+}
+
+void HtmlReader::closeCell()
+{
+    if (!inCell)
+        return;
+    row.append(cell.simplified());
+    rowTh.append(cellTh);
+    cell.clear();
+    inCell = false;
+}
+
+void HtmlReader::closeRow()
+{
+    if (!inRow)
+        return;
     inRow = false;
+    QStringList cells;
+    cells.swap(row);
+    const bool placeable = !rowSpanned && !tableSpanned;
+    tableSpanned = tableSpanned || spansRows;
+    bool headerRow = placeable && !cells.isEmpty() && columnsOf(cells).any();
+    for (const QString &c : std::as_const(cells))
+        headerRow = headerRow && !holdsNumber(c);
     if (headerRow) {
-        htmlColumns = columnsOf(cells);
+        names = cells;
+        columns = columnsOf(cells);
+        tableOut += "<tr>";
+        for (const QString &c : std::as_const(cells)) {
+            tableOut += "<th>";
+            appendEscaped(tableOut, c);
+            tableOut += "</th>";
+        }
+        tableOut += "</tr>\n";
         return;
     }
-    if (!htmlColumns.any())
-        return;
-    LayoutRowKeys k;
-    const RowKind kind = keysOf(htmlColumns, cells, sectionPlate, k);
-    if (kind == RowKind::Unreadable) {
+    const RowFate fate = judgeRow(judge, columns, names, placeable, sectionPlate, cells);
+    if (fate == RowFate::Unreadable)
         failed = true;
+    if (fate != RowFate::Written)
         return;
+    tableOut += "<tr>";
+    for (int i = 0; i < cells.size(); ++i) {
+        const bool th = rowTh.at(i);
+        tableOut += th ? "<th>" : "<td>";
+        appendEscaped(tableOut, cells.at(i));
+        tableOut += th ? "</th>" : "</td>";
     }
-    if (kind != RowKind::Keyed || readable(k))
+    tableOut += "</tr>\n";
+}
+
+void HtmlReader::closeTable()
+{
+    if (!inTable)
         return;
-    // A row alone on its lines goes with them.
-    qsizetype from = rowFrom;
-    while (from > 0 && (in.at(from - 1) == ' ' || in.at(from - 1) == '\t'))
-        --from;
-    qsizetype end = to;
-    while (end < in.size() && (in.at(end) == ' ' || in.at(end) == '\t' || in.at(end) == '\r'))
-        ++end;
-    if ((from == 0 || in.at(from - 1) == '\n') && (end == in.size() || in.at(end) == '\n'))
-        cut(from, qMin(end + 1, in.size()));
-    else
-        cut(rowFrom, to);
+    closeCell();
+    closeRow();
+    inTable = false;
+    inCaption = false;
+    const QString shownCaption = caption.simplified();
+    // A caption is a heading of the rows below it.
+    const bool captionShown = !shownCaption.isEmpty() && passesAsText(shownCaption, sectionPlate);
+    if (tableOut.isEmpty() && !captionShown)
+        return;
+    body += "<table border=\"1\" cellpadding=\"4\">\n";
+    if (captionShown) {
+        body += "<caption>";
+        appendEscaped(body, shownCaption);
+        body += "</caption>\n";
+    }
+    body += tableOut + "</table>\n";
+    tableOut.clear();
+}
+
+// A text report, line by line.
+bool readTextReport(const QByteArray &report, const OutputJudge &judge, QByteArray &out)
+{
+    qint64 sectionPlate = -1;
+    out.clear();
+    LineReader lines(judge, true, sectionPlate, &out);
+    const bool endsWithNewline = report.endsWith('\n');
+    qsizetype from = 0;
+    const qsizetype n = report.size();
+    while (from < n) {
+        qsizetype nl = report.indexOf('\n', from);
+        if (nl < 0)
+            nl = n;
+        QString text = QString::fromUtf8(report.constData() + from, nl - from);
+        const bool formFeed = text.contains(QLatin1Char('\f'));
+        text = withoutControls(text);
+        lines.line(text, formFeed);
+        if (lines.failed)
+            return false;
+        from = nl + 1;
+    }
+    lines.finish();
+    if (lines.failed)
+        return false;
+    if (endsWithNewline && lines.written > 0)
+        out += '\n';
+    // Never taken by the client for HTML.
+    if (reportIsHtml(out))
+        out.prepend('\n');
+    return true;
 }
 
 } // namespace
 
-bool filterReportLayout(
-    const QByteArray &report, const std::function<bool(const LayoutRowKeys &)> &readable, QByteArray &out)
+bool filterReportLayout(const QByteArray &report, const OutputJudge &judge, QByteArray &out)
 {
-    LayoutReader reader(report, readable);
+    if (!reportIsHtml(report))
+        return readTextReport(report, judge, out);
+    HtmlReader reader(report, judge);
     return reader.read(out);
 }

@@ -1,40 +1,47 @@
 #pragma once
 
+#include "OutputJudge.h"
+
 #include <QByteArray>
-
-#include <functional>
-
-// The keys a row of a report laid out for reading names: a patient's page
-// (the visit -1 when the row names none, the plate 0 when neither the row
-// nor a heading above it names one) or, in a table of sites, a site.
-struct LayoutRowKeys
-{
-    bool bySite = false;
-    quint64 pid = 0;
-    qint64 visit = -1;
-    unsigned plate = 0;
-    unsigned site = 0;
-};
 
 // Whether the client shows the report as HTML: it begins with a document
 // type or an html, table or p element. Any other report it shows as text,
 // a "<" in it never taken for markup.
 bool reportIsHtml(const QByteArray &report);
 
-// A report laid out for reading (no "#" header naming its columns) as a
-// reader may read it: the rows of its tables whose keys readable refuses
-// left out, the rest byte for byte. A text table begins with a line of
-// column names led by "Patient" or "Site" ("Patient  Visit  Page") and runs
-// to a blank line, a row a line of words in those columns. An HTML table's
-// header row (<th> cells) names the columns of its <td> rows, each row read
-// from its <tr> to its </tr> however it is laid out over lines; a row alone
-// on its lines is left out with them. A heading "... plate N" gives the
-// plate of the rows below it. A row whose patient or site cell holds no
-// number at all (a total, a repeated header) is no row of a record and
-// stays. False when the report cannot be read row by row: a key written as
-// anything but plain decimal digits ("2001x", "+2001", full-width digits),
-// a row or cell left open or standing outside its table or row, a table
-// within a table, text between a row's cells, and in HTML a tag left open
-// or a script.
-bool filterReportLayout(
-    const QByteArray &report, const std::function<bool(const LayoutRowKeys &)> &readable, QByteArray &out);
+// A report laid out for reading (no "#" header naming its columns) as the
+// server writes it for a reader short of a right: read into the text,
+// headings and tables the server knows, each row judged, and written anew
+// from what passed, never the stored text with parts cut out. What it does
+// not know is left out.
+//
+// Tables: a text table begins with a line of column names that holds no
+// digit and names a patient ("Patient", "pid", "Patient ID") or a site
+// ("Site") in any column ("Due  Patient  Visit"), its cells parted by two
+// blanks or a tab (or by one blank where its column line is), and runs to
+// a blank line; an HTML table's header row is one whose cells hold no
+// digit and name such a column, <th> or <td> cells alike. A row names the
+// record in those columns (its visit and plate too, when named; a heading
+// "... plate N" above it gives the plate otherwise) and goes only when
+// readable passes it; its cells go but those of a column named with a
+// digit, or naming a field column() hides there. A row that names no
+// record (its patient or site cell holds no number, a table whose columns
+// name neither, a line that does not part into the table's columns, a row
+// with a spanned cell and the rows below one that spans rows) goes with its
+// cells that hold no digit. A table within a cell is left out whole.
+//
+// Text outside the tables goes when it holds no digit, a heading "... plate
+// N" when nothing but its plate does; in HTML the text of headings,
+// paragraphs (a text table there too, its lines parted by <br>) and <pre>
+// blocks, the title, and no other element's: a script, a style, a raw-text
+// element (xmp, textarea, iframe, noscript, noembed, noframes) and an
+// element the server does not know are left out with what they hold.
+//
+// Written: a text report as lines (a table's columns lined up, a form feed
+// kept on the line that follows it), never beginning as HTML; an HTML one
+// as a document of the server's own (headings, paragraphs and <pre> blocks
+// of escaped text, tables of escaped cells). False when the report cannot
+// be placed at all: a key written as anything but plain decimal digits
+// ("2001x", "+2001", full-width digits), and in HTML a tag, comment or
+// raw-text element left open at its end.
+bool filterReportLayout(const QByteArray &report, const OutputJudge &judge, QByteArray &out);

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "DurableFile.h"
 #include "FaxQueue.h"
+#include "OutputRows.h"
 #include "PageLines.h"
 #include "Permissions.h"
 #include "ReportLayout.h"
@@ -663,6 +664,14 @@ HttpReply ServiceCommands::reportList(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", out);
 }
 
+// Whether the user reads every output of the study as stored: its first
+// role reads the whole study and sees every internal query, so that no
+// output can touch a right it lacks.
+static bool readsEveryOutput(const Permissions &perms)
+{
+    return perms.readsWholeStudy() && perms.seesEveryQuery();
+}
+
 HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 {
     const QString cmd = req.value(QStringLiteral("cmd"));
@@ -697,105 +706,33 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     if (!readFile(studyPath(canned), body))
         return HttpReply::make(kind, 404, "No output for this program");
     // Edit-check runs and reports read the study's records, with the rights
-    // of the user who runs them.
+    // of the user who runs them: a reader of every right an output may
+    // touch (every page whole, every internal query) gets it as stored.
     QByteArray readable = body;
     const bool ec = type == QLatin1String("ec");
     if ((ec || type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
-        && !readableOutput(body, ec, readable))
+        && !readsEveryOutput(session.perms) && !readableOutput(body, ec, readable))
         return HttpReply::make(
             kind, 403, "The report cannot be read row by row: it goes only to a reader of every page");
     return HttpReply::make(kind, 200, "OK", readable);
 }
 
-// Two line forms name records. An edit-check run writes key-list rows,
-// "pid|visit|plate|field|text...", where the field (a name of the plate's
-// field or its position in the record line plus one) is the one the text
-// speaks of. A report whose first line is a "#" header naming its columns
-// ("# pid|visit|plate|field|old|new|...") has rows of records in those
-// columns, and the columns "old", "new" and "value" hold the values of the
-// row's field; one with a "site" column and no "pid" has a row per site.
-// Other reports are laid out for reading; readableLayout reads their tables.
+// An output to a reader short of a right is written by the server from
+// what it read of it: an edit-check run's key-list rows and a report with a
+// "#" header naming its columns row by row (see filterOutputRows), the
+// other reports, laid out for reading, by their tables (see
+// filterReportLayout). A row goes when the reader may read its record
+// (patient, site, visit, plate, the stored page's level) or reach its site,
+// and a value of a field when it may see the field where the row places it.
+// False when the layout cannot be placed at all.
 bool ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const
 {
-    QList<QByteArray> lines = output.split('\n');
-    int pidAt = 0, visitAt = 1, plateAt = 2, fieldAt = 3, siteAt = -1;
-    QList<int> valueAt;
-    if (!keyListRows) {
-        qsizetype first = 0;
-        while (first < lines.size() && lines.at(first).trimmed().isEmpty())
-            ++first;
-        const QByteArray head = first < lines.size() ? lines.at(first).trimmed() : QByteArray();
-        if (!head.startsWith('#'))
-            return readableLayout(output, out);
-        const QStringList columns = QString::fromUtf8(head.mid(1)).split(QLatin1Char('|'));
-        auto column = [&](const char *name) {
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns.at(i).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return i;
-            return -1;
-        };
-        pidAt = column("pid");
-        siteAt = column("site");
-        if (pidAt < 0 && siteAt < 0) {
-            out = output;
-            return true;
-        }
-        visitAt = column("visit");
-        plateAt = column("plate");
-        fieldAt = column("field");
-        for (const char *name : { "old", "new", "value" })
-            if (column(name) >= 0)
-                valueAt.append(column(name));
+    const OutputJudge judge = outputJudge(session.perms, *current);
+    if (keyListRows || hasColumnHeader(output)) {
+        out = filterOutputRows(output, keyListRows ? RowsForm::KeyList : RowsForm::Headed, judge);
+        return true;
     }
-    QList<QByteArray> kept;
-    for (QByteArray line : std::as_const(lines)) {
-        const bool cr = line.endsWith('\r');
-        if (cr)
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith('#')) {
-            kept.append(line + (cr ? "\r" : ""));
-            continue;
-        }
-        QStringList f = QString::fromUtf8(line).split(QLatin1Char('|'));
-        // A row of a site's counts goes to those who may reach the site.
-        if (pidAt < 0) {
-            bool siteOk = false;
-            const unsigned site = f.value(siteAt).trimmed().toUInt(&siteOk);
-            if (!siteOk || reachesSite(site))
-                kept.append(line + (cr ? "\r" : ""));
-            continue;
-        }
-        bool pidOk = false, visitOk = visitAt < 0, plateOk = plateAt < 0;
-        const quint64 pid = f.value(pidAt).trimmed().toULongLong(&pidOk);
-        const unsigned visit = visitAt < 0 ? 0 : f.value(visitAt).trimmed().toUInt(&visitOk);
-        const unsigned plate = plateAt < 0 ? 0 : f.value(plateAt).trimmed().toUInt(&plateOk);
-        const bool keyed = pidOk && visitOk && plateOk;
-        // A record the user may not read gives no line, nor does one at a
-        // level the user may not see.
-        if (keyed && !readsRecordOf(pid, visit, plateAt < 0 ? 0 : plate))
-            continue;
-        // A line that names no record the client reports as it stands; its
-        // field's values still go only to those who may see them.
-        if (fieldAt >= 0) {
-            const QString field = f.value(fieldAt).trimmed();
-            const bool blinded = !field.isEmpty()
-                && !seesValuesOfRow(field, keyed, pid, visitAt < 0 ? qint64(-1) : qint64(visit),
-                    plateAt < 0 ? qint64(-1) : qint64(plate));
-            if (blinded) {
-                if (keyListRows) {
-                    for (int i = fieldAt + 1; i < f.size(); ++i)
-                        f[i].clear();
-                } else {
-                    for (int i : valueAt)
-                        if (i < f.size())
-                            f[i].clear();
-                }
-            }
-        }
-        kept.append(f.join(QLatin1Char('|')).toUtf8() + (cr ? "\r" : ""));
-    }
-    out = kept.join('\n');
-    return true;
+    return filterReportLayout(output, judge, out);
 }
 
 // A row's field is judged where the row places it: on its plate, a field
@@ -807,32 +744,68 @@ bool ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows,
 // (keys that are no numbers, plate 0, a field no plate places when it names
 // none) goes as a page read without its keys does: only when every role may
 // see blinded values.
-bool ServiceCommands::seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const
+static bool seesValuesIn(const Permissions &perms, const StudyFolder &st, const QString &field, bool keyed, quint64 pid,
+    qint64 visit, qint64 plate)
 {
     QList<unsigned> plates;
     if (plate > 0)
         plates.append(unsigned(plate));
     else if (plate < 0)
-        for (unsigned p : current->plates())
-            if (current->placedField(p, field) >= 0)
+        for (unsigned p : st.plates())
+            if (st.placedField(p, field) >= 0)
                 plates.append(p);
     if (!keyed || plates.isEmpty())
-        return session.perms.blindedEverywhere();
-    const unsigned site = current->siteOf(pid);
+        return perms.blindedEverywhere();
+    const unsigned site = st.siteOf(pid);
     return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-        return !current->hidesValuesOf(p, current->placedField(p, field))
-            || session.perms.seesBlindedOn(pid, site, visit, p);
+        return !st.hidesValuesOf(p, st.placedField(p, field)) || perms.seesBlindedOn(pid, site, visit, p);
     });
 }
 
-bool ServiceCommands::reachesSite(unsigned site) const
+// A column named as a field stands for the field where the row places it:
+// by the field's name or alias on the row's plate, or, when the row names
+// none, on every plate that places such a field. Its cells go to a reader
+// who may see the field on each (a row of no patient only when every role
+// may see blinded values); on a plate the setup does not define, whose
+// fields nobody knows, a column is taken for a hidden field.
+static ColumnSight columnSight(
+    const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const QString &name)
 {
-    return session.perms.siteVisible(site, current->pidsOfSites([site](unsigned s) { return s == site; }));
+    if (k.plate > 0 && !st.hasPlate(unsigned(k.plate)))
+        return ColumnSight::Hidden;
+    const QList<unsigned> plates = k.plate > 0 ? QList<unsigned> { unsigned(k.plate) } : st.plates();
+    bool found = false;
+    bool hidden = false;
+    for (const unsigned p : plates) {
+        int position = st.fieldNamed(p, name);
+        if (position < 0)
+            position = st.fieldAliased(p, name);
+        if (position == -1)
+            continue;
+        found = true;
+        // An alias two fields share names neither: taken for a hidden one.
+        if (position == -2 || st.hidesValuesOf(p, position))
+            hidden = hidden
+                || !(k.kind == OutputRowKeys::Patient ? perms.seesBlindedOn(k.pid, st.siteOf(k.pid), k.visit, p)
+                                                      : perms.blindedEverywhere());
+    }
+    return !found ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
 }
 
-bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const
+OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st) const
 {
-    return readsPageOf(session.perms, *current, pid, visit, plate);
+    OutputJudge judge;
+    judge.readable = [this, &perms, &st](const OutputRowKeys &k) {
+        if (k.kind == OutputRowKeys::Site)
+            return perms.siteVisible(k.site, st.pidsOfSites([&k](unsigned s) { return s == k.site; }));
+        return readsPageOf(perms, st, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
+    };
+    judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
+        return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
+    };
+    judge.column
+        = [&perms, &st](const OutputRowKeys &k, const QString &name) { return columnSight(perms, st, k, name); };
+    return judge;
 }
 
 bool ServiceCommands::readsPageOf(
@@ -849,46 +822,6 @@ bool ServiceCommands::readsPageOf(
         if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
             return false;
     }
-    return true;
-}
-
-// A retrieval file names pages a line each ("pid|visit|plate|image|text"):
-// a line of a page the user may not read is left out, as a report row is;
-// comment lines, blank lines and lines whose keys are no numbers stay.
-QByteArray ServiceCommands::readableRetrievalFile(
-    const QByteArray &file, const Permissions &perms, const StudyFolder &st) const
-{
-    QList<QByteArray> kept;
-    for (const QByteArray &line : file.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split('|');
-        bool pidOk = false, visitOk = false, plateOk = false;
-        const quint64 pid = f.value(0).trimmed().toULongLong(&pidOk);
-        const unsigned visit = f.value(1).trimmed().toUInt(&visitOk);
-        const unsigned plate = f.value(2).trimmed().toUInt(&plateOk);
-        const bool page = !line.trimmed().startsWith('#') && pidOk && visitOk && plateOk;
-        if (!page || readsPageOf(perms, st, pid, visit, plate))
-            kept.append(line);
-    }
-    return kept.join('\n');
-}
-
-// A report laid out for reading has no "#" header, yet its tables name
-// records row by row (see filterReportLayout): a row goes to a user who may
-// read its record (patient, site, visit, plate, the stored page's level), a
-// row with a site and no patient to one who may reach the site. These
-// reports carry no field values (a page's name, a due date, counts), so
-// nothing in a row is blanked. A layout that cannot be read row by row goes
-// only to a user who may read every row: one whose role reads every page.
-bool ServiceCommands::readableLayout(const QByteArray &output, QByteArray &out) const
-{
-    const auto readable = [this](const LayoutRowKeys &k) {
-        return k.bySite ? reachesSite(k.site) : readsRecordOf(k.pid, k.visit, k.plate);
-    };
-    if (filterReportLayout(output, readable, out))
-        return true;
-    if (!session.perms.readsEveryRecord())
-        return false;
-    out = output;
     return true;
 }
 
@@ -1392,8 +1325,10 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such file");
-    if (type == QLatin1String("drf"))
-        body = readableRetrievalFile(body, perms, *server.study(study));
+    // A retrieval file names pages a line each: written from its rows for a
+    // reader short of a right (see filterOutputRows).
+    if (type == QLatin1String("drf") && !readsEveryOutput(perms))
+        body = filterOutputRows(body, RowsForm::Retrieval, outputJudge(perms, *server.study(study)));
     if (type == QLatin1String("batchlog")) {
         QByteArray shown;
         if (!readableRunLog(body, perms, *server.study(study), shown))

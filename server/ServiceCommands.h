@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "OutputJudge.h"
 #include "RecordScan.h"
 #include "Store.h"
 
@@ -54,35 +55,21 @@ private:
     HttpReply dataLock(const QString &cmd, const HttpRequest &req);
     HttpReply reportList(const HttpRequest &req);
     HttpReply runProgram(const HttpRequest &req);
-    // A program's output as the program would give it run with the user's
-    // rights: the lines of records the user may not read left out, and the
-    // values of fields it may not see blanked. See the definition for the
-    // line forms read. False when the output goes to no such user: one it
-    // cannot be read for row by row.
+    // A program's output as the server writes it for a reader short of a
+    // right (see the definition). False when it goes to no such reader: one
+    // it cannot place at all.
     bool readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const;
-    // The same for a report laid out for reading (text or HTML tables).
-    bool readableLayout(const QByteArray &output, QByteArray &out) const;
-    // Whether the user may read the record a row of an output names: the
-    // patient (at the visit, when known, and the plate, when known, at the
-    // stored page's level).
-    bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate) const;
-    // The same with the rights given, in the study given (a server file of
-    // another study is read with the user's rights there).
+    // Whether the user may read the page of the patient (at the visit, when
+    // not negative, and the plate, when not 0, at the stored page's level),
+    // with the rights given, in the study given (a server file of another
+    // study is read with the user's rights there).
     bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
-    // A retrieval file as the user may read it (see the definition).
-    QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
     // A batch run log as the user may read it (see the definition); false
     // when it goes to the user not at all.
     bool readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
-    // Whether the user may see the values a row of an output gives of its
-    // field (a name of the plate's field, or its position in the record
-    // line plus one) on the patient's page the row names (keyed: its keys
-    // are numbers), at the visit (negative when the row names none) and on
-    // the plate (negative when it names none). See the definition.
-    bool seesValuesOfRow(const QString &field, bool keyed, quint64 pid, qint64 visit, qint64 plate) const;
-    // Whether a row of a site's counts goes to the user: some role reaches
-    // a patient of the site.
-    bool reachesSite(unsigned site) const;
+    // The judge of an output's rows for a reader of these rights in the
+    // study given (see OutputJudge).
+    OutputJudge outputJudge(const Permissions &perms, const StudyFolder &st) const;
     // The searches and listings (SearchCommands.cpp): true when the command
     // is one of them, with its reply.
     bool searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply);

@@ -103,12 +103,73 @@ private slots:
         QTEST(r.body, "expected");
     }
 
-    // A report laid out as HTML is filtered by its rows however they stand
-    // over its lines: the site 1 reviewer keeps patient 1001's row and never
-    // gets patient 2001's; a key the filter cannot read, or a row left open,
-    // keeps the report from it whole, while the monitor, who reads every
-    // page, gets every layout as it stands.
-    void htmlReportsAreFilteredByTheirRows_data()
+    // A row of a program's output goes to the site 1 reviewer, who may not
+    // see blinded fields, rebuilt from the cells the server knows it may
+    // read: its keys, the values of a field it may see, a change's login and
+    // time. A column of any other name is blank, and a row whose keys are
+    // numbers in another form is left out; the monitor gets each as stored.
+    void rowsShowOnlyTheCellsTheServerKnows_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray report = "type=vxreport&name=VX_columns";
+        QTest::newRow("columns named as fields")
+            << report
+            << QByteArray("# pid|visit|plate|visdate|weight|sysbp\n1001|1|2|05/11/2026|72.5|128\n"
+                          "2001|1|2|06/11/2026|80.1|120\n")
+            << QByteArray("# pid|visit|plate|visdate|weight|sysbp\n1001|1|2|05/11/2026||\n");
+        QTest::newRow("values under other names")
+            << report
+            << QByteArray("# pid|visit|plate|field|old value|new value|who|when\n"
+                          "1001|1|2|WEIGHT|72.0|72.5|monitor|26/11/02 10:00:00\n1001|1|2|PAIN|2|3|monitor|26/11/02\n")
+            << QByteArray("# pid|visit|plate|field|old value|new value|who|when\n"
+                          "1001|1|2|WEIGHT|||monitor|26/11/02 10:00:00\n1001|1|2|PAIN|||monitor|26/11/02\n");
+        QTest::newRow("the patient named Patient")
+            << report << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|Screening\n2001|0|1|Screening\n")
+            << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|\n");
+        QTest::newRow("no patient named") << report << QByteArray("# subject|visit|weight\n2001|1|72.5\n")
+                                          << QByteArray("# subject|visit|weight\n|1|\n");
+        QTest::newRow("keys in another form, and a field shown")
+            << report
+            << QByteArray("# pid|visit|plate|field|old|new\n+2001|1|1|INITIALS|ABC|ABD\n2001x|1|1|INITIALS|ABC|ABD\n"
+                          "1001|1x|1|INITIALS|ABC|ABD\n1001|1|1|INITIALS|ABC|ABD\n")
+            << QByteArray("# pid|visit|plate|field|old|new\n1001|1|1|INITIALS|ABC|ABD\n");
+        QTest::newRow("check rows")
+            << QByteArray("type=ec&name=hostile_check")
+            << QByteArray("2001x|1|2|PAIN|3|in range\n1001|1|2||Weight above the screening value\n"
+                          "1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n2001|1|2|PAIN|3|in range\n")
+            << QByteArray("1001|1|2||\n1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n");
+    }
+
+    void rowsShowOnlyTheCellsTheServerKnows()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QByteArray, output);
+        QVERIFY(putDataFile(*server,
+            run.startsWith("type=ec") ? QStringLiteral("studies/254/ecruns/hostile_check")
+                                      : QStringLiteral("studies/254/reports/vxreport/VX_columns"),
+            output));
+        QVERIFY(setPerm(*server, "reviewer", "REPORTS", "*"));
+        QVERIFY(setPerm(*server, "reviewer", "SITES", "1"));
+        auto rev = session(*server, QStringLiteral("reviewer"));
+        auto mon = session(*server, QStringLiteral("monitor"));
+        QVERIFY(rev && mon);
+        const VxReply r = rev->get("/DEdid?cmd=run&" + run + "&param=");
+        QCOMPARE(r.status, 200);
+        QTEST(r.body, "expected");
+        const VxReply whole = mon->get("/DEdid?cmd=run&" + run + "&param=");
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, output);
+    }
+
+    // The site 1 reviewer reads a report laid out for reading as the server
+    // writes it from what it read: the rows of site 1's patients, never
+    // patient 2001's, whatever form the report gives them, and the text that
+    // names no record; the monitor, who reads every page, gets every layout
+    // as stored. A key the server cannot read keeps the report from the
+    // reviewer whole.
+    void laidOutReportsAreWrittenFromTheirRows_data()
     {
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<int>("status");
@@ -118,44 +179,122 @@ private slots:
         const QByteArray tail = "</table>\n</body></html>\n";
         const QByteArray mine = "<tr><td>1001</td><td>0</td><td>Screening</td></tr>";
         const QByteArray other = "<tr><td>2001</td><td>0</td><td>Screening</td></tr>";
-        const QByteArray kept = head + mine + "\n" + tail;
+        const QByteArray kept = writtenPageTable({ "1001" });
         QTest::newRow("a row a line") << head + mine + "\n" + other + "\n" + tail << 200 << kept;
         QTest::newRow("a row over several lines")
             << head + mine + "\n<tr>\n  <td>2001</td>\n  <td>0</td><td>Screening</td>\n</tr>\n" + tail << 200 << kept;
-        const QByteArray oneLine = "<html><body><h2>Received pages of plate 1</h2><table><tr><th>Patient</th>"
-                                   "<th>Visit</th><th>Page</th></tr>";
-        QTest::newRow("a table on one line") << oneLine + mine + other + "</table></body></html>\n"
-                                             << 200 << oneLine + mine + "</table></body></html>\n";
-        QTest::newRow("after a readable row on its line") << head + mine + other + "\n" + tail << 200 << kept;
+        QTest::newRow("a table on one line")
+            << "<html><body><h2>Received pages of plate 1</h2><table><tr><th>Patient</th><th>Visit</th>"
+               "<th>Page</th></tr>"
+                + mine + other + "</table></body></html>\n"
+            << 200 << kept;
         QTest::newRow("a key written as an entity")
             << head + mine + "\n<tr><td>&#50;001</td><td>0</td><td>Screening</td></tr>\n" + tail << 200 << kept;
+        QTest::newRow("a row left open to the table's end")
+            << head + mine + "\n<tr><td>2001</td><td>0</td><td>Screening</td>\n" + tail << 200 << kept;
+        QTest::newRow("a patient in a th cell, and the rows after it") << head + mine
+                + "\n<tr><th>2001</th><td>0</td><td>Screening</td></tr>\n"
+                  "<tr><td>1003</td><td>0</td><td>Screening</td></tr>\n"
+                + other + "\n" + tail << 200 << writtenPageTable({ "1001", "1003" });
+        QTest::newRow("a header row of td cells")
+            << "<html><body>\n<h2>Received pages of plate 1</h2>\n<table>\n"
+               "<tr><td><b>Patient</b></td><td><b>Visit</b></td><td><b>Page</b></td></tr>\n"
+                + mine + "\n" + other + "\n" + tail
+            << 200 << kept;
+        QTest::newRow("a text table whose lines end in br")
+            << QByteArray("<html><body><p>Patient  Visit  Page<br>\n1001     0      Screening<br>\n"
+                          "2001     0      Screening<br>\n</p></body></html>\n")
+            << 200 << written("<p>Patient  Visit  Page<br>\n1001  0  Screening</p>\n");
+        for (const char *element : { "xmp", "textarea", "noscript", "noembed", "noframes", "iframe", "object" })
+            QTest::newRow(qPrintable(QStringLiteral("a table in %1").arg(QLatin1String(element))))
+                << "<html><body><h2>Received pages of plate 1</h2><" + QByteArray(element)
+                    + "><table><tr><th>Patient</th><th>Visit</th><th>Page</th></tr>" + other + "</table></"
+                    + QByteArray(element) + "><table><tr><th>Patient</th><th>Visit</th><th>Page</th></tr>" + mine
+                    + other + "</table></body></html>\n"
+                << 200 << kept;
+        QTest::newRow("text that names a record")
+            << QByteArray("<p>Visits of the week</p><p>Patient 2001 missed visit 3</p><script>var p = 2001;</script>")
+            << 200 << written("<p>Visits of the week</p>\n");
         QTest::newRow("a key with a letter")
             << head + mine + "\n<tr><td>2001x</td><td>0</td><td>Screening</td></tr>\n" + tail << 403 << QByteArray();
         QTest::newRow("a key of full-width digits")
             << head + mine + "\n<tr><td>\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91</td><td>0</td></tr>\n" + tail
             << 403 << QByteArray();
-        QTest::newRow("a row left open") << head + mine + "\n<tr><td>2001</td><td>0</td><td>Screening</td>\n" + tail
-                                         << 403 << QByteArray();
+        QTest::newRow("a tag left open") << head + mine + "\n<tr><td>2001</td><td" << 403 << QByteArray();
+        // Text reports are read as the client shows them, a "<" and all.
+        QTest::newRow("a text report led by another column")
+            << QByteArray("Visits due\n\nDue       Patient  Visit\n26/12/21  1001     3\n26/12/28  2001     2\n") << 200
+            << QByteArray("Visits due\n\nDue       Patient  Visit\n26/12/21  1001     3\n");
+        QTest::newRow("a text report of markup")
+            << QByteArray("\n<table><tr><td>Patient</td></tr>\n<tr><td>2001</td></tr></table>\n") << 200
+            << QByteArray("\n<table><tr><td>Patient</td></tr>\n");
     }
 
-    void htmlReportsAreFilteredByTheirRows()
+    void laidOutReportsAreWrittenFromTheirRows()
     {
         QFETCH(QByteArray, report);
-        QVERIFY(putDataFile(*server, QStringLiteral("studies/254/reports/vxreport/VX_pagetable"), report));
-        QVERIFY(setPerm(*server, "reviewer", "REPORTS", "*"));
-        QVERIFY(setPerm(*server, "reviewer", "SITES", "1"));
-        const QByteArray run = "/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=";
-        auto rev = session(*server, QStringLiteral("reviewer"));
-        QVERIFY(rev);
-        const VxReply r = rev->get(run);
+        const VxReply r = reviewerReads(report);
         QTEST(r.status, "status");
         if (r.status == 200)
             QTEST(r.body, "expected");
         else
             QVERIFY2(r.reason.contains("row by row"), r.reason.constData());
+        monitorReadsAsStored(report);
+    }
+
+    // A table within a cell is read by nobody here: the site 1 reviewer
+    // gets the row of patient 1001 that holds it without it, and so none of
+    // the rows of patients 2001 and 2002 that it lists under no header, and
+    // the rows after it as they stand; the monitor gets the report as
+    // stored.
+    void anInnerTableWithoutAHeaderIsLeftOut()
+    {
+        const QByteArray report
+            = "<html><body><h2>Received pages of plate 1</h2><table border=\"1\">\n"
+              "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+              "<tr><td>1001</td><td>0</td><td>Screening<table><tr><td>2001</td><td>0</td><td>Screening</td></tr>"
+              "<tr><td>2002</td><td>0</td><td>Screening</td></tr></table></td></tr>\n"
+              "<tr><td>1003</td><td>0</td><td>Screening</td></tr>\n</table></body></html>\n";
+        const VxReply r = reviewerReads(report);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, writtenPageTable({ "1001", "1003" }));
+        monitorReadsAsStored(report);
+    }
+
+private:
+    // The document the server writes, its body given.
+    static QByteArray written(const QByteArray &body)
+    {
+        return "<!DOCTYPE html>\n<html><head></head><body>\n" + body + "</body></html>\n";
+    }
+
+    // The received pages of plate 1 as the server writes them, with the
+    // screening rows of the patients given.
+    static QByteArray writtenPageTable(const QList<QByteArray> &pids)
+    {
+        QByteArray rows;
+        for (const QByteArray &pid : pids)
+            rows += "<tr><td>" + pid + "</td><td>0</td><td>Screening</td></tr>\n";
+        return written("<h2>Received pages of plate 1</h2>\n<table border=\"1\" cellpadding=\"4\">\n"
+                       "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+            + rows + "</table>\n");
+    }
+
+    // The report run by the reviewer of site 1.
+    VxReply reviewerReads(const QByteArray &report)
+    {
+        if (!putDataFile(*server, QStringLiteral("studies/254/reports/vxreport/VX_pagetable"), report)
+            || !setPerm(*server, "reviewer", "REPORTS", "*") || !setPerm(*server, "reviewer", "SITES", "1"))
+            return VxReply();
+        auto rev = session(*server, QStringLiteral("reviewer"));
+        return rev ? rev->get("/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=") : VxReply();
+    }
+
+    void monitorReadsAsStored(const QByteArray &report)
+    {
         auto mon = session(*server, QStringLiteral("monitor"));
         QVERIFY(mon);
-        const VxReply whole = mon->get(run);
+        const VxReply whole = mon->get("/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=");
         QCOMPARE(whole.status, 200);
         QCOMPARE(whole.body, report);
     }

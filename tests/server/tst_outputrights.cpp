@@ -35,11 +35,15 @@ private slots:
         QTest::addColumn<QByteArray>("sites");
         const QByteArray head = "# site|pending|unresolved|resolved\n";
         const QByteArray seed = seedFile(QStringLiteral("studies/254/reports/vxreport/VX_sitevisits"));
-        QByteArray siteTwo = seed;
-        siteTwo.replace("<tr><td>1</td><td>2</td><td>6</td><td>4</td></tr>\n", "");
-        siteTwo.replace("<tr><td>3</td><td>0</td><td>0</td><td>0</td></tr>\n", "");
-        QByteArray noSite = siteTwo;
-        noSite.replace("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n", "");
+        // Written by the server from the rows it read.
+        const auto sites = [](const QByteArray &rows) -> QByteArray {
+            return "<!DOCTYPE html>\n<html><head><title>Site visit overview</title></head><body>\n"
+                   "<h2>Site visit overview</h2>\n<table border=\"1\" cellpadding=\"4\">\n<tr><th>Site</th>"
+                   "<th>Patients</th><th>Visits expected</th><th>Visits received</th></tr>\n"
+                + rows + "</table>\n<p>Back to the top</p>\n</body></html>\n";
+        };
+        const QByteArray siteTwo = sites("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n");
+        const QByteArray noSite = sites(QByteArray());
         QTest::newRow("monitor, every site")
             << QByteArray("monitor") << QByteArray("*")
             << seedFile(QStringLiteral("studies/254/reports/vxreport/VX_qcsum")) << seed;
@@ -207,17 +211,21 @@ private slots:
 
     // A retrieval file names pages; a line of a page the user may not read
     // (another site's, a level it may not see) is left out, as a report row
-    // is, and comment lines stay.
+    // is. For such a reader the server writes the file from its lines: the
+    // head the file listing gives, and the text of a page only where the
+    // reader may see every value of it.
     void retrievalFilesFollowTheRights_data()
     {
         QTest::addColumn<QByteArray>("login");
         QTest::addColumn<QByteArray>("expected");
-        const QByteArray head = "#monitor 26/11/02|Pages of two sites\n#Id|Visit|Plate|Image|Optional Text\n";
+        const QByteArray head = "#monitor 26/11/02|Pages of two sites\n";
         QTest::newRow("monitor") << QByteArray("monitor")
-                                 << head + "1001|1|2||Check the weight\n2001|0|1||\n1002|0|1||Initials\n";
+                                 << head
+                + "#Id|Visit|Plate|Image|Optional Text\n"
+                  "1001|1|2||Check the weight\n2001|0|1||\n1002|0|1||Initials\n";
         // Patient 1002's screening page lies at level 4, above the site
-        // user's.
-        QTest::newRow("site user") << QByteArray("siteuser") << head + "1001|1|2||Check the weight\n";
+        // user's; the weight of the vital signs page is masked.
+        QTest::newRow("site user") << QByteArray("siteuser") << head + "1001|1|2||\n";
         QTest::newRow("site 2 reviewer") << QByteArray("reviewer") << head + "2001|0|1||\n";
     }
 

@@ -61,12 +61,12 @@ private slots:
         QTest::newRow("reviewer: other site")
             << QByteArray("reviewer") << QByteArray("med_review") << seedFile("studies/254/ecruns/med_review");
         // Plate 77 lies outside plates 1-3; the header and a line naming no
-        // record stay for the client to report.
-        QTest::newRow("site user: plates")
-            << QByteArray("siteuser") << QByteArray("visit_review")
-            << QByteArray("# Visit review|pages whose values need a second look\n"
-                          "1001|1|2||Weight above the screening value\n1001|0|1||Initials to confirm\n"
-                          "abc|1|2||not a patient id\n");
+        // record stay for the client to report. A text that names no field
+        // speaks of the page: on the vital signs plate, whose weight is
+        // masked, it goes blank, and so does that of a line naming no page.
+        QTest::newRow("site user: plates") << QByteArray("siteuser") << QByteArray("visit_review")
+                                           << QByteArray("# Visit review|pages whose values need a second look\n"
+                                                         "1001|1|2||\n1001|0|1||Initials to confirm\nabc|1|2||\n");
     }
 
     void editCheckRunsFollowTheRights()
@@ -114,10 +114,11 @@ private slots:
     }
 
     // Reports laid out for reading (text pages and HTML, no "#" header) go
-    // as run with the user's rights too: a row of a patient's page the user
-    // may not read (another site's, a level it may not see) is left out, a
-    // row of a site's counts goes only to those who may reach the site, and
-    // the headings and text around the rows stay.
+    // as run with the user's rights too: to a reader short of a right, the
+    // server writes them from the rows it read, a row of a patient's page the
+    // user may not read (another site's, a level it may not see) left out,
+    // a row of a site's counts only for those who may reach the site, and the
+    // headings and text around the rows that name no record kept.
     void laidOutReportsFollowTheRights_data()
     {
         QTest::addColumn<QByteArray>("login");
@@ -137,9 +138,13 @@ private slots:
                                           "2001     0      Screening\n\f\n"
                                           "Received pages of plate 2\n\nPatient  Visit  Page\n\f\n"
                                           "Received pages of plate 3\n\nPatient  Visit  Page\n";
-        QByteArray siteOne = seedFile("studies/254/reports/vxreport/VX_sitevisits");
-        siteOne.replace("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n", "");
-        siteOne.replace("<tr><td>3</td><td>0</td><td>0</td><td>0</td></tr>\n", "");
+        const QByteArray siteOne = "<!DOCTYPE html>\n<html><head><title>Site visit overview</title></head><body>\n"
+                                   "<h2>Site visit overview</h2>\n<table border=\"1\" cellpadding=\"4\">\n"
+                                   "<tr><th>Site</th><th>Patients</th><th>Visits expected</th>"
+                                   "<th>Visits received</th></tr>\n<tr><td>1</td><td>2</td><td>6</td><td>4</td></tr>\n"
+                                   "</table>\n<p>Back to the top</p>\n</body></html>\n";
+        QByteArray indexShown = seedFile("studies/254/reports/vxreport/VX_INDEX");
+        indexShown.replace("Vessaro reports of study 254\n", "");
         QTest::newRow("monitor, pages") << QByteArray("monitor") << pageList
                                         << seedFile("studies/254/reports/vxreport/VX_pagelist");
         // Patient 1002's screening page lies at level 4, above the site
@@ -151,8 +156,9 @@ private slots:
         QTest::newRow("site 2 reviewer, visits due")
             << QByteArray("reviewer") << due << QByteArray("Patient  Visit  Due\n");
         QTest::newRow("site user, site visits") << QByteArray("siteuser") << siteVisits << siteOne;
-        QTest::newRow("site user, index")
-            << QByteArray("siteuser") << index << seedFile("studies/254/reports/vxreport/VX_INDEX");
+        // The index's title names the study by its number, which the server
+        // cannot tell from a patient's.
+        QTest::newRow("site user, index") << QByteArray("siteuser") << index << indexShown;
     }
     void laidOutReportsFollowTheRights()
     {

@@ -40,9 +40,10 @@ class ReportFormTest : public QObject
     {
         TaskSession s;
         std::unique_ptr<ReportForm> form;
-        bool open(quint16 port)
+        bool open(quint16 port, const QString &login = QStringLiteral("monitor"),
+            const QString &password = QStringLiteral("Monitor254!"))
         {
-            if (!s.open(port, QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            if (!s.open(port, login, password))
                 return false;
             form = std::make_unique<ReportForm>(nullptr);
             form->setStudy(s.study.get(), s.task.get());
@@ -337,6 +338,52 @@ private slots:
         QVERIFY(p.form->zoomInButton->isEnabled() && p.form->zoomOutButton->isEnabled());
         QTest::keyClick(p.form->webView, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(p.form->zoomFactor(), 1.1);
+    }
+
+    // The reviewer of site 1 runs reports of patients of two sites: the tab
+    // shows what the server wrote for it, HTML in the web view and text in
+    // the text view, patient 1001's rows and never patient 2001's.
+    void reportsAsWrittenForAReaderOfOneSite()
+    {
+        ost::VxServerProcess own;
+        QString why;
+        QVERIFY2(own.start(&why), qPrintable(why));
+        const auto put = [&own](const QString &relative, const QByteArray &bytes, bool append = false) {
+            QFile f(own.dataDir() + QStringLiteral("/studies/254/") + relative);
+            return f.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
+                && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(QStringLiteral("reports/vxreport/VX_pagetable"),
+            "<html><body><h2>Received pages of plate 1</h2><table>\n"
+            "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+            "<tr><th>2001</th><td>0</td><td>Screening</td></tr>\n"
+            "<tr><td>1001</td><td>0</td><td>Screening</td></tr>\n</table></body></html>\n"));
+        QVERIFY(put(QStringLiteral("reports/vxreport/VX_due"),
+            "Due       Patient  Visit\n26/12/21  1001     3\n26/12/28  2001     2\n"));
+        QVERIFY(put(QStringLiteral("reports/vessaro.list"), "VX_pagetable\nVX_due\n", true));
+        QFile perms(own.dataDir() + QStringLiteral("/studies/254/perms/reviewer.xml"));
+        QVERIFY(perms.open(QIODevice::ReadOnly));
+        QByteArray xml = perms.readAll();
+        perms.close();
+        xml.replace("<SITES>*</SITES>", "<SITES>1</SITES>").replace("<REPORTS></REPORTS>", "<REPORTS>*</REPORTS>");
+        QVERIFY(put(QStringLiteral("perms/reviewer.xml"), xml));
+
+        Page p;
+        QVERIFY(p.open(own.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+        p.run(QStringLiteral("VX_pagetable"));
+        QVERIFY(ReportForm::is_html_rpt);
+        QCOMPARE(p.form->outputStack->currentWidget(), p.form->webView);
+        const QString page = p.form->webView->toPlainText();
+        QVERIFY2(page.contains(QStringLiteral("Received pages of plate 1")) && page.contains(QStringLiteral("1001")),
+            qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("2001")), qPrintable(page));
+
+        p.run(QStringLiteral("VX_due"));
+        QVERIFY(!ReportForm::is_html_rpt);
+        QCOMPARE(p.form->outputStack->currentWidget(), p.form->textView);
+        const QString due = p.form->textView->toPlainText();
+        QVERIFY2(due.contains(QStringLiteral("\n26/12/21  1001     3\n")), qPrintable(due));
+        QVERIFY2(!due.contains(QStringLiteral("2001")), qPrintable(due));
     }
 
     // A text report with two form feeds has three pages, which the PDF keeps
