@@ -314,18 +314,7 @@ void DisplayForm::slotPrint()
         } else if (hasPageBreaks) {
             doPrint(&printer);
         } else {
-            QTextDocument *document = dispText->document();
-            const QFont font = document->defaultFont();
-            const QTextOption option = document->defaultTextOption();
-            QFont small = font;
-            small.setPointSize(9);
-            QTextOption wrapping = option;
-            wrapping.setWrapMode(QTextOption::WordWrap);
-            document->setDefaultFont(small);
-            document->setDefaultTextOption(wrapping);
-            document->print(&printer);
-            document->setDefaultFont(font);
-            document->setDefaultTextOption(option);
+            printDocumentSmall(*dispText->document(), printer);
         }
         QApplication::restoreOverrideCursor();
     }

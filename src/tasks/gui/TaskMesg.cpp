@@ -79,18 +79,7 @@ void TaskMesg::slotEnablePrint()
 
 void TaskMesg::printInstructions(QPrinter *printer)
 {
-    QTextDocument *doc = taskInst->document();
-    const QFont font = doc->defaultFont();
-    const QTextOption option = doc->defaultTextOption();
-    QFont small = font;
-    small.setPointSize(9);
-    QTextOption wrapped = option;
-    wrapped.setWrapMode(QTextOption::WordWrap);
-    doc->setDefaultFont(small);
-    doc->setDefaultTextOption(wrapped);
-    doc->print(printer);
-    doc->setDefaultFont(font);
-    doc->setDefaultTextOption(option);
+    printDocumentSmall(*taskInst->document(), *printer);
 }
 
 void TaskMesg::slotPrint()

@@ -78,3 +78,18 @@ QString printWholeText(QPrinter &printer, const QString &text, bool html, const 
         *cause = file.errorString();
     return file.failureText();
 }
+
+void printDocumentSmall(QTextDocument &document, QPrinter &printer)
+{
+    const QFont font = document.defaultFont();
+    const QTextOption option = document.defaultTextOption();
+    QFont small = font;
+    small.setPointSize(9);
+    QTextOption wrapping = option;
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultFont(small);
+    document.setDefaultTextOption(wrapping);
+    document.print(&printer);
+    document.setDefaultFont(font);
+    document.setDefaultTextOption(option);
+}

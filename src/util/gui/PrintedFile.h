@@ -9,6 +9,7 @@
 
 class QFont;
 class QPrinter;
+class QTextDocument;
 
 // A printer's output when it is a file: a save as PDF, or Print to File
 // chosen in the print dialog. Made once the printer's output file is set
@@ -53,3 +54,8 @@ private:
 // once whole. Empty, or when the file could not be written its failure as
 // PrintedFile::failureText() says it, with the cause in `cause`.
 QString printWholeText(QPrinter &printer, const QString &text, bool html, const QFont &font, QString *cause = nullptr);
+
+// Prints the document at 9 points, wrapped at words, as a text window's
+// contents go on paper; the document's own font and wrapping are given
+// back after.
+void printDocumentSmall(QTextDocument &document, QPrinter &printer);
