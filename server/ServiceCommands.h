@@ -13,6 +13,7 @@ class StudyFolder;
 class Permissions;
 struct Session;
 struct PermRow;
+enum class RunLogReading;
 
 // The commands beyond records and study loads: saved lists and their locks,
 // data locks, reports, listings and counts, images, mail and PDFs, server
@@ -71,9 +72,13 @@ private:
     bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
     // A retrieval file as the user may read it (see the definition).
     QByteArray readableRetrievalFile(const QByteArray &file, const Permissions &perms, const StudyFolder &st) const;
-    // A batch run log as the user may read it (see the definition); false
-    // when it goes to the user not at all.
-    bool readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
+    // A batch run log as the user may read it (see the definition), out
+    // the reply but when it goes to the user not at all (Refused).
+    RunLogReading readableRunLog(
+        const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
+    // Whether the session may write over, rename or delete the run log at
+    // the path (see the definition).
+    bool mayReplaceRunLog(const QString &path);
     // Whether the user may see the values a row of an output gives of its
     // field (a name of the plate's field, or its position in the record
     // line plus one) on the patient's page the row names (keyed: its keys

@@ -70,6 +70,22 @@ const QByteArray controlFile = "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.
                                "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
                                "  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
 
+// The same checks run by a user who stores nothing, logging everything with
+// its history: onto the monitor's log, and to a log of its own.
+const QByteArray siteControlFile = "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n"
+                                   " <BATCH name=\"onto\">\n  <ACTION>\n"
+                                   "   <LOG which=\"data msg qc\" when=\"all\" file=\"readback.log\" share=\"no\" "
+                                   "mode=\"write\" history=\"yes\"/>\n"
+                                   "  </ACTION>\n  <CRITERIA>\n   <VISIT include=\"1\"/>\n   <PLATE include=\"2\"/>\n"
+                                   "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
+                                   "  </CRITERIA>\n </BATCH>\n"
+                                   " <BATCH name=\"own\">\n  <ACTION>\n"
+                                   "   <LOG which=\"data msg qc\" when=\"all\" file=\"siteown.log\" share=\"no\" "
+                                   "mode=\"write\" history=\"yes\"/>\n"
+                                   "  </ACTION>\n  <CRITERIA>\n   <VISIT include=\"1\"/>\n   <PLATE include=\"2\"/>\n"
+                                   "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
+                                   "  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
+
 // The records of the log (from "<R>" to "</R>"), in their order.
 QList<QByteArray> records(const QByteArray &log)
 {
@@ -235,6 +251,60 @@ private slots:
         QVERIFY(fromStore.read(dir.filePath(QStringLiteral("stored.log"))));
         QCOMPARE(fromReply.multipleQcActive, fromStore.multipleQcActive);
         QVERIFY(!fromReply.records.isEmpty() && fromReply.records.size() < fromStore.records.size());
+    }
+
+    // The site user's history-keeping run onto the monitor's log (which
+    // holds the second site's record and values it may not see) merges
+    // into the log as it read it: the server refuses to store that, and
+    // the run says its log was not saved, with the server's cause; the
+    // stored log stays as the monitor's runs left it. A run of the same
+    // checks to a log of its own then stores what the runner wrote, and the
+    // site user reads it back by record.
+    void aRunOntoALogTheUserMayNotReadWholeIsNotSaved()
+    {
+        const QString monitorLog = studyFile(QStringLiteral("files/batchlog/readback.log"));
+        const QByteArray before = readFile(monitorLog);
+        QVERIFY2(before.contains("<K i=\"2001\" v=\"1\" p=\"2\"/>"), "the monitor's runs come first");
+        QVERIFY(writeFile(studyFile(QStringLiteral("files/batchctl/siteback.ctl")), siteControlFile));
+        DemoSession siteSession;
+        QVERIFY(siteSession.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+
+        auto onto = batchtest::unattendedRunner(*siteSession.study);
+        QVERIFY(onto);
+        QVERIFY(onto->setBatchOpt(QStringLiteral("siteback.ctl"), QStringLiteral("onto"), QString(), QString()));
+        QVERIFY(!onto->runBatchList());
+        const QString why = onto->getErrMesg();
+        QVERIFY2(why.contains(QLatin1String("Unable to save batch log 'readback.log' to study server: The stored log "
+                                            "holds records you may not read: write the run to a log of its own")),
+            qPrintable(why));
+        // The run itself went on: its log in memory holds its merge.
+        const BatchActionLog *merged = onto->controlList()->getBatch(QStringLiteral("onto"))->action->log;
+        QVERIFY(merged->logText.text().contains(QLatin1String("<HN fd=\"3\" cur=\"1\">")));
+        QCOMPARE(readFile(monitorLog), before);
+        // One unattended runner at a time holds the study's checks.
+        onto.reset();
+
+        auto own = batchtest::unattendedRunner(*siteSession.study);
+        QVERIFY(own);
+        QVERIFY(own->setBatchOpt(QStringLiteral("siteback.ctl"), QStringLiteral("own"), QString(), QString()));
+        QVERIFY2(own->runBatchList(), qPrintable(own->getErrMesg()));
+        const QByteArray written
+            = own->controlList()->getBatch(QStringLiteral("own"))->action->log->logText.text().toUtf8();
+        const QByteArray saved = readFile(studyFile(QStringLiteral("files/batchlog/siteown.log")));
+        QCOMPARE(saved, written);
+        QVERIFY2(saved.contains("<!--Begin record (1001,1,2)") && saved.contains("<!--Begin record (1002,1,2)"), saved);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(site);
+        const ost::VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=siteown.log");
+        QCOMPARE(read.status, 200);
+        QList<QByteArray> expected;
+        for (const QByteArray &r : records(saved))
+            expected.append(asShown(r));
+        QList<QByteArray> shownRecords;
+        for (const QByteArray &r : records(read.body))
+            shownRecords.append(ost::runLogTree(r));
+        QCOMPARE(shownRecords, expected);
+        QCOMPARE(readFile(monitorLog), before);
     }
 };
 

@@ -75,6 +75,20 @@ class VxServerRunLogTree : public VxServerSeedTest
     {
         return reader.get("/DEdid?cmd=getfile&type=batchlog&name=" + name);
     }
+    // Stores the log as the writer's batch run does.
+    static VxReply write(ost::VxHttpClient &writer, const QByteArray &name, const QByteArray &log)
+    {
+        return writer.post("/DEdid?cmd=putfile&type=batchlog&name=" + name + "&compressed", qCompress(log));
+    }
+    QByteArray storedLog(const QByteArray &name) const
+    {
+        return dataFile(*server, QStringLiteral("studies/254/files/batchlog/") + QString::fromUtf8(name));
+    }
+    bool logExists(const QByteArray &name) const
+    {
+        return QFile::exists(
+            server->dataDir() + QStringLiteral("/studies/254/files/batchlog/") + QString::fromUtf8(name));
+    }
     // A session of the login with the batch tool.
     std::unique_ptr<ost::VxHttpClient> batchReader(const QString &login)
     {
@@ -424,6 +438,94 @@ private slots:
                     "<D fr=\"1\" c=\"1\"><V n=\"Smoker\"/><O>0</O><N>1</N></D>")
                 + "</R>\n")));
         QCOMPARE(read(*mon, "aliases.log").body, log);
+    }
+
+    // A stored log holding what the site user may not read (a record of
+    // the other site, one at a level it may not see, a blinded value, an
+    // internal query, a log the server cannot place) is neither written
+    // over, by the log it read merged with a run of its own, nor renamed
+    // nor deleted by it: 403 saying why, and the log stays byte for byte
+    // as the monitor stored it. The monitor still writes over it.
+    void aLogHoldingWhatTheWriterMayNotReadStaysAsStored()
+    {
+        const QByteArray mine = " <R><K i=\"1001\" v=\"0\" p=\"1\"/>"
+            + checked("INITIALS", "<M fr=\"2\" t=\"w\">Initials checked again</M>") + "</R>\n";
+        const struct
+        {
+            const char *name;
+            QByteArray records;
+        } cases[] = {
+            { "another site",
+                " <R><K i=\"2001\" v=\"1\" p=\"2\"/>"
+                    + checked("SYSBP", "<M fr=\"1\" t=\"w\">Pressure of 2001 checked</M>") + "</R>\n" },
+            { "a level it may not see",
+                " <R><K i=\"1002\" v=\"0\" p=\"1\"/><A s=\"1\" l=\"4\" im=\"\"/>"
+                    + checked("SEX", "<D fr=\"1\" c=\"1\"><V n=\"Sex\"/><O>1</O><N>2</N></D>") + "</R>\n" },
+            { "a blinded value",
+                " <R>" + keys1001 + stored("WEIGHT", "<V n=\"WEIGHT\"/><O>70.2</O><N>73.5</N>") + "</R>\n" },
+            { "an internal query",
+                " <R><K i=\"1001\" v=\"0\" p=\"1\"/>"
+                    + checked("INITIALS",
+                        "<Q fr=\"1\" pr=\"6\" u=\"2\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Initials\"/>"
+                        "<QR>Internal: initials copied</QR></Q>")
+                    + "</R>\n" },
+            { "not well-formed", " <R>" + keys1001 + "<M t=\"m\">Weight 73.5</R>\n" },
+        };
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        QCOMPARE(write(*site, "own.log", runLog(mine)).status, 200);
+        for (const auto &c : cases) {
+            const QByteArray log = runLog(c.records);
+            QVERIFY2(put("theirs.log", log), c.name);
+            // What a history-keeping run of the site user would store: the
+            // log as it read it, with its own run's record.
+            const VxReply shown = read(*site, "theirs.log");
+            const QByteArray merged = shown.status == 200
+                ? QByteArray(shown.body).replace("</BATCHLOG>", QByteArray(mine + "</BATCHLOG>"))
+                : runLog(mine);
+            const VxReply over = write(*site, "theirs.log", merged);
+            QVERIFY2(over.status == 403 && over.reason.contains("write the run to a log of its own"),
+                qPrintable(
+                    QStringLiteral("%1: %2 %3").arg(QLatin1String(c.name)).arg(over.status).arg(QString(over.reason))));
+            const VxReply renamed = site->post("/DEdid?cmd=renamefile&type=batchlog", "theirs.log|mine.log\r\n");
+            QVERIFY2(renamed.status == 403 && renamed.reason.contains("holds records you may not read"), c.name);
+            QVERIFY2(!logExists("mine.log"), c.name);
+            // Nothing of a list is deleted when one of its logs may not be.
+            const VxReply deleted = site->post("/DEdid?cmd=deletefile&type=batchlog", "own.log\r\ntheirs.log\r\n");
+            QVERIFY2(deleted.status == 403 && deleted.reason.contains("holds records you may not read"), c.name);
+            QVERIFY2(storedLog("theirs.log") == log, c.name);
+            QVERIFY2(storedLog("own.log") == runLog(mine), c.name);
+        }
+        QCOMPARE(write(*mon, "theirs.log", runLog(mine)).status, 200);
+        QCOMPARE(storedLog("theirs.log"), runLog(mine));
+        QCOMPARE(site->post("/DEdid?cmd=deletefile&type=batchlog", "own.log\r\n").status, 200);
+        QVERIFY(!logExists("own.log"));
+    }
+
+    // Beside it the site user stores a log of a new name, and writes over,
+    // renames and deletes a log it reads whole (the demo's nightly log, of
+    // its own site alone): each as sent, and read back so.
+    void aWriterWhoReadsTheLogWholeWritesItAsBefore()
+    {
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        const QByteArray fresh = runLog(" <R>" + keys1001 + "</R>\n");
+        QCOMPARE(write(*site, "fresh.log", fresh).status, 200);
+        QCOMPARE(storedLog("fresh.log"), fresh);
+        QCOMPARE(read(*site, "fresh.log").body, fresh);
+
+        QByteArray nightly = storedLog("nightly.log");
+        QVERIFY(nightly.contains("<HN fd=\"2\" cur=\"1\">"));
+        nightly.replace("<DD>17</DD>", "<DD>18</DD>");
+        const VxReply over = write(*site, "nightly.log", nightly);
+        QVERIFY2(over.status == 200, over.reason.constData());
+        QCOMPARE(storedLog("nightly.log"), nightly);
+        QCOMPARE(read(*site, "nightly.log").body, nightly);
+        QCOMPARE(site->post("/DEdid?cmd=renamefile&type=batchlog", "nightly.log|nightly2.log\r\n").status, 200);
+        QVERIFY(!logExists("nightly.log"));
+        QCOMPARE(storedLog("nightly2.log"), nightly);
+        QCOMPARE(site->post("/DEdid?cmd=deletefile&type=batchlog", "nightly2.log\r\nfresh.log\r\n").status, 200);
+        QVERIFY(!logExists("nightly2.log") && !logExists("fresh.log"));
     }
 
     // The demo's nightly log, as the batch runner writes it with its
