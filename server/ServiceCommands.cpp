@@ -1331,6 +1331,7 @@ RunLogReading ServiceCommands::readableRunLog(
     };
     judge.seesQuery
         = [](const PermRow *row, int usage, int status) { return Permissions::seesQuery(*row, status, usage); };
+    judge.readsEveryPage = perms.readsEveryPage();
     const RunLogReading reading = filterRunLog(log, judge, out);
     if (reading == RunLogReading::AsStored)
         out = log;
@@ -1342,7 +1343,9 @@ RunLogReading ServiceCommands::readableRunLog(
 // it and stores the whole back, so a writer short of a right would drop
 // every record it was never given. A stored log is written over, renamed
 // or deleted only by a user who reads it as stored, judged as getfile
-// judges it; a name no log has yet is free to every writer.
+// judges it, but for the counts of its summary: they describe the run that
+// wrote it alone, and every run writes its own. A name no log has yet is
+// free to every writer.
 bool ServiceCommands::mayReplaceRunLog(const QString &path)
 {
     if (!QFileInfo::exists(path))
@@ -1351,7 +1354,8 @@ bool ServiceCommands::mayReplaceRunLog(const QString &path)
     if (!readFile(path, stored))
         return false;
     QByteArray shown;
-    return readableRunLog(stored, session.perms, *current, shown) == RunLogReading::AsStored;
+    const RunLogReading reading = readableRunLog(stored, session.perms, *current, shown);
+    return reading == RunLogReading::AsStored || reading == RunLogReading::Recounted;
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "batch/BatchAction.h"
+#include "batch/BatchEntries.h"
 #include "batch/BatchHist.h"
 #include "batch/BatchList.h"
 #include "batch/DEdavor.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -97,6 +99,48 @@ QList<QByteArray> records(const QByteArray &log)
         out.append(log.mid(from, to + 4 - from));
     }
     return out;
+}
+
+// The counts of a summary that the records of the log show (the entries
+// of its checks by outcome, their messages), as the runner's own reader
+// holds a summary; the records selected and the keys kept none.
+BatchSum countedFrom(const QByteArray &log)
+{
+    BatchSum s;
+    QXmlStreamReader xr(log);
+    QStringList open;
+    while (!xr.atEnd()) {
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            open.removeLast();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xr.name().toString();
+        const bool ofCheck = !open.isEmpty() && open.constLast() == QLatin1String("E");
+        open.append(name);
+        const int c = xr.attributes().value(QLatin1String("c")).toInt();
+        if (!ofCheck)
+            continue;
+        if (name == QLatin1String("D"))
+            ++(c == 1 ? s.ndOk : c == 2 ? s.ndTrunc : s.ndNotOk);
+        else if (name == QLatin1String("Q"))
+            ++(c != 0 ? s.nqOk : s.nqNotOk);
+        else if (name == QLatin1String("EQ"))
+            ++(c != 0 ? s.neqOk : s.neqNotOk);
+        else if (name == QLatin1String("MQ"))
+            ++(c != 0 ? s.nmqOk : s.nmqNotOk);
+        else if (name == QLatin1String("MX"))
+            ++(c != 0 ? s.nmxOk : s.nmxNotOk);
+        else if (name == QLatin1String("M"))
+            ++(xr.attributes().hasAttribute(QLatin1String("sv")) ? s.nsmOk : s.nmOk);
+    }
+    return s;
+}
+
+QList<int> countsOf(const BatchSum &s)
+{
+    return { s.nsmOk, s.nrOk, s.ndOk, s.ndNotOk, s.ndTrunc, s.nqOk, s.nqNotOk, s.neqOk, s.neqNotOk, s.nmqOk, s.nmqNotOk,
+        s.nmxOk, s.nmxNotOk, s.nmOk, s.nodrf };
 }
 
 // A record of the first site as the site user reads it, as the tree the
@@ -251,6 +295,18 @@ private slots:
         QVERIFY(fromStore.read(dir.filePath(QStringLiteral("stored.log"))));
         QCOMPARE(fromReply.multipleQcActive, fromStore.multipleQcActive);
         QVERIFY(!fromReply.records.isEmpty() && fromReply.records.size() < fromStore.records.size());
+        // Its summary counts what its records show, as that reader reads
+        // it: the second site's values, queries and messages, which the
+        // stored records hold, are not; the records selected and the keys
+        // kept go without their counts. The run's time and what it applied
+        // stand.
+        QVERIFY2(shown.contains("<NR/>") && shown.contains("<NODRF/>"), shown);
+        QCOMPARE(countsOf(fromReply.sum), countsOf(countedFrom(shown)));
+        const BatchSum storedRecords = countedFrom(log);
+        QVERIFY(fromStore.sum.nrOk > 0 && storedRecords.ndOk > fromReply.sum.ndOk);
+        QVERIFY(storedRecords.nmqOk > fromReply.sum.nmqOk && storedRecords.nmxOk > fromReply.sum.nmxOk);
+        QCOMPARE(fromReply.sum.ndApply, fromStore.sum.ndApply);
+        QCOMPARE(fromReply.sum.nsec, fromStore.sum.nsec);
     }
 
     // The site user's history-keeping run onto the monitor's log (which
@@ -305,6 +361,21 @@ private slots:
             shownRecords.append(ost::runLogTree(r));
         QCOMPARE(shownRecords, expected);
         QCOMPARE(readFile(monitorLog), before);
+
+        // The site user's client shows the monitor's log as the server
+        // writes it for that user: the study's stylesheet makes it HTML with
+        // the counts it gives, and none of the counts it leaves out.
+        BatchActionLog view;
+        const ost::VxReply theirs = site->get("/DEdid?cmd=getfile&type=batchlog&name=readback.log");
+        QCOMPARE(theirs.status, 200);
+        view.logText = QString::fromUtf8(theirs.body);
+        QVERIFY2(own->xml2html(&view), qPrintable(own->getErrMesg()));
+        const BatchSum counts = countedFrom(theirs.body);
+        QVERIFY2(view.htmlText.contains(QStringLiteral("queries written: %1").arg(counts.nqOk))
+                && view.htmlText.contains(QStringLiteral("data changes written: %1").arg(counts.ndOk)),
+            qPrintable(view.htmlText));
+        QVERIFY(
+            !view.htmlText.contains(QLatin1String("Records:")) && !view.htmlText.contains(QLatin1String("keys kept")));
     }
 };
 
