@@ -7,13 +7,15 @@
 // blinded), and an internal query is never shown. Whatever the log: a log
 // refused to one reader is refused to every reader; what is written is
 // well-formed, holds only the runner's elements and only what the reader
-// may read, and reading it again finds nothing more to leave out.
+// may read, counts in its summary only what its records show, and reading
+// it again finds nothing more to leave out.
 
 #include "FuzzCheck.h"
 
 #include "RunLogFilter.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -64,6 +66,7 @@ RunLogJudge everything()
     j.blinded = [](const RunLogKeys &, const PermRow *, const QString &) { return false; };
     j.blindedAt = [](const RunLogKeys &, const PermRow *, int, const QString &) { return false; };
     j.seesQuery = [](const PermRow *, int, int) { return true; };
+    j.readsEveryPage = true;
     return j;
 }
 
@@ -175,6 +178,58 @@ bool holdsOnlyTheReadable(const QByteArray &log)
     return !xr.hasError();
 }
 
+// Whether the summary of the log counts what its records show: each count
+// of the entries of its checks (D by outcome 1, 0, 2; Q, EQ, MQ, MX by done
+// or not) and of their messages (with a severity: NSM), and no count of
+// the records selected (NR) nor of the keys kept (NODRF).
+bool countsWhatItShows(const QByteArray &log)
+{
+    QXmlStreamReader xr(log);
+    QStringList open;
+    QHash<QString, qint64> shown;
+    QHash<QString, QXmlStreamAttributes> summary;
+    static const QHash<QString, QString> kinds
+        = { { "D", "ND" }, { "Q", "NQ" }, { "EQ", "NEQ" }, { "MQ", "NMQ" }, { "MX", "NMX" } };
+    while (!xr.atEnd()) {
+        const auto token = xr.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            open.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xr.name().toString();
+        const auto a = xr.attributes();
+        const QString parent = open.isEmpty() ? QString() : open.constLast();
+        open.append(name);
+        if (parent == QLatin1String("SUMMARY")) {
+            summary.insert(name, a);
+        } else if (parent == QLatin1String("E") && kinds.contains(name) && a.hasAttribute(QLatin1String("c"))) {
+            const qint64 c = a.value(QLatin1String("c")).toLongLong();
+            const QString count = name == QLatin1String("D") ? (c == 1 ? "ok"
+                                          : c == 0                     ? "notok"
+                                          : c == 2                     ? "trunc"
+                                                                       : "")
+                : c == 0                                     ? "notok"
+                                                             : "ok";
+            if (!a.value(QLatin1String("c")).startsWith(QLatin1Char('-')))
+                ++shown[kinds.value(name) + QLatin1Char('.') + count];
+        } else if (parent == QLatin1String("E") && name == QLatin1String("M")) {
+            ++shown[a.hasAttribute(QLatin1String("sv")) ? QStringLiteral("NSM.ok") : QStringLiteral("NM.ok")];
+        }
+    }
+    for (auto it = summary.cbegin(); it != summary.cend(); ++it) {
+        for (const QXmlStreamAttribute &a : it.value()) {
+            const QString count = it.key() + QLatin1Char('.') + a.name().toString();
+            if (it.key() == QLatin1String("NR") || it.key() == QLatin1String("NODRF"))
+                return false;
+            if (a.name() != QLatin1String("apply") && a.value().toLongLong() != shown.value(count))
+                return false;
+        }
+    }
+    return !xr.hasError();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -187,11 +242,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ostfuzz::check((everyRight == RunLogReading::Refused) == (reading == RunLogReading::Refused));
     if (reading == RunLogReading::Refused)
         return 0;
-    const QByteArray &shown = reading == RunLogReading::Written ? out : log;
+    const QByteArray &shown = reading == RunLogReading::AsStored ? log : out;
     ostfuzz::check(holdsOnlyTheReadable(shown));
+    ostfuzz::check(countsWhatItShows(shown));
     QByteArray again;
     ostfuzz::check(filterRunLog(shown, restricted(), again) == RunLogReading::AsStored);
-    if (everyRight == RunLogReading::Written) {
+    if (everyRight != RunLogReading::AsStored) {
         QByteArray wholeAgain;
         ostfuzz::check(filterRunLog(whole, everything(), wholeAgain) == RunLogReading::AsStored);
     }

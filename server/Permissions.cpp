@@ -204,7 +204,7 @@ bool Permissions::blindedEverywhere() const
 namespace {
 // Whether the row reads every page of the study: every site, patient, visit
 // and plate, at every level.
-bool readsEveryPage(const PermRow &row)
+bool rowReadsEveryPage(const PermRow &row)
 {
     bool everyLevel = true;
     for (uint level = 0; level <= 7; ++level)
@@ -215,7 +215,12 @@ bool readsEveryPage(const PermRow &row)
 
 bool Permissions::readsWholeStudy() const
 {
-    return !rows.isEmpty() && rows.first().blinded && readsEveryPage(rows.first());
+    return readsEveryPage() && rows.first().blinded;
+}
+
+bool Permissions::readsEveryPage() const
+{
+    return !rows.isEmpty() && rowReadsEveryPage(rows.first());
 }
 
 bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsigned plate) const
@@ -240,7 +245,7 @@ bool Permissions::seesBlindedOn(quint64 pid, unsigned site, qint64 visit, unsign
 
 bool Permissions::readsEveryRecord() const
 {
-    return std::any_of(rows.cbegin(), rows.cend(), readsEveryPage);
+    return std::any_of(rows.cbegin(), rows.cend(), rowReadsEveryPage);
 }
 
 bool Permissions::seesBlindedOnNewPage(bool keysKnown, quint64 pid, unsigned site, unsigned visit, unsigned plate) const

@@ -100,6 +100,9 @@ public:
     // visit and plate, sees pages of every level (0 to 7) and the masked
     // and hidden fields.
     bool readsWholeStudy() const;
+    // The same but for the masked and hidden fields: the user reads every
+    // page of the study.
+    bool readsEveryPage() const;
     // True when the first role, which governs every page then, sees every
     // internal query.
     bool seesEveryQuery() const { return !rows.isEmpty() && rows.first().internalQc == 2; }

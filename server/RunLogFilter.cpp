@@ -602,6 +602,9 @@ public:
 
     void document();
     bool changed = false;
+    // The summary's counts were written from the records that passed, and
+    // differ from what it read (or it read counts the records cannot give).
+    bool recounted = false;
     bool abandoned = false;
     bool refused = false;
 
@@ -675,13 +678,17 @@ private:
     void run();
     void stamp(Tag tag);
     void summary();
+    void writeSummary();
+    void count(Tag tag, int place);
     void record();
     void state();
     void field(const Judged &record);
     void check(const Judged &record);
     void entry(Tag tag, const Judged &record);
     void entryText(Entry &e, Tag tag);
-    void message(const Judged &record);
+    // ofCheck: a message of an edit check (in its E), which the summary
+    // counts.
+    void message(const Judged &record, bool ofCheck = false);
     bool messageShown(const QString &text, const Judged &record) const;
 
     QXmlStreamReader &xr;
@@ -694,6 +701,24 @@ private:
     bool recordComment = false;
     RunLogKeys commentKeys;
     QString commentTime;
+
+    // The summary as read (its elements NSM to NODRF by their place from
+    // NSM), written after the records from what they show.
+    static constexpr std::size_t summaryParts = std::size_t(Tag::NODRF) - std::size_t(Tag::NSM) + 1;
+    struct Summary
+    {
+        bool read = false;
+        Text seconds;
+        std::array<bool, summaryParts> present {};
+        std::array<Values, summaryParts> values;
+    };
+    Summary summaryRead;
+    // The counts of the records written, by summary element and the place
+    // of the count among its attributes; those of the record being written
+    // join them once it is kept whole.
+    using Tally = std::array<std::array<qint64, 4>, summaryParts>;
+    Tally counted {};
+    Tally pending {};
 };
 
 // Reads to the end of the element it stands in, calling child at the start
@@ -920,6 +945,9 @@ void LogWriter::root()
             recordComment = false;
             changed = true;
         }
+        // The summary ends the log, and is written there.
+        if (summaryRead.read && (token == QXmlStreamReader::Comment || token == QXmlStreamReader::StartElement))
+            changed = true;
         switch (token) {
         case QXmlStreamReader::StartElement:
             switch (tagHere(xr)) {
@@ -978,6 +1006,7 @@ void LogWriter::root()
     }
     if (recordComment)
         changed = true;
+    writeSummary();
     w.endElement(nameOf(Tag::BATCHLOG));
     w.raw(u"\n");
 }
@@ -1030,27 +1059,89 @@ void LogWriter::stamp(Tag tag)
     w.endElement(nameOf(tag));
 }
 
+// The summary is read here and written after the records (writeSummary),
+// each element once, in the runner's order.
 void LogWriter::summary()
 {
-    start(Tag::SUMMARY, noAttributes);
-    children([this](Tag tag) {
-        if (tag == Tag::NSEC) {
-            textElement(tag);
-        } else if (tag >= Tag::NSM && tag <= Tag::NODRF) {
-            start(tag, specsOf(tag));
-            w.endElement(nameOf(tag));
+    if (summaryRead.read) {
+        drop();
+        return;
+    }
+    summaryRead.read = true;
+    Values none;
+    readAttributes(noAttributes, none);
+    Tag last = Tag::Unknown;
+    children([&](Tag tag) {
+        const std::size_t place = std::size_t(tag) - std::size_t(Tag::NSM);
+        if (tag == Tag::NSEC && !summaryRead.seconds.present) {
+            readAttributes(noAttributes, none);
+            summaryRead.seconds.present = true;
+            summaryRead.seconds.text = textOf(summaryRead.seconds.clean);
+        } else if (tag >= Tag::NSM && tag <= Tag::NODRF && !summaryRead.present[place]) {
+            summaryRead.present[place] = true;
+            readAttributes(specsOf(tag), summaryRead.values[place]);
             noContent();
         } else {
             drop();
+            return;
         }
+        if (tag < last)
+            changed = true;
+        last = tag;
     });
+}
+
+// The summary as the records written show it. Its apply flags (what the
+// batch let the run write) and the run's time go as read; each count of
+// entries and check messages is counted from the records written, so it
+// leaves out what they leave out; the records selected (NR) and the keys
+// written to the output retrieval file (NODRF) count pages no record shows,
+// and go without their counts to a reader who may not read every page.
+void LogWriter::writeSummary()
+{
+    if (!summaryRead.read || stopped())
+        return;
+    w.startElement(nameOf(Tag::SUMMARY));
+    writeText(Tag::NSEC, summaryRead.seconds);
+    for (std::size_t place = 0; place < summaryParts; ++place) {
+        if (!summaryRead.present[place])
+            continue;
+        const Tag tag = Tag(std::size_t(Tag::NSM) + place);
+        const Specs &specs = specsOf(tag);
+        const Values &read = summaryRead.values[place];
+        w.startElement(nameOf(tag));
+        int at = 0;
+        for (const AttributeSpec &spec : specs) {
+            const Values::Value &v = read.values[at];
+            if ((tag == Tag::NR || tag == Tag::NODRF) && !judge.readsEveryPage) {
+                recounted = recounted || v.present;
+            } else if (tag == Tag::NR || tag == Tag::NODRF || spec.name == latin("apply")) {
+                if (v.present)
+                    w.attribute(spec.name, v.number);
+            } else {
+                const qint64 n = counted[place][at];
+                w.attribute(spec.name, n);
+                recounted = recounted || !v.present || v.number != n;
+            }
+            ++at;
+        }
+        w.endElement(nameOf(tag));
+    }
     w.endElement(nameOf(Tag::SUMMARY));
+}
+
+// One more of the record being written, for the summary element and the
+// place of the count among its attributes.
+void LogWriter::count(Tag tag, int place)
+{
+    ++pending[std::size_t(tag) - std::size_t(Tag::NSM)][place];
 }
 
 void LogWriter::record()
 {
     const bool commented = recordComment;
     recordComment = false;
+    pending = Tally {};
     Values none;
     readAttributes(noAttributes, none);
     const XmlOut::Mark start = w.mark();
@@ -1165,6 +1256,11 @@ void LogWriter::record()
     if (!verdicts && verdict == Verdicts::Shown && !levelsSeen(judge, r.row, stored, logged))
         keysOnly();
     w.endElement(nameOf(Tag::R));
+    // A record that went as its keys counts nothing.
+    if (verdict == Verdicts::Shown)
+        for (std::size_t place = 0; place < summaryParts; ++place)
+            for (std::size_t at = 0; at < pending[place].size(); ++at)
+                counted[place][at] += pending[place][at];
 }
 
 void LogWriter::state()
@@ -1203,7 +1299,7 @@ void LogWriter::check(const Judged &record)
             entry(tag, record);
             break;
         case Tag::M:
-            message(record);
+            message(record, true);
             break;
         default:
             drop();
@@ -1286,6 +1382,21 @@ void LogWriter::entry(Tag tag, const Judged &record)
         return;
     }
     const bool blank = tag == Tag::D && judge.blinded(record.keys, record.row, e.field);
+    // What the entry counts in the summary: a stored value as stored (1),
+    // refused or lost with its record (0) or stored altered (2); a query's
+    // change as done or not (0); a reason counts nothing.
+    const Values::Value &c = values.of(specs, latin("c"));
+    const qint64 outcome = c.present ? c.number : -1;
+    const Tag kind = tag == Tag::D ? Tag::ND
+        : tag == Tag::Q            ? Tag::NQ
+        : tag == Tag::EQ           ? Tag::NEQ
+        : tag == Tag::MQ           ? Tag::NMQ
+        : tag == Tag::MX           ? Tag::NMX
+                                   : Tag::Unknown;
+    if (kind == Tag::ND && outcome >= 0 && outcome <= 2)
+        count(kind, outcome == 1 ? 1 : outcome == 0 ? 2 : 3);
+    else if (kind != Tag::Unknown && kind != Tag::ND && outcome >= 0)
+        count(kind, outcome == 0 ? 2 : 1);
     w.startElement(nameOf(tag));
     writeAttributes(specs, values);
     if (onField) {
@@ -1305,7 +1416,7 @@ void LogWriter::entry(Tag tag, const Judged &record)
     w.endElement(nameOf(tag));
 }
 
-void LogWriter::message(const Judged &record)
+void LogWriter::message(const Judged &record, bool ofCheck)
 {
     Values values;
     readAttributes(messageAttributes, values);
@@ -1315,10 +1426,15 @@ void LogWriter::message(const Judged &record)
         changed = true;
         return;
     }
+    // A message of an operation (with a severity) is a CDATA section; a
+    // check's counts among them (NSM), any other it raised among its
+    // messages (NM).
+    const bool operation = values.of(messageAttributes, latin("sv")).present;
+    if (ofCheck)
+        count(operation ? Tag::NSM : Tag::NM, operation ? 0 : 1);
     w.startElement(nameOf(Tag::M));
     writeAttributes(messageAttributes, values);
-    // A message of an operation (with a severity) is a CDATA section.
-    w.text(text, values.of(messageAttributes, latin("sv")).present);
+    w.text(text, operation);
     w.endElement(nameOf(Tag::M));
 }
 
@@ -1379,6 +1495,7 @@ RunLogReading filterRunLog(const QByteArray &log, const RunLogJudge &judge, QByt
     if (writer.refused)
         return RunLogReading::Refused;
     bool changed = writer.changed;
+    bool recounted = writer.recounted;
     if (writer.abandoned) {
         Verdicts verdicts;
         {
@@ -1392,9 +1509,10 @@ RunLogReading filterRunLog(const QByteArray &log, const RunLogJudge &judge, QByt
         if (judged.refused)
             return RunLogReading::Refused;
         changed = judged.changed;
+        recounted = judged.recounted;
     }
-    if (!changed)
+    if (!changed && !recounted)
         return RunLogReading::AsStored;
     out = text.toUtf8();
-    return RunLogReading::Written;
+    return changed ? RunLogReading::Written : RunLogReading::Recounted;
 }

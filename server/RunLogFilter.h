@@ -38,6 +38,9 @@ struct RunLogJudge
     // Whether the row sees a query of the usage (2: internal) and status
     // (-1: none given).
     std::function<bool(const PermRow *, int usage, int status)> seesQuery;
+    // The reader reads every page of the study: the log's counts of pages
+    // (the records selected, the keys kept) tell it of none it may not read.
+    bool readsEveryPage = false;
 };
 
 enum class RunLogReading {
@@ -46,7 +49,11 @@ enum class RunLogReading {
     Refused,
     // Everything in it was understood and passes: the stored log goes.
     AsStored,
-    // The reply is the document written from what passed.
+    // Every record and all else passes as read, but for the summary's
+    // counts, written from the records: the reply is the document written.
+    Recounted,
+    // The reply is the document written from what passed, something of the
+    // log kept from the reader or not understood.
     Written,
 };
 
@@ -67,7 +74,11 @@ enum class RunLogReading {
 //   runner's forms that quote none, where a field the log does not name is
 //   one the reader may not see; a message outside any record;
 // - elements, attributes, texts, comments and instructions the runner does
-//   not write where they stand, or not in its forms.
+//   not write where they stand, or not in its forms;
+// - of the summary, written after the records, every count but of what the
+//   records written show: its counts of entries and check messages are
+//   counted from them, those of the records selected and the keys written
+//   to the output retrieval file left out but for a reader of every page.
 // A record's keys are known before any of its parts is judged, wherever its
 // K stands in it. The time and memory it takes grow in line with the log.
 RunLogReading filterRunLog(const QByteArray &log, const RunLogJudge &judge, QByteArray &out);

@@ -1227,12 +1227,12 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
 // (the governing row's sites, plates and levels, the stored page's level,
 // its blinded fields and internal queries), or nothing when the log cannot
 // be read as one.
-bool ServiceCommands::readableRunLog(
+RunLogReading ServiceCommands::readableRunLog(
     const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out)
 {
     if (perms.readsWholeStudy() && perms.seesEveryQuery()) {
         out = log;
-        return true;
+        return RunLogReading::AsStored;
     }
     Store &store = server.store();
     RunLogJudge judge;
@@ -1264,16 +1264,31 @@ bool ServiceCommands::readableRunLog(
     };
     judge.seesQuery
         = [](const PermRow *row, int usage, int status) { return Permissions::seesQuery(*row, status, usage); };
-    switch (filterRunLog(log, judge, out)) {
-    case RunLogReading::Refused:
-        return false;
-    case RunLogReading::AsStored:
+    judge.readsEveryPage = perms.readsEveryPage();
+    const RunLogReading reading = filterRunLog(log, judge, out);
+    if (reading == RunLogReading::AsStored)
         out = log;
+    return reading;
+}
+
+// A run log holds what its runs met at every site, level and query: a
+// batch run that keeps its history merges into the log as its user read
+// it and stores the whole back, so a writer short of a right would drop
+// every record it was never given. A stored log is written over, renamed
+// or deleted only by a user who reads it as stored, judged as getfile
+// judges it, but for the counts of its summary: they describe the run that
+// wrote it alone, and every run writes its own. A name no log has yet is
+// free to every writer.
+bool ServiceCommands::mayReplaceRunLog(const QString &path)
+{
+    if (!QFileInfo::exists(path))
         return true;
-    case RunLogReading::Written:
-        return true;
-    }
-    return false;
+    QByteArray stored;
+    if (!readFile(path, stored))
+        return false;
+    QByteArray shown;
+    const RunLogReading reading = readableRunLog(stored, session.perms, *current, shown);
+    return reading == RunLogReading::AsStored || reading == RunLogReading::Recounted;
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)
@@ -1331,7 +1346,7 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
         body = filterOutputRows(body, RowsForm::Retrieval, outputJudge(perms, *server.study(study)));
     if (type == QLatin1String("batchlog")) {
         QByteArray shown;
-        if (!readableRunLog(body, perms, *server.study(study), shown))
+        if (readableRunLog(body, perms, *server.study(study), shown) == RunLogReading::Refused)
             return HttpReply::make(
                 kind, 403, "You do not have permission to read this run log: it is not readable by record");
         body = shown;
@@ -1448,6 +1463,9 @@ HttpReply ServiceCommands::putFile(const HttpRequest &req)
         return HttpReply::make(kind, 404, "Bad file name");
     if (!mayWriteType(type, session.perms))
         return HttpReply::make(kind, 403, "You do not have permission to change files of this type");
+    if (type == QLatin1String("batchlog") && !mayReplaceRunLog(folder + QLatin1Char('/') + name))
+        return HttpReply::make(
+            kind, 403, "The stored log holds records you may not read: write the run to a log of its own");
     if (!DurableFile::write(folder + QLatin1Char('/') + name, req.body))
         return HttpReply::make(kind, 500, "The file could not be stored");
     return HttpReply::make(kind);
@@ -1479,6 +1497,10 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
             return HttpReply::make(kind, 404, "No such file: " + from.toUtf8());
         if (rename && QFileInfo::exists(folder + QLatin1Char('/') + to))
             return HttpReply::make(kind, 409, "A file of the new name exists: " + to.toUtf8());
+        if (type == QLatin1String("batchlog") && !mayReplaceRunLog(folder + QLatin1Char('/') + from))
+            return HttpReply::make(kind, 403,
+                "The log " + from.toUtf8() + " holds records you may not read: it is "
+                    + (rename ? "not renamed" : "not deleted"));
         work.append({ from, to });
     }
     for (const auto &w : work) {

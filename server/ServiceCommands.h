@@ -14,6 +14,7 @@ class StudyFolder;
 class Permissions;
 struct Session;
 struct PermRow;
+enum class RunLogReading;
 
 // The commands beyond records and study loads: saved lists and their locks,
 // data locks, reports, listings and counts, images, mail and PDFs, server
@@ -64,9 +65,13 @@ private:
     // with the rights given, in the study given (a server file of another
     // study is read with the user's rights there).
     bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
-    // A batch run log as the user may read it (see the definition); false
-    // when it goes to the user not at all.
-    bool readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
+    // A batch run log as the user may read it (see the definition), out
+    // the reply but when it goes to the user not at all (Refused).
+    RunLogReading readableRunLog(
+        const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
+    // Whether the session may write over, rename or delete the run log at
+    // the path (see the definition).
+    bool mayReplaceRunLog(const QString &path);
     // The judge of an output's rows for a reader of these rights in the
     // study given (see OutputJudge).
     OutputJudge outputJudge(const Permissions &perms, const StudyFolder &st) const;

@@ -439,6 +439,8 @@ bool DEdavor::runBatchList()
     }
     int total = 0;
     bool failed = false;
+    // The files the study server refused or never got, each with its cause.
+    QStringList unsaved;
     for (Batch *b : std::as_const(toRun)) {
         BatchActionLog *log = b->action ? b->action->log : nullptr;
         BatchActionOdrf *odrf = b->action ? b->action->odrf : nullptr;
@@ -466,14 +468,16 @@ bool DEdavor::runBatchList()
         }
         if (log && log->folder == serverPrefix && !log->shortName.isEmpty()
             && !reqPutBatchLogFile(log->shortName, log->logText.toUtf8())) {
-            logCmdMsg("Warning: unable to save XML outout to '%s'.\n", qPrintable(log->shortName));
-            failed = true;
+            unsaved << tr("Unable to save batch log '%1' to study server: %2").arg(log->shortName, errMesg);
+            logCmdMsg("Warning: %s\n", qPrintable(unsaved.last()));
         }
         if (odrf && odrf->folder == serverPrefix && batchLog && batchLog->nodrfOk > 0) {
             QByteArray keys;
-            if (!odrf->loadTmpOdrf(keys) || !reqPutOdrf(odrf->shortName, keys)) {
-                logCmdMsg("Warning: unable to save ODRF to '%s'.\n", qPrintable(odrf->shortName));
-                failed = true;
+            const bool read = odrf->loadTmpOdrf(keys);
+            if (!read || !reqPutOdrf(odrf->shortName, keys)) {
+                unsaved << tr("Unable to save output DRF '%1' to study server: %2")
+                               .arg(odrf->shortName, read ? errMesg : tr("the run's copy could not be read"));
+                logCmdMsg("Warning: %s\n", qPrintable(unsaved.last()));
             }
         }
         if (htmlOutput && log) {
@@ -505,5 +509,9 @@ bool DEdavor::runBatchList()
         batchLog = nullptr;
     }
     endTrace();
-    return total >= 0 && !failed;
+    // The run's answer names every file the server did not take, whatever
+    // later steps of the run said.
+    if (!unsaved.isEmpty())
+        errMesg = unsaved.join(QLatin1Char('\n'));
+    return total >= 0 && !failed && unsaved.isEmpty();
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "batch/BatchAction.h"
+#include "batch/BatchEntries.h"
 #include "batch/BatchHist.h"
 #include "batch/BatchList.h"
 #include "batch/DEdavor.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -70,6 +72,22 @@ const QByteArray controlFile = "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.
                                "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
                                "  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
 
+// The same checks run by a user who stores nothing, logging everything with
+// its history: onto the monitor's log, and to a log of its own.
+const QByteArray siteControlFile = "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n"
+                                   " <BATCH name=\"onto\">\n  <ACTION>\n"
+                                   "   <LOG which=\"data msg qc\" when=\"all\" file=\"readback.log\" share=\"no\" "
+                                   "mode=\"write\" history=\"yes\"/>\n"
+                                   "  </ACTION>\n  <CRITERIA>\n   <VISIT include=\"1\"/>\n   <PLATE include=\"2\"/>\n"
+                                   "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
+                                   "  </CRITERIA>\n </BATCH>\n"
+                                   " <BATCH name=\"own\">\n  <ACTION>\n"
+                                   "   <LOG which=\"data msg qc\" when=\"all\" file=\"siteown.log\" share=\"no\" "
+                                   "mode=\"write\" history=\"yes\"/>\n"
+                                   "  </ACTION>\n  <CRITERIA>\n   <VISIT include=\"1\"/>\n   <PLATE include=\"2\"/>\n"
+                                   "   <EDIT>check_visit_date</EDIT>\n   <EDIT>check_sysbp</EDIT>\n"
+                                   "  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
+
 // The records of the log (from "<R>" to "</R>"), in their order.
 QList<QByteArray> records(const QByteArray &log)
 {
@@ -81,6 +99,48 @@ QList<QByteArray> records(const QByteArray &log)
         out.append(log.mid(from, to + 4 - from));
     }
     return out;
+}
+
+// The counts of a summary that the records of the log show (the entries
+// of its checks by outcome, their messages), as the runner's own reader
+// holds a summary; the records selected and the keys kept none.
+BatchSum countedFrom(const QByteArray &log)
+{
+    BatchSum s;
+    QXmlStreamReader xr(log);
+    QStringList open;
+    while (!xr.atEnd()) {
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            open.removeLast();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xr.name().toString();
+        const bool ofCheck = !open.isEmpty() && open.constLast() == QLatin1String("E");
+        open.append(name);
+        const int c = xr.attributes().value(QLatin1String("c")).toInt();
+        if (!ofCheck)
+            continue;
+        if (name == QLatin1String("D"))
+            ++(c == 1 ? s.ndOk : c == 2 ? s.ndTrunc : s.ndNotOk);
+        else if (name == QLatin1String("Q"))
+            ++(c != 0 ? s.nqOk : s.nqNotOk);
+        else if (name == QLatin1String("EQ"))
+            ++(c != 0 ? s.neqOk : s.neqNotOk);
+        else if (name == QLatin1String("MQ"))
+            ++(c != 0 ? s.nmqOk : s.nmqNotOk);
+        else if (name == QLatin1String("MX"))
+            ++(c != 0 ? s.nmxOk : s.nmxNotOk);
+        else if (name == QLatin1String("M"))
+            ++(xr.attributes().hasAttribute(QLatin1String("sv")) ? s.nsmOk : s.nmOk);
+    }
+    return s;
+}
+
+QList<int> countsOf(const BatchSum &s)
+{
+    return { s.nsmOk, s.nrOk, s.ndOk, s.ndNotOk, s.ndTrunc, s.nqOk, s.nqNotOk, s.neqOk, s.neqNotOk, s.nmqOk, s.nmqNotOk,
+        s.nmxOk, s.nmxNotOk, s.nmOk, s.nodrf };
 }
 
 // A record of the first site as the site user reads it, as the tree the
@@ -235,6 +295,87 @@ private slots:
         QVERIFY(fromStore.read(dir.filePath(QStringLiteral("stored.log"))));
         QCOMPARE(fromReply.multipleQcActive, fromStore.multipleQcActive);
         QVERIFY(!fromReply.records.isEmpty() && fromReply.records.size() < fromStore.records.size());
+        // Its summary counts what its records show, as that reader reads
+        // it: the second site's values, queries and messages, which the
+        // stored records hold, are not; the records selected and the keys
+        // kept go without their counts. The run's time and what it applied
+        // stand.
+        QVERIFY2(shown.contains("<NR/>") && shown.contains("<NODRF/>"), shown);
+        QCOMPARE(countsOf(fromReply.sum), countsOf(countedFrom(shown)));
+        const BatchSum storedRecords = countedFrom(log);
+        QVERIFY(fromStore.sum.nrOk > 0 && storedRecords.ndOk > fromReply.sum.ndOk);
+        QVERIFY(storedRecords.nmqOk > fromReply.sum.nmqOk && storedRecords.nmxOk > fromReply.sum.nmxOk);
+        QCOMPARE(fromReply.sum.ndApply, fromStore.sum.ndApply);
+        QCOMPARE(fromReply.sum.nsec, fromStore.sum.nsec);
+    }
+
+    // The site user's history-keeping run onto the monitor's log (which
+    // holds the second site's record and values it may not see) merges
+    // into the log as it read it: the server refuses to store that, and
+    // the run says its log was not saved, with the server's cause; the
+    // stored log stays as the monitor's runs left it. A run of the same
+    // checks to a log of its own then stores what the runner wrote, and the
+    // site user reads it back by record.
+    void aRunOntoALogTheUserMayNotReadWholeIsNotSaved()
+    {
+        const QString monitorLog = studyFile(QStringLiteral("files/batchlog/readback.log"));
+        const QByteArray before = readFile(monitorLog);
+        QVERIFY2(before.contains("<K i=\"2001\" v=\"1\" p=\"2\"/>"), "the monitor's runs come first");
+        QVERIFY(writeFile(studyFile(QStringLiteral("files/batchctl/siteback.ctl")), siteControlFile));
+        DemoSession siteSession;
+        QVERIFY(siteSession.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+
+        auto onto = batchtest::unattendedRunner(*siteSession.study);
+        QVERIFY(onto);
+        QVERIFY(onto->setBatchOpt(QStringLiteral("siteback.ctl"), QStringLiteral("onto"), QString(), QString()));
+        QVERIFY(!onto->runBatchList());
+        const QString why = onto->getErrMesg();
+        QVERIFY2(why.contains(QLatin1String("Unable to save batch log 'readback.log' to study server: The stored log "
+                                            "holds records you may not read: write the run to a log of its own")),
+            qPrintable(why));
+        // The run itself went on: its log in memory holds its merge.
+        const BatchActionLog *merged = onto->controlList()->getBatch(QStringLiteral("onto"))->action->log;
+        QVERIFY(merged->logText.text().contains(QLatin1String("<HN fd=\"3\" cur=\"1\">")));
+        QCOMPARE(readFile(monitorLog), before);
+        // One unattended runner at a time holds the study's checks.
+        onto.reset();
+
+        auto own = batchtest::unattendedRunner(*siteSession.study);
+        QVERIFY(own);
+        QVERIFY(own->setBatchOpt(QStringLiteral("siteback.ctl"), QStringLiteral("own"), QString(), QString()));
+        QVERIFY2(own->runBatchList(), qPrintable(own->getErrMesg()));
+        const QByteArray written
+            = own->controlList()->getBatch(QStringLiteral("own"))->action->log->logText.text().toUtf8();
+        const QByteArray saved = readFile(studyFile(QStringLiteral("files/batchlog/siteown.log")));
+        QCOMPARE(saved, written);
+        QVERIFY2(saved.contains("<!--Begin record (1001,1,2)") && saved.contains("<!--Begin record (1002,1,2)"), saved);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(site);
+        const ost::VxReply read = site->get("/DEdid?cmd=getfile&type=batchlog&name=siteown.log");
+        QCOMPARE(read.status, 200);
+        QList<QByteArray> expected;
+        for (const QByteArray &r : records(saved))
+            expected.append(asShown(r));
+        QList<QByteArray> shownRecords;
+        for (const QByteArray &r : records(read.body))
+            shownRecords.append(ost::runLogTree(r));
+        QCOMPARE(shownRecords, expected);
+        QCOMPARE(readFile(monitorLog), before);
+
+        // The site user's client shows the monitor's log as the server
+        // writes it for that user: the study's stylesheet makes it HTML with
+        // the counts it gives, and none of the counts it leaves out.
+        BatchActionLog view;
+        const ost::VxReply theirs = site->get("/DEdid?cmd=getfile&type=batchlog&name=readback.log");
+        QCOMPARE(theirs.status, 200);
+        view.logText = QString::fromUtf8(theirs.body);
+        QVERIFY2(own->xml2html(&view), qPrintable(own->getErrMesg()));
+        const BatchSum counts = countedFrom(theirs.body);
+        QVERIFY2(view.htmlText.contains(QStringLiteral("queries written: %1").arg(counts.nqOk))
+                && view.htmlText.contains(QStringLiteral("data changes written: %1").arg(counts.ndOk)),
+            qPrintable(view.htmlText));
+        QVERIFY(
+            !view.htmlText.contains(QLatin1String("Records:")) && !view.htmlText.contains(QLatin1String("keys kept")));
     }
 };
 

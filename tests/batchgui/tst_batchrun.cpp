@@ -9,6 +9,8 @@
 #include "batch/BatchList.h"
 #include "batch/DEdavor.h"
 #include "batch/gui/BatchEditForm.h"
+#include "batch/gui/BatchFile.h"
+#include "batch/gui/BatchTree.h"
 #include "batch/gui/BatchWidget.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EcSchema.h"
@@ -277,7 +279,8 @@ private slots:
         });
         QVERIFY(page->runBatchList(false, QString()));
         BatchActionLog *ae = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
-        QVERIFY2(ae->logText.text().contains(QLatin1String("terminated by user action")), qPrintable(ae->logText.text()));
+        QVERIFY2(
+            ae->logText.text().contains(QLatin1String("terminated by user action")), qPrintable(ae->logText.text()));
         // The cancelled batch's log still reaches the server; vitals never starts.
         QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), ae->logText.text());
         QCOMPARE(page->curBatch.data(), batchNamed(*page, QStringLiteral("ae_defaults")));
@@ -299,7 +302,8 @@ private slots:
         QVERIFY(page->runBatchList(false, QString()));
         QVERIFY(stillShown);
         QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
-                    ->action->log->logText.text().contains(QLatin1String("terminated by user action")));
+                    ->action->log->logText.text()
+                    .contains(QLatin1String("terminated by user action")));
         QTRY_VERIFY(!page->isVisible());
         QVERIFY(lockable(aeHeadache));
         QVERIFY(lockable(aeNausea));
@@ -337,17 +341,36 @@ private slots:
         QVERIFY(lockable(aeHeadache));
     }
 
+    // The run's log stays in the page, and the page's list of the study
+    // server's logs keeps what the server holds: the unsaved run is not
+    // listed as the log's last. The next run that reaches the server is.
     void aFailedLogUploadIsReportedAndTheLogKept()
     {
         auto page = openNightly();
+        page->slotOpenServerLogs({ QStringLiteral("nightly.ctl|ae_defaults.xml|2026/12/17 02:00:00|monitor") });
+        BatchActionLog *listed = nullptr;
+        for (int i = 0; i < page->batchTree->topLevelItemCount() && !listed; ++i)
+            if (BatchFile *file = static_cast<BatchTreeItem *>(page->batchTree->topLevelItem(i))->getBatchFile())
+                listed = file->findLog(QStringLiteral("VX:ae_defaults.xml"));
+        QVERIFY2(listed, "the server's log is listed");
         QVERIFY(server.faultStatus(QStringLiteral("putfile"), 500, QStringLiteral("disk <b>full</b>")));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
         QVERIFY(page->runBatchList(false, QString()));
         QVERIFY2(ModalSeam::lastText().contains(QLatin1String(
                      "Unable to save batch log 'ae_defaults.xml' to study server: disk &lt;b&gt;full&lt;/b&gt;")),
             qPrintable(ModalSeam::lastText()));
-        QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
-                    ->action->log->logText.text().contains(QLatin1String("<BATCHLOG")));
+        const BatchActionLog *run = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
+        QVERIFY(run->logText.text().contains(QLatin1String("<BATCHLOG")));
+        QVERIFY(listed->logText.isEmpty());
+        QCOMPARE(listed->runDateTime, QStringLiteral("2026/12/17 02:00:00"));
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(page->runBatchList(false, QString()));
+        const BatchActionLog *again = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
+        QVERIFY(again->logText.text().contains(QLatin1String("<BATCHLOG")));
+        QCOMPARE(listed->logText.text(), again->logText.text());
+        QCOMPARE(listed->runDateTime, again->runDateTime);
+        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), again->logText.text());
     }
 
     void theLogSavesAsPdfAndExportsAsHtml()
@@ -439,7 +462,8 @@ private slots:
         BatchActionLog *vitals = batchNamed(*page, QStringLiteral("vitals"))->action->log;
         QVERIFY(vitals->logText.isEmpty());
         page->loadLogCk->setChecked(true);
-        QVERIFY2(vitals->logText.text().contains(QLatin1String("<BATCHLOG")), qPrintable(vitals->logText.text().left(100)));
+        QVERIFY2(
+            vitals->logText.text().contains(QLatin1String("<BATCHLOG")), qPrintable(vitals->logText.text().left(100)));
         QVERIFY(QFile::exists(vitals->tmpLogFile));
         QVERIFY(!page->loadBatchActionLog(nullptr));
 
@@ -519,7 +543,8 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("Unable to save batch log 'ae_defaults.xml' to study server")),
             qPrintable(text));
         QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
-                    ->action->log->logText.text().contains(QLatin1String("batch process was stopped at this record")));
+                    ->action->log->logText.text()
+                    .contains(QLatin1String("batch process was stopped at this record")));
         QVERIFY(!page->isRunning());
         QVERIFY(!server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"));
         QVERIFY(lockable(aeHeadache));

@@ -364,7 +364,7 @@ private slots:
                                  "<D fr=\"1\" c=\"1\"><V n=\"VISDATE\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
                                  "</E></V>\n"
                                  " </R>\n"
-                                 " <SUMMARY><NR ok=\"2\"/></SUMMARY>\n"
+                                 " <SUMMARY><NR/></SUMMARY>\n"
                                  "</BATCHLOG>\n";
         const QByteArray entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE BATCHLOG [\n<!ENTITY w \"72.5\">\n]>\n"
                                     "<BATCHLOG><R><K i=\"2001\" v=\"1\" p=\"2\"/>"

@@ -24,11 +24,25 @@ const QByteArray logHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "]>\n";
 
 // A run log of the vitals batch holding the records given, with the head
-// the batch runner writes.
-QByteArray runLog(const QByteArray &records)
+// the batch runner writes and the summary given.
+QByteArray runLog(const QByteArray &records, const QByteArray &summary = "<NR ok=\"1\"/>")
 {
-    return logHead + "<BATCHLOG version=\"1.0\" n=\"vitals\">\n <USER>monitor</USER>\n" + records
-        + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
+    return logHead + "<BATCHLOG version=\"1.0\" n=\"vitals\">\n <USER>monitor</USER>\n" + records + " <SUMMARY>"
+        + summary + "</SUMMARY>\n</BATCHLOG>\n";
+}
+
+// The same as a reader who may not read every page reads it: the count of
+// the records the run selected left out.
+QByteArray shownLog(const QByteArray &records)
+{
+    return runLog(records, "<NR/>");
+}
+
+// The demo's nightly log as a reader who may not read every page reads
+// it: without the counts of the records selected and the keys kept.
+QByteArray withoutPageCounts(QByteArray log)
+{
+    return log.replace("<NR ok=\"4\"/>", "<NR/>").replace("<NODRF ok=\"0\"/>", "<NODRF/>");
 }
 
 // A stored value of the field, as a check of the field logs it.
@@ -75,6 +89,20 @@ class VxServerRunLogTree : public VxServerSeedTest
     {
         return reader.get("/DEdid?cmd=getfile&type=batchlog&name=" + name);
     }
+    // Stores the log as the writer's batch run does.
+    static VxReply write(ost::VxHttpClient &writer, const QByteArray &name, const QByteArray &log)
+    {
+        return writer.post("/DEdid?cmd=putfile&type=batchlog&name=" + name + "&compressed", qCompress(log));
+    }
+    QByteArray storedLog(const QByteArray &name) const
+    {
+        return dataFile(*server, QStringLiteral("studies/254/files/batchlog/") + QString::fromUtf8(name));
+    }
+    bool logExists(const QByteArray &name) const
+    {
+        return QFile::exists(
+            server->dataDir() + QStringLiteral("/studies/254/files/batchlog/") + QString::fromUtf8(name));
+    }
     // A session of the login with the batch tool.
     std::unique_ptr<ost::VxHttpClient> batchReader(const QString &login)
     {
@@ -107,13 +135,14 @@ private slots:
               "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"0\" c=\"1\">"
               "<K i=\"1001\" v=\"3\" p=\"2\"><QR>Week 3 missing</QR><NT/></K></MQ>"
               "</E></V>\n </R>\n");
-        const QByteArray shown = runLog(" <R>" + keys1001 + stored("WEIGHT", "<V n=\"WEIGHT\"/><O></O><N></N>") + visit
-            + "</R>\n"
-              " <R><K i=\"1001\" v=\"2\" p=\"2\"/>"
-              "  <V n=\"SYSBP\"><E w=\"fx\" n=\"pages\">"
-              "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"0\" c=\"1\">"
-              "<K i=\"1001\" v=\"3\" p=\"2\"><QR>Week 3 missing</QR><NT/></K></MQ>"
-              "</E></V></R>\n");
+        const QByteArray shown
+            = shownLog(" <R>" + keys1001 + stored("WEIGHT", "<V n=\"WEIGHT\"/><O></O><N></N>") + visit
+                + "</R>\n"
+                  " <R><K i=\"1001\" v=\"2\" p=\"2\"/>"
+                  "  <V n=\"SYSBP\"><E w=\"fx\" n=\"pages\">"
+                  "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"0\" c=\"1\">"
+                  "<K i=\"1001\" v=\"3\" p=\"2\"><QR>Week 3 missing</QR><NT/></K></MQ>"
+                  "</E></V></R>\n");
         QVERIFY(put("late.log", log));
         auto site = batchReader(siteuser);
         QVERIFY(site);
@@ -189,7 +218,7 @@ private slots:
                                .arg(QLatin1String(c.name), QString::number(reply.status), QString(reply.body))));
             QVERIFY2(!reply.body.contains("73.5"), c.name);
             if (!c.shown.isEmpty())
-                QVERIFY2(ost::runLogTree(reply.body) == ost::runLogTree(runLog(c.shown)),
+                QVERIFY2(ost::runLogTree(reply.body) == ost::runLogTree(shownLog(c.shown)),
                     qPrintable(QLatin1String(c.name) + QLatin1Char('\n') + reply.body));
             QVERIFY2(read(*mon, name).body == log, c.name);
         }
@@ -236,7 +265,7 @@ private slots:
               " <R><K i=\"1001\" v=\"0\" p=\"1\"/><A s=\"1\" l=\"1\" im=\"2645R0001001\"/>"
             + checked("INITIALS", "<M fr=\"1\" t=\"w\">Initials ABC differ from the screening log</M>")
             + "</R>\n <M fr=\"1\" t=\"m\">Weight 72.55 kg at 1001</M>\n");
-        const QByteArray shown = runLog(" <!--Begin record (1001,1,2) at 2:0:0.0-->\n <R>" + keys1001
+        const QByteArray shown = shownLog(" <!--Begin record (1001,1,2) at 2:0:0.0-->\n <R>" + keys1001
             + "<A s=\"2\" l=\"1\" im=\"2645R0001002\"/>"
             + checked("WEIGHT",
                 "<D fr=\"1\" c=\"2\"><V n=\"Weight\"/><O></O><N></N></D>"
@@ -288,7 +317,7 @@ private slots:
                 "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"0\" c=\"1\"><K i=\"1002\" v=\"0\" p=\"1\">"
                 "<QR>Enrolment of 1002 at level four missing</QR><NT/></K></MQ>")
             + "</R>\n");
-        const QByteArray shown = runLog(" <R>" + levelFour + "</R>\n <R>" + levelFour
+        const QByteArray shown = shownLog(" <R>" + levelFour + "</R>\n <R>" + levelFour
             + "</R>\n <R><K i=\"1001\" v=\"0\" p=\"1\"/></R>\n"
               " <R><K i=\"1001\" v=\"0\" p=\"1\"/><A s=\"1\" l=\"1\" im=\"2645R0001001\"/>"
             + checked("INITIALS", "<D fr=\"1\" c=\"1\"><V n=\"Initials\"/><O>ABC</O><N>ABD</N></D>") + "</R>\n");
@@ -336,7 +365,7 @@ private slots:
         QVERIFY2(!reply.body.contains("Internal"), reply.body.constData());
         QCOMPARE(ost::runLogTree(reply.body),
             ost::runLogTree(
-                runLog(" <R>" + keys + "<A s=\"1\" l=\"1\" im=\"\"/>" + checked("INITIALS", external) + "</R>\n")));
+                shownLog(" <R>" + keys + "<A s=\"1\" l=\"1\" im=\"\"/>" + checked("INITIALS", external) + "</R>\n")));
         // getrecord gives the site user no internal query of the page either.
         QVERIFY(!site->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1").body.contains("|2|\n"));
 
@@ -346,7 +375,7 @@ private slots:
         reply = read(*site, "internal.log");
         QCOMPARE(reply.status, 200);
         QCOMPARE(ost::runLogTree(reply.body),
-            ost::runLogTree(runLog(
+            ost::runLogTree(shownLog(
                 " <R>" + keys + "<A s=\"1\" l=\"1\" im=\"\"/>" + checked("INITIALS", external + pending) + "</R>\n")));
         QCOMPARE(read(*mon, "internal.log").body, log);
     }
@@ -380,7 +409,7 @@ private slots:
             QVERIFY2(put("keys.log", log), c.name);
             const VxReply reply = read(*site, "keys.log");
             QVERIFY2(reply.status == 200, c.name);
-            QVERIFY2(ost::runLogTree(reply.body) == ost::runLogTree(runLog(readable)),
+            QVERIFY2(ost::runLogTree(reply.body) == ost::runLogTree(shownLog(readable)),
                 qPrintable(QLatin1String(c.name) + QLatin1Char('\n') + reply.body));
             QVERIFY2(read(*mon, "keys.log").body == log, c.name);
         }
@@ -417,7 +446,7 @@ private slots:
         const VxReply reply = read(*site, "aliases.log");
         QCOMPARE(reply.status, 200);
         QCOMPARE(ost::runLogTree(reply.body),
-            ost::runLogTree(runLog(" <R>" + keys1001
+            ost::runLogTree(shownLog(" <R>" + keys1001
                 + checked("WEIGHT",
                     "<D fr=\"1\" c=\"1\"><V n=\"Early\"/><O></O><N></N></D>"
                     "<D fr=\"1\" c=\"1\"><V n=\"Late\"/><O></O><N></N></D>"
@@ -426,18 +455,188 @@ private slots:
         QCOMPARE(read(*mon, "aliases.log").body, log);
     }
 
+    // A stored log holding what the site user may not read (a record of
+    // the other site, one at a level it may not see, a blinded value, an
+    // internal query, a log the server cannot place) is neither written
+    // over, by the log it read merged with a run of its own, nor renamed
+    // nor deleted by it: 403 saying why, and the log stays byte for byte
+    // as the monitor stored it. The monitor still writes over it.
+    void aLogHoldingWhatTheWriterMayNotReadStaysAsStored()
+    {
+        const QByteArray mine = " <R><K i=\"1001\" v=\"0\" p=\"1\"/>"
+            + checked("INITIALS", "<M fr=\"2\" t=\"w\">Initials checked again</M>") + "</R>\n";
+        const struct
+        {
+            const char *name;
+            QByteArray records;
+        } cases[] = {
+            { "another site",
+                " <R><K i=\"2001\" v=\"1\" p=\"2\"/>"
+                    + checked("SYSBP", "<M fr=\"1\" t=\"w\">Pressure of 2001 checked</M>") + "</R>\n" },
+            { "a level it may not see",
+                " <R><K i=\"1002\" v=\"0\" p=\"1\"/><A s=\"1\" l=\"4\" im=\"\"/>"
+                    + checked("SEX", "<D fr=\"1\" c=\"1\"><V n=\"Sex\"/><O>1</O><N>2</N></D>") + "</R>\n" },
+            { "a blinded value",
+                " <R>" + keys1001 + stored("WEIGHT", "<V n=\"WEIGHT\"/><O>70.2</O><N>73.5</N>") + "</R>\n" },
+            { "an internal query",
+                " <R><K i=\"1001\" v=\"0\" p=\"1\"/>"
+                    + checked("INITIALS",
+                        "<Q fr=\"1\" pr=\"6\" u=\"2\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Initials\"/>"
+                        "<QR>Internal: initials copied</QR></Q>")
+                    + "</R>\n" },
+            { "not well-formed", " <R>" + keys1001 + "<M t=\"m\">Weight 73.5</R>\n" },
+        };
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        QCOMPARE(write(*site, "own.log", runLog(mine)).status, 200);
+        for (const auto &c : cases) {
+            const QByteArray log = runLog(c.records);
+            QVERIFY2(put("theirs.log", log), c.name);
+            // What a history-keeping run of the site user would store: the
+            // log as it read it, with its own run's record.
+            const VxReply shown = read(*site, "theirs.log");
+            const QByteArray merged = shown.status == 200
+                ? QByteArray(shown.body).replace("</BATCHLOG>", QByteArray(mine + "</BATCHLOG>"))
+                : runLog(mine);
+            const VxReply over = write(*site, "theirs.log", merged);
+            QVERIFY2(over.status == 403 && over.reason.contains("write the run to a log of its own"),
+                qPrintable(
+                    QStringLiteral("%1: %2 %3").arg(QLatin1String(c.name)).arg(over.status).arg(QString(over.reason))));
+            const VxReply renamed = site->post("/DEdid?cmd=renamefile&type=batchlog", "theirs.log|mine.log\r\n");
+            QVERIFY2(renamed.status == 403 && renamed.reason.contains("holds records you may not read"), c.name);
+            QVERIFY2(!logExists("mine.log"), c.name);
+            // Nothing of a list is deleted when one of its logs may not be.
+            const VxReply deleted = site->post("/DEdid?cmd=deletefile&type=batchlog", "own.log\r\ntheirs.log\r\n");
+            QVERIFY2(deleted.status == 403 && deleted.reason.contains("holds records you may not read"), c.name);
+            QVERIFY2(storedLog("theirs.log") == log, c.name);
+            QVERIFY2(storedLog("own.log") == runLog(mine), c.name);
+        }
+        QCOMPARE(write(*mon, "theirs.log", runLog(mine)).status, 200);
+        QCOMPARE(storedLog("theirs.log"), runLog(mine));
+        QCOMPARE(site->post("/DEdid?cmd=deletefile&type=batchlog", "own.log\r\n").status, 200);
+        QVERIFY(!logExists("own.log"));
+    }
+
+    // Beside it the site user stores a log of a new name, and writes over,
+    // renames and deletes a log whose every record it reads whole (the
+    // demo's nightly log, of its own site alone; its summary's counts of
+    // pages are the run's alone, and every run writes its own): each as
+    // sent, and read back so but for those counts.
+    void aWriterWhoReadsTheLogWholeWritesItAsBefore()
+    {
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        const QByteArray fresh = runLog(" <R>" + keys1001 + "</R>\n");
+        QCOMPARE(write(*site, "fresh.log", fresh).status, 200);
+        QCOMPARE(storedLog("fresh.log"), fresh);
+        QCOMPARE(
+            ost::runLogTree(read(*site, "fresh.log").body), ost::runLogTree(shownLog(" <R>" + keys1001 + "</R>\n")));
+
+        QByteArray nightly = storedLog("nightly.log");
+        QVERIFY(nightly.contains("<HN fd=\"2\" cur=\"1\">"));
+        nightly.replace("<DD>17</DD>", "<DD>18</DD>");
+        const VxReply over = write(*site, "nightly.log", nightly);
+        QVERIFY2(over.status == 200, over.reason.constData());
+        QCOMPARE(storedLog("nightly.log"), nightly);
+        QCOMPARE(read(*site, "nightly.log").body, withoutPageCounts(nightly));
+        QCOMPARE(site->post("/DEdid?cmd=renamefile&type=batchlog", "nightly.log|nightly2.log\r\n").status, 200);
+        QVERIFY(!logExists("nightly.log"));
+        QCOMPARE(storedLog("nightly2.log"), nightly);
+        QCOMPARE(site->post("/DEdid?cmd=deletefile&type=batchlog", "nightly2.log\r\nfresh.log\r\n").status, 200);
+        QVERIFY(!logExists("nightly2.log") && !logExists("fresh.log"));
+    }
+
+    // The summary a reader short of a right reads counts what the records
+    // it reads show: no entry or message of the other site's record, of a
+    // record at a level it may not see, no internal query, no query about
+    // another site's page, no check message it is not given; a value it may
+    // not see counts as stored. The records the run selected and the keys
+    // it kept go without their counts; the run's time and what the batch
+    // applied go as read. The monitor reads the log as stored.
+    void theSummaryCountsWhatTheReaderReads()
+    {
+        const QByteArray keys1001p1 = "<K i=\"1001\" v=\"0\" p=\"1\"/>";
+        const QByteArray query = "<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Initials\"/>"
+                                 "<QR>Initials differ</QR></Q>";
+        const QByteArray log = runLog(" <R>" + keys1001 + "<A s=\"2\" l=\"1\" im=\"\"/>"
+                + checked("WEIGHT",
+                    "<D fr=\"1\" c=\"1\"><V n=\"Weight\"/><O>72.0</O><N>73.5</N></D>"
+                    "<D fr=\"1\" c=\"2\"><V n=\"VisitDate\"/><O>05/11/2026</O><N>06/11/2026</N></D>"
+                    "<D fr=\"1\" c=\"0\"><V n=\"Smoker\"/><O>0</O><N>9</N></D>"
+                        + operation("Ignoring attempt to store invalid value '9' to field 12 SMOKER")
+                        + "<M fr=\"1\" t=\"w\">Weight 73.5 is high</M>"
+                          "<S fr=\"1\" c=\"1\"><V n=\"Pain\"/><T>Pain scored again</T></S>"
+                          "<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Weight\"/><QR>Scale?</QR></Q>"
+                          "<Q fr=\"1\" pr=\"6\" u=\"2\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Weight\"/><QR>Internal</QR></Q>"
+                          "<EQ fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"1\" c=\"0\"><V n=\"Weight\"/><QR>Scale?</QR></EQ>"
+                          "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"0\" c=\"1\">"
+                          "<K i=\"1001\" v=\"3\" p=\"2\"><QR>Week 3 missing</QR><NT/></K></MQ>"
+                          "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"0\" c=\"1\">"
+                          "<K i=\"2001\" v=\"4\" p=\"2\"><QR>Visit 4 of 2001 missing</QR><NT/></K></MQ>"
+                          "<MX fr=\"1\" c=\"1\"><K i=\"1001\" v=\"3\" p=\"2\"/></MX>"
+                          "<MX fr=\"1\" c=\"0\"><K i=\"2001\" v=\"4\" p=\"2\"/></MX>")
+                + "</R>\n"
+                  " <R>"
+                + keys1001p1
+                + checked("INITIALS",
+                    "<M fr=\"1\" t=\"w\">Initials differ from the screening log</M><M fr=\"1\" t=\"m\">Checked</M>"
+                    "<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"0\" c=\"0\"><V n=\"Initials\"/><QR>Initials?</QR></Q>")
+                + "</R>\n"
+                  " <R><K i=\"2001\" v=\"1\" p=\"2\"/>"
+                + checked("WEIGHT",
+                    "<D fr=\"1\" c=\"1\"><V n=\"VisitDate\"/><O>05/11/2026</O><N>06/11/2026</N></D>" + query
+                        + operation("Ignoring attempt to store invalid value '9' to field 12 SMOKER")
+                        + "<M fr=\"1\" t=\"w\">2001 checked</M>")
+                + "</R>\n"
+                  " <R><K i=\"1002\" v=\"0\" p=\"1\"/><A s=\"1\" l=\"4\" im=\"\"/>"
+                + checked("INITIALS",
+                    "<D fr=\"1\" c=\"1\"><V n=\"Initials\"/><O>AB</O><N>ABC</N></D>" + query
+                        + "<M fr=\"1\" t=\"w\">Level four checked</M>")
+                + "</R>\n"
+                  " <R><K i=\"1001\" v=\"2\" p=\"2\"/>"
+                + operation("This record is locked by another user.") + "</R>\n",
+            "<NSEC>7</NSEC><NSM ok=\"2\"/><NR ok=\"6\"/><ND apply=\"1\" ok=\"3\" notok=\"1\" trunc=\"1\"/>"
+            "<NQ apply=\"1\" ok=\"4\" notok=\"1\"/><NEQ apply=\"1\" ok=\"0\" notok=\"1\"/>"
+            "<NMQ apply=\"1\" ok=\"2\" notok=\"0\"/><NMX apply=\"1\" ok=\"1\" notok=\"1\"/>"
+            "<NM apply=\"1\" ok=\"5\"/><NODRF ok=\"6\"/>");
+        QVERIFY(put("counted.log", log));
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        const VxReply reply = read(*site, "counted.log");
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(!reply.body.contains("2001") && !reply.body.contains("Internal"), reply.body.constData());
+        const qsizetype from = reply.body.indexOf("<SUMMARY>");
+        const qsizetype to = reply.body.indexOf("</SUMMARY>");
+        QVERIFY2(from > 0 && to > from, reply.body.constData());
+        QCOMPARE(ost::runLogTree(reply.body.mid(from, to + 10 - from)),
+            ost::runLogTree("<SUMMARY><NSEC>7</NSEC><NSM ok=\"1\"/><NR/>"
+                            "<ND apply=\"1\" ok=\"1\" notok=\"1\" trunc=\"1\"/>"
+                            "<NQ apply=\"1\" ok=\"1\" notok=\"1\"/><NEQ apply=\"1\" ok=\"0\" notok=\"1\"/>"
+                            "<NMQ apply=\"1\" ok=\"1\" notok=\"0\"/><NMX apply=\"1\" ok=\"1\" notok=\"0\"/>"
+                            "<NM apply=\"1\" ok=\"2\"/><NODRF/></SUMMARY>"));
+        QCOMPARE(read(*mon, "counted.log").body, log);
+    }
+
     // The demo's nightly log, as the batch runner writes it with its
     // history (stylesheet, DTD, comments, header, queries), of site 1 only
-    // and of no right the site user lacks: it reads it as stored.
-    void theRunnersLogOfTheReadersSiteGoesWhole()
+    // and of no right the site user lacks: it reads it as the runner wrote
+    // it, its counts of entries those its records show, but for the counts
+    // of the records the run selected and the keys it kept, which may count
+    // pages of the other site no record shows. The reviewer, who reads
+    // every page, reads it as stored.
+    void theRunnersLogOfTheReadersSiteGoesWholeButForItsPageCounts()
     {
-        const QByteArray log = dataFile(*server, QStringLiteral("studies/254/files/batchlog/nightly.log"));
+        const QByteArray log = storedLog("nightly.log");
         QVERIFY(log.contains("<!--DEdavor_Log_History_Start-->") && log.contains("<Q "));
+        QVERIFY(log.contains("<NQ apply=\"0\" ok=\"0\" notok=\"2\"/>"));
         auto site = batchReader(siteuser);
         QVERIFY(site);
         const VxReply reply = read(*site, "nightly.log");
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.body, log);
+        QCOMPARE(reply.body, withoutPageCounts(log));
+        auto rev = batchReader(reviewer);
+        QVERIFY(rev);
+        QCOMPARE(read(*rev, "nightly.log").body, log);
     }
 };
 

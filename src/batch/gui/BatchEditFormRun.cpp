@@ -306,11 +306,15 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
         if (last < 0)
             break;
         // Uploads and transformations that fail leave the local text in
-        // place; the failure is told once the run is over.
+        // place; the failure is told once the run is over, and the listed
+        // copy of a log the server refused keeps what the server holds.
+        bool logSaved = true;
         if (curBatchLog && curBatchLog->folder == serverFolder && !curBatchLog->shortName.isEmpty()
-            && !reqPutBatchLogFile(curBatchLog->shortName, curBatchLog->logText.toUtf8()))
+            && !reqPutBatchLogFile(curBatchLog->shortName, curBatchLog->logText.toUtf8())) {
+            logSaved = false;
             uploadErrors
                 << tr("Unable to save batch log '%1' to study server: %2").arg(curBatchLog->shortName, errorText);
+        }
         BatchActionOdrf *odrf = b->action ? b->action->odrf : nullptr;
         if (odrf && odrf->folder == serverFolder && runLog && runLog->nodrfOk > 0) {
             QByteArray bytes;
@@ -320,7 +324,8 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
         if (xml2htmlCk->isChecked())
             xml2html(curBatchLog);
         sum += last;
-        batchTree->refreshLog(curBatchLog);
+        if (logSaved)
+            batchTree->refreshLog(curBatchLog);
         // A lost connection ends the whole run: no later batch can reach
         // the server.
         if (runner && runner->runStopped()) {

@@ -70,8 +70,10 @@
   <xsl:value-of select="normalize-space(.)"/>
  </xsl:template>
 
+ <!-- A count the log does not give (the server leaves out what a reader
+      may not know of) is not shown. -->
  <xsl:template match="SUMMARY">
-  <p>Records: <xsl:value-of select="NR/@ok"/>;
+  <p><xsl:if test="NR/@ok">Records: <xsl:value-of select="NR/@ok"/>; </xsl:if>
    <xsl:choose>
     <xsl:when test="$queriesApplied">queries written: <xsl:value-of select="NQ/@ok"/></xsl:when>
     <xsl:otherwise>queries not applied</xsl:otherwise>
@@ -79,6 +81,6 @@
    <xsl:choose>
     <xsl:when test="$dataApplied">data changes written: <xsl:value-of select="ND/@ok"/></xsl:when>
     <xsl:otherwise>data changes not applied</xsl:otherwise>
-   </xsl:choose>; keys kept: <xsl:value-of select="NODRF/@ok"/></p>
+   </xsl:choose><xsl:if test="NODRF/@ok">; keys kept: <xsl:value-of select="NODRF/@ok"/></xsl:if></p>
  </xsl:template>
 </xsl:stylesheet>
