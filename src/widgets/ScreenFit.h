@@ -10,7 +10,8 @@ class QWidget;
 // picker placed beside a field at the screen's edge, a login window where
 // the last one stood, a dialog that grows as it fills. The one rule of
 // placement; a window that places itself moves where it wants and this
-// keeps it on the screen.
+// keeps it on the screen, frame and all; one that asks for no place is
+// given the middle of the screen before the window manager sees it.
 class ScreenFit : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,12 @@ public:
 
     // Moves (and, larger than the screen, shrinks) the window so that its
     // frame lies on the available part of the screen that holds its centre.
+    // Before the window's first show its frame is the one the windows
+    // already up have.
     static void fitWindow(QWidget *window);
+    // Places the window, frame and all, in the middle of the available part
+    // of the screen of the active window, shrunk to fit it.
+    static void placeWindow(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

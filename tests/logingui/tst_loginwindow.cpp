@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -370,6 +371,30 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()->at(0).toInt(), 254);
         qDeleteAll(rows);
+    }
+
+    // Low on the screen, the login window grows by the study list as the
+    // sign-in answers and stays wholly on the screen, moved up by what it
+    // grew: its bottom went below the screen where no window manager moved
+    // it back.
+    void theStudyListKeepsTheWindowOnTheScreen()
+    {
+        auto w = window();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect area = w->screen()->availableGeometry();
+        w->move(area.x() + 30, area.bottom() + 1 - w->frameGeometry().height());
+        QTRY_COMPARE_WITH_TIMEOUT(w->frameGeometry().bottom(), area.bottom(), OST_WAIT_MS);
+        const int before = w->height();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
+        QVERIFY(w->height() > before);
+        const QRect frame = w->frameGeometry();
+        QVERIFY2(area.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QCOMPARE(frame.bottom(), area.bottom());
+        QCOMPARE(frame.left(), area.x() + 30);
     }
 
     void refusedStudyLoadKeepsTheList()

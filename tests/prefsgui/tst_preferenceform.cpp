@@ -498,6 +498,34 @@ private slots:
         QCOMPARE(p.form.minimumHeight(), collapsed);
     }
 
+    // Low on the screen, the window grows by the group the user opens and
+    // stays wholly on the screen, moved up by what it grew: its bottom went
+    // below the screen where no window manager moved it back.
+    void openingAGroupKeepsTheWindowOnTheScreen()
+    {
+        Prefs p;
+        p.form.setMinimumSize(p.form.sizeHint());
+        ModalSeam::setNextAnswer(QStringLiteral("PreferenceForm"), 0);
+        p.form.exec();
+        // Room on the screen for one more group.
+        QTest::mouseClick(p.form.datH, Qt::LeftButton);
+        p.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.form));
+        const QRect area = p.form.screen()->availableGeometry();
+        p.form.move(area.x() + 20, area.bottom() + 1 - p.form.frameGeometry().height());
+        QTRY_COMPARE_WITH_TIMEOUT(p.form.frameGeometry().bottom(), area.bottom(), 5000);
+        const int before = p.form.height();
+        QTest::mouseClick(p.form.recS, Qt::LeftButton);
+        QVERIFY(!p.form.recBox->isHidden());
+        QVERIFY(p.form.height() > before);
+        const QRect frame = p.form.frameGeometry();
+        QVERIFY2(area.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QCOMPARE(frame.bottom(), area.bottom());
+        QCOMPARE(frame.left(), area.x() + 20);
+    }
+
     void okNeedsPositiveMinutes()
     {
         PreferenceForm fresh;

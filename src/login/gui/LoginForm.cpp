@@ -13,6 +13,7 @@
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AboutDialog.h"
 #include "widgets/MesgForm.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VXeditMenu.h"
 #include "widgets/VXhtmlView.h"
 #include "widgets/VXtreeWidget.h"
@@ -309,6 +310,10 @@ void LoginForm::resize(const QSize &size)
     else
         setMaximumSize(hint + QSize(1, 1));
     QWidget::resize(size);
+    // Grown low on the screen (the study list comes), it moves up as far
+    // as it must.
+    if (isVisible())
+        ScreenFit::fitWindow(this);
 }
 
 void LoginForm::showMessage(const QString &text, const QColor &color)

@@ -2,6 +2,7 @@
 
 #include "model/Study.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/images/arrow_down_blue.xpm.h"
 #include "widgets/images/arrow_right_blue.xpm.h"
 
@@ -901,6 +902,9 @@ void PreferenceForm::showGroup(QGroupBox *group, QToolButton *hideBtn, QToolButt
     showBtn->setVisible(!show);
     group->setVisible(show);
     resize(minimumWidth(), minimumHeight() + 20);
+    // Grown low on the screen, it moves up as far as it must.
+    if (isVisible())
+        ScreenFit::fitWindow(this);
 }
 
 void PreferenceForm::slotHideData()
