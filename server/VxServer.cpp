@@ -323,15 +323,16 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         return out;
     }
     const QString cmd = req.value(QStringLiteral("cmd"));
-    // A study information table can be faulted alone: "studyinfo:visitmap".
+    // A study information table, or one type of server file, can be
+    // faulted alone: "studyinfo:visitmap", "getfile:batchlog".
     QString faultKey = cmd;
     QByteArray faultKind = Commands::replyKind(cmd);
-    if (cmd == QLatin1String("studyinfo")) {
-        const QString info = req.value(QStringLiteral("info"));
-        if (faults.contains(cmd + QLatin1Char(':') + info)) {
-            faultKey = cmd + QLatin1Char(':') + info;
-            faultKind = info.toUtf8();
-        }
+    const bool info = cmd == QLatin1String("studyinfo");
+    const QString part = req.value(info ? QStringLiteral("info") : QStringLiteral("type"));
+    if (!part.isEmpty() && faults.contains(cmd + QLatin1Char(':') + part)) {
+        faultKey = cmd + QLatin1Char(':') + part;
+        if (info)
+            faultKind = part.toUtf8();
     }
     const auto fault = faults.constFind(faultKey);
     if (fault != faults.constEnd()) {
@@ -342,7 +343,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         out.stallMs = fault->stallMs;
         if (fault->status != 0) {
             QByteArray kind = faultKind;
-            if (faultKey == cmd)
+            if (faultKey == cmd || !info)
                 kind = replyKindOf(cmd, req);
             out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;

@@ -62,6 +62,15 @@ public:
     bool loadLog();
     bool loadTmpLog();
     bool saveTmpLog();
+    // Takes the study server's answer to the fetch of this log for a run
+    // (status 200 with its bytes, 404 when it has none, else the cause): the
+    // copy, or an empty one, becomes the temporary file the run merges.
+    void takeServerCopy(int status, const QByteArray &bytes, const QString &cause);
+    // Empty when a run may start on this log, else why not: a log on the
+    // study server that keeps its history starts only over the copy fetched
+    // for the run, or knowing the server has none, so that a run never
+    // writes over earlier runs it could not read.
+    QString historyRefusal() const;
     void loadTmpHtml();
     bool saveTmpHtml();
     void remTmpLogFile();
@@ -94,6 +103,10 @@ public:
     QString folder;
     QString batchPrefix;
     const QStringList *serverFiles = nullptr;
+    // Set by takeServerCopy when the run's copy is ready, cleared as a run
+    // starts on it; serverCopyError says why a fetch gave none.
+    bool serverCopyReady = false;
+    QString serverCopyError;
 
 private:
     QString tmpCopyName(const QString &extension) const;

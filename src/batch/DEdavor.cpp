@@ -249,6 +249,17 @@ int DEdavor::runBatch(Batch *b)
         const QString folder = ctl.startsWith(QLatin1String("VX:")) ? batchList->batchDir : batchList->ctlDir;
         log->setInput(folder, ctl);
     }
+    // A run over a server log's history starts only over the copy fetched
+    // for it, and uses that copy up.
+    if (BatchActionLog *kept = b->action ? b->action->log : nullptr) {
+        const QString why = kept->historyRefusal();
+        if (!why.isEmpty()) {
+            errMesg = why;
+            logError(errMesg);
+            return -1;
+        }
+        kept->serverCopyReady = false;
+    }
     handler->setBatchLog(log);
     const QString user = getDB() ? getDB()->userName : QString();
     if (!log->logStart(int(study ? study->getNumber() : 0), user, QString())) {

@@ -132,6 +132,8 @@ private:
     QString outDir;
     QStringList runNames;
     QByteArray fileBuf;
+    // The status of the last file request (-1 when none was sent).
+    int fileStatus = 0;
     bool listingLogs = false;
     bool listingDrfs = false;
     QStringList serverLogs;

@@ -83,11 +83,13 @@ QString DEdavor::reqRunEditCheck(const QString &name, const QString &parameter)
 
 bool DEdavor::fileRequest(const QString &name, const std::function<quint16(DB *)> &send)
 {
+    fileStatus = -1;
     if (!plainName(name)) {
         errMesg = tr("Invalid file name '%1'.").arg(name);
         return false;
     }
-    return request(send) == 200;
+    fileStatus = request(send);
+    return fileStatus == 200;
 }
 
 bool DEdavor::reqGetServerBatchLogList()
@@ -294,10 +296,9 @@ bool DEdavor::loadBatchActionLog(BatchActionLog *log)
 {
     if (!log || log->folder != serverPrefix || log->shortName.isEmpty())
         return false;
-    if (!reqGetBatchLogFile(log->shortName))
-        return false;
-    log->logText = QString::fromUtf8(fileBuf);
-    return log->saveTmpLog();
+    const bool fetched = reqGetBatchLogFile(log->shortName);
+    log->takeServerCopy(fetched ? 200 : fileStatus, fileBuf, errMesg);
+    return fetched && log->serverCopyReady;
 }
 
 // ---- the unattended mode -----------------------------------------------------------
@@ -429,12 +430,20 @@ bool DEdavor::runBatchList()
     }
     beginTrace();
     const bool onServer = batchList->ctlDir == serverPrefix;
-    if (onServer) {
-        for (Batch *b : std::as_const(toRun)) {
-            if (b->action && b->action->log && b->action->log->history)
-                loadBatchActionLog(b->action->log);
-            if (b->criteria && !b->criteria->useCriteria)
-                loadIdrf(b->criteria);
+    for (Batch *b : std::as_const(toRun)) {
+        if (b->action && b->action->log && b->action->log->history)
+            loadBatchActionLog(b->action->log);
+        if (onServer && b->criteria && !b->criteria->useCriteria)
+            loadIdrf(b->criteria);
+    }
+    // A history log the server did not give keeps every batch from running.
+    for (Batch *b : std::as_const(toRun)) {
+        const QString why = b->action && b->action->log ? b->action->log->historyRefusal() : QString();
+        if (!why.isEmpty()) {
+            errMesg = why;
+            logError(why);
+            endTrace();
+            return false;
         }
     }
     int total = 0;

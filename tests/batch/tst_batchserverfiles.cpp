@@ -1,6 +1,7 @@
 #include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "TestSupport.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchAction.h"
@@ -346,6 +347,42 @@ private slots:
         QVERIFY(d->setBatchOpt(dir.filePath(QStringLiteral("none.ctl")), QString(), QString(), QString()));
         QVERIFY(!d->runBatchList());
         QCOMPARE(d->getErrMesg(), QStringLiteral("Unable to open '%1'").arg(dir.filePath(QStringLiteral("none.ctl"))));
+    }
+
+    // A history log the study server does not give, for any cause but
+    // that it has none, keeps the run from starting, with the server's
+    // cause: no record is asked for and the stored log keeps its earlier
+    // runs. Once the server gives it, the same run keeps them.
+    void aHistoryLogTheServerDoesNotGiveIsNotWrittenOver()
+    {
+        auto monitor = ost::studySession(server.port());
+        QVERIFY(monitor);
+        const QByteArray target = "/DEdid?cmd=getfile&type=batchlog&name=nightly.log";
+        const QByteArray before = monitor->get(target).body;
+        const QList<int> runs = ost::runLogRuns(before);
+        QVERIFY2(runs.size() >= 2, before);
+        QString why;
+        const auto run = [&] {
+            auto d = driver();
+            const bool ran = d
+                && d->setBatchOpt(QStringLiteral("nightly.ctl"), QStringLiteral("vitals"), QString(), QString())
+                && d->runBatchList();
+            why = d ? d->getErrMesg() : QStringLiteral("no runner");
+            return ran;
+        };
+
+        QVERIFY(server.faultStatus(QStringLiteral("getfile:batchlog"), 403, QStringLiteral("Log store <locked>")));
+        QVERIFY(server.clearLog());
+        QVERIFY(!run());
+        QCOMPARE(why, QStringLiteral("Unable to read batch log 'nightly.log' from study server: Log store <locked>"));
+        const QByteArray asked = server.requestLog();
+        QVERIFY2(asked.contains("cmd=getfile&type=batchlog"), asked);
+        QVERIFY2(!asked.contains("cmd=taskbyfields") && !asked.contains("cmd=putfile"), asked);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(monitor->get(target).body, before);
+
+        QVERIFY2(run(), qPrintable(why));
+        QCOMPARE(ost::runLogRuns(monitor->get(target).body), runs + QList<int> { int(runs.size()) + 1 });
     }
 };
 

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "OstTest.h"
 #include "PdfTools.h"
+#include "TestSupport.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchAction.h"
@@ -518,6 +519,65 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         QVERIFY2(
             page.load(path, {}, QString(), false) && page.batchList->count() == 1, qPrintable(ModalSeam::lastText()));
+    }
+
+    // A run onto a history log that the study server does not give, for
+    // any cause but that it has none, does not start: the message gives the
+    // server's cause, no record is asked for and the stored log stays as it
+    // is. Once the server gives it, the same run keeps the earlier runs. A
+    // log the server no longer has starts afresh, not over the page's copy
+    // of the run before.
+    void aHistoryLogTheServerDoesNotGiveIsNotWrittenOver()
+    {
+        auto monitor = other();
+        QVERIFY(monitor);
+        const auto stored = [&] { return monitor->get("/DEdid?cmd=getfile&type=batchlog&name=nightly.log"); };
+        const QByteArray before = stored().body;
+        const QList<int> runs = ost::runLogRuns(before);
+        QVERIFY2(runs.size() >= 2, before);
+        auto page = openNightly();
+        page->batchList->item(0)->setCheckState(Qt::Unchecked);
+        page->batchList->item(1)->setCheckState(Qt::Checked);
+        // Each run is confirmed once; a run that stops says why.
+        const BatchActionLog *log = batchNamed(*page, QStringLiteral("vitals"))->action->log;
+        const auto run = [&](bool stops) {
+            ModalSeam::clear();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            if (stops)
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            const bool ran = page->runBatchList(false, QString());
+            log = batchNamed(*page, QStringLiteral("vitals"))->action->log;
+            return ran && ModalSeam::pending() == 0;
+        };
+
+        QVERIFY(server.faultStatus(QStringLiteral("getfile"), 500, QStringLiteral("Log store <unreadable>")));
+        QVERIFY(server.clearLog());
+        QVERIFY(!run(true));
+        QCOMPARE(readFile(files(QStringLiteral("batchlog/nightly.log"))), before);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Batch Edits"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String(
+                     "Unable to read batch log 'nightly.log' from study server: Log store &lt;unreadable&gt;")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(!page->isRunning());
+        const QByteArray asked = server.requestLog();
+        QVERIFY2(asked.contains("cmd=getfile&type=batchlog"), asked);
+        QVERIFY2(!asked.contains("cmd=taskbyfields") && !asked.contains("cmd=putfile"), asked);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(stored().body, before);
+
+        QVERIFY2(run(false), qPrintable(ModalSeam::lastText()));
+        const QByteArray after = stored().body;
+        QCOMPARE(QString::fromUtf8(after), log->logText.text());
+        QCOMPARE(ost::runLogRuns(after), runs + QList<int> { int(runs.size()) + 1 });
+
+        QCOMPARE(monitor->post("/DEdid?cmd=deletefile&type=batchlog", "nightly.log\r\n").status, 200);
+        QCOMPARE(stored().status, 404);
+        QVERIFY2(run(false), qPrintable(ModalSeam::lastText()));
+        const QByteArray fresh = stored().body;
+        QCOMPARE(QString::fromUtf8(fresh), log->logText.text());
+        QCOMPARE(ost::runLogRuns(fresh), QList<int> { 1 });
+        QVERIFY2(!fresh.contains("DEdavor_Log_History_Start"), fresh);
     }
 
     // Last: the session's connection is lost in it.

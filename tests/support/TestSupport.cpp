@@ -97,4 +97,18 @@ QByteArray runLogTree(const QByteArray &log)
     return xr.hasError() ? "not well-formed: " + xr.errorString().toUtf8() : out.toUtf8();
 }
 
+QList<int> runLogRuns(const QByteArray &log)
+{
+    QList<int> runs;
+    QXmlStreamReader xr(log);
+    while (!xr.atEnd()) {
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        if (token == QXmlStreamReader::StartElement && xr.name() == QLatin1String("HN"))
+            runs.append(xr.attributes().value(QLatin1String("fd")).toInt());
+        else if (token == QXmlStreamReader::EndElement && xr.name() == QLatin1String("HL"))
+            break;
+    }
+    return runs;
+}
+
 } // namespace ost

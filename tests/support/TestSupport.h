@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace ost {
@@ -32,5 +33,9 @@ bool writeFakeMailPacker(const QString &binDir, const QString &argsFile, const Q
 // tree give one text; a log that is not well-formed gives the reader's
 // error.
 QByteArray runLogTree(const QByteArray &log);
+
+// The runs a batch run log lists in its HL: the number (fd) of each HN, in
+// their order.
+QList<int> runLogRuns(const QByteArray &log);
 
 } // namespace ost

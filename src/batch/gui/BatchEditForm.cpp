@@ -454,12 +454,14 @@ bool BatchEditForm::sendAndWait(const std::function<quint16(DB *)> &send)
 {
     Study *s = study();
     DB *db = s ? s->getDB() : nullptr;
+    replyStatus = -1;
     if (!db || !db->connected) {
         errorText = tr("Not connected");
         return false;
     }
     send(db);
-    return waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true) == 200;
+    replyStatus = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    return replyStatus == 200;
 }
 
 bool BatchEditForm::reqServerBatchList()

@@ -113,6 +113,9 @@ public:
     bool doPrint(bool html, const QString &file, QString *cause = nullptr);
     void updateLogHtml(BatchActionLog *log);
     bool loadBatchActionLog(BatchActionLog *log);
+    // Fetches a server log that keeps its history for a run, whatever copy
+    // the page holds: the run merges what the server holds now.
+    void loadRunHistory(BatchActionLog *log);
     bool loadIdrf(BatchCriteria *criteria);
 
     // Control files.
@@ -192,6 +195,8 @@ public:
     QString noHtml;
     QString errorText;
     QByteArray replyData;
+    // The status that ended the last request (-1 when none was sent).
+    int replyStatus = 0;
     QStringList svrCtlList;
     QStringList svrLogList;
     QStringList svrDrfList;

@@ -116,6 +116,14 @@ bool BatchEditForm::loadBatchActionLog(BatchActionLog *log)
     return true;
 }
 
+void BatchEditForm::loadRunHistory(BatchActionLog *log)
+{
+    if (!log || log->folder != serverFolder || log->shortName.isEmpty())
+        return;
+    const bool fetched = reqGetBatchLogFile(log->shortName);
+    log->takeServerCopy(fetched ? 200 : replyStatus, replyData, errorText);
+}
+
 bool BatchEditForm::loadIdrf(BatchCriteria *criteria)
 {
     if (!criteria || criteria->ctlDir != serverFolder || !criteria->tmpIdrf.isEmpty())
@@ -245,23 +253,26 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     running = true;
     if (runner)
         runner->beginTrace();
-    if (control.startsWith(serverFolder)) {
-        for (Batch *b : std::as_const(batchCtl->batches)) {
-            if (!b || !b->selected)
-                continue;
-            if (b->action && b->action->log && b->action->log->history)
-                loadBatchActionLog(b->action->log);
-            if (b->criteria && !b->criteria->idrf.isEmpty())
-                loadIdrf(b->criteria);
-        }
+    // A history log the server did not give keeps every batch from running.
+    QString refused;
+    for (Batch *b : std::as_const(batchCtl->batches)) {
+        if (!b || !b->selected)
+            continue;
+        BatchActionLog *log = b->action ? b->action->log : nullptr;
+        if (log && log->history)
+            loadRunHistory(log);
+        if (control.startsWith(serverFolder) && b->criteria && !b->criteria->idrf.isEmpty())
+            loadIdrf(b->criteria);
+        if (log && refused.isEmpty())
+            refused = log->historyRefusal();
     }
     cancelRun = false;
-    int last = 0;
-    int sum = 0;
+    int last = refused.isEmpty() ? 0 : -1;
+    int sum = last;
     bool stopped = false;
     const QList<Batch *> batches = batchCtl->batches;
     for (Batch *b : batches) {
-        if (cancelRun)
+        if (cancelRun || last < 0)
             break;
         if (!b)
             continue;
@@ -376,7 +387,9 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     // What failed, in one message: the run's own failure or where it
     // stopped first, then the files that did not reach the study server.
     QStringList problems;
-    if (last < 0 || stopped)
+    if (!refused.isEmpty())
+        problems << refused;
+    else if (last < 0 || stopped)
         problems << (runner ? runner->getErrMesg() : errorText);
     problems += uploadErrors;
     uploadErrors.clear();
