@@ -84,16 +84,21 @@ void setArea(QWidget *window, const QRect &area)
 // No larger, frame and all, than the available area of its screen.
 void shrinkToScreen(QWidget *window)
 {
-    const QMargins m = frameOf(window);
-    QScreen *screen = screenOf(window, window->geometry().marginsAdded(m));
-    if (!screen)
-        return;
-    const QSize size = window->size().boundedTo(screen->availableGeometry().size().shrunkBy(m));
+    const QSize size = window->size().boundedTo(ScreenFit::availableSize(window));
     if (size != window->size())
         window->resize(size);
 }
 
 } // namespace
+
+QSize ScreenFit::availableSize(const QWidget *window)
+{
+    const QMargins m = frameOf(window);
+    const QScreen *screen = screenOf(window, window->geometry().marginsAdded(m));
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size().shrunkBy(m);
+}
 
 void ScreenFit::install()
 {

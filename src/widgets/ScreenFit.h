@@ -27,6 +27,9 @@ public:
     // and no larger than the area.
     static QRect fitted(const QRect &frame, const QRect &area);
 
+    // The largest size the window's own area may take on the available part
+    // of its screen, the window manager's frame counted.
+    static QSize availableSize(const QWidget *window);
     // Moves (and, larger than the screen, shrinks) the window so that its
     // frame lies on the available part of the screen that holds its centre.
     // Before the window's first show its frame is the one the windows

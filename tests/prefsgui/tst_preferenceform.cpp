@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
@@ -524,6 +526,97 @@ private slots:
                 QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         QCOMPARE(frame.bottom(), area.bottom());
         QCOMPARE(frame.left(), area.x() + 20);
+    }
+
+    // Every group open asks for more height than the screen has: the window
+    // stops at the screen's height, the groups scroll, and OK and Cancel stay
+    // in sight and take the click; their bottom went below the screen.
+    void everyGroupOpenFitsAShortScreen()
+    {
+        Prefs p;
+        const QSize everyGroup = p.form.sizeHint();
+        p.form.setMinimumSize(everyGroup);
+        ModalSeam::setNextAnswer(QStringLiteral("PreferenceForm"), 0);
+        p.form.exec();
+        p.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.form));
+        const QRect area = p.form.screen()->availableGeometry();
+        QVERIFY2(everyGroup.height() > area.height(), "the screen is tall enough for every group");
+        QTest::mouseClick(p.form.datH, Qt::LeftButton);
+        const QSize roomy = p.form.size();
+        const int roomyMinimum = p.form.minimumHeight();
+        QVERIFY(roomy.height() < area.height());
+
+        const auto openAll = [&] {
+            for (QToolButton *show : { p.form.datS, p.form.recS, p.form.qcS, p.form.lvS, p.form.fvS, p.form.autoS })
+                QTest::mouseClick(show, Qt::LeftButton);
+        };
+        const auto frameText = [&] {
+            const QRect f = p.form.frameGeometry();
+            return QStringLiteral("the window at %1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+        };
+        // Wholly on the screen, neither cut off nor squeezed below its size.
+        const auto onScreen = [&](QWidget *w) {
+            const QRect at(w->mapToGlobal(QPoint()), w->size());
+            return area.contains(at) && w->visibleRegion().boundingRect() == w->rect()
+                && w->width() >= w->sizeHint().width();
+        };
+        openAll();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            area.contains(p.form.frameGeometry()) && p.form.frameGeometry().height() == area.height(),
+            qPrintable(frameText()), 5000);
+        for (QWidget *w :
+            std::initializer_list<QWidget *> { p.form.okBtn, p.form.cancelBtn, p.form.userLbl, p.form.dashCk })
+            QVERIFY2(onScreen(w), qPrintable(w->objectName()));
+        QScrollArea *groups = p.form.findChild<QScrollArea *>();
+        QVERIFY(groups);
+        QTRY_VERIFY_WITH_TIMEOUT(groups->verticalScrollBar()->isVisible(), 5000);
+        QVERIFY(!groups->horizontalScrollBar()->isVisible());
+
+        // Each group's controls come into view in turn.
+        QWidget *view = groups->viewport();
+        const auto scrollTo = [&](QWidget *w) {
+            const QPoint at = w->mapTo(groups->widget(), w->rect().center());
+            groups->ensureVisible(at.x(), at.y(), w->width() / 2 + 1, w->height() / 2 + 1);
+        };
+        for (QGroupBox *g : { p.form.datBox, p.form.imgBox, p.form.recBox, p.form.qcBox, p.form.lvBox, p.form.fvBox,
+                 p.form.scrBox, p.form.autoBox }) {
+            QVERIFY2(!g->isHidden(), qPrintable(g->objectName()));
+            for (QWidget *c : g->findChildren<QWidget *>()) {
+                if (!qobject_cast<QAbstractButton *>(c) && !qobject_cast<QComboBox *>(c)
+                    && !qobject_cast<QSpinBox *>(c))
+                    continue;
+                scrollTo(c);
+                QVERIFY2(
+                    view->rect().contains(QRect(c->mapTo(view, QPoint()), c->size())), qPrintable(c->objectName()));
+                QVERIFY2(onScreen(c), qPrintable(c->objectName()));
+            }
+        }
+
+        // Closed again, the window takes the height it had, and nothing
+        // scrolls.
+        for (QToolButton *hide : { p.form.datH, p.form.recH, p.form.qcH, p.form.lvH, p.form.fvH, p.form.autoH })
+            QTest::mouseClick(hide, Qt::LeftButton);
+        QCOMPARE(p.form.minimumHeight(), roomyMinimum);
+        QCOMPARE(p.form.size(), roomy);
+        QTRY_VERIFY_WITH_TIMEOUT(!groups->verticalScrollBar()->isVisible(), 5000);
+
+        // Open again, the controls and OK take the click where the user
+        // sees them.
+        openAll();
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(p.form.frameGeometry()), qPrintable(frameText()), 5000);
+        const auto click = [&](QWidget *w) {
+            QTest::mouseClick(p.form.windowHandle(), Qt::LeftButton, {}, w->mapTo(&p.form, w->rect().center()));
+        };
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *> { p.form.advChk, p.form.whiteChk }) {
+            scrollTo(b);
+            click(b);
+            QVERIFY2(b->isChecked(), qPrintable(b->objectName()));
+        }
+        click(p.form.okBtn);
+        QCOMPARE(p.form.result(), int(QDialog::Accepted));
+        QVERIFY(p.form.preference() & PREF_BG_WHITE);
+        QVERIFY(p.form.preference() & PREF_ADVANCE_FIELD);
     }
 
     void okNeedsPositiveMinutes()

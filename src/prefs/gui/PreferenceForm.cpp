@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScrollBar>
 #include <cmath>
 #include <tuple>
 
@@ -29,6 +30,7 @@ PreferenceForm::PreferenceForm(QWidget *parent)
     , ecPref(new ECPref)
 {
     setupUi(this);
+    groupsArea->measureAgain();
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
     checkDataEntryFont();
@@ -725,7 +727,7 @@ int PreferenceForm::exec()
         slotHideListView();
         slotHideFaxView();
         slotHideLogout();
-        resize(minimumWidth(), minimumHeight() + 20);
+        fitOpenGroups();
     }
     int answer = 0;
     if (ModalSeam::takeNextAnswer(QStringLiteral("PreferenceForm"), &answer)) {
@@ -897,14 +899,33 @@ void PreferenceForm::slotDefaultDate(bool)
 void PreferenceForm::showGroup(QGroupBox *group, QToolButton *hideBtn, QToolButton *showBtn, bool show)
 {
     const int h = group->sizeHint().height();
-    setMinimumHeight(qMax(0, minimumHeight() + (show ? h : -h)));
+    // A minimum height other than the one last held to the screen was set
+    // from outside (the main window sets the first): the groups grow from it.
+    if (minimumHeight() != heldHeight)
+        groupsHeight = minimumHeight();
+    groupsHeight = qMax(0, groupsHeight + (show ? h : -h));
     hideBtn->setVisible(show);
     showBtn->setVisible(!show);
     group->setVisible(show);
-    resize(minimumWidth(), minimumHeight() + 20);
+    fitOpenGroups();
     // Grown low on the screen, it moves up as far as it must.
     if (isVisible())
         ScreenFit::fitWindow(this);
+}
+
+void PreferenceForm::fitOpenGroups()
+{
+    const QSize room = ScreenFit::availableSize(this);
+    const bool scrolls = groupsHeight > room.height();
+    heldHeight = scrolls ? room.height() : groupsHeight;
+    setMinimumHeight(heldHeight);
+    // The scroll bar takes its width beside the groups, not from them.
+    int width = minimumWidth();
+    if (scrolls) {
+        width += groupsArea->verticalScrollBar()->sizeHint().width();
+        setMaximumWidth(qMax(maximumWidth(), width));
+    }
+    resize(width, qMin(heldHeight + 20, room.height()));
 }
 
 void PreferenceForm::slotHideData()

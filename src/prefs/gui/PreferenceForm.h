@@ -131,6 +131,10 @@ private:
     void checkDataEntryFont();
     void keepOneChecked(QRadioButton *radio, bool on, std::initializer_list<QRadioButton *> others);
     void showGroup(QGroupBox *group, QToolButton *hideBtn, QToolButton *showBtn, bool show);
+    // The window takes the height its open groups ask for, but no more than
+    // the screen has: beyond it the groups scroll between the top of the
+    // form and OK and Cancel, which stay in sight.
+    void fitOpenGroups();
     void updateOkButton();
     // A key in the auto-logout box that would take it past the maximum.
     bool refuseMinutesAboveMaximum(QKeyEvent *key);
@@ -151,6 +155,10 @@ private:
     int timeoutMinutes = 0;
     int sessionDayCount = 0;
     bool firstExec = true;
+    // The minimum height the open groups ask for, and the one last set:
+    // the smaller of that and the screen's height.
+    int groupsHeight = 0;
+    int heldHeight = -1;
     QString errorText;
     ECPref *ecPref;
     QPointer<Study> study;
