@@ -702,19 +702,59 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     } else {
         return HttpReply::make(kind, 404, "Unknown program type");
     }
-    QByteArray body;
-    if (!readFile(studyPath(canned), body))
-        return HttpReply::make(kind, 404, "No output for this program");
     // Edit-check runs and reports read the study's records, with the rights
     // of the user who runs them: a reader of every right an output may
-    // touch (every page whole, every internal query) gets it as stored.
-    QByteArray readable = body;
+    // touch (every page whole, every internal query) gets it as stored,
+    // sent from disk as the client takes it.
     const bool ec = type == QLatin1String("ec");
-    if ((ec || type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
-        && !readsEveryOutput(session.perms) && !readableOutput(body, ec, readable))
-        return HttpReply::make(
-            kind, 403, "The report cannot be read row by row: it goes only to a reader of every page");
-    return HttpReply::make(kind, 200, "OK", readable);
+    const QByteArray missing = "No output for this program";
+    if (!(ec || type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
+        || readsEveryOutput(session.perms))
+        return HttpReply::stored(kind, studyPath(canned), missing);
+    return filteredOutput(studyPath(canned), missing, session.perms, *current,
+        [kind = kind, ec](
+            const QByteArray &stored, const Permissions &perms, const StudyFolder &st, StoreSnapshot &store) {
+            QByteArray readable;
+            if (!readableOutput(stored, ec, outputJudge(perms, st, store), readable))
+                return HttpReply::make(
+                    kind, 403, "The report cannot be read row by row: it goes only to a reader of every page");
+            return HttpReply::make(kind, 200, "OK", readable);
+        });
+}
+
+// An output written anew for its reader costs a reading of the whole
+// document, seconds for one of many MB: it is read and written by a job of
+// the pool, in the login's turn, so that the server's thread serves every
+// other connection meanwhile. The job is given what it judges by: copies
+// of the reader's rights and of the study's tables as they stand now, and
+// the store's file, which it reads on a connection of its own in one read
+// transaction, so that every page the output names is judged by the store
+// as it stood at one moment (a save meanwhile goes on, and is seen by the
+// next reading). The job holds the document and the reply it writes, which
+// count in the login's share of replies from the start: a large one waits
+// its turn there. A store that cannot be read fails the reply with its
+// cause, never passing what it could not judge.
+HttpReply ServiceCommands::filteredOutput(const QString &path, const QByteArray &missing, const Permissions &perms,
+    const StudyFolder &study, OutputWriter write)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return HttpReply::make(kind, 404, missing);
+    auto job = std::make_shared<PooledReply>(server.workers(), session.login,
+        [kind = kind, path, missing, perms, study, storeFile = server.store().path(), write = std::move(write)]() {
+            QByteArray stored;
+            if (!readFile(path, stored))
+                return HttpReply::make(kind, 404, missing);
+            StoreSnapshot store(storeFile);
+            const HttpReply written = write(stored, perms, study, store);
+            if (!store.failure().isEmpty())
+                return HttpReply::make(kind, 500, "The store could not be read: " + store.failure().toUtf8());
+            return written;
+        });
+    job->holds(file.size());
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::move(job);
+    return reply;
 }
 
 // An output to a reader short of a right is written by the server from
@@ -725,9 +765,9 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 // (patient, site, visit, plate, the stored page's level) or reach its site,
 // and a value of a field when it may see the field where the row places it.
 // False when the layout cannot be placed at all.
-bool ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const
+bool ServiceCommands::readableOutput(
+    const QByteArray &output, bool keyListRows, const OutputJudge &judge, QByteArray &out)
 {
-    const OutputJudge judge = outputJudge(session.perms, *current);
     if (keyListRows || hasColumnHeader(output)) {
         out = filterOutputRows(output, keyListRows ? RowsForm::KeyList : RowsForm::Headed, judge);
         return true;
@@ -792,13 +832,13 @@ static ColumnSight columnSight(
     return !found ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
 }
 
-OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st) const
+OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store)
 {
     OutputJudge judge;
-    judge.readable = [this, &perms, &st](const OutputRowKeys &k) {
+    judge.readable = [&perms, &st, &store](const OutputRowKeys &k) {
         if (k.kind == OutputRowKeys::Site)
             return perms.siteVisible(k.site, st.pidsOfSites([&k](unsigned s) { return s == k.site; }));
-        return readsPageOf(perms, st, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
+        return readsPageOf(perms, st, store, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
     };
     judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
         return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
@@ -809,7 +849,7 @@ OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFo
 }
 
 bool ServiceCommands::readsPageOf(
-    const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const
+    const Permissions &perms, const StudyFolder &st, StoreSnapshot &store, quint64 pid, qint64 visit, unsigned plate)
 {
     const unsigned site = st.siteOf(pid);
     if (visit < 0)
@@ -818,7 +858,7 @@ bool ServiceCommands::readsPageOf(
     if (!r)
         return false;
     if (plate != 0) {
-        const QString stored = server.store().record({ st.number(), pid, unsigned(visit), plate });
+        const QString stored = store.record({ st.number(), pid, unsigned(visit), plate });
         if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
             return false;
     }
@@ -1228,13 +1268,12 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
 // its blinded fields and internal queries), or nothing when the log cannot
 // be read as one.
 RunLogReading ServiceCommands::readableRunLog(
-    const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out)
+    const QByteArray &log, const Permissions &perms, const StudyFolder &study, StoreSnapshot &store, QByteArray &out)
 {
     if (perms.readsWholeStudy() && perms.seesEveryQuery()) {
         out = log;
         return RunLogReading::AsStored;
     }
-    Store &store = server.store();
     RunLogJudge judge;
     judge.reader = [&](const RunLogKeys &k) { return perms.governing(k.pid, study.siteOf(k.pid), k.visit, k.plate); };
     judge.storedLevel = [&](const RunLogKeys &k) {
@@ -1287,8 +1326,9 @@ bool ServiceCommands::mayReplaceRunLog(const QString &path)
     if (!readFile(path, stored))
         return false;
     QByteArray shown;
-    const RunLogReading reading = readableRunLog(stored, session.perms, *current, shown);
-    return reading == RunLogReading::AsStored || reading == RunLogReading::Recounted;
+    StoreSnapshot store(server.store().path());
+    const RunLogReading reading = readableRunLog(stored, session.perms, *current, store, shown);
+    return store.failure().isEmpty() && (reading == RunLogReading::AsStored || reading == RunLogReading::Recounted);
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)
@@ -1334,24 +1374,28 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
             return HttpReply::make(kind, 404, "Unknown file type");
         path = folder + QLatin1Char('/') + name;
     }
-    // A file that goes as stored is sent from disk as the client takes it.
-    if (type != QLatin1String("drf") && type != QLatin1String("batchlog"))
+    // A file that goes as stored is sent from disk as the client takes it:
+    // a retrieval file or a run log too, to a reader of every right in the
+    // study, whom no page or query of it is kept from.
+    const bool retrieval = type == QLatin1String("drf");
+    if ((!retrieval && type != QLatin1String("batchlog")) || readsEveryOutput(perms))
         return HttpReply::stored(kind, path, "No such file");
-    QByteArray body;
-    if (!readFile(path, body))
-        return HttpReply::make(kind, 404, "No such file");
     // A retrieval file names pages a line each: written from its rows for a
     // reader short of a right (see filterOutputRows).
-    if (type == QLatin1String("drf") && !readsEveryOutput(perms))
-        body = filterOutputRows(body, RowsForm::Retrieval, outputJudge(perms, *server.study(study)));
-    if (type == QLatin1String("batchlog")) {
-        QByteArray shown;
-        if (readableRunLog(body, perms, *server.study(study), shown) == RunLogReading::Refused)
-            return HttpReply::make(
-                kind, 403, "You do not have permission to read this run log: it is not readable by record");
-        body = shown;
-    }
-    return HttpReply::make(kind, 200, "OK", body);
+    if (retrieval)
+        return filteredOutput(path, "No such file", perms, *server.study(study),
+            [kind = kind](const QByteArray &stored, const Permissions &p, const StudyFolder &st, StoreSnapshot &store) {
+                return HttpReply::make(
+                    kind, 200, "OK", filterOutputRows(stored, RowsForm::Retrieval, outputJudge(p, st, store)));
+            });
+    return filteredOutput(path, "No such file", perms, *server.study(study),
+        [kind = kind](const QByteArray &stored, const Permissions &p, const StudyFolder &st, StoreSnapshot &store) {
+            QByteArray shown;
+            if (readableRunLog(stored, p, st, store, shown) == RunLogReading::Refused)
+                return HttpReply::make(
+                    kind, 403, "You do not have permission to read this run log: it is not readable by record");
+            return HttpReply::make(kind, 200, "OK", shown);
+        });
 }
 
 HttpReply ServiceCommands::enumerate(const HttpRequest &req)

@@ -91,6 +91,12 @@ public:
 
     bool step(HttpReply &reply) override;
     bool resumes(QObject *context, std::function<void()> resume) override;
+    qint64 bodySoFar() const override { return holding; }
+    // What the job holds of the reply's body while it waits and runs (the
+    // document it reads and the one it writes, of about that size): counted
+    // in the login's share of replies, so that a large job waits its turn
+    // there, as a large build does, before it begins.
+    void holds(qint64 bytes) { holding = bytes; }
 
 private:
     enum class State { Waiting, Running, Done };
@@ -102,6 +108,7 @@ private:
     State state = State::Waiting;
     HttpReply result;
     bool ran = false;
+    qint64 holding = 0;
     QPointer<QObject> context;
     std::function<void()> resume;
 };
