@@ -112,3 +112,16 @@ private:
     QPointer<QObject> context;
     std::function<void()> resume;
 };
+
+// A body asked "compress" larger than this is compressed by a job of the
+// pool: zlib takes seconds over a body of many MB, and the server's thread
+// serves every other connection meanwhile. A smaller one is compressed at
+// once, in a few milliseconds at most.
+constexpr qint64 compressedAtOnce = 256 * 1024;
+
+// The reply's body compressed, for a request that asked "compress": at once
+// when it is small, else by a job of the pool in the login's turn, made the
+// reply's work (a stored file read whole there first, through a handle of
+// the job's own, as it stood when asked), whose body counts in the login's
+// share of replies while it waits and runs.
+void compressReply(WorkerPool &pool, const QString &login, HttpReply &reply);

@@ -3,6 +3,7 @@
 #include "VxServerTest.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 #include <memory>
 #include <vector>
@@ -39,17 +40,43 @@ QByteArray twoSiteLog(int recordsEach)
     return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
 }
 
+// Letters a to h at random, as many as given: a text that takes zlib long
+// to compress (a great many short matches to weigh).
+QByteArray noteText(QRandomGenerator &random, int length)
+{
+    QByteArray out(length, Qt::Uninitialized);
+    for (int i = 0; i < length; i += 10) {
+        quint32 bits = random.generate();
+        for (int j = i; j < qMin(length, i + 10); ++j, bits >>= 3)
+            out[j] = char('a' + (bits & 7));
+    }
+    return out;
+}
+
 // A report of received pages laid out for reading, every row on one line,
-// every other row of a patient of site 2.
-QByteArray oneLineReport(int rows)
+// every other row of a patient of site 2; each page named, or given a note.
+QByteArray oneLineReport(int rows, bool notes = false)
 {
     QByteArray out = "<html><body><h2>Received pages of plate 1</h2><table border=\"1\">"
                      "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>";
-    out.reserve(qsizetype(rows) * 64);
+    out.reserve(qsizetype(rows) * (notes ? 128 : 64));
+    QRandomGenerator random(254);
     for (int i = 0; i < rows; ++i)
         out += "<tr><td>" + QByteArray::number((i % 2 ? 2001 : 1001) + (i / 2) % 998) + "</td><td>"
-            + QByteArray::number(i % 7) + "</td><td>Screening page</td></tr>";
+            + QByteArray::number(i % 7) + "</td><td>" + (notes ? noteText(random, 80) : QByteArray("Screening page"))
+            + "</td></tr>";
     return out + "</table></body></html>\n";
+}
+
+// Lines of a SAS job's data step, each naming a data set no other does.
+QByteArray jobLines(qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size + 128);
+    QRandomGenerator random(254);
+    while (out.size() < size)
+        out += "data v" + noteText(random, 80) + ";\n";
+    return out;
 }
 
 // A request of one login, sent on a connection of its own, and its reply.
@@ -66,14 +93,15 @@ struct LongAsk
 } // namespace
 
 // The work one request may take long over (a large output filtered for a
-// reader short of a right) is done off the server's own thread: while it
-// goes on, another connection's heartbeat and record come at once, where
-// they waited for the whole work.
+// reader short of a right, a large body compressed) is done off the
+// server's own thread: while it goes on, another connection's heartbeat and
+// record come at once, where they waited for the whole work.
 class VxServerLongOutputs : public VxServerTest
 {
     Q_OBJECT
 
     QByteArray bigLog;
+    QByteArray bigJob;
 
     // Sends each ask on a connection of its own, then, until every one is
     // answered, the monitor's heartbeat and a record on one more: the
@@ -126,6 +154,10 @@ private slots:
         QVERIFY(setPerm(server, "reviewer", "REPORTS", "*"));
         QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/batchlog/big.log"), bigLog));
         QVERIFY(putDataFile(server, QStringLiteral("studies/254/reports/vxreport/VX_bigline"), oneLineReport(1000000)));
+        QVERIFY(putDataFile(
+            server, QStringLiteral("studies/254/reports/vxreport/VX_bignotes"), oneLineReport(600000, true)));
+        bigJob = jobLines(48 * 1024 * 1024);
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/sas/big.sas"), bigJob));
     }
 
     // The site user reads a run log of tens of MB, which the server writes
@@ -153,6 +185,38 @@ private slots:
         QVERIFY(!report.body.contains(">2001<") && report.body.contains(">1001<"));
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while the outputs were filtered").arg(longest)));
+    }
+
+    // A body asked "compress" of many MB: a stored file read whole for it,
+    // and a report the server wrote anew for its reader.
+    void othersAreServedWhileBodiesAreCompressed_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("a stored file") << QStringLiteral("monitor")
+                                       << QByteArray("/DEdid?cmd=getfile&type=sas&name=big.sas&compress");
+        QTest::newRow("a report written for its reader") << QStringLiteral(
+            "reviewer") << QByteArray("/DEdid?cmd=run&type=vxreport&name=VX_bignotes&param=&compress");
+    }
+    void othersAreServedWhileBodiesAreCompressed()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, target);
+        std::vector<LongAsk> asks(1);
+        asks[0].login = login;
+        asks[0].method = "GET";
+        asks[0].target = target;
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received, "the reply did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        const QByteArray body = qUncompress(asks[0].reply.body);
+        if (login == QLatin1String("monitor"))
+            QVERIFY(body == bigJob);
+        else
+            QVERIFY(body.size() > 30 * 1000 * 1000 && body.contains(">1001<") && !body.contains(">2001<"));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while the body was compressed").arg(longest)));
     }
 };
 OST_TEST(VxServerLongOutputs)
