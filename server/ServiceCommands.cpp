@@ -931,21 +931,14 @@ HttpReply ServiceCommands::runMzr(const HttpRequest &req)
     return HttpReply::stored(kind, studyPath(QStringLiteral("mzr/") + name), "No output for this program");
 }
 
-HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
+// The log made HTML by xsltproc with the stylesheet's file (see batchHtml).
+static HttpReply htmlOfLog(const QByteArray &kind, const QByteArray &body, const QString &sheet)
 {
-    if (!hasBatchRight(session.perms))
-        return HttpReply::make(kind, 403, "You do not have permission to run this program.");
-    // The stylesheet is one of the study's, named without a folder.
-    QString sheet = req.value(QStringLiteral("xsl"));
-    if (sheet.isEmpty())
-        sheet = QStringLiteral("batchlog.xsl");
-    if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
-        return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
     // A batch log's document type declares its attributes alone: one that
     // declares entities, or names an outside document type, could have
     // xsltproc read files of this machine into the HTML, so it is refused
     // (as is one that cannot be read).
-    QXmlStreamReader log(req.body);
+    QXmlStreamReader log(body);
     while (!log.atEnd())
         if (log.readNext() == QXmlStreamReader::DTD
             && (!log.entityDeclarations().isEmpty() || !log.dtdSystemId().isEmpty() || !log.dtdPublicId().isEmpty()))
@@ -955,13 +948,12 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
     // The log goes to a private folder of this request; xsltproc reads it
     // there, never the network, and writes nothing but its output.
     QTemporaryDir work;
-    if (!work.isValid() || !DurableFile::write(work.filePath(QStringLiteral("log.xml")), req.body))
+    if (!work.isValid() || !DurableFile::write(work.filePath(QStringLiteral("log.xml")), body))
         return HttpReply::make(kind, 500, "The log could not be transformed");
     QProcess xslt;
     xslt.setProgram(QStringLiteral("/usr/bin/xsltproc"));
     xslt.setArguments({ QStringLiteral("--nonet"), QStringLiteral("--nowrite"), QStringLiteral("--nomkdir"),
-        QStringLiteral("--novalid"), studyPath(QStringLiteral("xsl/") + sheet),
-        work.filePath(QStringLiteral("log.xml")) });
+        QStringLiteral("--novalid"), sheet, work.filePath(QStringLiteral("log.xml")) });
     xslt.setProcessChannelMode(QProcess::SeparateChannels);
     xslt.start(QIODevice::ReadOnly);
     if (!xslt.waitForStarted(5000))
@@ -976,6 +968,30 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The log could not be transformed: it is not a readable batch log");
     // The HTML goes back compressed, whatever the request asked.
     return HttpReply::make(kind, 200, "OK", qCompress(html));
+}
+
+// The reading of the log, xsltproc's run (up to 20 s) and the compress of
+// its HTML take seconds for a log of many MB: a job of the pool does them
+// in the login's turn, the log counted in its share of replies, while the
+// server's thread serves every other connection.
+HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
+{
+    if (!hasBatchRight(session.perms))
+        return HttpReply::make(kind, 403, "You do not have permission to run this program.");
+    // The stylesheet is one of the study's, named without a folder.
+    QString sheet = req.value(QStringLiteral("xsl"));
+    if (sheet.isEmpty())
+        sheet = QStringLiteral("batchlog.xsl");
+    if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
+        return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
+    auto job = std::make_shared<PooledReply>(server.workers(), session.login,
+        [kind = kind, body = req.body, path = studyPath(QStringLiteral("xsl/") + sheet)] {
+            return htmlOfLog(kind, body, path);
+        });
+    job->holds(req.body.size());
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::move(job);
+    return reply;
 }
 
 HttpReply ServiceCommands::submitPdf(const HttpRequest &req)

@@ -93,8 +93,8 @@ struct LongAsk
 } // namespace
 
 // The work one request may take long over (a large output filtered for a
-// reader short of a right, a large body compressed) is done off the
-// server's own thread: while it goes on, another connection's heartbeat and
+// reader short of a right, a large body compressed, a run log made HTML) is
+// done off the server's own thread: while it goes on, another connection's heartbeat and
 // record come at once, where they waited for the whole work.
 class VxServerLongOutputs : public VxServerTest
 {
@@ -217,6 +217,26 @@ private slots:
             QVERIFY(body.size() > 30 * 1000 * 1000 && body.contains(">1001<") && !body.contains(">2001<"));
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while the body was compressed").arg(longest)));
+    }
+
+    // The monitor sends a run log of 29 MB to be made HTML: the log is read,
+    // xsltproc runs and its HTML is compressed while another connection is
+    // served.
+    void othersAreServedWhileALogIsMadeHtml()
+    {
+        std::vector<LongAsk> asks(1);
+        asks[0].login = QStringLiteral("monitor");
+        asks[0].method = "POST";
+        asks[0].target = "/DEdid?cmd=getbatchhtml";
+        asks[0].body = twoSiteLog(50000);
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received, "the HTML did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        const QByteArray html = qUncompress(asks[0].reply.body);
+        QVERIFY(html.contains("<html") && html.contains("2001") && html.contains("1001"));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while a log was made HTML").arg(longest)));
     }
 };
 OST_TEST(VxServerLongOutputs)
