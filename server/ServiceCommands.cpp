@@ -153,6 +153,11 @@ constexpr unsigned pdfTool = 28;
 constexpr unsigned batchTab = 29;
 
 // The batch right: the batch runner's tool or the Batch Edits tab.
+// The most of a stored file a listing reads for its head: a run log's
+// (its history of runs among it), a retrieval file's first line.
+constexpr qint64 runLogHeadBytes = 1024 * 1024;
+constexpr qint64 retrievalHeadBytes = 64 * 1024;
+
 static bool hasBatchRight(const Permissions &p)
 {
     return p.hasTool(batchTool) || p.hasTab(batchTab);
@@ -1460,16 +1465,26 @@ QByteArray ServiceCommands::batchListing(unsigned study)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         // The head of the log: the current run's date and time, the control
-        // file and the user. A file that is not a run log is left out.
-        QXmlStreamReader xr(&f);
+        // file and the user. A file that is not a run log is left out. The
+        // head stands before the records, in the first few KiB: the reading
+        // ends at the first element of the root that is no part of it (a
+        // record, the summary), and within the file's first MiB, so that a
+        // listing never reads a log of many MB through.
+        static const QStringList headParts = { "HL", "STUDY", "CWD", "SRC", "USER", "OUTLOG", "OUTDRF" };
+        QXmlStreamReader xr(f.read(runLogHeadBytes));
         QMap<QString, QString> head;
         bool isLog = false;
         bool current = false;
         QString element;
+        int depth = 0;
         while (!xr.atEnd() && !xr.hasError() && head.size() < 8) {
             const QXmlStreamReader::TokenType t = xr.readNext();
+            if (t == QXmlStreamReader::EndElement)
+                --depth;
             if (t == QXmlStreamReader::StartElement) {
                 element = xr.name().toString();
+                if (++depth == 2 && !headParts.contains(element))
+                    break;
                 if (element == QLatin1String("BATCHLOG"))
                     isLog = true;
                 else if (element == QLatin1String("HN"))
@@ -1494,14 +1509,15 @@ QByteArray ServiceCommands::batchListing(unsigned study)
 QByteArray ServiceCommands::drfListing(const QString &folder)
 {
     // "name|creation|description" from each file's first line, when it is a
-    // comment "#creation|description".
+    // comment "#creation|description": read from the file's first 64 KiB
+    // alone, never the whole of a file of many MB.
     QByteArray out;
     for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        QByteArray body;
+        QFile f(folder + QLatin1Char('/') + n);
         QString creation;
         QString description;
-        if (readFile(folder + QLatin1Char('/') + n, body)) {
-            const QString first = textLines(body).value(0);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString first = textLines(f.read(retrievalHeadBytes)).value(0);
             if (first.startsWith(QLatin1Char('#'))) {
                 creation = first.mid(1).section(QLatin1Char('|'), 0, 0).simplified();
                 description = first.mid(1).section(QLatin1Char('|'), 1, 1).simplified();

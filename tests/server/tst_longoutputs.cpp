@@ -94,7 +94,8 @@ struct LongAsk
 
 // The work one request may take long over (a large output filtered for a
 // reader short of a right, a large body compressed, a run log made HTML) is
-// done off the server's own thread: while it goes on, another connection's heartbeat and
+// done off the server's own thread, and a listing reads only the heads of
+// the files it lists: while it goes on, another connection's heartbeat and
 // record come at once, where they waited for the whole work.
 class VxServerLongOutputs : public VxServerTest
 {
@@ -237,6 +238,43 @@ private slots:
         QVERIFY(html.contains("<html") && html.contains("2001") && html.contains("1001"));
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while a log was made HTML").arg(longest)));
+    }
+
+    // The batch and retrieval lists give each file's head, read from its
+    // start alone: a run log of 64 MiB whose head lacks the run's time (so
+    // the head is never whole), and a retrieval file of 55 MB, are listed
+    // while another connection is served.
+    void othersAreServedWhileFilesAreListed()
+    {
+        const QString logFile = QStringLiteral("studies/254/files/batchlog/heavy.log");
+        const QString drfFile = QStringLiteral("studies/254/files/drf/big.drf");
+        QByteArray log = "<?xml version=\"1.0\"?>\n<BATCHLOG version=\"1.0\" n=\"vitals\">\n <SRC>vitals.ctl</SRC>\n"
+                         " <USER>monitor</USER>\n <R>\n  <K i=\"1001\" v=\"1\" p=\"2\"/>\n  <M>";
+        log.reserve(64 * 1024 * 1024 + 256);
+        for (int i = 0; i < 16 * 1024 * 1024; ++i)
+            log += "<b/>";
+        QVERIFY(putDataFile(server, logFile, log + "</M>\n </R>\n</BATCHLOG>\n"));
+        QByteArray drf = "#26/12/01 10:00|Vital signs\n";
+        drf.reserve(56 * 1000 * 1000);
+        for (int i = 0; i < 5000000; ++i)
+            drf += QByteArray::number(1001 + i % 999) + "|1|1||\n";
+        QVERIFY(putDataFile(server, drfFile, drf));
+        std::vector<LongAsk> asks(2);
+        asks[0].login = asks[1].login = QStringLiteral("monitor");
+        asks[0].method = asks[1].method = "GET";
+        asks[0].target = "/DEdid?cmd=enumerate&type=batch";
+        asks[1].target = "/DEdid?cmd=enumerate&type=drf";
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QFile::remove(server.dataDir() + QLatin1Char('/') + logFile);
+        QFile::remove(server.dataDir() + QLatin1Char('/') + drfFile);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received && asks[1].reply.received, "a list did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        QCOMPARE(asks[1].reply.status, 200);
+        QVERIFY2(asks[0].reply.body.contains("L|vitals.ctl|heavy.log|// ::|monitor\n"), asks[0].reply.body.constData());
+        QVERIFY2(asks[1].reply.body.contains("big.drf|26/12/01 10:00|Vital signs\n"), asks[1].reply.body.constData());
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while files were listed").arg(longest)));
     }
 };
 OST_TEST(VxServerLongOutputs)
