@@ -16,9 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -139,6 +141,59 @@ struct BareConnection
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 };
+
+// The connection's heartbeats, one after another, while busy says so (at
+// most limit of them): the seconds each waited; none when a reply is
+// missing.
+inline std::vector<double> heartbeatsWhile(BareConnection &c, const std::function<bool()> &busy, int limit)
+{
+    std::vector<double> waits;
+    const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + c.host + "\r\n";
+    while (int(waits.size()) < limit && busy()) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!bareRound(c.socket, beat, c.buffer))
+            return {};
+        waits.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return waits;
+}
+
+inline double worst(const std::vector<double> &waits)
+{
+    return waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+}
+
+inline double median(std::vector<double> waits)
+{
+    if (waits.empty())
+        return 0;
+    std::sort(waits.begin(), waits.end());
+    return waits[waits.size() / 2];
+}
+
+// The replies read off a socket that is not being waited on, as far as they
+// have come: the count of whole ones.
+inline int wholeReplies(QSslSocket &socket, QByteArray &buffer)
+{
+    socket.waitForReadyRead(0);
+    buffer += socket.readAll();
+    int n = 0;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n", at);
+        if (end < 0)
+            break;
+        const QByteArray head = buffer.mid(at, end - at).toLower();
+        const qsizetype field = head.indexOf("content-length:");
+        const qsizetype length
+            = field < 0 ? 0 : head.mid(field + 15, head.indexOf('\r', field) - field - 15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length)
+            break;
+        at = end + 4 + length;
+        ++n;
+    }
+    return n;
+}
 
 // Opens the benchmark's bare connection to the stand-in; false, with the
 // benchmark skipped, when it cannot.

@@ -9,7 +9,10 @@
 // left out. Then the peak of a server of its own while the site user reads
 // a 4 MiB log of 1,048,576 elements the runner writes nowhere (in a value
 // of the masked weight), against the log's own size: the peak may grow by
-// four times the log at most.
+// four times the log at most. Beside the first, the monitor's heartbeats
+// while the site user reads the 13.5 MB log, which the server writes anew
+// off its own thread, against plain heartbeats of the server at rest in the
+// same run: no heartbeat may wait 100 ms.
 
 #include "BenchSeed.h"
 #include "BenchSummary.h"
@@ -24,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -119,6 +123,49 @@ bool readers(ost::VxServerProcess *s, bench::BareConnection &monitor, bench::Bar
         && site.open(s->port(), siteLogin, sitePassword, 254) && store(monitor, name, log);
 }
 
+// The monitor's heartbeats while the site user reads the stored log, turn
+// about with plain heartbeats: its row of the table.
+void heartbeatWhileFiltered(bench::BareConnection &monitor, bench::BareConnection &site, const QByteArray &name)
+{
+    std::vector<double> plain;
+    std::vector<double> during;
+    bool served = true;
+    for (int pass = 0; pass < 10; ++pass) {
+        takeTurns(
+            pass,
+            [&] {
+                site.socket.write(readLog(site, name));
+                site.socket.flush();
+                const std::vector<double> waits = bench::heartbeatsWhile(
+                    monitor, [&] { return bench::wholeReplies(site.socket, site.buffer) < 1; }, 1000000);
+                while (bench::wholeReplies(site.socket, site.buffer) < 1)
+                    if (!site.socket.waitForReadyRead(10000))
+                        break;
+                served = served && !waits.empty() && site.buffer.startsWith("HTTP/1.1 200");
+                site.buffer.clear();
+                during.insert(during.end(), waits.begin(), waits.end());
+            },
+            [&] {
+                const std::vector<double> waits = bench::heartbeatsWhile(
+                    monitor, [] { return true; }, 200);
+                served = served && !waits.empty();
+                plain.insert(plain.end(), waits.begin(), waits.end());
+            });
+    }
+    const BenchFigure figure("%.1f ms worst", bench::worst(during) * 1e3);
+    const BenchFigure yardstick("100 ms (the goal; plain %.2f ms)", bench::median(plain) * 1e3);
+    if (!served) {
+        benchSummaryMismatch("heartbeat while a log is filtered", figure.text, yardstick.text, 1,
+            "a heartbeat or the log was not answered");
+        return;
+    }
+    std::printf("heartbeat while the site user's run log is filtered: %.2f ms median, %.1f ms worst (%zu); plain "
+                "%.2f ms median, %.1f ms worst (%zu)\n",
+        bench::median(during) * 1e3, bench::worst(during) * 1e3, during.size(), bench::median(plain) * 1e3,
+        bench::worst(plain) * 1e3, plain.size());
+    benchSummary("heartbeat while a log is filtered", figure.text, yardstick.text, bench::worst(during) / 0.1, 1);
+}
+
 void BM_RunLogRead(benchmark::State &state)
 {
     ost::VxServerProcess *s = bench::server();
@@ -128,6 +175,7 @@ void BM_RunLogRead(benchmark::State &state)
     if (!readers(s, monitor, site, "bench-sites.log", log)) {
         state.SkipWithError("vxserver is not available, or the log could not be stored");
         benchSummary("run log read", "-", "- (the monitor's read, a reading)", 0, 2.5);
+        benchSummary("heartbeat while a log is filtered", "-", "100 ms (the goal)", 0, 1);
         return;
     }
     RoundTimes ours;
@@ -167,6 +215,7 @@ void BM_RunLogRead(benchmark::State &state)
                 });
         }
     }
+    heartbeatWhileFiltered(monitor, site, "bench-sites.log");
     QFile::remove(s->dataDir() + QStringLiteral("/studies/254/files/batchlog/bench-sites.log"));
     const BenchFigure figure("%.0f ms (site user)", ours.median() * 1000);
     const BenchFigure yardstick("%.0f ms (the monitor's read, a reading)", yard.median() * 1000);

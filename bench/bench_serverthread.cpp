@@ -94,58 +94,6 @@ QByteArray storePage(bench::BareConnection &monitor, const QByteArray &png, int 
     return name;
 }
 
-// The monitor's heartbeats, one after another, while busy says so (at most
-// limit of them): the waits of each.
-std::vector<double> heartbeatsWhile(bench::BareConnection &monitor, const std::function<bool()> &busy, int limit)
-{
-    std::vector<double> waits;
-    const QByteArray beat = get(monitor, "heartbeat");
-    while (int(waits.size()) < limit && busy()) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!bench::bareRound(monitor.socket, beat, monitor.buffer))
-            return {};
-        waits.push_back(seconds(t0));
-    }
-    return waits;
-}
-
-double worst(const std::vector<double> &waits)
-{
-    return waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
-}
-
-double median(std::vector<double> waits)
-{
-    if (waits.empty())
-        return 0;
-    std::sort(waits.begin(), waits.end());
-    return waits[waits.size() / 2];
-}
-
-// Replies read off a socket that is not being waited on, as far as they
-// have come: the count of whole ones.
-int repliesIn(QSslSocket &socket, QByteArray &buffer)
-{
-    socket.waitForReadyRead(0);
-    buffer += socket.readAll();
-    int n = 0;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype end = buffer.indexOf("\r\n\r\n", at);
-        if (end < 0)
-            break;
-        const QByteArray head = buffer.mid(at, end - at).toLower();
-        const qsizetype field = head.indexOf("content-length:");
-        const qsizetype length
-            = field < 0 ? 0 : head.mid(field + 15, head.indexOf('\r', field) - field - 15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length)
-            break;
-        at = end + 4 + length;
-        ++n;
-    }
-    return n;
-}
-
 void BM_ServerThread(benchmark::State &state)
 {
     ost::VxServerProcess *s = bench::server();
@@ -199,7 +147,8 @@ void BM_ServerThread(benchmark::State &state)
             state.SkipWithError("the covered page was not served");
             return;
         }
-        const std::vector<double> still = heartbeatsWhile(monitor, [] { return true; }, 200);
+        const std::vector<double> still = bench::heartbeatsWhile(
+            monitor, [] { return true; }, 200);
         idle.insert(idle.end(), still.begin(), still.end());
 
         // Four reviewer connections, three covered large pages each.
@@ -217,10 +166,10 @@ void BM_ServerThread(benchmark::State &state)
         const auto coversDone = [&] {
             int done = 0;
             for (auto &r : readers)
-                done += repliesIn(r->socket, r->buffer);
+                done += bench::wholeReplies(r->socket, r->buffer);
             return done < 12;
         };
-        const std::vector<double> busy = heartbeatsWhile(monitor, coversDone, 200000);
+        const std::vector<double> busy = bench::heartbeatsWhile(monitor, coversDone, 200000);
         duringCovers.insert(duringCovers.end(), busy.begin(), busy.end());
         while (coversDone())
             QThread::msleep(10);
@@ -257,10 +206,10 @@ void BM_ServerThread(benchmark::State &state)
         const auto crowdBusy = [&] {
             int done = 0;
             for (size_t i = 0; i < guests.size(); ++i)
-                done += repliesIn(*guests[i], buffers[i]);
+                done += bench::wholeReplies(*guests[i], buffers[i]);
             return done < int(guests.size()) || !lateDone;
         };
-        const std::vector<double> crowd = heartbeatsWhile(monitor, crowdBusy, 200000);
+        const std::vector<double> crowd = bench::heartbeatsWhile(monitor, crowdBusy, 200000);
         lateThread.join();
         if (!lateSignedIn) {
             state.SkipWithError("the monitor could not sign in among the guests");
@@ -273,14 +222,17 @@ void BM_ServerThread(benchmark::State &state)
         asStored.median() * 1e3);
     std::printf("heartbeat: idle %.2f ms median; during covers %.2f ms median, %.1f ms worst (%zu); during sign-ins "
                 "%.2f ms median, %.1f ms worst (%zu); a real sign-in %.0f ms\n",
-        median(idle) * 1e3, median(duringCovers) * 1e3, worst(duringCovers) * 1e3, duringCovers.size(),
-        median(duringSignIns) * 1e3, worst(duringSignIns) * 1e3, duringSignIns.size(), signIn * 1e3);
+        bench::median(idle) * 1e3, bench::median(duringCovers) * 1e3, bench::worst(duringCovers) * 1e3,
+        duringCovers.size(), bench::median(duringSignIns) * 1e3, bench::worst(duringSignIns) * 1e3,
+        duringSignIns.size(), signIn * 1e3);
     benchSummary("scan-size page covered", BenchFigure("%.0f ms", covered.median() * 1e3).text,
         "0.5 s (the goal)", covered.median() / 0.5, 1);
-    benchSummary("heartbeat during covers", BenchFigure("%.1f ms worst", worst(duringCovers) * 1e3).text,
-        BenchFigure("100 ms (the goal; idle %.2f ms)", median(idle) * 1e3).text, worst(duringCovers) / 0.1, 1);
-    benchSummary("heartbeat during 100 sign-ins", BenchFigure("%.1f ms worst", worst(duringSignIns) * 1e3).text,
-        BenchFigure("100 ms (the goal; idle %.2f ms)", median(idle) * 1e3).text, worst(duringSignIns) / 0.1, 1);
+    benchSummary("heartbeat during covers", BenchFigure("%.1f ms worst", bench::worst(duringCovers) * 1e3).text,
+        BenchFigure("100 ms (the goal; idle %.2f ms)", bench::median(idle) * 1e3).text,
+        bench::worst(duringCovers) / 0.1, 1);
+    benchSummary("heartbeat during 100 sign-ins", BenchFigure("%.1f ms worst", bench::worst(duringSignIns) * 1e3).text,
+        BenchFigure("100 ms (the goal; idle %.2f ms)", bench::median(idle) * 1e3).text,
+        bench::worst(duringSignIns) / 0.1, 1);
     benchSummary("sign-in among 100 unknown", BenchFigure("%.0f ms", signIn * 1e3).text, "1 s (the goal)", signIn, 1);
 }
 

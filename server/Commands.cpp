@@ -384,14 +384,12 @@ HttpReply Commands::run(const HttpRequest &original)
     HttpReply reply;
     if (!gateRefusal(req, service, reply))
         reply = dispatch(req, service);
-    // A reply whose work goes on is compressed once it is whole, and so is
-    // a stored file, once it is read whole.
-    if (req.has(QStringLiteral("compress")) && reply.file && !reply.work)
-        reply.work = std::make_shared<WholeFileRead>(reply.fileLength);
+    // A reply whose work goes on is compressed once it is whole; any other
+    // now, a large body or a stored file by a job of the pool.
     if (req.has(QStringLiteral("compress")) && reply.work)
         reply.compressWhenDone = true;
     else if (req.has(QStringLiteral("compress")))
-        reply.body = qCompress(reply.body);
+        compressReply(server.workers(), session.login, reply);
     return reply;
 }
 

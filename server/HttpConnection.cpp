@@ -444,11 +444,18 @@ void HttpConnection::runWork()
         return;
     }
     pending.work.reset();
+    // A body asked "compress" is compressed once it is whole: a large one by
+    // a job of the pool, the build's last step.
+    if (pending.compressWhenDone) {
+        compressReply(server->workers(), buildLogin, pending);
+        if (pending.work) {
+            QTimer::singleShot(0, this, &HttpConnection::runWork);
+            return;
+        }
+    }
     endBuild();
     // Work done off the server's thread may have signed the session in.
     server->sessionChanged(*this);
-    if (pending.compressWhenDone)
-        pending.body = qCompress(pending.body);
     const HttpReply reply = std::move(pending);
     pending = HttpReply();
     busy = false;

@@ -278,23 +278,6 @@ HttpReply HttpReply::stored(const QByteArray &kind, const QString &path, const Q
     return r.setFileBody(path) ? r : make(kind, 404, missing);
 }
 
-bool HttpReply::readFileBody()
-{
-    if (!file)
-        return true;
-    body = file->read(fileLength);
-    const bool whole = body.size() == fileLength;
-    file.reset();
-    return whole;
-}
-
-bool WholeFileRead::step(HttpReply &reply)
-{
-    if (!reply.readFileBody())
-        reply = HttpReply::make(reply.contentType, 500, "The file could not be read whole");
-    return true;
-}
-
 QByteArray HttpReply::header(bool keepAlive) const
 {
     QByteArray phrase = reason.isEmpty() ? defaultReason(status) : reason;

@@ -115,29 +115,10 @@ struct HttpReply
     // The stored file as a reply that goes as stored; 404 with the reason
     // missing when it cannot be opened.
     static HttpReply stored(const QByteArray &kind, const QString &path, const QByteArray &missing);
-    // Reads a file body whole into the body (one that must be whole to go,
-    // as a compressed one): false when the file gives less than it held.
-    bool readFileBody();
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());
     // The status line and headers alone, the blank line that ends them
     // included: the body goes after them as it is.
     QByteArray header(bool keepAlive) const;
-};
-
-// A reply whose stored file must be whole in memory before it goes (it is
-// to be compressed): the file is read at the work's step, which waits, as a
-// build does, while its login's replies fill their share.
-class WholeFileRead : public ReplyWork
-{
-public:
-    explicit WholeFileRead(qint64 length)
-        : length(length)
-    { }
-    bool step(HttpReply &reply) override;
-    qint64 bodySoFar() const override { return length; }
-
-private:
-    qint64 length = 0;
 };

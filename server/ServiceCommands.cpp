@@ -153,6 +153,11 @@ constexpr unsigned pdfTool = 28;
 constexpr unsigned batchTab = 29;
 
 // The batch right: the batch runner's tool or the Batch Edits tab.
+// The most of a stored file a listing reads for its head: a run log's
+// (its history of runs among it), a retrieval file's first line.
+constexpr qint64 runLogHeadBytes = 1024 * 1024;
+constexpr qint64 retrievalHeadBytes = 64 * 1024;
+
 static bool hasBatchRight(const Permissions &p)
 {
     return p.hasTool(batchTool) || p.hasTab(batchTab);
@@ -702,19 +707,59 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     } else {
         return HttpReply::make(kind, 404, "Unknown program type");
     }
-    QByteArray body;
-    if (!readFile(studyPath(canned), body))
-        return HttpReply::make(kind, 404, "No output for this program");
     // Edit-check runs and reports read the study's records, with the rights
     // of the user who runs them: a reader of every right an output may
-    // touch (every page whole, every internal query) gets it as stored.
-    QByteArray readable = body;
+    // touch (every page whole, every internal query) gets it as stored,
+    // sent from disk as the client takes it.
     const bool ec = type == QLatin1String("ec");
-    if ((ec || type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
-        && !readsEveryOutput(session.perms) && !readableOutput(body, ec, readable))
-        return HttpReply::make(
-            kind, 403, "The report cannot be read row by row: it goes only to a reader of every page");
-    return HttpReply::make(kind, 200, "OK", readable);
+    const QByteArray missing = "No output for this program";
+    if (!(ec || type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
+        || readsEveryOutput(session.perms))
+        return HttpReply::stored(kind, studyPath(canned), missing);
+    return filteredOutput(studyPath(canned), missing, session.perms, *current,
+        [kind = kind, ec](
+            const QByteArray &stored, const Permissions &perms, const StudyFolder &st, StoreSnapshot &store) {
+            QByteArray readable;
+            if (!readableOutput(stored, ec, outputJudge(perms, st, store), readable))
+                return HttpReply::make(
+                    kind, 403, "The report cannot be read row by row: it goes only to a reader of every page");
+            return HttpReply::make(kind, 200, "OK", readable);
+        });
+}
+
+// An output written anew for its reader costs a reading of the whole
+// document, seconds for one of many MB: it is read and written by a job of
+// the pool, in the login's turn, so that the server's thread serves every
+// other connection meanwhile. The job is given what it judges by: copies
+// of the reader's rights and of the study's tables as they stand now, and
+// the store's file, which it reads on a connection of its own in one read
+// transaction, so that every page the output names is judged by the store
+// as it stood at one moment (a save meanwhile goes on, and is seen by the
+// next reading). The job holds the document and the reply it writes, which
+// count in the login's share of replies from the start: a large one waits
+// its turn there. A store that cannot be read fails the reply with its
+// cause, never passing what it could not judge.
+HttpReply ServiceCommands::filteredOutput(const QString &path, const QByteArray &missing, const Permissions &perms,
+    const StudyFolder &study, OutputWriter write)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return HttpReply::make(kind, 404, missing);
+    auto job = std::make_shared<PooledReply>(server.workers(), session.login,
+        [kind = kind, path, missing, perms, study, storeFile = server.store().path(), write = std::move(write)]() {
+            QByteArray stored;
+            if (!readFile(path, stored))
+                return HttpReply::make(kind, 404, missing);
+            StoreSnapshot store(storeFile);
+            const HttpReply written = write(stored, perms, study, store);
+            if (!store.failure().isEmpty())
+                return HttpReply::make(kind, 500, "The store could not be read: " + store.failure().toUtf8());
+            return written;
+        });
+    job->holds(file.size());
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::move(job);
+    return reply;
 }
 
 // An output to a reader short of a right is written by the server from
@@ -725,9 +770,9 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 // (patient, site, visit, plate, the stored page's level) or reach its site,
 // and a value of a field when it may see the field where the row places it.
 // False when the layout cannot be placed at all.
-bool ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const
+bool ServiceCommands::readableOutput(
+    const QByteArray &output, bool keyListRows, const OutputJudge &judge, QByteArray &out)
 {
-    const OutputJudge judge = outputJudge(session.perms, *current);
     if (keyListRows || hasColumnHeader(output)) {
         out = filterOutputRows(output, keyListRows ? RowsForm::KeyList : RowsForm::Headed, judge);
         return true;
@@ -792,13 +837,13 @@ static ColumnSight columnSight(
     return !found ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
 }
 
-OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st) const
+OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store)
 {
     OutputJudge judge;
-    judge.readable = [this, &perms, &st](const OutputRowKeys &k) {
+    judge.readable = [&perms, &st, &store](const OutputRowKeys &k) {
         if (k.kind == OutputRowKeys::Site)
             return perms.siteVisible(k.site, st.pidsOfSites([&k](unsigned s) { return s == k.site; }));
-        return readsPageOf(perms, st, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
+        return readsPageOf(perms, st, store, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
     };
     judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
         return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
@@ -809,7 +854,7 @@ OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFo
 }
 
 bool ServiceCommands::readsPageOf(
-    const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const
+    const Permissions &perms, const StudyFolder &st, StoreSnapshot &store, quint64 pid, qint64 visit, unsigned plate)
 {
     const unsigned site = st.siteOf(pid);
     if (visit < 0)
@@ -818,7 +863,7 @@ bool ServiceCommands::readsPageOf(
     if (!r)
         return false;
     if (plate != 0) {
-        const QString stored = server.store().record({ st.number(), pid, unsigned(visit), plate });
+        const QString stored = store.record({ st.number(), pid, unsigned(visit), plate });
         if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
             return false;
     }
@@ -891,21 +936,14 @@ HttpReply ServiceCommands::runMzr(const HttpRequest &req)
     return HttpReply::stored(kind, studyPath(QStringLiteral("mzr/") + name), "No output for this program");
 }
 
-HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
+// The log made HTML by xsltproc with the stylesheet's file (see batchHtml).
+static HttpReply htmlOfLog(const QByteArray &kind, const QByteArray &body, const QString &sheet)
 {
-    if (!hasBatchRight(session.perms))
-        return HttpReply::make(kind, 403, "You do not have permission to run this program.");
-    // The stylesheet is one of the study's, named without a folder.
-    QString sheet = req.value(QStringLiteral("xsl"));
-    if (sheet.isEmpty())
-        sheet = QStringLiteral("batchlog.xsl");
-    if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
-        return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
     // A batch log's document type declares its attributes alone: one that
     // declares entities, or names an outside document type, could have
     // xsltproc read files of this machine into the HTML, so it is refused
     // (as is one that cannot be read).
-    QXmlStreamReader log(req.body);
+    QXmlStreamReader log(body);
     while (!log.atEnd())
         if (log.readNext() == QXmlStreamReader::DTD
             && (!log.entityDeclarations().isEmpty() || !log.dtdSystemId().isEmpty() || !log.dtdPublicId().isEmpty()))
@@ -915,13 +953,12 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
     // The log goes to a private folder of this request; xsltproc reads it
     // there, never the network, and writes nothing but its output.
     QTemporaryDir work;
-    if (!work.isValid() || !DurableFile::write(work.filePath(QStringLiteral("log.xml")), req.body))
+    if (!work.isValid() || !DurableFile::write(work.filePath(QStringLiteral("log.xml")), body))
         return HttpReply::make(kind, 500, "The log could not be transformed");
     QProcess xslt;
     xslt.setProgram(QStringLiteral("/usr/bin/xsltproc"));
     xslt.setArguments({ QStringLiteral("--nonet"), QStringLiteral("--nowrite"), QStringLiteral("--nomkdir"),
-        QStringLiteral("--novalid"), studyPath(QStringLiteral("xsl/") + sheet),
-        work.filePath(QStringLiteral("log.xml")) });
+        QStringLiteral("--novalid"), sheet, work.filePath(QStringLiteral("log.xml")) });
     xslt.setProcessChannelMode(QProcess::SeparateChannels);
     xslt.start(QIODevice::ReadOnly);
     if (!xslt.waitForStarted(5000))
@@ -936,6 +973,30 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The log could not be transformed: it is not a readable batch log");
     // The HTML goes back compressed, whatever the request asked.
     return HttpReply::make(kind, 200, "OK", qCompress(html));
+}
+
+// The reading of the log, xsltproc's run (up to 20 s) and the compress of
+// its HTML take seconds for a log of many MB: a job of the pool does them
+// in the login's turn, the log counted in its share of replies, while the
+// server's thread serves every other connection.
+HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
+{
+    if (!hasBatchRight(session.perms))
+        return HttpReply::make(kind, 403, "You do not have permission to run this program.");
+    // The stylesheet is one of the study's, named without a folder.
+    QString sheet = req.value(QStringLiteral("xsl"));
+    if (sheet.isEmpty())
+        sheet = QStringLiteral("batchlog.xsl");
+    if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
+        return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
+    auto job = std::make_shared<PooledReply>(server.workers(), session.login,
+        [kind = kind, body = req.body, path = studyPath(QStringLiteral("xsl/") + sheet)] {
+            return htmlOfLog(kind, body, path);
+        });
+    job->holds(req.body.size());
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::move(job);
+    return reply;
 }
 
 HttpReply ServiceCommands::submitPdf(const HttpRequest &req)
@@ -1228,13 +1289,12 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
 // its blinded fields and internal queries), or nothing when the log cannot
 // be read as one.
 RunLogReading ServiceCommands::readableRunLog(
-    const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out)
+    const QByteArray &log, const Permissions &perms, const StudyFolder &study, StoreSnapshot &store, QByteArray &out)
 {
     if (perms.readsWholeStudy() && perms.seesEveryQuery()) {
         out = log;
         return RunLogReading::AsStored;
     }
-    Store &store = server.store();
     RunLogJudge judge;
     judge.reader = [&](const RunLogKeys &k) { return perms.governing(k.pid, study.siteOf(k.pid), k.visit, k.plate); };
     judge.storedLevel = [&](const RunLogKeys &k) {
@@ -1287,8 +1347,9 @@ bool ServiceCommands::mayReplaceRunLog(const QString &path)
     if (!readFile(path, stored))
         return false;
     QByteArray shown;
-    const RunLogReading reading = readableRunLog(stored, session.perms, *current, shown);
-    return reading == RunLogReading::AsStored || reading == RunLogReading::Recounted;
+    StoreSnapshot store(server.store().path());
+    const RunLogReading reading = readableRunLog(stored, session.perms, *current, store, shown);
+    return store.failure().isEmpty() && (reading == RunLogReading::AsStored || reading == RunLogReading::Recounted);
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)
@@ -1334,24 +1395,28 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
             return HttpReply::make(kind, 404, "Unknown file type");
         path = folder + QLatin1Char('/') + name;
     }
-    // A file that goes as stored is sent from disk as the client takes it.
-    if (type != QLatin1String("drf") && type != QLatin1String("batchlog"))
+    // A file that goes as stored is sent from disk as the client takes it:
+    // a retrieval file or a run log too, to a reader of every right in the
+    // study, whom no page or query of it is kept from.
+    const bool retrieval = type == QLatin1String("drf");
+    if ((!retrieval && type != QLatin1String("batchlog")) || readsEveryOutput(perms))
         return HttpReply::stored(kind, path, "No such file");
-    QByteArray body;
-    if (!readFile(path, body))
-        return HttpReply::make(kind, 404, "No such file");
     // A retrieval file names pages a line each: written from its rows for a
     // reader short of a right (see filterOutputRows).
-    if (type == QLatin1String("drf") && !readsEveryOutput(perms))
-        body = filterOutputRows(body, RowsForm::Retrieval, outputJudge(perms, *server.study(study)));
-    if (type == QLatin1String("batchlog")) {
-        QByteArray shown;
-        if (readableRunLog(body, perms, *server.study(study), shown) == RunLogReading::Refused)
-            return HttpReply::make(
-                kind, 403, "You do not have permission to read this run log: it is not readable by record");
-        body = shown;
-    }
-    return HttpReply::make(kind, 200, "OK", body);
+    if (retrieval)
+        return filteredOutput(path, "No such file", perms, *server.study(study),
+            [kind = kind](const QByteArray &stored, const Permissions &p, const StudyFolder &st, StoreSnapshot &store) {
+                return HttpReply::make(
+                    kind, 200, "OK", filterOutputRows(stored, RowsForm::Retrieval, outputJudge(p, st, store)));
+            });
+    return filteredOutput(path, "No such file", perms, *server.study(study),
+        [kind = kind](const QByteArray &stored, const Permissions &p, const StudyFolder &st, StoreSnapshot &store) {
+            QByteArray shown;
+            if (readableRunLog(stored, p, st, store, shown) == RunLogReading::Refused)
+                return HttpReply::make(
+                    kind, 403, "You do not have permission to read this run log: it is not readable by record");
+            return HttpReply::make(kind, 200, "OK", shown);
+        });
 }
 
 HttpReply ServiceCommands::enumerate(const HttpRequest &req)
@@ -1400,16 +1465,26 @@ QByteArray ServiceCommands::batchListing(unsigned study)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         // The head of the log: the current run's date and time, the control
-        // file and the user. A file that is not a run log is left out.
-        QXmlStreamReader xr(&f);
+        // file and the user. A file that is not a run log is left out. The
+        // head stands before the records, in the first few KiB: the reading
+        // ends at the first element of the root that is no part of it (a
+        // record, the summary), and within the file's first MiB, so that a
+        // listing never reads a log of many MB through.
+        static const QStringList headParts = { "HL", "STUDY", "CWD", "SRC", "USER", "OUTLOG", "OUTDRF" };
+        QXmlStreamReader xr(f.read(runLogHeadBytes));
         QMap<QString, QString> head;
         bool isLog = false;
         bool current = false;
         QString element;
+        int depth = 0;
         while (!xr.atEnd() && !xr.hasError() && head.size() < 8) {
             const QXmlStreamReader::TokenType t = xr.readNext();
+            if (t == QXmlStreamReader::EndElement)
+                --depth;
             if (t == QXmlStreamReader::StartElement) {
                 element = xr.name().toString();
+                if (++depth == 2 && !headParts.contains(element))
+                    break;
                 if (element == QLatin1String("BATCHLOG"))
                     isLog = true;
                 else if (element == QLatin1String("HN"))
@@ -1434,14 +1509,15 @@ QByteArray ServiceCommands::batchListing(unsigned study)
 QByteArray ServiceCommands::drfListing(const QString &folder)
 {
     // "name|creation|description" from each file's first line, when it is a
-    // comment "#creation|description".
+    // comment "#creation|description": read from the file's first 64 KiB
+    // alone, never the whole of a file of many MB.
     QByteArray out;
     for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        QByteArray body;
+        QFile f(folder + QLatin1Char('/') + n);
         QString creation;
         QString description;
-        if (readFile(folder + QLatin1Char('/') + n, body)) {
-            const QString first = textLines(body).value(0);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString first = textLines(f.read(retrievalHeadBytes)).value(0);
             if (first.startsWith(QLatin1Char('#'))) {
                 creation = first.mid(1).section(QLatin1Char('|'), 0, 0).simplified();
                 description = first.mid(1).section(QLatin1Char('|'), 1, 1).simplified();

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class VxServer;
@@ -56,25 +57,38 @@ private:
     HttpReply dataLock(const QString &cmd, const HttpRequest &req);
     HttpReply reportList(const HttpRequest &req);
     HttpReply runProgram(const HttpRequest &req);
+    // What writes a stored output anew for its reader: the reply, from the
+    // stored document, the reader's rights and the study's tables, the
+    // stored pages read from one snapshot of the store.
+    using OutputWriter = std::function<HttpReply(
+        const QByteArray &stored, const Permissions &perms, const StudyFolder &study, StoreSnapshot &store)>;
+    // The reply of a stored output that the writer writes anew for the
+    // reader, off the server's thread (see the definition); 404 with the
+    // reason missing when no such file is stored.
+    HttpReply filteredOutput(const QString &path, const QByteArray &missing, const Permissions &perms,
+        const StudyFolder &study, OutputWriter write);
+    // The writers and judges of outputs read nothing but what they are
+    // given, so they run on any thread.
     // A program's output as the server writes it for a reader short of a
     // right (see the definition). False when it goes to no such reader: one
     // it cannot place at all.
-    bool readableOutput(const QByteArray &output, bool keyListRows, QByteArray &out) const;
+    static bool readableOutput(const QByteArray &output, bool keyListRows, const OutputJudge &judge, QByteArray &out);
     // Whether the user may read the page of the patient (at the visit, when
     // not negative, and the plate, when not 0, at the stored page's level),
     // with the rights given, in the study given (a server file of another
     // study is read with the user's rights there).
-    bool readsPageOf(const Permissions &perms, const StudyFolder &st, quint64 pid, qint64 visit, unsigned plate) const;
+    static bool readsPageOf(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store, quint64 pid,
+        qint64 visit, unsigned plate);
     // A batch run log as the user may read it (see the definition), out
     // the reply but when it goes to the user not at all (Refused).
-    RunLogReading readableRunLog(
-        const QByteArray &log, const Permissions &perms, const StudyFolder &study, QByteArray &out);
+    static RunLogReading readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study,
+        StoreSnapshot &store, QByteArray &out);
     // Whether the session may write over, rename or delete the run log at
     // the path (see the definition).
     bool mayReplaceRunLog(const QString &path);
     // The judge of an output's rows for a reader of these rights in the
     // study given (see OutputJudge).
-    OutputJudge outputJudge(const Permissions &perms, const StudyFolder &st) const;
+    static OutputJudge outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store);
     // The searches and listings (SearchCommands.cpp): true when the command
     // is one of them, with its reply.
     bool searchOrListing(const QString &cmd, const HttpRequest &req, HttpReply &reply);

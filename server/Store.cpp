@@ -239,6 +239,7 @@ Store::~Store()
 
 bool Store::open(const QString &path, QString &error)
 {
+    file = path;
     // The server runs on one thread: the store needs no locks of its own
     // around each call.
     if (sqlite3_open_v2(
@@ -1203,4 +1204,56 @@ QList<QPair<unsigned, QString>> Store::imagesNoLongerNamed(const QString &login)
     left.bind(login);
     left.run();
     return out;
+}
+
+StoreSnapshot::~StoreSnapshot()
+{
+    sqlite3_finalize(recordRead);
+    if (db && begun && error.isEmpty())
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Read only, and never written: the snapshot takes no lock that holds up a
+// save, and in the store's log mode no save holds it up either.
+bool StoreSnapshot::begin()
+{
+    if (begun)
+        return error.isEmpty();
+    begun = true;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK
+        || sqlite3_busy_timeout(db, 2000) != SQLITE_OK
+        || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(
+               db, QByteArray(QByteArray("SELECT line FROM records") + keyWhere).constData(), -1, &recordRead, nullptr)
+            != SQLITE_OK) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+void StoreSnapshot::fail()
+{
+    if (error.isEmpty())
+        error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("the store could not be opened");
+}
+
+QString StoreSnapshot::record(const RecordKeys &k)
+{
+    if (!begin())
+        return QString();
+    sqlite3_reset(recordRead);
+    sqlite3_bind_int64(recordRead, 1, qint64(k.study));
+    sqlite3_bind_int64(recordRead, 2, qint64(k.pid));
+    sqlite3_bind_int64(recordRead, 3, qint64(k.visit));
+    sqlite3_bind_int64(recordRead, 4, qint64(k.plate));
+    const int rc = sqlite3_step(recordRead);
+    if (rc == SQLITE_ROW)
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(recordRead, 0)), sqlite3_column_bytes(recordRead, 0));
+    if (rc != SQLITE_DONE)
+        fail();
+    return QString();
 }

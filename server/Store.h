@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -58,6 +60,8 @@ public:
     Store &operator=(const Store &) = delete;
 
     bool open(const QString &path, QString &error);
+    // The file the store was opened from.
+    QString path() const { return file; }
 
     bool begin();
     bool commit();
@@ -250,6 +254,7 @@ private:
     void lengthenLog(const QString &path);
     // A write that may give the page a secondary, query, reason or marker.
     void mayAddMeta(const RecordKeys &k) { recordOnly.remove(k); }
+    QString file;
     sqlite3 *db = nullptr;
     Statements statements;
     // Pages read to hold their record alone (no secondary, query, reason
@@ -258,4 +263,38 @@ private:
     // rollback (which may bring back lines that a read within it did not
     // find) forgets them all.
     QSet<RecordKeys> recordOnly;
+};
+
+// The store as it stood at one moment, read on a connection of its own by
+// work done off the server's thread (the store's own connection serves that
+// thread alone). The store's log lets the server save on meanwhile, and
+// every read of the snapshot is of the one read transaction its first read
+// begins: all of them see the store as it stood then, whatever is saved
+// while they go on. A store that cannot be read says so by failure(), and
+// gives nothing; the reads after a failure give nothing either.
+class StoreSnapshot
+{
+public:
+    explicit StoreSnapshot(QString path)
+        : file(std::move(path))
+    { }
+    ~StoreSnapshot();
+    StoreSnapshot(const StoreSnapshot &) = delete;
+    StoreSnapshot &operator=(const StoreSnapshot &) = delete;
+
+    // The record line at the keys, as Store::record; empty when none is
+    // stored, or when the store cannot be read.
+    QString record(const RecordKeys &k);
+    // Why the store could not be read; empty while it could.
+    QString failure() const { return error; }
+
+private:
+    bool begin();
+    void fail();
+
+    QString file;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *recordRead = nullptr;
+    bool begun = false;
+    QString error;
 };

@@ -1,8 +1,12 @@
 #include "WorkerPool.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 WorkerPool::WorkerPool(QObject *parent)
     : QObject(parent)
@@ -147,4 +151,71 @@ bool PooledReply::resumes(QObject *c, std::function<void()> r)
     context = c;
     resume = std::move(r);
     return true;
+}
+
+namespace {
+
+// A stored file as a job of the pool reads it: a handle of its own on the
+// file the reply held open, so that the reply's QFile stays with the
+// server's thread and is closed there.
+struct FileHandle
+{
+    int fd = -1;
+    explicit FileHandle(int fd)
+        : fd(fd)
+    { }
+    ~FileHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+
+    // The file's first length bytes; false when it gives fewer (cut short
+    // in place since it was asked).
+    bool readWhole(qint64 length, QByteArray &out) const
+    {
+        if (fd < 0)
+            return false;
+        out.resize(qsizetype(length));
+        qint64 got = 0;
+        while (got < length) {
+            const ssize_t n = ::pread(fd, out.data() + got, size_t(length - got), off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void compressReply(WorkerPool &pool, const QString &login, HttpReply &reply)
+{
+    reply.compressWhenDone = false;
+    if (!reply.file && reply.body.size() <= compressedAtOnce) {
+        reply.body = qCompress(reply.body);
+        return;
+    }
+    HttpReply whole = std::move(reply);
+    reply = HttpReply();
+    const qint64 length = whole.bodyLength();
+    std::shared_ptr<FileHandle> handle;
+    if (whole.file) {
+        handle = std::make_shared<FileHandle>(::dup(whole.file->handle()));
+        whole.file.reset();
+        whole.fileLength = 0;
+    }
+    auto job = std::make_shared<PooledReply>(pool, login, [whole, handle, length]() mutable {
+        if (handle && !handle->readWhole(length, whole.body))
+            return HttpReply::make(whole.contentType, 500, "The file could not be read whole");
+        whole.body = qCompress(whole.body);
+        return whole;
+    });
+    job->holds(length);
+    reply.work = std::move(job);
 }

@@ -91,6 +91,12 @@ public:
 
     bool step(HttpReply &reply) override;
     bool resumes(QObject *context, std::function<void()> resume) override;
+    qint64 bodySoFar() const override { return holding; }
+    // What the job holds of the reply's body while it waits and runs (the
+    // document it reads and the one it writes, of about that size): counted
+    // in the login's share of replies, so that a large job waits its turn
+    // there, as a large build does, before it begins.
+    void holds(qint64 bytes) { holding = bytes; }
 
 private:
     enum class State { Waiting, Running, Done };
@@ -102,6 +108,20 @@ private:
     State state = State::Waiting;
     HttpReply result;
     bool ran = false;
+    qint64 holding = 0;
     QPointer<QObject> context;
     std::function<void()> resume;
 };
+
+// A body asked "compress" larger than this is compressed by a job of the
+// pool: zlib takes seconds over a body of many MB, and the server's thread
+// serves every other connection meanwhile. A smaller one is compressed at
+// once, in a few milliseconds at most.
+constexpr qint64 compressedAtOnce = 256 * 1024;
+
+// The reply's body compressed, for a request that asked "compress": at once
+// when it is small, else by a job of the pool in the login's turn, made the
+// reply's work (a stored file read whole there first, through a handle of
+// the job's own, as it stood when asked), whose body counts in the login's
+// share of replies while it waits and runs.
+void compressReply(WorkerPool &pool, const QString &login, HttpReply &reply);

@@ -1,0 +1,282 @@
+#include "OstTest.h"
+#include "ServerFixture.h"
+#include "VxServerTest.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <memory>
+#include <vector>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+
+namespace {
+
+// The longest a heartbeat or a record of another connection may wait while
+// the long work goes on: far less than the work takes.
+constexpr qint64 mostWaitMs = 1000;
+// How long the long work may take at most before the test gives up on it.
+constexpr int workLimitMs = 240000;
+
+// A run log of the vitals batch: records of the second site, then as many
+// of the first, each a stored weight as the runner logs one.
+QByteArray twoSiteLog(int recordsEach)
+{
+    const auto record = [](quint64 pid) -> QByteArray {
+        const QByteArray id = QByteArray::number(pid);
+        return " <R>\n  <K i=\"" + id
+            + "\" v=\"1\" p=\"2\"/>\n  <A s=\"2\" l=\"1\" im=\"0000/0000000\"/>\n  <V n=\"WEIGHT\">\n"
+              "   <E w=\"fx\" n=\"check_weight_in_range()\">\n    <D fr=\"1\" c=\"1\">\n     <V n=\"WEIGHT\"/>\n"
+              "     <O>72.0</O>\n     <N>72.5</N>\n    </D>\n   </E>\n  </V>\n </R>\n";
+    };
+    QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BATCHLOG version=\"1.0\" n=\"vitals\">\n"
+                     " <USER>monitor</USER>\n";
+    log.reserve(qsizetype(recordsEach) * 2 * 290);
+    for (int i = 0; i < recordsEach; ++i)
+        log += record(2001 + quint64(i % 999));
+    for (int i = 0; i < recordsEach; ++i)
+        log += record(1001 + quint64(i % 999));
+    return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
+}
+
+// Letters a to h at random, as many as given: a text that takes zlib long
+// to compress (a great many short matches to weigh).
+QByteArray noteText(QRandomGenerator &random, int length)
+{
+    QByteArray out(length, Qt::Uninitialized);
+    for (int i = 0; i < length; i += 10) {
+        quint32 bits = random.generate();
+        for (int j = i; j < qMin(length, i + 10); ++j, bits >>= 3)
+            out[j] = char('a' + (bits & 7));
+    }
+    return out;
+}
+
+// A report of received pages laid out for reading, every row on one line,
+// every other row of a patient of site 2; each page named, or given a note.
+QByteArray oneLineReport(int rows, bool notes = false)
+{
+    QByteArray out = "<html><body><h2>Received pages of plate 1</h2><table border=\"1\">"
+                     "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>";
+    out.reserve(qsizetype(rows) * (notes ? 128 : 64));
+    QRandomGenerator random(254);
+    for (int i = 0; i < rows; ++i)
+        out += "<tr><td>" + QByteArray::number((i % 2 ? 2001 : 1001) + (i / 2) % 998) + "</td><td>"
+            + QByteArray::number(i % 7) + "</td><td>" + (notes ? noteText(random, 80) : QByteArray("Screening page"))
+            + "</td></tr>";
+    return out + "</table></body></html>\n";
+}
+
+// Lines of a SAS job's data step, each naming a data set no other does.
+QByteArray jobLines(qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size + 128);
+    QRandomGenerator random(254);
+    while (out.size() < size)
+        out += "data v" + noteText(random, 80) + ";\n";
+    return out;
+}
+
+// A request of one login, sent on a connection of its own, and its reply.
+struct LongAsk
+{
+    QString login;
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+    std::unique_ptr<VxHttpClient> connection;
+    VxReply reply;
+};
+
+} // namespace
+
+// The work one request may take long over (a large output filtered for a
+// reader short of a right, a large body compressed, a run log made HTML) is
+// done off the server's own thread, and a listing reads only the heads of
+// the files it lists: while it goes on, another connection's heartbeat and
+// record come at once, where they waited for the whole work.
+class VxServerLongOutputs : public VxServerTest
+{
+    Q_OBJECT
+
+    QByteArray bigLog;
+    QByteArray bigJob;
+
+    // Sends each ask on a connection of its own, then, until every one is
+    // answered, the monitor's heartbeat and a record on one more: the
+    // longest the monitor waited.
+    qint64 longestWaitMeanwhile(std::vector<LongAsk> &asks)
+    {
+        auto other = session(server, QStringLiteral("monitor"));
+        if (!other)
+            return -1;
+        for (LongAsk &a : asks) {
+            a.connection = session(server, a.login);
+            if (!a.connection)
+                return -1;
+        }
+        for (LongAsk &a : asks)
+            a.connection->send(a.method, a.target, a.body);
+        qint64 longest = 0;
+        QElapsedTimer all;
+        all.start();
+        const auto waiting = [&asks] {
+            return std::any_of(asks.begin(), asks.end(), [](const LongAsk &a) { return !a.reply.received; });
+        };
+        while (waiting() && all.elapsed() < workLimitMs) {
+            for (const QByteArray &target :
+                { QByteArray("/DEdid?cmd=heartbeat"), QByteArray("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2") }) {
+                QElapsedTimer t;
+                t.start();
+                other->send("GET", target);
+                const VxReply r = other->read(workLimitMs);
+                if (!r.received || r.status != 200)
+                    return -1;
+                longest = qMax(longest, t.elapsed());
+            }
+            for (LongAsk &a : asks)
+                if (!a.reply.received)
+                    a.reply = a.connection->read(1);
+        }
+        return longest;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        bigLog = twoSiteLog(120000);
+        // The site user runs batches; the reviewer reads site 1 and runs
+        // every report.
+        QVERIFY(setPerm(server, "siteuser", "TOOLS", "9"));
+        QVERIFY(setPerm(server, "reviewer", "SITES", "1"));
+        QVERIFY(setPerm(server, "reviewer", "REPORTS", "*"));
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/batchlog/big.log"), bigLog));
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/reports/vxreport/VX_bigline"), oneLineReport(1000000)));
+        QVERIFY(putDataFile(
+            server, QStringLiteral("studies/254/reports/vxreport/VX_bignotes"), oneLineReport(600000, true)));
+        bigJob = jobLines(48 * 1024 * 1024);
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/sas/big.sas"), bigJob));
+    }
+
+    // The site user reads a run log of tens of MB, which the server writes
+    // anew for it, while the reviewer runs a one-line report of as many,
+    // which it writes from the rows of site 1.
+    void othersAreServedWhileOutputsAreFiltered()
+    {
+        std::vector<LongAsk> asks(2);
+        asks[0].login = QStringLiteral("siteuser");
+        asks[0].method = "GET";
+        asks[0].target = "/DEdid?cmd=getfile&type=batchlog&name=big.log";
+        asks[1].login = QStringLiteral("reviewer");
+        asks[1].method = "GET";
+        asks[1].target = "/DEdid?cmd=run&type=vxreport&name=VX_bigline&param=";
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        const VxReply &log = asks[0].reply;
+        const VxReply &report = asks[1].reply;
+        QVERIFY2(log.received && report.received, "the log or the report did not come within the limit");
+        QCOMPARE(log.status, 200);
+        QCOMPARE(report.status, 200);
+        // Each as its reader may read it: site 1 alone, the weight blank.
+        QVERIFY(!log.body.contains("i=\"2001\"") && !log.body.contains("72.5"));
+        QCOMPARE(log.body.count("<K i=\"1001\""), 120000 / 999 + 1);
+        QVERIFY(!report.body.contains(">2001<") && report.body.contains(">1001<"));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while the outputs were filtered").arg(longest)));
+    }
+
+    // A body asked "compress" of many MB: a stored file read whole for it,
+    // and a report the server wrote anew for its reader.
+    void othersAreServedWhileBodiesAreCompressed_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("a stored file") << QStringLiteral("monitor")
+                                       << QByteArray("/DEdid?cmd=getfile&type=sas&name=big.sas&compress");
+        QTest::newRow("a report written for its reader") << QStringLiteral(
+            "reviewer") << QByteArray("/DEdid?cmd=run&type=vxreport&name=VX_bignotes&param=&compress");
+    }
+    void othersAreServedWhileBodiesAreCompressed()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, target);
+        std::vector<LongAsk> asks(1);
+        asks[0].login = login;
+        asks[0].method = "GET";
+        asks[0].target = target;
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received, "the reply did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        const QByteArray body = qUncompress(asks[0].reply.body);
+        if (login == QLatin1String("monitor"))
+            QVERIFY(body == bigJob);
+        else
+            QVERIFY(body.size() > 30 * 1000 * 1000 && body.contains(">1001<") && !body.contains(">2001<"));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while the body was compressed").arg(longest)));
+    }
+
+    // The monitor sends a run log of 29 MB to be made HTML: the log is read,
+    // xsltproc runs and its HTML is compressed while another connection is
+    // served.
+    void othersAreServedWhileALogIsMadeHtml()
+    {
+        std::vector<LongAsk> asks(1);
+        asks[0].login = QStringLiteral("monitor");
+        asks[0].method = "POST";
+        asks[0].target = "/DEdid?cmd=getbatchhtml";
+        asks[0].body = twoSiteLog(50000);
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received, "the HTML did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        const QByteArray html = qUncompress(asks[0].reply.body);
+        QVERIFY(html.contains("<html") && html.contains("2001") && html.contains("1001"));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while a log was made HTML").arg(longest)));
+    }
+
+    // The batch and retrieval lists give each file's head, read from its
+    // start alone: a run log of 64 MiB whose head lacks the run's time (so
+    // the head is never whole), and a retrieval file of 55 MB, are listed
+    // while another connection is served.
+    void othersAreServedWhileFilesAreListed()
+    {
+        const QString logFile = QStringLiteral("studies/254/files/batchlog/heavy.log");
+        const QString drfFile = QStringLiteral("studies/254/files/drf/big.drf");
+        QByteArray log = "<?xml version=\"1.0\"?>\n<BATCHLOG version=\"1.0\" n=\"vitals\">\n <SRC>vitals.ctl</SRC>\n"
+                         " <USER>monitor</USER>\n <R>\n  <K i=\"1001\" v=\"1\" p=\"2\"/>\n  <M>";
+        log.reserve(64 * 1024 * 1024 + 256);
+        for (int i = 0; i < 16 * 1024 * 1024; ++i)
+            log += "<b/>";
+        QVERIFY(putDataFile(server, logFile, log + "</M>\n </R>\n</BATCHLOG>\n"));
+        QByteArray drf = "#26/12/01 10:00|Vital signs\n";
+        drf.reserve(56 * 1000 * 1000);
+        for (int i = 0; i < 5000000; ++i)
+            drf += QByteArray::number(1001 + i % 999) + "|1|1||\n";
+        QVERIFY(putDataFile(server, drfFile, drf));
+        std::vector<LongAsk> asks(2);
+        asks[0].login = asks[1].login = QStringLiteral("monitor");
+        asks[0].method = asks[1].method = "GET";
+        asks[0].target = "/DEdid?cmd=enumerate&type=batch";
+        asks[1].target = "/DEdid?cmd=enumerate&type=drf";
+        const qint64 longest = longestWaitMeanwhile(asks);
+        QFile::remove(server.dataDir() + QLatin1Char('/') + logFile);
+        QFile::remove(server.dataDir() + QLatin1Char('/') + drfFile);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received && asks[1].reply.received, "a list did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        QCOMPARE(asks[1].reply.status, 200);
+        QVERIFY2(asks[0].reply.body.contains("L|vitals.ctl|heavy.log|// ::|monitor\n"), asks[0].reply.body.constData());
+        QVERIFY2(asks[1].reply.body.contains("big.drf|26/12/01 10:00|Vital signs\n"), asks[1].reply.body.constData());
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while files were listed").arg(longest)));
+    }
+};
+OST_TEST(VxServerLongOutputs)
+
+#include "tst_longoutputs.moc"
