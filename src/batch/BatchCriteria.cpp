@@ -5,6 +5,7 @@
 #include "model/VXdateTime.h"
 #include "util/TextFunctions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -240,8 +241,8 @@ bool BatchCriteria::saveTmpIdrf(const QByteArray &bytes)
     QFile f(tmpIdrf);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(bytes);
-    return true;
+    // A cut copy would run over part of the file's keys.
+    return f.write(bytes) == bytes.size() && f.flush();
 }
 
 bool BatchCriteria::loadTmpIdrf(QByteArray &bytes)
@@ -260,4 +261,38 @@ void BatchCriteria::remTmpIdrf()
     if (!tmpIdrf.isEmpty() && QFileInfo::exists(tmpIdrf))
         QFile::remove(tmpIdrf);
     tmpIdrf.clear();
+}
+
+bool BatchCriteria::idrfOnServer() const
+{
+    return !useCriteria && ctlDir == QLatin1String("VX:");
+}
+
+void BatchCriteria::takeServerIdrf(int status, const QByteArray &bytes, const QString &cause)
+{
+    serverIdrfReady = false;
+    serverIdrfError.clear();
+    if (status != 200) {
+        // No earlier copy outlives a fetch that failed.
+        remTmpIdrf();
+        serverIdrfError = cause.isEmpty()
+            ? QCoreApplication::translate("BatchCriteria", "the server answered %1").arg(status)
+            : cause;
+        return;
+    }
+    serverIdrfReady = saveTmpIdrf(bytes);
+    if (!serverIdrfReady)
+        serverIdrfError
+            = QCoreApplication::translate("BatchCriteria", "its copy could not be written to '%1'").arg(tmpIdrf);
+}
+
+QString BatchCriteria::idrfRefusal() const
+{
+    if (!idrfOnServer() || serverIdrfReady)
+        return QString();
+    const QString why = serverIdrfError.isEmpty()
+        ? QCoreApplication::translate("BatchCriteria", "it was not fetched for this run")
+        : serverIdrfError;
+    return QCoreApplication::translate("BatchCriteria", "Unable to read retrieval file '%1' from study server: %2")
+        .arg(idrf, why);
 }

@@ -37,6 +37,16 @@ public:
     bool saveTmpIdrf(const QByteArray &bytes);
     bool loadTmpIdrf(QByteArray &bytes);
     void remTmpIdrf();
+    // Whether the keys come from a retrieval file kept on the study server.
+    bool idrfOnServer() const;
+    // Takes the study server's answer to the fetch of that file for a run
+    // (status 200 with its bytes, else the cause): the bytes become the
+    // copy the run reads.
+    void takeServerIdrf(int status, const QByteArray &bytes, const QString &cause);
+    // Empty when a run may read its keys, else why not: a retrieval file on
+    // the study server is read only from the copy fetched for the run, never
+    // from a local file of its name.
+    QString idrfRefusal() const;
 
     QStringList sort;
     QString batchDir;
@@ -53,6 +63,10 @@ public:
     bool useCriteria = true;
     QString ctlDir;
     QString tmpIdrf;
+    // Set by takeServerIdrf when the run's copy is ready, cleared as the
+    // run reads it; serverIdrfError says why a fetch gave none.
+    bool serverIdrfReady = false;
+    QString serverIdrfError;
 };
 
 // Whether a range text holds only values from low to high (and at least

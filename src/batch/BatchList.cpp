@@ -84,6 +84,12 @@ void Batch::setCriteria(BatchCriteria *c)
     criteria = c;
 }
 
+QString Batch::runRefusal() const
+{
+    const QString why = action && action->log ? action->log->historyRefusal() : QString();
+    return why.isEmpty() && criteria ? criteria->idrfRefusal() : why;
+}
+
 // --- BatchList --------------------------------------------------------
 
 BatchList::~BatchList()

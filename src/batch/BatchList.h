@@ -36,6 +36,10 @@ public:
     void init();
     void setAction(BatchAction *a);
     void setCriteria(BatchCriteria *c);
+    // Empty when the batch may run, else why not: a history log or an input
+    // retrieval file on the study server that the server did not give for
+    // this run.
+    QString runRefusal() const;
 
     QString name;
     QString title;

@@ -146,8 +146,14 @@ int DEdavor::reqKeys(BatchCriteria *criteria)
         }
     } else {
         QByteArray bytes;
-        if (!criteria->tmpIdrf.isEmpty()) {
-            if (!criteria->loadTmpIdrf(bytes))
+        if (criteria->idrfOnServer()) {
+            // A file on the study server is read from the copy the server
+            // gave for this run, once, and never from a local file of its
+            // name.
+            const bool ready = criteria->serverIdrfReady && criteria->loadTmpIdrf(bytes);
+            criteria->serverIdrfReady = false;
+            criteria->remTmpIdrf();
+            if (!ready)
                 return -1;
         } else {
             QFile file(criteria->idrf);
@@ -249,17 +255,17 @@ int DEdavor::runBatch(Batch *b)
         const QString folder = ctl.startsWith(QLatin1String("VX:")) ? batchList->batchDir : batchList->ctlDir;
         log->setInput(folder, ctl);
     }
-    // A run over a server log's history starts only over the copy fetched
-    // for it, and uses that copy up.
-    if (BatchActionLog *kept = b->action ? b->action->log : nullptr) {
-        const QString why = kept->historyRefusal();
-        if (!why.isEmpty()) {
-            errMesg = why;
-            logError(errMesg);
-            return -1;
-        }
-        kept->serverCopyReady = false;
+    // A run over a server log's history, or over a retrieval file on the
+    // study server, starts only over the copy fetched for it, and uses that
+    // copy up.
+    const QString refused = b->runRefusal();
+    if (!refused.isEmpty()) {
+        errMesg = refused;
+        logError(errMesg);
+        return -1;
     }
+    if (BatchActionLog *kept = b->action ? b->action->log : nullptr)
+        kept->serverCopyReady = false;
     handler->setBatchLog(log);
     const QString user = getDB() ? getDB()->userName : QString();
     if (!log->logStart(int(study ? study->getNumber() : 0), user, QString())) {

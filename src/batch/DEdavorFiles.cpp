@@ -283,13 +283,11 @@ bool DEdavor::xml2html(BatchActionLog *log)
 
 bool DEdavor::loadIdrf(BatchCriteria *criteria)
 {
-    if (!criteria || criteria->useCriteria || criteria->ctlDir != serverPrefix || criteria->idrf.isEmpty())
+    if (!criteria || !criteria->idrfOnServer())
         return false;
-    if (!criteria->tmpIdrf.isEmpty() && QFileInfo::exists(criteria->tmpIdrf))
-        return false;
-    if (!reqGetDrf(criteria->idrf))
-        return false;
-    return criteria->saveTmpIdrf(fileBuf);
+    const bool fetched = reqGetDrf(criteria->idrf);
+    criteria->takeServerIdrf(fetched ? 200 : fileStatus, fileBuf, errMesg);
+    return criteria->serverIdrfReady;
 }
 
 bool DEdavor::loadBatchActionLog(BatchActionLog *log)
@@ -429,16 +427,15 @@ bool DEdavor::runBatchList()
         }
     }
     beginTrace();
-    const bool onServer = batchList->ctlDir == serverPrefix;
     for (Batch *b : std::as_const(toRun)) {
         if (b->action && b->action->log && b->action->log->history)
             loadBatchActionLog(b->action->log);
-        if (onServer && b->criteria && !b->criteria->useCriteria)
-            loadIdrf(b->criteria);
+        loadIdrf(b->criteria);
     }
-    // A history log the server did not give keeps every batch from running.
+    // A history log or retrieval file the server did not give keeps every
+    // batch from running.
     for (Batch *b : std::as_const(toRun)) {
-        const QString why = b->action && b->action->log ? b->action->log->historyRefusal() : QString();
+        const QString why = b->runRefusal();
         if (!why.isEmpty()) {
             errMesg = why;
             logError(why);

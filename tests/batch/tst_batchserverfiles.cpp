@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,9 @@ bool storeHighPressure(quint16 port)
 {
     return batchtest::storePage(port, vitals, batchtest::highPressureLine);
 }
+
+const QByteArray aeHeadache = "id=1001&visit=1&plate=3";
+const QByteArray noStartDate = "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n";
 
 } // namespace
 
@@ -383,6 +387,81 @@ private slots:
 
         QVERIFY2(run(), qPrintable(why));
         QCOMPARE(ost::runLogRuns(monitor->get(target).body), runs + QList<int> { int(runs.size()) + 1 });
+    }
+
+    // A batch over a retrieval file on the study server runs only over the
+    // file the server gives for that run. Not given, for any cause, nothing
+    // runs, whatever local file bears its name, and the server's cause is
+    // said; given, exactly its pages run; changed on the server, the next
+    // run takes the change. A local control file's retrieval file is read
+    // from the disk, whatever the server does.
+    void aRetrievalFileTheServerDoesNotGiveIsNotReplaced_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("refused") << 403 << QStringLiteral("Retrieval files <locked>");
+        QTest::newRow("server error") << 500 << QStringLiteral("Disk unreadable");
+        QTest::newRow("not there") << 404 << QStringLiteral("No such file");
+    }
+
+    void aRetrievalFileTheServerDoesNotGiveIsNotReplaced()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, cause);
+        const QString files = server.dataDir() + QStringLiteral("/studies/254/files/");
+        QVERIFY(writeFile(files + QStringLiteral("batchctl/bydrf.ctl"), ost::retrievalFileControl("aes.drf")));
+        QFile::remove(files + QStringLiteral("drf/aes.drf"));
+        if (status != 404)
+            QVERIFY(writeFile(files + QStringLiteral("drf/aes.drf"), "3001|1|3\n"));
+        QVERIFY(batchtest::storePage(server.port(), aeHeadache, noStartDate));
+        // A local file of the server file's name, naming the headache.
+        QTemporaryDir here;
+        const QString was = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(here.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(was); });
+        QVERIFY(writeFile(QStringLiteral("aes.drf"), "1001|1|3\n"));
+        QString why;
+        const auto run = [&](const QString &ctl) {
+            auto d = driver();
+            const bool ran
+                = d && d->setBatchOpt(ctl, QStringLiteral("bydrf"), QString(), QString()) && d->runBatchList();
+            why = d ? d->getErrMesg() : QStringLiteral("no runner");
+            return ran;
+        };
+        auto monitor = ost::studySession(server.port());
+        QVERIFY(monitor);
+        const auto storedLog = [&] { return monitor->get("/DEdid?cmd=getfile&type=batchlog&name=bydrf.xml").body; };
+        const QByteArray logBefore = storedLog();
+
+        if (status != 404)
+            QVERIFY(server.faultStatus(QStringLiteral("getfile:drf"), status, cause));
+        QVERIFY(server.clearLog());
+        QVERIFY(!run(QStringLiteral("bydrf.ctl")));
+        QCOMPARE(why, QStringLiteral("Unable to read retrieval file 'aes.drf' from study server: %1").arg(cause));
+        const QByteArray asked = server.requestLog();
+        QVERIFY2(ost::runStoppedBeforeItBegan(asked, "drf"), asked);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1||0|"), server.storedPage(aeHeadache));
+        QCOMPARE(storedLog(), logBefore);
+
+        // A local control file's own retrieval file still runs.
+        QVERIFY(writeFile(QStringLiteral("local.ctl"), ost::retrievalFileControl("aes.drf")));
+        QVERIFY2(run(here.filePath(QStringLiteral("local.ctl"))), qPrintable(why));
+        QVERIFY2(readFile(QStringLiteral("bydrf.xml")).contains("i=\"1001\""), readFile(QStringLiteral("bydrf.xml")));
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"), server.storedPage(aeHeadache));
+        QVERIFY(batchtest::storePage(server.port(), aeHeadache, noStartDate));
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(writeFile(files + QStringLiteral("drf/aes.drf"), "3001|1|3\n"));
+        QVERIFY2(run(QStringLiteral("bydrf.ctl")), qPrintable(why));
+        QByteArray log = storedLog();
+        QVERIFY2(log.contains("i=\"3001\"") && !log.contains("i=\"1001\""), log);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1||0|"), server.storedPage(aeHeadache));
+
+        QVERIFY(writeFile(files + QStringLiteral("drf/aes.drf"), "1001|1|3\n"));
+        QVERIFY2(run(QStringLiteral("bydrf.ctl")), qPrintable(why));
+        log = storedLog();
+        QVERIFY2(log.contains("i=\"1001\"") && !log.contains("i=\"3001\""), log);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"), server.storedPage(aeHeadache));
     }
 };
 

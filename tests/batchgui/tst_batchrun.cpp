@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,12 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 Batch *batchNamed(BatchEditForm &page, const QString &name)
@@ -456,8 +463,9 @@ private slots:
     }
 
     // Earlier logs and input retrieval files of a control file on the
-    // study server are fetched into temporary copies, once.
-    void serverLogsAndRetrievalFilesAreFetchedOnce()
+    // study server are fetched into temporary copies, a retrieval file anew
+    // each time.
+    void serverLogsAndRetrievalFilesAreFetchedIntoCopies()
     {
         auto page = openNightly();
         BatchActionLog *vitals = batchNamed(*page, QStringLiteral("vitals"))->action->log;
@@ -474,10 +482,14 @@ private slots:
         drf.close();
         BatchCriteria criteria;
         criteria.ctlDir = QStringLiteral("VX:");
-        criteria.idrf = QStringLiteral("keys.drf");
+        QVERIFY(criteria.setFile(QStringLiteral("keys.drf")));
         QVERIFY2(page->loadIdrf(&criteria), qPrintable(page->errorText));
         QCOMPARE(readFile(criteria.tmpIdrf), QByteArray("1001|1|3\n"));
-        QVERIFY(!page->loadIdrf(&criteria));
+        QVERIFY(drf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        drf.write("3001|1|3\n");
+        drf.close();
+        QVERIFY2(page->loadIdrf(&criteria), qPrintable(page->errorText));
+        QCOMPARE(readFile(criteria.tmpIdrf), QByteArray("3001|1|3\n"));
         BatchCriteria local;
         local.idrf = QStringLiteral("keys.drf");
         QVERIFY(!page->loadIdrf(&local));
@@ -578,6 +590,85 @@ private slots:
         QCOMPARE(QString::fromUtf8(fresh), log->logText.text());
         QCOMPARE(ost::runLogRuns(fresh), QList<int> { 1 });
         QVERIFY2(!fresh.contains("DEdavor_Log_History_Start"), fresh);
+    }
+
+    // A batch over a retrieval file on the study server runs only over the
+    // file the server gives for that run: refused, nothing runs, whatever
+    // local file bears its name, and the message gives the server's cause;
+    // given, exactly its pages run; changed on the server, the next run
+    // takes the change. A local control file's retrieval file runs from the
+    // disk, whatever the server does.
+    void aRetrievalFileTheServerDoesNotGiveIsNotReplaced()
+    {
+        QVERIFY(writeFile(files(QStringLiteral("batchctl/bydrf.ctl")), ost::retrievalFileControl("aes.drf")));
+        QVERIFY(writeFile(files(QStringLiteral("drf/aes.drf")), "3001|1|3\n"));
+        QVERIFY(clearStartDate());
+        // A local file of the server file's name, naming the headache.
+        QTemporaryDir here;
+        const QString was = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(here.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(was); });
+        QVERIFY(writeFile(QStringLiteral("aes.drf"), "1001|1|3\n"));
+        auto monitor = other();
+        QVERIFY(monitor);
+        const auto storedLog = [&] { return monitor->get("/DEdid?cmd=getfile&type=batchlog&name=bydrf.xml").body; };
+        const QByteArray logBefore = storedLog();
+
+        EdcTask task(session.study.get());
+        BatchEditForm page(nullptr);
+        page.setStudy(session.study.get(), &task, nullptr);
+        page.getServerBatchList();
+        const auto open = [&](const QString &name) {
+            if (name.startsWith(QLatin1String("VX:")))
+                page.slotOpenServerControl(name.mid(3));
+            else
+                page.load(name, {}, QString(), false);
+            return page.batchList->count() == 1 && page.batchList->item(0)->checkState() == Qt::Checked;
+        };
+        // Each run asks the password once; a run that stops says why.
+        const auto run = [&](bool stops) {
+            ModalSeam::clear();
+            passwordAsks = 0;
+            if (stops)
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            const bool ran = page.runBatchList(false, QString());
+            return ran && passwordAsks == 1 && ModalSeam::pending() == 0;
+        };
+        QVERIFY(open(QStringLiteral("VX:bydrf.ctl")));
+
+        QVERIFY(server.faultStatus(QStringLiteral("getfile:drf"), 403, QStringLiteral("Retrieval files <locked>")));
+        QVERIFY(server.clearLog());
+        QVERIFY(!run(true));
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Batch Edits"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String(
+                     "Unable to read retrieval file 'aes.drf' from study server: Retrieval files &lt;locked&gt;")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(!page.isRunning());
+        const QByteArray asked = server.requestLog();
+        QVERIFY2(ost::runStoppedBeforeItBegan(asked, "drf"), asked);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1||0|"), server.storedPage(aeHeadache));
+        QCOMPARE(storedLog(), logBefore);
+
+        QVERIFY(writeFile(QStringLiteral("local.ctl"), ost::retrievalFileControl("aes.drf")));
+        QVERIFY(open(here.filePath(QStringLiteral("local.ctl"))));
+        QVERIFY2(run(false), qPrintable(ModalSeam::lastText()));
+        QVERIFY2(readFile(QStringLiteral("bydrf.xml")).contains("i=\"1001\""), readFile(QStringLiteral("bydrf.xml")));
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"), server.storedPage(aeHeadache));
+        QVERIFY(clearStartDate());
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(open(QStringLiteral("VX:bydrf.ctl")));
+        QVERIFY2(run(false), qPrintable(ModalSeam::lastText()));
+        QByteArray log = storedLog();
+        QVERIFY2(log.contains("i=\"3001\"") && !log.contains("i=\"1001\""), log);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1||0|"), server.storedPage(aeHeadache));
+
+        QVERIFY(writeFile(files(QStringLiteral("drf/aes.drf")), "1001|1|3\n"));
+        QVERIFY2(run(false), qPrintable(ModalSeam::lastText()));
+        log = storedLog();
+        QVERIFY2(log.contains("i=\"1001\"") && !log.contains("i=\"3001\""), log);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"), server.storedPage(aeHeadache));
     }
 
     // Last: the session's connection is lost in it.

@@ -111,4 +111,20 @@ QList<int> runLogRuns(const QByteArray &log)
     return runs;
 }
 
+QByteArray retrievalFileControl(const QByteArray &drf)
+{
+    return "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n <BATCH name=\"bydrf\">\n  <ACTION>\n"
+           "   <APPLY which=\"data\" when=\"changes\" level=\"1\"/>\n"
+           "   <LOG which=\"data msg\" when=\"all\" file=\"bydrf.xml\" share=\"no\" mode=\"write\" history=\"no\"/>\n"
+           "  </ACTION>\n  <CRITERIA>\n   <IDRF file=\""
+        + drf + "\"/>\n   <EDIT>default_ae_start</EDIT>\n  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
+}
+
+bool runStoppedBeforeItBegan(const QByteArray &requestLog, const QByteArray &fileType)
+{
+    return requestLog.contains(QByteArray("cmd=getfile&type=").append(fileType))
+        && !requestLog.contains("cmd=taskbyfields") && !requestLog.contains("cmd=lock")
+        && !requestLog.contains("cmd=putfile");
+}
+
 } // namespace ost

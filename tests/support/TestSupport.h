@@ -38,4 +38,14 @@ QByteArray runLogTree(const QByteArray &log);
 // their order.
 QList<int> runLogRuns(const QByteArray &log);
 
+// A batch control file of one batch, "bydrf", that fills the start date of
+// each adverse event page the retrieval file drf names (applied at level
+// 1) and logs every page it takes up to "bydrf.xml".
+QByteArray retrievalFileControl(const QByteArray &drf);
+
+// Whether the stand-in's request log shows a batch run that stopped before
+// it began: the file of the type ("drf", "batchlog") fetched, and no record
+// key asked for, no record locked and no file stored.
+bool runStoppedBeforeItBegan(const QByteArray &requestLog, const QByteArray &fileType);
+
 } // namespace ost

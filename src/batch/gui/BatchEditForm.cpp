@@ -585,7 +585,7 @@ bool BatchEditForm::event(QEvent *e)
     } else if (type == QLatin1String("vessaro/getfile")) {
         if (status == 200)
             replyData = reply->uncompressedBody();
-        else if (status != 404)
+        else
             errorText = reply->message;
     } else if (type == QLatin1String("vessaro/putfile") || type == QLatin1String("vessaro/recordsaved")
         || type == QLatin1String("vessaro/lock") || type == QLatin1String("vessaro/record")) {

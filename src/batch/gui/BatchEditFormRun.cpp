@@ -126,11 +126,11 @@ void BatchEditForm::loadRunHistory(BatchActionLog *log)
 
 bool BatchEditForm::loadIdrf(BatchCriteria *criteria)
 {
-    if (!criteria || criteria->ctlDir != serverFolder || !criteria->tmpIdrf.isEmpty())
+    if (!criteria || !criteria->idrfOnServer())
         return false;
-    if (!reqGetDrf(criteria->idrf))
-        return false;
-    return criteria->saveTmpIdrf(replyData);
+    const bool fetched = reqGetDrf(criteria->idrf);
+    criteria->takeServerIdrf(fetched ? 200 : replyStatus, replyData, errorText);
+    return criteria->serverIdrfReady;
 }
 
 // ---- the run -----------------------------------------------------------------------------
@@ -253,7 +253,8 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     running = true;
     if (runner)
         runner->beginTrace();
-    // A history log the server did not give keeps every batch from running.
+    // A history log or retrieval file the server did not give keeps every
+    // batch from running; each run fetches them anew.
     QString refused;
     for (Batch *b : std::as_const(batchCtl->batches)) {
         if (!b || !b->selected)
@@ -261,10 +262,9 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
         BatchActionLog *log = b->action ? b->action->log : nullptr;
         if (log && log->history)
             loadRunHistory(log);
-        if (control.startsWith(serverFolder) && b->criteria && !b->criteria->idrf.isEmpty())
-            loadIdrf(b->criteria);
-        if (log && refused.isEmpty())
-            refused = log->historyRefusal();
+        loadIdrf(b->criteria);
+        if (refused.isEmpty())
+            refused = b->runRefusal();
     }
     cancelRun = false;
     int last = refused.isEmpty() ? 0 : -1;
