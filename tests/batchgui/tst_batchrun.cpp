@@ -18,6 +18,7 @@
 #include "editcheck/EcWindows.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
+#include "net/DBEvent.h"
 #include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
@@ -756,6 +757,23 @@ private slots:
         QCOMPARE(page.xslBo2->validator()->validate(typed, at), QValidator::Invalid);
         typed = QStringLiteral("plain.xsl");
         QCOMPARE(page.xslBo2->validator()->validate(typed, at), QValidator::Acceptable);
+    }
+
+    // A file whose compressed body does not inflate ends its request as a
+    // failure with a cause, never as an empty file a run could start over.
+    void anUnreadableFileIsAFailedFetch()
+    {
+        BatchEditForm page(nullptr);
+        QSignalSpy ended(&page, &BatchEditForm::RequestProcessed);
+        DBEvent reply(&page, QStringLiteral("/DEdid?cmd=getfile&type=batchlog&name=nightly.log&compress"));
+        reply.contentType = QStringLiteral("vessaro/getfile");
+        reply.status = 200;
+        reply.body.write(QByteArray("\x00\x00\x10\x00not zlib", 12));
+        QCoreApplication::sendEvent(&page, &reply);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(0).toInt(), 500);
+        QCOMPARE(page.errorText, QStringLiteral("The file could not be read."));
+        QVERIFY(page.replyData.isEmpty());
     }
 
     // The server's HTML may link anywhere: the view opens nothing itself,

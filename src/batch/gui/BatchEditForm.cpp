@@ -583,10 +583,15 @@ bool BatchEditForm::event(QEvent *e)
             errorText = reply->message;
         }
     } else if (type == QLatin1String("vessaro/getfile")) {
-        if (status == 200)
-            replyData = reply->uncompressedBody();
-        else
+        if (status != 200) {
             errorText = reply->message;
+        } else if (!reply->uncompressedBody(replyData)) {
+            // A body that does not inflate is a failed fetch, not an empty
+            // file: a history run over it would write the stored log over.
+            errorText = tr("The file could not be read.");
+            emit RequestProcessed(500);
+            return true;
+        }
     } else if (type == QLatin1String("vessaro/putfile") || type == QLatin1String("vessaro/recordsaved")
         || type == QLatin1String("vessaro/lock") || type == QLatin1String("vessaro/record")) {
         if (status != 200 && !(status == 404 && type == QLatin1String("vessaro/record")))
