@@ -426,9 +426,9 @@ private slots:
     void comesBackWhereItWasClosed()
     {
         ScreenFit::install();
-        EdcHelp own;
-        QVERIFY(own.openProfile(set.filePath(QStringLiteral("ostrella.adp")), false));
-        MainWindow *w = own.helpWindow();
+        // The bridge the program holds: it opens its profile once a session.
+        bridge->show();
+        MainWindow *w = window();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QRect area = w->screen()->availableGeometry();
         w->resize(qMin(600, area.width() / 2), qMin(400, area.height() / 2));
@@ -437,9 +437,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->pos(), to, 5000);
         // A place the program never asked for.
         w->setAttribute(Qt::WA_Moved, false);
-        own.close();
-        QVERIFY(!own.isVisible());
-        own.show();
+        bridge->close();
+        QVERIFY(!bridge->isVisible());
+        bridge->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY2(w->testAttribute(Qt::WA_Moved), "shown again, the window left its place to the window system");
         QCOMPARE(w->pos(), to);
