@@ -20,10 +20,19 @@ struct FileState
 
     static FileState of(const QString &path)
     {
-        FileState f;
         struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return f;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? of(st) : FileState();
+    }
+    // The state of the file open on the handle: the file it reads, whatever
+    // is put in its place meanwhile.
+    static FileState ofOpen(int handle)
+    {
+        struct stat st;
+        return handle >= 0 && ::fstat(handle, &st) == 0 ? of(st) : FileState();
+    }
+    static FileState of(const struct stat &st)
+    {
+        FileState f;
         f.exists = true;
         f.device = st.st_dev;
         f.inode = st.st_ino;

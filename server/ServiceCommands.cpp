@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "DurableFile.h"
 #include "FaxQueue.h"
+#include "FileState.h"
 #include "OutputRows.h"
 #include "PageLines.h"
 #include "Permissions.h"
@@ -21,6 +22,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -1331,6 +1333,33 @@ RunLogReading ServiceCommands::readableRunLog(
     return reading;
 }
 
+namespace {
+
+enum class StoredRead { Whole, None, Changed, Failed };
+
+// A stored file read whole, with the state of the file read (no file's
+// when none is stored): Changed when it changed as it was read.
+StoredRead readStored(const QString &path, QByteArray &out, FileState &state)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        state = FileState::of(path);
+        return state.exists ? StoredRead::Failed : StoredRead::None;
+    }
+    state = FileState::ofOpen(f.handle());
+    out = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return StoredRead::Failed;
+    return out.size() == state.size && FileState::ofOpen(f.handle()) == state ? StoredRead::Whole : StoredRead::Changed;
+}
+
+HttpReply changedLog(const QByteArray &kind)
+{
+    return HttpReply::make(kind, 409, "The log changed while it was read: send it again");
+}
+
+} // namespace
+
 // A run log holds what its runs met at every site, level and query: a
 // batch run that keeps its history merges into the log as its user read
 // it and stores the whole back, so a writer short of a right would drop
@@ -1339,17 +1368,69 @@ RunLogReading ServiceCommands::readableRunLog(
 // judges it, but for the counts of its summary: they describe the run that
 // wrote it alone, and every run writes its own. A name no log has yet is
 // free to every writer.
-bool ServiceCommands::mayReplaceRunLog(const QString &path)
+//
+// The judgement reads the whole log, seconds for one of many MB: a job of
+// the pool does it in the login's turn, as getfile's filtering, from copies
+// of the writer's rights and the study's tables and one snapshot of the
+// store, the logs it reads counted in the login's share of replies. The
+// change is made on the server's thread once the answer is back, so the
+// connection's requests still go in order. Another session may change a
+// log meanwhile: the change is made only while every log stands as it was
+// judged (the same file, of the same size and times), else the request is
+// 409 and nothing changes, so a log that came to hold records the writer
+// may not read is never replaced unjudged. A log that cannot be read, or a
+// store, refuses the change with its cause.
+HttpReply ServiceCommands::replacingRunLogs(const QList<RunLogToReplace> &logs, std::function<HttpReply()> change)
 {
-    if (!QFileInfo::exists(path))
-        return true;
-    QByteArray stored;
-    if (!readFile(path, stored))
-        return false;
-    QByteArray shown;
-    StoreSnapshot store(server.store().path());
-    const RunLogReading reading = readableRunLog(stored, session.perms, *current, store, shown);
-    return store.failure().isEmpty() && (reading == RunLogReading::AsStored || reading == RunLogReading::Recounted);
+    if (readsEveryOutput(session.perms))
+        return change();
+    qint64 largest = -1;
+    for (const RunLogToReplace &log : logs) {
+        const FileState state = FileState::of(log.path);
+        if (state.exists)
+            largest = qMax(largest, qint64(state.size));
+    }
+    if (largest < 0)
+        return change();
+    // The states of the logs as judged, in the order given.
+    auto judged = std::make_shared<QList<FileState>>();
+    auto job = std::make_shared<PooledReply>(
+        server.workers(), session.login,
+        [kind = kind, logs, perms = session.perms, study = *current, storeFile = server.store().path(), judged]() {
+            StoreSnapshot store(storeFile);
+            for (const RunLogToReplace &log : logs) {
+                QByteArray stored;
+                FileState state;
+                const StoredRead read = readStored(log.path, stored, state);
+                if (read == StoredRead::Changed)
+                    return changedLog(kind);
+                if (read == StoredRead::Failed)
+                    return HttpReply::make(
+                        kind, 500, "The log could not be read: " + QFileInfo(log.path).fileName().toUtf8());
+                judged->append(state);
+                if (read == StoredRead::None)
+                    continue;
+                QByteArray shown;
+                const RunLogReading reading = readableRunLog(stored, perms, study, store, shown);
+                if (!store.failure().isEmpty())
+                    return HttpReply::make(kind, 500, "The store could not be read: " + store.failure().toUtf8());
+                if (reading != RunLogReading::AsStored && reading != RunLogReading::Recounted)
+                    return log.refusal;
+            }
+            return HttpReply::make(kind);
+        },
+        [kind = kind, logs, judged, change = std::move(change)](HttpReply judgement) {
+            if (judgement.status != 200)
+                return judgement;
+            for (qsizetype i = 0; i < logs.size(); ++i)
+                if (FileState::of(logs[i].path) != judged->at(i))
+                    return changedLog(kind);
+            return change();
+        });
+    job->holds(largest);
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::move(job);
+    return reply;
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)
@@ -1539,13 +1620,56 @@ HttpReply ServiceCommands::putFile(const HttpRequest &req)
         return HttpReply::make(kind, 404, "Bad file name");
     if (!mayWriteType(type, session.perms))
         return HttpReply::make(kind, 403, "You do not have permission to change files of this type");
-    if (type == QLatin1String("batchlog") && !mayReplaceRunLog(folder + QLatin1Char('/') + name))
-        return HttpReply::make(
-            kind, 403, "The stored log holds records you may not read: write the run to a log of its own");
-    if (!DurableFile::write(folder + QLatin1Char('/') + name, req.body))
-        return HttpReply::make(kind, 500, "The file could not be stored");
-    return HttpReply::make(kind);
+    const QString path = folder + QLatin1Char('/') + name;
+    const auto store = [kind = kind, path, body = req.body]() {
+        if (!DurableFile::write(path, body))
+            return HttpReply::make(kind, 500, "The file could not be stored");
+        return HttpReply::make(kind);
+    };
+    if (type != QLatin1String("batchlog"))
+        return store();
+    const HttpReply refused = HttpReply::make(
+        kind, 403, "The stored log holds records you may not read: write the run to a log of its own");
+    return replacingRunLogs({ { path, refused } }, store);
 }
+
+namespace {
+
+// The files of a deletefile or renamefile list, each as a name and, for a
+// rename, its new name.
+using FileChanges = QList<QPair<QString, QString>>;
+
+// Every name of the list checked, before any file is touched: a safe name,
+// of a file stored, and a new name that no file has. False with the
+// refusal of the first that fails.
+bool plannedChanges(const QByteArray &kind, const QString &folder, const QStringList &lines, bool rename,
+    FileChanges &work, HttpReply &refusal)
+{
+    for (const QString &line : lines) {
+        // A rename line is "old|new": a name holding "|" is no name, and is
+        // never cut down to one.
+        if (rename && line.count(QLatin1Char('|')) != 1) {
+            refusal = HttpReply::make(kind, 404, "Bad file name");
+            return false;
+        }
+        const QString from = rename ? line.section(QLatin1Char('|'), 0, 0) : line;
+        const QString to = rename ? line.section(QLatin1Char('|'), 1, 1) : QString();
+        if (!StudyFolder::isSafeName(from) || (rename && !StudyFolder::isSafeName(to)))
+            refusal = HttpReply::make(kind, 404, "Bad file name");
+        else if (!QFileInfo(folder + QLatin1Char('/') + from).isFile())
+            refusal = HttpReply::make(kind, 404, "No such file: " + from.toUtf8());
+        else if (rename && QFileInfo::exists(folder + QLatin1Char('/') + to))
+            refusal = HttpReply::make(kind, 409, "A file of the new name exists: " + to.toUtf8());
+        else {
+            work.append({ from, to });
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
 {
@@ -1558,35 +1682,41 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
     const QStringList lines = textLines(req.body);
     if (lines.isEmpty())
         return HttpReply::make(kind, 500, "No file named");
-    // Every name is checked before any file is touched.
-    QList<QPair<QString, QString>> work;
-    for (const QString &line : lines) {
-        // A rename line is "old|new": a name holding "|" is no name, and is
-        // never cut down to one.
-        if (rename && line.count(QLatin1Char('|')) != 1)
-            return HttpReply::make(kind, 404, "Bad file name");
-        const QString from = rename ? line.section(QLatin1Char('|'), 0, 0) : line;
-        const QString to = rename ? line.section(QLatin1Char('|'), 1, 1) : QString();
-        if (!StudyFolder::isSafeName(from) || (rename && !StudyFolder::isSafeName(to)))
-            return HttpReply::make(kind, 404, "Bad file name");
-        if (!QFileInfo(folder + QLatin1Char('/') + from).isFile())
-            return HttpReply::make(kind, 404, "No such file: " + from.toUtf8());
-        if (rename && QFileInfo::exists(folder + QLatin1Char('/') + to))
-            return HttpReply::make(kind, 409, "A file of the new name exists: " + to.toUtf8());
-        if (type == QLatin1String("batchlog") && !mayReplaceRunLog(folder + QLatin1Char('/') + from))
-            return HttpReply::make(kind, 403,
-                "The log " + from.toUtf8() + " holds records you may not read: it is "
-                    + (rename ? "not renamed" : "not deleted"));
-        work.append({ from, to });
-    }
+    // The names are checked again as the files change: one may have gone,
+    // or a new name been taken, while the logs were judged.
+    const auto change = [kind = kind, folder, lines, rename]() {
+        FileChanges work;
+        HttpReply refusal;
+        if (!plannedChanges(kind, folder, lines, rename, work, refusal))
+            return refusal;
+        for (const auto &w : work) {
+            const bool ok = rename
+                ? DurableFile::rename(folder + QLatin1Char('/') + w.first, folder + QLatin1Char('/') + w.second)
+                : DurableFile::remove(folder + QLatin1Char('/') + w.first);
+            if (!ok)
+                return HttpReply::make(kind, 500, "The file could not be changed: " + w.first.toUtf8());
+        }
+        return HttpReply::make(kind);
+    };
+    if (type != QLatin1String("batchlog"))
+        return change();
+    FileChanges work;
+    HttpReply refusal;
+    if (!plannedChanges(kind, folder, lines, rename, work, refusal))
+        return refusal;
+    // Each log once, however often the list names it.
+    QList<RunLogToReplace> logs;
+    QSet<QString> named;
     for (const auto &w : work) {
-        const bool ok = rename
-            ? DurableFile::rename(folder + QLatin1Char('/') + w.first, folder + QLatin1Char('/') + w.second)
-            : DurableFile::remove(folder + QLatin1Char('/') + w.first);
-        if (!ok)
-            return HttpReply::make(kind, 500, "The file could not be changed: " + w.first.toUtf8());
+        if (named.contains(w.first))
+            continue;
+        named.insert(w.first);
+        logs.append({ folder + QLatin1Char('/') + w.first,
+            HttpReply::make(kind, 403,
+                "The log " + w.first.toUtf8() + " holds records you may not read: it is "
+                    + (rename ? "not renamed" : "not deleted")) });
     }
-    return HttpReply::make(kind);
+    return replacingRunLogs(logs, change);
 }
 
 // ---- incoming pages ---------------------------------------------------------------

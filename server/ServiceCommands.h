@@ -83,9 +83,17 @@ private:
     // the reply but when it goes to the user not at all (Refused).
     static RunLogReading readableRunLog(const QByteArray &log, const Permissions &perms, const StudyFolder &study,
         StoreSnapshot &store, QByteArray &out);
-    // Whether the session may write over, rename or delete the run log at
-    // the path (see the definition).
-    bool mayReplaceRunLog(const QString &path);
+    // A stored run log that a write would change, and the refusal the
+    // write gets when its writer may not replace the log.
+    struct RunLogToReplace
+    {
+        QString path;
+        HttpReply refusal;
+    };
+    // The reply of a write over, rename or removal of the run logs: the
+    // change made once the writer is judged to replace each of them, off
+    // the server's thread when a log must be read (see the definition).
+    HttpReply replacingRunLogs(const QList<RunLogToReplace> &logs, std::function<HttpReply()> change);
     // The judge of an output's rows for a reader of these rights in the
     // study given (see OutputJudge).
     static OutputJudge outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store);

@@ -40,6 +40,20 @@ QByteArray twoSiteLog(int recordsEach)
     return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
 }
 
+// A run log of the initials batch over a page of the first site, each
+// record a check's message: the site user reads it whole.
+QByteArray siteOneLog(int records)
+{
+    QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BATCHLOG version=\"1.0\" n=\"initials\">\n"
+                     " <USER>monitor</USER>\n";
+    log.reserve(qsizetype(records) * 200);
+    for (int i = 0; i < records; ++i)
+        log += " <R>\n  <K i=\"1001\" v=\"0\" p=\"1\"/>\n  <V n=\"INITIALS\">\n"
+               "   <E w=\"px\" n=\"check_initials()\">\n"
+               "    <M fr=\"1\" t=\"w\">Initials checked against the screening log</M>\n   </E>\n  </V>\n </R>\n";
+    return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
+}
+
 // Letters a to h at random, as many as given: a text that takes zlib long
 // to compress (a great many short matches to weigh).
 QByteArray noteText(QRandomGenerator &random, int length)
@@ -90,6 +104,44 @@ struct LongAsk
     VxReply reply;
 };
 
+// Sends each ask on a connection of its own, then, until every one is
+// answered, the monitor's heartbeat and a record on one more: the
+// longest the monitor waited.
+qint64 longestWaitMeanwhile(const ost::VxServerProcess &server, std::vector<LongAsk> &asks)
+{
+    auto other = session(server, QStringLiteral("monitor"));
+    if (!other)
+        return -1;
+    for (LongAsk &a : asks) {
+        a.connection = session(server, a.login);
+        if (!a.connection)
+            return -1;
+    }
+    for (LongAsk &a : asks)
+        a.connection->send(a.method, a.target, a.body);
+    qint64 longest = 0;
+    QElapsedTimer all;
+    all.start();
+    const auto waiting
+        = [&asks] { return std::any_of(asks.begin(), asks.end(), [](const LongAsk &a) { return !a.reply.received; }); };
+    while (waiting() && all.elapsed() < workLimitMs) {
+        for (const QByteArray &target :
+            { QByteArray("/DEdid?cmd=heartbeat"), QByteArray("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2") }) {
+            QElapsedTimer t;
+            t.start();
+            other->send("GET", target);
+            const VxReply r = other->read(workLimitMs);
+            if (!r.received || r.status != 200)
+                return -1;
+            longest = qMax(longest, t.elapsed());
+        }
+        for (LongAsk &a : asks)
+            if (!a.reply.received)
+                a.reply = a.connection->read(1);
+    }
+    return longest;
+}
+
 } // namespace
 
 // The work one request may take long over (a large output filtered for a
@@ -103,45 +155,6 @@ class VxServerLongOutputs : public VxServerTest
 
     QByteArray bigLog;
     QByteArray bigJob;
-
-    // Sends each ask on a connection of its own, then, until every one is
-    // answered, the monitor's heartbeat and a record on one more: the
-    // longest the monitor waited.
-    qint64 longestWaitMeanwhile(std::vector<LongAsk> &asks)
-    {
-        auto other = session(server, QStringLiteral("monitor"));
-        if (!other)
-            return -1;
-        for (LongAsk &a : asks) {
-            a.connection = session(server, a.login);
-            if (!a.connection)
-                return -1;
-        }
-        for (LongAsk &a : asks)
-            a.connection->send(a.method, a.target, a.body);
-        qint64 longest = 0;
-        QElapsedTimer all;
-        all.start();
-        const auto waiting = [&asks] {
-            return std::any_of(asks.begin(), asks.end(), [](const LongAsk &a) { return !a.reply.received; });
-        };
-        while (waiting() && all.elapsed() < workLimitMs) {
-            for (const QByteArray &target :
-                { QByteArray("/DEdid?cmd=heartbeat"), QByteArray("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2") }) {
-                QElapsedTimer t;
-                t.start();
-                other->send("GET", target);
-                const VxReply r = other->read(workLimitMs);
-                if (!r.received || r.status != 200)
-                    return -1;
-                longest = qMax(longest, t.elapsed());
-            }
-            for (LongAsk &a : asks)
-                if (!a.reply.received)
-                    a.reply = a.connection->read(1);
-        }
-        return longest;
-    }
 
 private slots:
     void initTestCase()
@@ -173,7 +186,7 @@ private slots:
         asks[1].login = QStringLiteral("reviewer");
         asks[1].method = "GET";
         asks[1].target = "/DEdid?cmd=run&type=vxreport&name=VX_bigline&param=";
-        const qint64 longest = longestWaitMeanwhile(asks);
+        const qint64 longest = longestWaitMeanwhile(server, asks);
         QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
         const VxReply &log = asks[0].reply;
         const VxReply &report = asks[1].reply;
@@ -207,7 +220,7 @@ private slots:
         asks[0].login = login;
         asks[0].method = "GET";
         asks[0].target = target;
-        const qint64 longest = longestWaitMeanwhile(asks);
+        const qint64 longest = longestWaitMeanwhile(server, asks);
         QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
         QVERIFY2(asks[0].reply.received, "the reply did not come within the limit");
         QCOMPARE(asks[0].reply.status, 200);
@@ -230,7 +243,7 @@ private slots:
         asks[0].method = "POST";
         asks[0].target = "/DEdid?cmd=getbatchhtml";
         asks[0].body = twoSiteLog(50000);
-        const qint64 longest = longestWaitMeanwhile(asks);
+        const qint64 longest = longestWaitMeanwhile(server, asks);
         QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
         QVERIFY2(asks[0].reply.received, "the HTML did not come within the limit");
         QCOMPARE(asks[0].reply.status, 200);
@@ -264,7 +277,7 @@ private slots:
         asks[0].method = asks[1].method = "GET";
         asks[0].target = "/DEdid?cmd=enumerate&type=batch";
         asks[1].target = "/DEdid?cmd=enumerate&type=drf";
-        const qint64 longest = longestWaitMeanwhile(asks);
+        const qint64 longest = longestWaitMeanwhile(server, asks);
         QFile::remove(server.dataDir() + QLatin1Char('/') + logFile);
         QFile::remove(server.dataDir() + QLatin1Char('/') + drfFile);
         QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
@@ -278,5 +291,131 @@ private slots:
     }
 };
 OST_TEST(VxServerLongOutputs)
+
+// A write over a stored run log (putfile, renamefile, deletefile) is made
+// once its writer is judged to read each log it changes as stored, and the
+// judgement of a log of tens of MB is done off the server's own thread:
+// another connection is served meanwhile, where it waited for the whole
+// judgement. The change is made only over the logs as they were judged.
+class VxServerLongLogWrites : public VxServerTest
+{
+    Q_OBJECT
+
+    const QString folder = QStringLiteral("studies/254/files/batchlog/");
+    // Both sites' weights, and the first site's initials checks.
+    QByteArray bothLog;
+    QByteArray ownLog;
+    // What a run of the site user stores.
+    QByteArray newLog;
+
+    QByteArray stored(const char *name) const { return dataFile(server, folder + QLatin1String(name)); }
+    bool exists(const char *name) const
+    {
+        return QFile::exists(server.dataDir() + QLatin1Char('/') + folder + QLatin1String(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        QVERIFY(setPerm(server, "siteuser", "TOOLS", "9"));
+        bothLog = twoSiteLog(120000);
+        ownLog = siteOneLog(300000);
+        newLog = siteOneLog(1);
+    }
+    void init()
+    {
+        QVERIFY(putDataFile(server, folder + QStringLiteral("both.log"), bothLog));
+        QVERIFY(putDataFile(server, folder + QStringLiteral("own.log"), ownLog));
+        QFile::remove(server.dataDir() + QLatin1Char('/') + folder + QStringLiteral("moved.log"));
+    }
+
+    // The site user's writes over the log of both sites are refused, each
+    // log left as stored; its writes over its own site's log, and the
+    // monitor's over both sites', are made.
+    void othersAreServedWhileStoredLogsAreJudged_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray put = "/DEdid?cmd=putfile&type=batchlog&name=";
+        const QString site = QStringLiteral("siteuser");
+        QTest::newRow("the site user's putfile over both sites' log") << site << put + "both.log" << newLog << 403;
+        QTest::newRow("the site user's deletefile of its own site's log and both sites'")
+            << site << QByteArray("/DEdid?cmd=deletefile&type=batchlog") << QByteArray("own.log\r\nboth.log\r\n")
+            << 403;
+        QTest::newRow("the site user's putfile over its own site's log") << site << put + "own.log" << newLog << 200;
+        QTest::newRow("the site user's renamefile of its own site's log")
+            << site << QByteArray("/DEdid?cmd=renamefile&type=batchlog") << QByteArray("own.log|moved.log\r\n") << 200;
+        QTest::newRow("the monitor's putfile over both sites' log")
+            << QStringLiteral("monitor") << put + "both.log" << newLog << 200;
+    }
+    void othersAreServedWhileStoredLogsAreJudged()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        std::vector<LongAsk> asks;
+        asks.push_back({ login, "POST", target, body, nullptr, VxReply() });
+        const qint64 longest = longestWaitMeanwhile(server, asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        const VxReply &reply = asks[0].reply;
+        QVERIFY2(reply.received, "the write was not answered within the limit");
+        QVERIFY2(reply.status == status, qPrintable(QStringLiteral("%1 %2").arg(reply.status).arg(reply.reason)));
+        const bool putOwn = target.endsWith("own.log");
+        const bool renamed = target.contains("renamefile");
+        const bool putBoth = status == 200 && target.endsWith("both.log");
+        QVERIFY2(stored("both.log") == (putBoth ? newLog : bothLog), "both sites' log");
+        if (status == 200 && renamed)
+            QVERIFY2(!exists("own.log") && stored("moved.log") == ownLog, "the renamed log");
+        else
+            QVERIFY2(stored("own.log") == (status == 200 && putOwn ? newLog : ownLog) && !exists("moved.log"),
+                "the site's own log");
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(
+                QStringLiteral("another connection waited %1 ms while the stored logs were judged").arg(longest)));
+    }
+
+    // While the site user's write over its own site's log is judged, the
+    // monitor stores a log of both sites in its place: the site user's write
+    // is refused as the log changed, and sent again it is judged anew, over
+    // the log that now stands, and refused for it.
+    void aLogChangedWhileItIsJudgedIsNotWrittenOver()
+    {
+        auto site = session(server, QStringLiteral("siteuser"));
+        auto mon = session(server, QStringLiteral("monitor"));
+        QVERIFY(site && mon);
+        const QByteArray target = "/DEdid?cmd=putfile&type=batchlog&name=own.log";
+        QVERIFY(server.clearLog());
+        site->send("POST", target, newLog);
+        // The write is under way once the server has logged it and answered
+        // a heartbeat after it; its judgement takes far longer than this.
+        QElapsedTimer wait;
+        wait.start();
+        while (!server.requestLog().contains(QByteArray("POST " + target))) {
+            if (wait.elapsed() > workLimitMs)
+                QFAIL("the server did not take the site user's putfile");
+            QTest::qWait(5);
+        }
+        QCOMPARE(mon->get("/DEdid?cmd=heartbeat").status, 200);
+        const QByteArray theirs = twoSiteLog(10);
+        QCOMPARE(mon->post(target, theirs).status, 200);
+        const VxReply changed = site->read(workLimitMs);
+        QVERIFY2(changed.received, "the site user's putfile was not answered within the limit");
+        QVERIFY2(changed.status == 409 && changed.reason == "The log changed while it was read: send it again",
+            qPrintable(QStringLiteral("%1 %2").arg(changed.status).arg(changed.reason)));
+        QVERIFY(stored("own.log") == theirs);
+        const VxReply again = site->post(target, newLog);
+        QVERIFY2(again.status == 403 && again.reason.contains("write the run to a log of its own"),
+            qPrintable(QStringLiteral("%1 %2").arg(again.status).arg(again.reason)));
+        QVERIFY(stored("own.log") == theirs);
+        // The client goes on: a log of a new name is stored.
+        QCOMPARE(site->post("/DEdid?cmd=putfile&type=batchlog&name=mine.log", newLog).status, 200);
+        QVERIFY(stored("mine.log") == newLog);
+    }
+};
+OST_TEST(VxServerLongLogWrites)
 
 #include "tst_longoutputs.moc"
