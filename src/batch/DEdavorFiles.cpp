@@ -53,12 +53,6 @@ QStringList utf8Lines(const QByteArray &body)
     return lines;
 }
 
-// A compressed body that gives nothing although its head announces bytes.
-bool unreadable(const QByteArray &compressed, const QByteArray &plain)
-{
-    return plain.isEmpty() && compressed.size() >= 4 && compressed.left(4) != QByteArray(4, '\0');
-}
-
 bool illegalCharacters(const QString &name)
 {
     static const QString illegal = QStringLiteral("&<>\"*?%|#");
@@ -203,8 +197,8 @@ bool DEdavor::event(QEvent *e)
             if (!log && batch && batch->action)
                 log = logAction = batch->action->log;
             if (log) {
-                const QByteArray html = ev->uncompressedBody();
-                if (unreadable(ev->bodyBytes(), html))
+                QByteArray html;
+                if (!ev->uncompressedBody(html))
                     errMesg = tr("The HTML log could not be read.");
                 log->htmlText = QString::fromUtf8(html);
             }
@@ -222,10 +216,9 @@ bool DEdavor::event(QEvent *e)
         }
     } else if (type == QLatin1String("vessaro/getfile")) {
         if (status == 200) {
-            fileBuf = ev->uncompressedBody();
             // A body that does not uncompress is a failed fetch, not an
             // empty file.
-            if (unreadable(ev->bodyBytes(), fileBuf)) {
+            if (!ev->uncompressedBody(fileBuf)) {
                 errMesg = tr("The file could not be read.");
                 emit RequestProcessed(500);
                 return true;
