@@ -431,6 +431,16 @@ bool BatchActionLog::saveTmpLog()
     return writeText(tmpLogFile, logText);
 }
 
+bool BatchActionLog::onServer() const
+{
+    return folder == serverFolder && !shortName.isEmpty();
+}
+
+bool BatchActionLog::historyOnServer() const
+{
+    return history && onServer();
+}
+
 void BatchActionLog::takeServerCopy(int status, const QByteArray &bytes, const QString &cause)
 {
     serverCopyReady = false;
@@ -452,7 +462,7 @@ void BatchActionLog::takeServerCopy(int status, const QByteArray &bytes, const Q
 
 QString BatchActionLog::historyRefusal() const
 {
-    if (!history || folder != serverFolder || shortName.isEmpty() || serverCopyReady)
+    if (!historyOnServer() || serverCopyReady)
         return QString();
     const QString why = serverCopyError.isEmpty()
         ? QCoreApplication::translate("BatchActionLog", "it was not fetched for this run")

@@ -62,6 +62,12 @@ public:
     bool loadLog();
     bool loadTmpLog();
     bool saveTmpLog();
+    // Whether the log is kept on the study server, by its name there.
+    bool onServer() const;
+    // Whether a run merges the history the study server keeps in this log:
+    // such a log is fetched for each run (takeServerCopy), and
+    // historyRefusal holds the run without it.
+    bool historyOnServer() const;
     // Takes the study server's answer to the fetch of this log for a run
     // (status 200 with its bytes, 404 when it has none, else the cause): the
     // copy, or an empty one, becomes the temporary file the run merges.

@@ -285,7 +285,7 @@ bool DEdavor::loadIdrf(BatchCriteria *criteria)
 
 bool DEdavor::loadBatchActionLog(BatchActionLog *log)
 {
-    if (!log || log->folder != serverPrefix || log->shortName.isEmpty())
+    if (!log || !log->historyOnServer())
         return false;
     const bool fetched = reqGetBatchLogFile(log->shortName);
     log->takeServerCopy(fetched ? 200 : fileStatus, fileBuf, errMesg);
@@ -421,8 +421,7 @@ bool DEdavor::runBatchList()
     }
     beginTrace();
     for (Batch *b : std::as_const(toRun)) {
-        if (b->action && b->action->log && b->action->log->history)
-            loadBatchActionLog(b->action->log);
+        loadBatchActionLog(b->action ? b->action->log : nullptr);
         loadIdrf(b->criteria);
     }
     // A history log or retrieval file the server did not give keeps every
@@ -465,8 +464,7 @@ bool DEdavor::runBatchList()
             total += n;
             break;
         }
-        if (log && log->folder == serverPrefix && !log->shortName.isEmpty()
-            && !reqPutBatchLogFile(log->shortName, log->logText.toUtf8())) {
+        if (log && log->onServer() && !reqPutBatchLogFile(log->shortName, log->logText.toUtf8())) {
             unsaved << tr("Unable to save batch log '%1' to study server: %2").arg(log->shortName, errMesg);
             logCmdMsg("Warning: %s\n", qPrintable(unsaved.last()));
         }
