@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchFiles.h"
 #include "batch/BatchLogText.h"
 
 #include <QList>
@@ -109,10 +110,9 @@ public:
     QString folder;
     QString batchPrefix;
     const QStringList *serverFiles = nullptr;
-    // Set by takeServerCopy when the run's copy is ready, cleared as a run
-    // starts on it; serverCopyError says why a fetch gave none.
-    bool serverCopyReady = false;
-    QString serverCopyError;
+    // The run's copy of the history kept on the study server, set by
+    // takeServerCopy and used up as a run starts on it.
+    RunCopy serverCopy;
 
 private:
     QString tmpCopyName(const QString &extension) const;

@@ -280,7 +280,7 @@ bool DEdavor::loadIdrf(BatchCriteria *criteria)
         return false;
     const bool fetched = reqGetDrf(criteria->idrf);
     criteria->takeServerIdrf(fetched ? 200 : fileStatus, fileBuf, errMesg);
-    return criteria->serverIdrfReady;
+    return criteria->serverIdrf.ready;
 }
 
 bool DEdavor::loadBatchActionLog(BatchActionLog *log)
@@ -289,7 +289,7 @@ bool DEdavor::loadBatchActionLog(BatchActionLog *log)
         return false;
     const bool fetched = reqGetBatchLogFile(log->shortName);
     log->takeServerCopy(fetched ? 200 : fileStatus, fileBuf, errMesg);
-    return fetched && log->serverCopyReady;
+    return fetched && log->serverCopy.ready;
 }
 
 // ---- the unattended mode -----------------------------------------------------------

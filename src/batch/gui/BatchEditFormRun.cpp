@@ -130,7 +130,7 @@ bool BatchEditForm::loadIdrf(BatchCriteria *criteria)
         return false;
     const bool fetched = reqGetDrf(criteria->idrf);
     criteria->takeServerIdrf(fetched ? 200 : replyStatus, replyData, errorText);
-    return criteria->serverIdrfReady;
+    return criteria->serverIdrf.ready;
 }
 
 // ---- the run -----------------------------------------------------------------------------
