@@ -431,34 +431,36 @@ bool BatchActionLog::saveTmpLog()
     return writeText(tmpLogFile, logText);
 }
 
+bool BatchActionLog::onServer() const
+{
+    return folder == serverFolder && !shortName.isEmpty();
+}
+
+bool BatchActionLog::historyOnServer() const
+{
+    return history && onServer();
+}
+
 void BatchActionLog::takeServerCopy(int status, const QByteArray &bytes, const QString &cause)
 {
-    serverCopyReady = false;
-    serverCopyError.clear();
     if (status != 200 && status != 404) {
-        serverCopyError = cause.isEmpty()
-            ? QCoreApplication::translate("BatchActionLog", "the server answered %1").arg(status)
-            : cause;
+        serverCopy.refused(status, cause);
         return;
     }
     // With none on the server the run starts a fresh log, whatever copy an
     // earlier run or view left here.
     logText = status == 200 ? QString::fromUtf8(bytes) : QString();
-    serverCopyReady = saveTmpLog();
-    if (!serverCopyReady)
-        serverCopyError
-            = QCoreApplication::translate("BatchActionLog", "its copy could not be written to '%1'").arg(tmpLogFile);
+    const bool saved = saveTmpLog();
+    serverCopy.written(saved, tmpLogFile);
 }
 
 QString BatchActionLog::historyRefusal() const
 {
-    if (!history || folder != serverFolder || shortName.isEmpty() || serverCopyReady)
+    if (!historyOnServer())
         return QString();
-    const QString why = serverCopyError.isEmpty()
-        ? QCoreApplication::translate("BatchActionLog", "it was not fetched for this run")
-        : serverCopyError;
-    return QCoreApplication::translate("BatchActionLog", "Unable to read batch log '%1' from study server: %2")
-        .arg(shortName, why);
+    return serverCopy.refusal(
+        QCoreApplication::translate("BatchActionLog", "Unable to read batch log '%1' from study server: %2"),
+        shortName);
 }
 
 void BatchActionLog::loadTmpHtml()

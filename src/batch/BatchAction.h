@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchFiles.h"
 #include "batch/BatchLogText.h"
 
 #include <QList>
@@ -62,6 +63,12 @@ public:
     bool loadLog();
     bool loadTmpLog();
     bool saveTmpLog();
+    // Whether the log is kept on the study server, by its name there.
+    bool onServer() const;
+    // Whether a run merges the history the study server keeps in this log:
+    // such a log is fetched for each run (takeServerCopy), and
+    // historyRefusal holds the run without it.
+    bool historyOnServer() const;
     // Takes the study server's answer to the fetch of this log for a run
     // (status 200 with its bytes, 404 when it has none, else the cause): the
     // copy, or an empty one, becomes the temporary file the run merges.
@@ -103,10 +110,9 @@ public:
     QString folder;
     QString batchPrefix;
     const QStringList *serverFiles = nullptr;
-    // Set by takeServerCopy when the run's copy is ready, cleared as a run
-    // starts on it; serverCopyError says why a fetch gave none.
-    bool serverCopyReady = false;
-    QString serverCopyError;
+    // The run's copy of the history kept on the study server, set by
+    // takeServerCopy and used up as a run starts on it.
+    RunCopy serverCopy;
 
 private:
     QString tmpCopyName(const QString &extension) const;

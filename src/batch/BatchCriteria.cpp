@@ -270,29 +270,20 @@ bool BatchCriteria::idrfOnServer() const
 
 void BatchCriteria::takeServerIdrf(int status, const QByteArray &bytes, const QString &cause)
 {
-    serverIdrfReady = false;
-    serverIdrfError.clear();
     if (status != 200) {
         // No earlier copy outlives a fetch that failed.
         remTmpIdrf();
-        serverIdrfError = cause.isEmpty()
-            ? QCoreApplication::translate("BatchCriteria", "the server answered %1").arg(status)
-            : cause;
+        serverIdrf.refused(status, cause);
         return;
     }
-    serverIdrfReady = saveTmpIdrf(bytes);
-    if (!serverIdrfReady)
-        serverIdrfError
-            = QCoreApplication::translate("BatchCriteria", "its copy could not be written to '%1'").arg(tmpIdrf);
+    const bool saved = saveTmpIdrf(bytes);
+    serverIdrf.written(saved, tmpIdrf);
 }
 
 QString BatchCriteria::idrfRefusal() const
 {
-    if (!idrfOnServer() || serverIdrfReady)
+    if (!idrfOnServer())
         return QString();
-    const QString why = serverIdrfError.isEmpty()
-        ? QCoreApplication::translate("BatchCriteria", "it was not fetched for this run")
-        : serverIdrfError;
-    return QCoreApplication::translate("BatchCriteria", "Unable to read retrieval file '%1' from study server: %2")
-        .arg(idrf, why);
+    return serverIdrf.refusal(
+        QCoreApplication::translate("BatchCriteria", "Unable to read retrieval file '%1' from study server: %2"), idrf);
 }

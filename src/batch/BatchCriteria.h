@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/BatchFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -63,10 +65,9 @@ public:
     bool useCriteria = true;
     QString ctlDir;
     QString tmpIdrf;
-    // Set by takeServerIdrf when the run's copy is ready, cleared as the
-    // run reads it; serverIdrfError says why a fetch gave none.
-    bool serverIdrfReady = false;
-    QString serverIdrfError;
+    // The run's copy of the retrieval file on the study server, set by
+    // takeServerIdrf and used up as the run reads it.
+    RunCopy serverIdrf;
 };
 
 // Whether a range text holds only values from low to high (and at least

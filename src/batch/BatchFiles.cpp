@@ -1,5 +1,6 @@
 #include "batch/BatchFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -129,4 +130,24 @@ QString batchTempPath(const QString &baseName, const QString &extension)
         name = baseName + QLatin1Char('-') + QString::number(n) + extension;
     t.handedOut.insert(name);
     return root + QLatin1Char('/') + name;
+}
+
+void RunCopy::refused(int status, const QString &cause)
+{
+    ready = false;
+    error = cause.isEmpty() ? QCoreApplication::translate("RunCopy", "the server answered %1").arg(status) : cause;
+}
+
+void RunCopy::written(bool ok, const QString &path)
+{
+    ready = ok;
+    error = ok ? QString() : QCoreApplication::translate("RunCopy", "its copy could not be written to '%1'").arg(path);
+}
+
+QString RunCopy::refusal(const QString &unable, const QString &name) const
+{
+    if (ready)
+        return QString();
+    return unable.arg(
+        name, error.isEmpty() ? QCoreApplication::translate("RunCopy", "it was not fetched for this run") : error);
 }

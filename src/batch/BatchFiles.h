@@ -36,6 +36,23 @@ bool isBatchFileWritable(const QString &path);
 // Makes the missing folders of the file's path, for a run about to write it.
 bool makeFileFolder(const QString &path);
 
+// What a run holds of a file the study server gives it for that run (a
+// log's history, a retrieval file): ready once its copy is written here,
+// else why not. The run uses the copy once.
+struct RunCopy
+{
+    bool ready = false;
+    QString error;
+
+    // The fetch the server answered with status (not 200), and its cause.
+    void refused(int status, const QString &cause);
+    // The copy written to path, or not.
+    void written(bool ok, const QString &path);
+    // Empty when the copy is ready, else the text `unable` with the file's
+    // name (%1) and why there is no copy (%2).
+    QString refusal(const QString &unable, const QString &name) const;
+};
+
 // A fresh path in the process's private temporary folder for a temporary
 // copy: the base name, or the base name with a number added when that name
 // was handed out already or exists, then the extension (".drf").

@@ -150,8 +150,8 @@ int DEdavor::reqKeys(BatchCriteria *criteria)
             // A file on the study server is read from the copy the server
             // gave for this run, once, and never from a local file of its
             // name.
-            const bool ready = criteria->serverIdrfReady && criteria->loadTmpIdrf(bytes);
-            criteria->serverIdrfReady = false;
+            const bool ready = criteria->serverIdrf.ready && criteria->loadTmpIdrf(bytes);
+            criteria->serverIdrf.ready = false;
             criteria->remTmpIdrf();
             if (!ready)
                 return -1;
@@ -265,7 +265,7 @@ int DEdavor::runBatch(Batch *b)
         return -1;
     }
     if (BatchActionLog *kept = b->action ? b->action->log : nullptr)
-        kept->serverCopyReady = false;
+        kept->serverCopy.ready = false;
     handler->setBatchLog(log);
     const QString user = getDB() ? getDB()->userName : QString();
     if (!log->logStart(int(study ? study->getNumber() : 0), user, QString())) {

@@ -53,12 +53,6 @@ QStringList utf8Lines(const QByteArray &body)
     return lines;
 }
 
-// A compressed body that gives nothing although its head announces bytes.
-bool unreadable(const QByteArray &compressed, const QByteArray &plain)
-{
-    return plain.isEmpty() && compressed.size() >= 4 && compressed.left(4) != QByteArray(4, '\0');
-}
-
 bool illegalCharacters(const QString &name)
 {
     static const QString illegal = QStringLiteral("&<>\"*?%|#");
@@ -203,8 +197,8 @@ bool DEdavor::event(QEvent *e)
             if (!log && batch && batch->action)
                 log = logAction = batch->action->log;
             if (log) {
-                const QByteArray html = ev->uncompressedBody();
-                if (unreadable(ev->bodyBytes(), html))
+                QByteArray html;
+                if (!ev->uncompressedBody(html))
                     errMesg = tr("The HTML log could not be read.");
                 log->htmlText = QString::fromUtf8(html);
             }
@@ -222,10 +216,9 @@ bool DEdavor::event(QEvent *e)
         }
     } else if (type == QLatin1String("vessaro/getfile")) {
         if (status == 200) {
-            fileBuf = ev->uncompressedBody();
             // A body that does not uncompress is a failed fetch, not an
             // empty file.
-            if (unreadable(ev->bodyBytes(), fileBuf)) {
+            if (!ev->uncompressedBody(fileBuf)) {
                 errMesg = tr("The file could not be read.");
                 emit RequestProcessed(500);
                 return true;
@@ -287,16 +280,16 @@ bool DEdavor::loadIdrf(BatchCriteria *criteria)
         return false;
     const bool fetched = reqGetDrf(criteria->idrf);
     criteria->takeServerIdrf(fetched ? 200 : fileStatus, fileBuf, errMesg);
-    return criteria->serverIdrfReady;
+    return criteria->serverIdrf.ready;
 }
 
 bool DEdavor::loadBatchActionLog(BatchActionLog *log)
 {
-    if (!log || log->folder != serverPrefix || log->shortName.isEmpty())
+    if (!log || !log->historyOnServer())
         return false;
     const bool fetched = reqGetBatchLogFile(log->shortName);
     log->takeServerCopy(fetched ? 200 : fileStatus, fileBuf, errMesg);
-    return fetched && log->serverCopyReady;
+    return fetched && log->serverCopy.ready;
 }
 
 // ---- the unattended mode -----------------------------------------------------------
@@ -428,8 +421,7 @@ bool DEdavor::runBatchList()
     }
     beginTrace();
     for (Batch *b : std::as_const(toRun)) {
-        if (b->action && b->action->log && b->action->log->history)
-            loadBatchActionLog(b->action->log);
+        loadBatchActionLog(b->action ? b->action->log : nullptr);
         loadIdrf(b->criteria);
     }
     // A history log or retrieval file the server did not give keeps every
@@ -472,8 +464,7 @@ bool DEdavor::runBatchList()
             total += n;
             break;
         }
-        if (log && log->folder == serverPrefix && !log->shortName.isEmpty()
-            && !reqPutBatchLogFile(log->shortName, log->logText.toUtf8())) {
+        if (log && log->onServer() && !reqPutBatchLogFile(log->shortName, log->logText.toUtf8())) {
             unsaved << tr("Unable to save batch log '%1' to study server: %2").arg(log->shortName, errMesg);
             logCmdMsg("Warning: %s\n", qPrintable(unsaved.last()));
         }

@@ -12,10 +12,12 @@
 #include "editcheck/EcSchema.h"
 #include "entry/EDC.h"
 #include "model/Study.h"
+#include "net/DBEvent.h"
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +103,35 @@ private slots:
         QVERIFY(!runner->reqGetBatchLogFile(QStringLiteral("none.log")));
         QCOMPARE(runner->getErrMesg(), QStringLiteral("No such file"));
         QVERIFY(runner->fileBuffer().isEmpty());
+    }
+
+    // A fetched file whose compressed body does not inflate, or is cut
+    // before its head is whole, ends its request as a failure with its
+    // cause, as on the Batch Edits page; a body that says it is empty is an
+    // empty file.
+    void anUnreadableFileIsAFailedFetch_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("not zlib") << QByteArray("\x00\x00\x10\x00not zlib", 12) << 500;
+        QTest::newRow("cut head") << QByteArray("\x00\x00\x10", 3) << 500;
+        QTest::newRow("empty file") << QByteArray(4, '\0') << 200;
+    }
+    void anUnreadableFileIsAFailedFetch()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        DEdavor d(false);
+        QSignalSpy ended(&d, &DEdavor::RequestProcessed);
+        DBEvent reply(&d, QStringLiteral("/DEdid?cmd=getfile&type=batchlog&name=nightly.log&compress"));
+        reply.contentType = QStringLiteral("vessaro/getfile");
+        reply.status = 200;
+        reply.body.write(body);
+        QCoreApplication::sendEvent(&d, &reply);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(0).toInt(), status);
+        QCOMPARE(d.getErrMesg(), status == 200 ? QString() : QStringLiteral("The file could not be read."));
+        QVERIFY(d.fileBuffer().isEmpty());
     }
 
     void aFailedStoreIsAFailure()

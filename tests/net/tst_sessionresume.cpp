@@ -64,6 +64,22 @@ struct HopSession
             },
             30000);
     }
+    // The same, with `queue` run once as the link has taken the first of
+    // its bytes; `queued` says whether it ran.
+    int attachQueuing(int size, const std::function<void()> &queue, bool &queued)
+    {
+        queued = false;
+        const QMetaObject::Connection during
+            = QObject::connect(&db, &DB::uploadProgress, [&](quint16, qint64 sent, qint64) {
+                  if (sent > 0 && !queued) {
+                      queued = true;
+                      queue();
+                  }
+              });
+        const int status = attach(size);
+        QObject::disconnect(during);
+        return status;
+    }
     int heartbeat(int waitMs)
     {
         return answer([this](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }, waitMs);
@@ -190,14 +206,9 @@ private slots:
 
         Collector beat;
         bool beatQueued = false;
-        connect(&s.db, &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
-            if (sent > 0 && !beatQueued) {
-                beatQueued = true;
-                s.db.enqueue(&beat, RequestPath("heartbeat"));
-            }
-        });
-        QCOMPARE(s.attach(9 * 1024 * 1024), 408);
-        s.db.disconnect(this);
+        QCOMPARE(s.attachQueuing(
+                     9 * 1024 * 1024, [&] { s.db.enqueue(&beat, RequestPath("heartbeat")); }, beatQueued),
+            408);
         QVERIFY2(beatQueued, "no heartbeat was queued during the upload");
         {
             // The close is late: the ended connection's session still holds
@@ -303,14 +314,10 @@ private slots:
 
         Collector save;
         bool saveQueued = false;
-        connect(&s.db, &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
-            if (sent > 0 && !saveQueued) {
-                saveQueued = true;
-                s.db.putRecord(&save, patient, plate, visit, recordWithWeight(QStringLiteral("084.6")));
-            }
-        });
-        QCOMPARE(s.attach(2 * 1024 * 1024), 408);
-        s.db.disconnect(this);
+        const QString record = recordWithWeight(QStringLiteral("084.6"));
+        QCOMPARE(s.attachQueuing(
+                     2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record); }, saveQueued),
+            408);
         QVERIFY2(saveQueued, "no save was queued during the upload");
         QTRY_VERIFY2_WITH_TIMEOUT(!s.lost->isEmpty(), "the connection lost when its session failed to set up", 60000);
         QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");

@@ -118,7 +118,7 @@ bool BatchEditForm::loadBatchActionLog(BatchActionLog *log)
 
 void BatchEditForm::loadRunHistory(BatchActionLog *log)
 {
-    if (!log || log->folder != serverFolder || log->shortName.isEmpty())
+    if (!log || !log->historyOnServer())
         return;
     const bool fetched = reqGetBatchLogFile(log->shortName);
     log->takeServerCopy(fetched ? 200 : replyStatus, replyData, errorText);
@@ -130,7 +130,7 @@ bool BatchEditForm::loadIdrf(BatchCriteria *criteria)
         return false;
     const bool fetched = reqGetDrf(criteria->idrf);
     criteria->takeServerIdrf(fetched ? 200 : replyStatus, replyData, errorText);
-    return criteria->serverIdrfReady;
+    return criteria->serverIdrf.ready;
 }
 
 // ---- the run -----------------------------------------------------------------------------
@@ -259,9 +259,7 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     for (Batch *b : std::as_const(batchCtl->batches)) {
         if (!b || !b->selected)
             continue;
-        BatchActionLog *log = b->action ? b->action->log : nullptr;
-        if (log && log->history)
-            loadRunHistory(log);
+        loadRunHistory(b->action ? b->action->log : nullptr);
         loadIdrf(b->criteria);
         if (refused.isEmpty())
             refused = b->runRefusal();
@@ -320,7 +318,7 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
         // place; the failure is told once the run is over, and the listed
         // copy of a log the server refused keeps what the server holds.
         bool logSaved = true;
-        if (curBatchLog && curBatchLog->folder == serverFolder && !curBatchLog->shortName.isEmpty()
+        if (curBatchLog && curBatchLog->onServer()
             && !reqPutBatchLogFile(curBatchLog->shortName, curBatchLog->logText.toUtf8())) {
             logSaved = false;
             uploadErrors
