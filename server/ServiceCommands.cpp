@@ -154,12 +154,12 @@ constexpr unsigned sasTool = 17;
 constexpr unsigned pdfTool = 28;
 constexpr unsigned batchTab = 29;
 
-// The batch right: the batch runner's tool or the Batch Edits tab.
 // The most of a stored file a listing reads for its head: a run log's
 // (its history of runs among it), a retrieval file's first line.
 constexpr qint64 runLogHeadBytes = 1024 * 1024;
 constexpr qint64 retrievalHeadBytes = 64 * 1024;
 
+// The batch right: the batch runner's tool or the Batch Edits tab.
 static bool hasBatchRight(const Permissions &p)
 {
     return p.hasTool(batchTool) || p.hasTab(batchTab);
