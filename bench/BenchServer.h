@@ -9,6 +9,7 @@
 #include "net/DBEvent.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSslConfiguration>
@@ -193,6 +194,14 @@ inline int wholeReplies(QSslSocket &socket, QByteArray &buffer)
         ++n;
     }
     return n;
+}
+
+// Starts the peak resident size of the server's process anew from what it
+// holds now; false when it cannot.
+inline bool resetServerPeak(qint64 pid)
+{
+    QFile reset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
 }
 
 // Opens the benchmark's bare connection to the stand-in; false, with the

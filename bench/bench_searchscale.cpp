@@ -26,7 +26,6 @@
 #include "BenchSummary.h"
 #include "BenchTrial.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -195,9 +194,7 @@ void BM_SearchScale(benchmark::State &state)
             bench::bareRound(reader.socket, getRecord, reader.buffer);
             idle.add(seconds(t0, std::chrono::steady_clock::now()));
         }
-        QFile reset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-        const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-        reset.close();
+        const bool peakReset = bench::resetServerPeak(pid);
         const qint64 before = bench::statusKb(QString::number(pid), "VmRSS");
         const QByteArray pattern
             = "type data\ncenters \npids \nvisits \nplates \npattern *" + QByteArray(998, 'q') + "*\n";
@@ -295,9 +292,7 @@ void BM_SearchScale(benchmark::State &state)
             if (c->open(server.port, login, password, 254))
                 unread.push_back(std::move(c));
         }
-        QFile unreadReset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-        const bool unreadPeakReset = unreadReset.open(QIODevice::WriteOnly) && unreadReset.write("5") == 1;
-        unreadReset.close();
+        const bool unreadPeakReset = bench::resetServerPeak(pid);
         const qint64 beforeUnread = bench::statusKb(QString::number(pid), "VmRSS");
         for (auto &c : unread) {
             c->socket.setReadBufferSize(16 * 1024);

@@ -1333,9 +1333,8 @@ HttpReply Commands::image(const HttpRequest &req)
     // The boxes are covered on a thread of the server's pool, from a copy of
     // the study's tables: a large page holds up no other connection, and one
     // user's pages take their turns.
-    HttpReply reply = HttpReply::make("image/png");
-    reply.work = std::make_shared<PooledReply>(
-        server.workers(), session.login, [study = *current, plates, path, format]() mutable {
+    return pooledReply(
+        server.workers(), session.login, "image/png", 0, [study = *current, plates, path, format]() mutable {
             QByteArray bytes;
             if (!readFile(path, bytes))
                 return HttpReply::make("image/png", 404, "No such image");
@@ -1346,7 +1345,6 @@ HttpReply Commands::image(const HttpRequest &req)
                 return HttpReply::make("image/png", 500, "The page image could not be read");
             return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
         });
-    return reply;
 }
 
 HttpReply Commands::lookupTable(const HttpRequest &req)

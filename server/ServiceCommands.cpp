@@ -154,12 +154,12 @@ constexpr unsigned sasTool = 17;
 constexpr unsigned pdfTool = 28;
 constexpr unsigned batchTab = 29;
 
-// The batch right: the batch runner's tool or the Batch Edits tab.
 // The most of a stored file a listing reads for its head: a run log's
 // (its history of runs among it), a retrieval file's first line.
 constexpr qint64 runLogHeadBytes = 1024 * 1024;
 constexpr qint64 retrievalHeadBytes = 64 * 1024;
 
+// The batch right: the batch runner's tool or the Batch Edits tab.
 static bool hasBatchRight(const Permissions &p)
 {
     return p.hasTool(batchTool) || p.hasTab(batchTab);
@@ -747,7 +747,7 @@ HttpReply ServiceCommands::filteredOutput(const QString &path, const QByteArray 
     const QFileInfo file(path);
     if (!file.isFile())
         return HttpReply::make(kind, 404, missing);
-    auto job = std::make_shared<PooledReply>(server.workers(), session.login,
+    return pooledReply(server.workers(), session.login, kind, file.size(),
         [kind = kind, path, missing, perms, study, storeFile = server.store().path(), write = std::move(write)]() {
             QByteArray stored;
             if (!readFile(path, stored))
@@ -758,10 +758,6 @@ HttpReply ServiceCommands::filteredOutput(const QString &path, const QByteArray 
                 return HttpReply::make(kind, 500, "The store could not be read: " + store.failure().toUtf8());
             return written;
         });
-    job->holds(file.size());
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::move(job);
-    return reply;
 }
 
 // An output to a reader short of a right is written by the server from
@@ -991,14 +987,10 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
         sheet = QStringLiteral("batchlog.xsl");
     if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
         return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
-    auto job = std::make_shared<PooledReply>(server.workers(), session.login,
+    return pooledReply(server.workers(), session.login, kind, req.body.size(),
         [kind = kind, body = req.body, path = studyPath(QStringLiteral("xsl/") + sheet)] {
             return htmlOfLog(kind, body, path);
         });
-    job->holds(req.body.size());
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::move(job);
-    return reply;
 }
 
 HttpReply ServiceCommands::submitPdf(const HttpRequest &req)
@@ -1394,8 +1386,8 @@ HttpReply ServiceCommands::replacingRunLogs(const QList<RunLogToReplace> &logs, 
         return change();
     // The states of the logs as judged, in the order given.
     auto judged = std::make_shared<QList<FileState>>();
-    auto job = std::make_shared<PooledReply>(
-        server.workers(), session.login,
+    return pooledReply(
+        server.workers(), session.login, kind, largest,
         [kind = kind, logs, perms = session.perms, study = *current, storeFile = server.store().path(), judged]() {
             StoreSnapshot store(storeFile);
             for (const RunLogToReplace &log : logs) {
@@ -1427,10 +1419,6 @@ HttpReply ServiceCommands::replacingRunLogs(const QList<RunLogToReplace> &logs, 
                     return changedLog(kind);
             return change();
         });
-    job->holds(largest);
-    HttpReply reply = HttpReply::make(kind);
-    reply.work = std::move(job);
-    return reply;
 }
 
 HttpReply ServiceCommands::getFile(const HttpRequest &req)

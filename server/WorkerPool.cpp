@@ -153,6 +153,16 @@ bool PooledReply::resumes(QObject *c, std::function<void()> r)
     return true;
 }
 
+HttpReply pooledReply(WorkerPool &pool, const QString &login, const QByteArray &kind, qint64 holding,
+    WorkerPool::Job job, PooledReply::Then then)
+{
+    auto work = std::make_shared<PooledReply>(pool, login, std::move(job), std::move(then));
+    work->holds(holding);
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::move(work);
+    return reply;
+}
+
 namespace {
 
 // A stored file as a job of the pool reads it: a handle of its own on the
@@ -202,7 +212,6 @@ void compressReply(WorkerPool &pool, const QString &login, HttpReply &reply)
         return;
     }
     HttpReply whole = std::move(reply);
-    reply = HttpReply();
     const qint64 length = whole.bodyLength();
     std::shared_ptr<FileHandle> handle;
     if (whole.file) {
@@ -210,12 +219,11 @@ void compressReply(WorkerPool &pool, const QString &login, HttpReply &reply)
         whole.file.reset();
         whole.fileLength = 0;
     }
-    auto job = std::make_shared<PooledReply>(pool, login, [whole, handle, length]() mutable {
+    const QByteArray kind = whole.contentType;
+    reply = pooledReply(pool, login, kind, length, [whole, handle, length]() mutable {
         if (handle && !handle->readWhole(length, whole.body))
             return HttpReply::make(whole.contentType, 500, "The file could not be read whole");
         whole.body = qCompress(whole.body);
         return whole;
     });
-    job->holds(length);
-    reply.work = std::move(job);
 }

@@ -113,6 +113,12 @@ private:
     std::function<void()> resume;
 };
 
+// A reply of the kind given that a job of the pool makes in the login's
+// turn (see PooledReply), holding bytes of body while it waits and runs
+// (see PooledReply::holds).
+HttpReply pooledReply(WorkerPool &pool, const QString &login, const QByteArray &kind, qint64 holding,
+    WorkerPool::Job job, PooledReply::Then then = PooledReply::Then());
+
 // A body asked "compress" larger than this is compressed by a job of the
 // pool: zlib takes seconds over a body of many MB, and the server's thread
 // serves every other connection meanwhile. A smaller one is compressed at

@@ -287,6 +287,18 @@ inline bool resetPeak(qint64 pid)
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// Changes each object of the array under the key of the owner.
+inline void editEach(QJsonObject &owner, const QString &key, const std::function<void(QJsonObject &item)> &edit)
+{
+    QJsonArray items = owner.value(key).toArray();
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        edit(item);
+        items[i] = item;
+    }
+    owner[key] = items;
+}
+
 // Study 254's setup as the running server holds it, each plate changed by
 // edit.
 inline QByteArray setupWithPlates(
@@ -294,13 +306,7 @@ inline QByteArray setupWithPlates(
 {
     QJsonObject doc = QJsonDocument::fromJson(dataFile(server, QStringLiteral("studies/254/setup.json"))).object();
     QJsonObject study = doc.value(QStringLiteral("study")).toObject();
-    QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
-    for (int i = 0; i < plates.size(); ++i) {
-        QJsonObject plate = plates.at(i).toObject();
-        edit(plate);
-        plates[i] = plate;
-    }
-    study[QStringLiteral("plates")] = plates;
+    editEach(study, QStringLiteral("plates"), edit);
     doc[QStringLiteral("study")] = study;
     return QJsonDocument(doc).toJson();
 }
@@ -311,17 +317,6 @@ inline void editPlacedFields(QJsonObject &plate, int number, const std::function
 {
     if (plate.value(QStringLiteral("number")).toInt() != number)
         return;
-    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
-    for (int r = 0; r < refs.size(); ++r) {
-        QJsonObject ref = refs.at(r).toObject();
-        QJsonArray fields = ref.value(QStringLiteral("fieldRefs")).toArray();
-        for (int f = 0; f < fields.size(); ++f) {
-            QJsonObject field = fields.at(f).toObject();
-            edit(field);
-            fields[f] = field;
-        }
-        ref[QStringLiteral("fieldRefs")] = fields;
-        refs[r] = ref;
-    }
-    plate[QStringLiteral("moduleRefs")] = refs;
+    editEach(plate, QStringLiteral("moduleRefs"),
+        [&](QJsonObject &ref) { editEach(ref, QStringLiteral("fieldRefs"), edit); });
 }

@@ -433,8 +433,7 @@ class VxServerLargeReplies : public VxServerTest
         auto c = std::make_unique<SlowReader>();
         if (!c->open(server.port()))
             return nullptr;
-        c->send("/DEdid?cmd=authorize&username=" + login.toUtf8()
-            + "&password=" + VxHttpClient::encode(passwordOf(login)) + "&prog=Ost");
+        c->send(authorizeTarget(login, passwordOf(login)));
         c->send("/DEdid?cmd=setstudy&study=254");
         if (!c->readReplies(2, 30000) || repliesIn(c->got).at(1).status != 200)
             return nullptr;
