@@ -2,6 +2,7 @@
 // the tabs and their titles, the find bar and the window's link queue.
 
 #include "OstTest.h"
+#include "ScreenTools.h"
 
 #include "help/Config.h"
 #include "help/gui/EdcHelp.h"
@@ -414,9 +415,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         const bool fitted = QTest::qWaitFor([&] { return area.contains(window()->frameGeometry()); }, 2000);
         const QRect frame = window()->frameGeometry();
-        QVERIFY2(fitted && area.contains(frame),
-            qPrintable(
-                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QVERIFY2(fitted && area.contains(frame), qPrintable(rectText(frame)));
     }
 
     // Moved by the window system (the user drags it), closed, which only

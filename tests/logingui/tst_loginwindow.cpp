@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "ScreenTools.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -389,12 +390,7 @@ private slots:
         w->slotLogin(false);
         QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(w->height() > before);
-        const QRect frame = w->frameGeometry();
-        QVERIFY2(area.contains(frame),
-            qPrintable(
-                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-        QCOMPARE(frame.bottom(), area.bottom());
-        QCOMPARE(frame.left(), area.x() + 30);
+        checkMovedUpOnto(w.get(), area, area.x() + 30);
     }
 
     void refusedStudyLoadKeepsTheList()

@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "ScreenTools.h"
 
 #include "model/Study.h"
 #include "prefs/gui/PreferenceForm.h"
@@ -520,12 +521,7 @@ private slots:
         QTest::mouseClick(p.form.recS, Qt::LeftButton);
         QVERIFY(!p.form.recBox->isHidden());
         QVERIFY(p.form.height() > before);
-        const QRect frame = p.form.frameGeometry();
-        QVERIFY2(area.contains(frame),
-            qPrintable(
-                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-        QCOMPARE(frame.bottom(), area.bottom());
-        QCOMPARE(frame.left(), area.x() + 20);
+        checkMovedUpOnto(&p.form, area, area.x() + 20);
     }
 
     // Every group open asks for more height than the screen has: the window
@@ -551,10 +547,8 @@ private slots:
             for (QToolButton *show : { p.form.datS, p.form.recS, p.form.qcS, p.form.lvS, p.form.fvS, p.form.autoS })
                 QTest::mouseClick(show, Qt::LeftButton);
         };
-        const auto frameText = [&] {
-            const QRect f = p.form.frameGeometry();
-            return QStringLiteral("the window at %1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
-        };
+        const auto frameText
+            = [&]() -> QString { return QStringLiteral("the window at ") + rectText(p.form.frameGeometry()); };
         // Wholly on the screen, neither cut off nor squeezed below its size.
         const auto onScreen = [&](QWidget *w) {
             const QRect at(w->mapToGlobal(QPoint()), w->size());

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -22,6 +23,23 @@ inline bool screenIsDrawn(QWidget *window)
     const QImage fresh = window->grab().toImage();
     return !screen.isNull()
         && screen.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32);
+}
+
+// A window's area as "x,y wxh", for a failure's message.
+inline QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A window grown while its frame stood against the bottom of area, its left
+// edge at left, lies wholly on the area still, moved up by what it grew and
+// no further, its left where it was.
+inline void checkMovedUpOnto(const QWidget *window, const QRect &area, int left)
+{
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(rectText(frame)));
+    QCOMPARE(frame.bottom(), area.bottom());
+    QCOMPARE(frame.left(), left);
 }
 
 // The first of the widgets whose text the window cuts: narrower than its

@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "ScreenTools.h"
 
 #include "widgets/ScreenFit.h"
 
@@ -14,11 +15,6 @@ QMargins frameOf(const QWidget &w)
     const QRect area = w.geometry();
     return QMargins(area.left() - frame.left(), area.top() - frame.top(), frame.right() - area.right(),
         frame.bottom() - area.bottom());
-}
-
-QString text(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 // What the window asks the window system for as it is shown: whether it
@@ -79,10 +75,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY2(watch.placed, "shown with its place left to the window manager");
         const QRect framed = watch.area.marginsAdded(frameOf(w));
-        QVERIFY2(area.contains(framed), qPrintable(text(framed) + QStringLiteral(" on ") + text(area)));
+        QVERIFY2(area.contains(framed), qPrintable(rectText(framed) + QStringLiteral(" on ") + rectText(area)));
         QVERIFY2(
             qAbs(framed.center().x() - area.center().x()) <= 1 && qAbs(framed.center().y() - area.center().y()) <= 1,
-            qPrintable(text(framed) + QStringLiteral(" off the middle of ") + text(area)));
+            qPrintable(rectText(framed) + QStringLiteral(" off the middle of ") + rectText(area)));
         // Past the placement's second look, where it was shown.
         QTest::qWait(50);
         QCOMPARE(w.geometry(), watch.area);
