@@ -38,14 +38,14 @@ Columns columnsOf(const QStringList &names)
         column = i;
     };
     for (int i = 0; i < names.size(); ++i) {
-        const QString n = names.at(i).simplified().toLower();
-        if (n == QLatin1String("patient") || n == QLatin1String("pid") || n == QLatin1String("patient id"))
+        const KeyColumn key = keyColumnOf(names.at(i));
+        if (key == KeyColumn::Pid)
             take(c.pid, i);
-        else if (n == QLatin1String("visit"))
+        else if (key == KeyColumn::Visit)
             take(c.visit, i);
-        else if (n == QLatin1String("plate"))
+        else if (key == KeyColumn::Plate)
             take(c.plate, i);
-        else if (n == QLatin1String("site"))
+        else if (key == KeyColumn::Site)
             take(c.site, i);
     }
     return twice ? Columns() : c;
