@@ -3,7 +3,6 @@
 #include "OutputText.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
