@@ -278,16 +278,18 @@ void LineReader::endTable()
     // Lined up as the header's columns, so long as that keeps the table
     // within twice its own text; a blank cell shows as "-".
     QList<qsizetype> widths(names.size(), 0);
-    qsizetype total = 0;
-    for (const Item &item : std::as_const(items))
-        if (item.inColumns)
-            for (int i = 0; i < item.cells.size(); ++i)
-                widths[i] = qMax(widths.at(i), qMax<qsizetype>(1, item.cells.at(i).size()));
-    for (const Item &item : std::as_const(items))
-        if (item.inColumns)
-            for (const qsizetype w : std::as_const(widths))
-                total += w + 2;
-    const bool lineUp = aligned && wide && total <= 2 * tableText + 256;
+    qsizetype linesInColumns = 0;
+    for (const Item &item : std::as_const(items)) {
+        if (!item.inColumns)
+            continue;
+        ++linesInColumns;
+        for (int i = 0; i < item.cells.size(); ++i)
+            widths[i] = qMax(widths.at(i), qMax<qsizetype>(1, item.cells.at(i).size()));
+    }
+    qsizetype lineWidth = 0;
+    for (const qsizetype w : std::as_const(widths))
+        lineWidth += w + 2;
+    const bool lineUp = aligned && wide && linesInColumns * lineWidth <= 2 * tableText + 256;
     for (const Item &item : std::as_const(items)) {
         QString out;
         for (int i = 0; i < item.cells.size(); ++i) {
