@@ -52,14 +52,15 @@ Layout headedLayout(const QString &header)
     for (const QString &column : header.mid(1).split(QLatin1Char('|'))) {
         const QString name = withoutControls(column).simplified();
         const QString n = name.toLower();
+        const KeyColumn key = keyColumnOf(name);
         Role r = Role::Other;
-        if (n == QLatin1String("pid") || n == QLatin1String("patient") || n == QLatin1String("patient id"))
+        if (key == KeyColumn::Pid)
             r = Role::Pid;
-        else if (n == QLatin1String("visit"))
+        else if (key == KeyColumn::Visit)
             r = Role::Visit;
-        else if (n == QLatin1String("plate"))
+        else if (key == KeyColumn::Plate)
             r = Role::Plate;
-        else if (n == QLatin1String("site"))
+        else if (key == KeyColumn::Site)
             r = Role::Site;
         else if (n == QLatin1String("field"))
             r = Role::Field;

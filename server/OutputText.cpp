@@ -2,6 +2,20 @@
 
 #include <QRegularExpression>
 
+KeyColumn keyColumnOf(const QString &name)
+{
+    const QString n = name.simplified().toLower();
+    if (n == QLatin1String("pid") || n == QLatin1String("patient") || n == QLatin1String("patient id"))
+        return KeyColumn::Pid;
+    if (n == QLatin1String("visit"))
+        return KeyColumn::Visit;
+    if (n == QLatin1String("plate"))
+        return KeyColumn::Plate;
+    if (n == QLatin1String("site"))
+        return KeyColumn::Site;
+    return KeyColumn::None;
+}
+
 bool holdsNumber(const QString &text)
 {
     for (const QChar c : text)

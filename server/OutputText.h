@@ -5,6 +5,12 @@
 // What the writers of the outputs a reader short of a right gets read text
 // by (ReportLayout, OutputRows).
 
+// The key a column of a table names, by its name (case and spacing aside):
+// the patient ("pid", "Patient", "Patient ID"), its visit or plate, or a
+// site; None for any other name.
+enum class KeyColumn { None, Pid, Visit, Plate, Site };
+KeyColumn keyColumnOf(const QString &name);
+
 // Whether the text holds a number in any form: a digit of any script, a
 // fraction, a superscript.
 bool holdsNumber(const QString &text);

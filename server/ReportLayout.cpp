@@ -3,7 +3,6 @@
 #include "OutputText.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -38,14 +37,14 @@ Columns columnsOf(const QStringList &names)
         column = i;
     };
     for (int i = 0; i < names.size(); ++i) {
-        const QString n = names.at(i).simplified().toLower();
-        if (n == QLatin1String("patient") || n == QLatin1String("pid") || n == QLatin1String("patient id"))
+        const KeyColumn key = keyColumnOf(names.at(i));
+        if (key == KeyColumn::Pid)
             take(c.pid, i);
-        else if (n == QLatin1String("visit"))
+        else if (key == KeyColumn::Visit)
             take(c.visit, i);
-        else if (n == QLatin1String("plate"))
+        else if (key == KeyColumn::Plate)
             take(c.plate, i);
-        else if (n == QLatin1String("site"))
+        else if (key == KeyColumn::Site)
             take(c.site, i);
     }
     return twice ? Columns() : c;
@@ -279,16 +278,18 @@ void LineReader::endTable()
     // Lined up as the header's columns, so long as that keeps the table
     // within twice its own text; a blank cell shows as "-".
     QList<qsizetype> widths(names.size(), 0);
-    qsizetype total = 0;
-    for (const Item &item : std::as_const(items))
-        if (item.inColumns)
-            for (int i = 0; i < item.cells.size(); ++i)
-                widths[i] = qMax(widths.at(i), qMax<qsizetype>(1, item.cells.at(i).size()));
-    for (const Item &item : std::as_const(items))
-        if (item.inColumns)
-            for (const qsizetype w : std::as_const(widths))
-                total += w + 2;
-    const bool lineUp = aligned && wide && total <= 2 * tableText + 256;
+    qsizetype linesInColumns = 0;
+    for (const Item &item : std::as_const(items)) {
+        if (!item.inColumns)
+            continue;
+        ++linesInColumns;
+        for (int i = 0; i < item.cells.size(); ++i)
+            widths[i] = qMax(widths.at(i), qMax<qsizetype>(1, item.cells.at(i).size()));
+    }
+    qsizetype lineWidth = 0;
+    for (const qsizetype w : std::as_const(widths))
+        lineWidth += w + 2;
+    const bool lineUp = aligned && wide && linesInColumns * lineWidth <= 2 * tableText + 256;
     for (const Item &item : std::as_const(items)) {
         QString out;
         for (int i = 0; i < item.cells.size(); ++i) {

@@ -110,17 +110,24 @@ struct ScanContext
     {
         return readsPage(row(r.keys), RecordScan::field(r.line, 1).toUInt());
     }
-    // The page's query and reason lines the reader's lists show
-    // (listsQuery, listsReason); a query line as its fields give it, each
-    // closed by "|".
+    // The page's queries and reason lines the reader's lists show
+    // (listsQuery, listsReason): a query as its fields, or as its line of
+    // them, each closed by "|".
+    QList<QStringList> listedQueryFields(const RecordKeys &k, const PermRow &p, const QStringList &lines) const
+    {
+        QList<QStringList> out;
+        for (const QString &l : lines) {
+            QStringList q = splitFields(l);
+            if (listsQuery(*study, k.plate, p, q))
+                out.append(std::move(q));
+        }
+        return out;
+    }
     QStringList listedQueries(const RecordKeys &k, const PermRow &p, const QStringList &lines) const
     {
         QStringList out;
-        for (const QString &l : lines) {
-            const QStringList q = splitFields(l);
-            if (listsQuery(*study, k.plate, p, q))
-                out.append(joinFields(q));
-        }
+        for (const QStringList &q : listedQueryFields(k, p, lines))
+            out.append(joinFields(q));
         return out;
     }
     QStringList listedReasons(const RecordKeys &k, const PermRow &p, const QStringList &lines) const
@@ -484,8 +491,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             }
             return;
         }
-        for (const QString &l : ctx.listedQueries(r.keys, *p, page.queries)) {
-            const QStringList q = splitFields(l);
+        for (const QStringList &q : ctx.listedQueryFields(r.keys, *p, page.queries)) {
             if (!c->inRange(QStringLiteral("fields"), q.value(7).toUInt())
                 || !c->inRange(QStringLiteral("statuses"), q.value(0).toUInt())
                 || !c->inRange(QStringLiteral("qcproblem"), q.value(14).toUInt())

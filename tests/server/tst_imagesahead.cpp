@@ -17,18 +17,21 @@ QByteArray nameOf(const QByteArray &prefix, int i)
     return prefix + QByteArray::number(i).rightJustified(3, '0');
 }
 
-VxReply storeImage(VxHttpClient &c, const QByteArray &name)
+// Stores the image by the command given (and its keys): a page image, or
+// a secondary one.
+VxReply storeImage(VxHttpClient &c, const QByteArray &name, const QByteArray &command = "putimage")
 {
     return c.post(
-        "/DEdid?cmd=putimage&format=png&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(name)), png());
+        "/DEdid?cmd=" + command + "&format=png&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(name)), png());
 }
 
 // Stores the image, and says whether the bound refused it: a refusal other
 // than the bound's 403, or one that stored anything, fails the test.
-bool refusedByTheBound(const ost::VxServerProcess &server, VxHttpClient &c, const QByteArray &name)
+bool refusedByTheBound(
+    const ost::VxServerProcess &server, VxHttpClient &c, const QByteArray &name, const QByteArray &command = "putimage")
 {
     const DataState before = dataState(server);
-    const VxReply r = storeImage(c, name);
+    const VxReply r = storeImage(c, name, command);
     if (r.status == 200)
         return false;
     [&] {
@@ -132,12 +135,10 @@ private slots:
         QList<int> refused;
         for (int i = 1; i <= 66; ++i) {
             const QByteArray name = nameOf(prefix, i);
-            const VxReply r = monitor->post("/DEdid?cmd=attachsecondary&format=png&" + keys
-                    + "&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(name)),
-                png());
-            if (r.status != 200) {
-                QCOMPARE(r.status, 403);
-                QVERIFY2(r.reason.contains("no page names yet"), r.reason.constData());
+            const bool bounded = refusedByTheBound(*server, *monitor, name, "attachsecondary&" + keys);
+            if (QTest::currentTestFailed())
+                return;
+            if (bounded) {
                 refused.append(i);
                 continue;
             }

@@ -146,21 +146,12 @@ private slots:
     {
         QFETCH(QByteArray, run);
         QFETCH(QByteArray, output);
-        QVERIFY(putDataFile(*server,
+        const VxReply r = reviewerReads(output, run,
             run.startsWith("type=ec") ? QStringLiteral("studies/254/ecruns/hostile_check")
-                                      : QStringLiteral("studies/254/reports/vxreport/VX_columns"),
-            output));
-        QVERIFY(setPerm(*server, "reviewer", "REPORTS", "*"));
-        QVERIFY(setPerm(*server, "reviewer", "SITES", "1"));
-        auto rev = session(*server, QStringLiteral("reviewer"));
-        auto mon = session(*server, QStringLiteral("monitor"));
-        QVERIFY(rev && mon);
-        const VxReply r = rev->get("/DEdid?cmd=run&" + run + "&param=");
+                                      : QStringLiteral("studies/254/reports/vxreport/VX_columns"));
         QCOMPARE(r.status, 200);
         QTEST(r.body, "expected");
-        const VxReply whole = mon->get("/DEdid?cmd=run&" + run + "&param=");
-        QCOMPARE(whole.status, 200);
-        QCOMPARE(whole.body, output);
+        monitorReadsAsStored(output, run);
     }
 
     // The site 1 reviewer reads a report laid out for reading as the server
@@ -280,23 +271,25 @@ private:
             + rows + "</table>\n");
     }
 
-    // The report run by the reviewer of site 1.
-    VxReply reviewerReads(const QByteArray &report)
+    // The output stored in the file (the report of received pages unless
+    // said) and run by the reviewer of site 1.
+    VxReply reviewerReads(const QByteArray &output, const QByteArray &run = "type=vxreport&name=VX_pagetable",
+        const QString &file = QStringLiteral("studies/254/reports/vxreport/VX_pagetable"))
     {
-        if (!putDataFile(*server, QStringLiteral("studies/254/reports/vxreport/VX_pagetable"), report)
-            || !setPerm(*server, "reviewer", "REPORTS", "*") || !setPerm(*server, "reviewer", "SITES", "1"))
+        if (!putDataFile(*server, file, output) || !setPerm(*server, "reviewer", "REPORTS", "*")
+            || !setPerm(*server, "reviewer", "SITES", "1"))
             return VxReply();
         auto rev = session(*server, QStringLiteral("reviewer"));
-        return rev ? rev->get("/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=") : VxReply();
+        return rev ? rev->get("/DEdid?cmd=run&" + run + "&param=") : VxReply();
     }
 
-    void monitorReadsAsStored(const QByteArray &report)
+    void monitorReadsAsStored(const QByteArray &output, const QByteArray &run = "type=vxreport&name=VX_pagetable")
     {
         auto mon = session(*server, QStringLiteral("monitor"));
         QVERIFY(mon);
-        const VxReply whole = mon->get("/DEdid?cmd=run&type=vxreport&name=VX_pagetable&param=");
+        const VxReply whole = mon->get("/DEdid?cmd=run&" + run + "&param=");
         QCOMPARE(whole.status, 200);
-        QCOMPARE(whole.body, report);
+        QCOMPARE(whole.body, output);
     }
 };
 
