@@ -1117,7 +1117,9 @@ bool ServiceCommands::aheadBoundPassed(qint64 length) const
         }
         // A page of the queue of new pages names it: that page is not
         // watched, and the image is asked again at every image.
-        if (named || carriesImageFile(*st, it->file)) {
+        if (named || std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                return FaxQueue::contains(st->path(), name);
+            })) {
             ++it;
             continue;
         }
