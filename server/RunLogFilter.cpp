@@ -96,44 +96,45 @@ Tag tagHere(const QXmlStreamReader &xr)
 }
 
 // The attributes an element carries, in the order the runner writes them.
-struct AttributeSpec
+struct AttributeRule
 {
     QLatin1String name;
     bool number;
     bool required;
 };
-using Specs = std::initializer_list<AttributeSpec>;
+using AttributeRules = std::initializer_list<AttributeRule>;
 
-constexpr AttributeSpec text(const QLatin1String &name)
+constexpr AttributeRule text(const QLatin1String &name)
 {
     return { name, false, false };
 }
-constexpr AttributeSpec count(const QLatin1String &name)
+constexpr AttributeRule count(const QLatin1String &name)
 {
     return { name, true, false };
 }
-constexpr AttributeSpec need(const QLatin1String &name)
+constexpr AttributeRule need(const QLatin1String &name)
 {
     return { name, true, true };
 }
 
-const Specs noAttributes = {};
-const Specs rootAttributes = { text(latin("version")), text(latin("n")) };
-const Specs runAttributes = { need(latin("fd")), count(latin("cur")) };
-const Specs stateAttributes = { need(latin("s")), need(latin("l")), text(latin("im")) };
-const Specs nameAttributes = { text(latin("n")) };
-const Specs checkAttributes = { text(latin("w")), text(latin("n")) };
-const Specs entryAttributes = { need(latin("fr")), need(latin("c")) };
-const Specs queryAttributes = { need(latin("fr")), need(latin("pr")), need(latin("u")), need(latin("f")),
+const AttributeRules noAttributes = {};
+const AttributeRules rootAttributes = { text(latin("version")), text(latin("n")) };
+const AttributeRules runAttributes = { need(latin("fd")), count(latin("cur")) };
+const AttributeRules stateAttributes = { need(latin("s")), need(latin("l")), text(latin("im")) };
+const AttributeRules nameAttributes = { text(latin("n")) };
+const AttributeRules checkAttributes = { text(latin("w")), text(latin("n")) };
+const AttributeRules entryAttributes = { need(latin("fr")), need(latin("c")) };
+const AttributeRules queryAttributes = { need(latin("fr")), need(latin("pr")), need(latin("u")), need(latin("f")),
     count(latin("st")), need(latin("c")), text(latin("prlbl")) };
-const Specs deletionAttributes = { need(latin("fr")), count(latin("c")) };
-const Specs messageAttributes = { count(latin("fr")), text(latin("sv")), text(latin("t")) };
-const Specs okAttributes = { count(latin("ok")) };
-const Specs fourCounts = { count(latin("apply")), count(latin("ok")), count(latin("notok")), count(latin("trunc")) };
-const Specs threeCounts = { count(latin("apply")), count(latin("ok")), count(latin("notok")) };
-const Specs twoCounts = { count(latin("apply")), count(latin("ok")) };
+const AttributeRules deletionAttributes = { need(latin("fr")), count(latin("c")) };
+const AttributeRules messageAttributes = { count(latin("fr")), text(latin("sv")), text(latin("t")) };
+const AttributeRules okAttributes = { count(latin("ok")) };
+const AttributeRules fourCounts
+    = { count(latin("apply")), count(latin("ok")), count(latin("notok")), count(latin("trunc")) };
+const AttributeRules threeCounts = { count(latin("apply")), count(latin("ok")), count(latin("notok")) };
+const AttributeRules twoCounts = { count(latin("apply")), count(latin("ok")) };
 
-const Specs &specsOf(Tag tag)
+const AttributeRules &rulesOf(Tag tag)
 {
     switch (tag) {
     case Tag::D:
@@ -175,20 +176,20 @@ struct Values
     };
     std::array<Value, 7> values;
 
-    const Value &of(const Specs &specs, QLatin1String name) const
+    const Value &of(const AttributeRules &rules, QLatin1String name) const
     {
         static const Value none;
         int i = 0;
-        for (const AttributeSpec &s : specs) {
-            if (s.name == name)
+        for (const AttributeRule &r : rules) {
+            if (r.name == name)
                 return values[i];
             ++i;
         }
         return none;
     }
-    int number(const Specs &specs, QLatin1String name, int absent) const
+    int number(const AttributeRules &rules, QLatin1String name, int absent) const
     {
-        const Value &v = of(specs, name);
+        const Value &v = of(rules, name);
         return v.present ? int(v.number) : absent;
     }
 };
@@ -663,12 +664,12 @@ private:
     void between(QXmlStreamReader::TokenType token);
     void noContent();
     QString textOf(bool &clean);
-    bool readAttributes(const Specs &specs, Values &values);
-    void writeAttributes(const Specs &specs, const Values &values);
+    bool readAttributes(const AttributeRules &rules, Values &values);
+    void writeAttributes(const AttributeRules &rules, const Values &values);
     // Starts the element it stands on in the reply, with its attributes of
-    // the specs; false, and the element left out, when one it needs is
+    // the rules; false, and the element left out, when one it needs is
     // missing.
-    bool start(Tag tag, const Specs &specs);
+    bool start(Tag tag, const AttributeRules &rules);
     void writeKeys(const RunLogKeys &keys);
     void writeText(Tag tag, const Text &slot, bool blank = false);
 
@@ -793,29 +794,29 @@ QString LogWriter::textOf(bool &clean)
     return text;
 }
 
-// The element's attributes of the specs, a number read as the number it
+// The element's attributes of the rules, a number read as the number it
 // holds; others, and a number that is none, are left out. False when a
 // required one is missing or no number.
-bool LogWriter::readAttributes(const Specs &specs, Values &values)
+bool LogWriter::readAttributes(const AttributeRules &rules, Values &values)
 {
     for (const QXmlStreamAttribute &a : xr.attributes()) {
         int i = 0;
-        const AttributeSpec *spec = nullptr;
+        const AttributeRule *rule = nullptr;
         if (!a.isDefault() && a.namespaceUri().isEmpty()) {
-            for (const AttributeSpec &s : specs) {
-                if (a.name() == s.name) {
-                    spec = &s;
+            for (const AttributeRule &r : rules) {
+                if (a.name() == r.name) {
+                    rule = &r;
                     break;
                 }
                 ++i;
             }
         }
-        if (!spec) {
+        if (!rule) {
             changed = true;
             continue;
         }
         Values::Value &v = values.values[i];
-        if (spec->number) {
+        if (rule->number) {
             bool ok = false;
             v.number = a.value().toLongLong(&ok);
             v.present = ok;
@@ -827,35 +828,35 @@ bool LogWriter::readAttributes(const Specs &specs, Values &values)
         }
     }
     int i = 0;
-    for (const AttributeSpec &s : specs)
-        if (s.required && !values.values[i++].present)
+    for (const AttributeRule &r : rules)
+        if (r.required && !values.values[i++].present)
             return false;
     return true;
 }
 
-void LogWriter::writeAttributes(const Specs &specs, const Values &values)
+void LogWriter::writeAttributes(const AttributeRules &rules, const Values &values)
 {
     int i = 0;
-    for (const AttributeSpec &s : specs) {
+    for (const AttributeRule &r : rules) {
         const Values::Value &v = values.values[i++];
         if (!v.present)
             continue;
-        if (s.number)
-            w.attribute(s.name, v.number);
+        if (r.number)
+            w.attribute(r.name, v.number);
         else
-            w.attribute(s.name, v.text);
+            w.attribute(r.name, v.text);
     }
 }
 
-bool LogWriter::start(Tag tag, const Specs &specs)
+bool LogWriter::start(Tag tag, const AttributeRules &rules)
 {
     Values values;
-    if (!readAttributes(specs, values)) {
+    if (!readAttributes(rules, values)) {
         drop();
         return false;
     }
     w.startElement(nameOf(tag));
-    writeAttributes(specs, values);
+    writeAttributes(rules, values);
     return true;
 }
 
@@ -1079,7 +1080,7 @@ void LogWriter::summary()
             summaryRead.seconds.text = textOf(summaryRead.seconds.clean);
         } else if (tag >= Tag::NSM && tag <= Tag::NODRF && !summaryRead.present[place]) {
             summaryRead.present[place] = true;
-            readAttributes(specsOf(tag), summaryRead.values[place]);
+            readAttributes(rulesOf(tag), summaryRead.values[place]);
             noContent();
         } else {
             drop();
@@ -1107,20 +1108,20 @@ void LogWriter::writeSummary()
         if (!summaryRead.present[place])
             continue;
         const Tag tag = Tag(std::size_t(Tag::NSM) + place);
-        const Specs &specs = specsOf(tag);
+        const AttributeRules &rules = rulesOf(tag);
         const Values &read = summaryRead.values[place];
         w.startElement(nameOf(tag));
         int at = 0;
-        for (const AttributeSpec &spec : specs) {
+        for (const AttributeRule &rule : rules) {
             const Values::Value &v = read.values[at];
             if ((tag == Tag::NR || tag == Tag::NODRF) && !judge.readsEveryPage) {
                 recounted = recounted || v.present;
-            } else if (tag == Tag::NR || tag == Tag::NODRF || spec.name == latin("apply")) {
+            } else if (tag == Tag::NR || tag == Tag::NODRF || rule.name == latin("apply")) {
                 if (v.present)
-                    w.attribute(spec.name, v.number);
+                    w.attribute(rule.name, v.number);
             } else {
                 const qint64 n = counted[place][at];
-                w.attribute(spec.name, n);
+                w.attribute(rule.name, n);
                 recounted = recounted || !v.present || v.number != n;
             }
             ++at;
@@ -1324,9 +1325,9 @@ void LogWriter::entryText(Entry &e, Tag tag)
 
 void LogWriter::entry(Tag tag, const Judged &record)
 {
-    const Specs &specs = specsOf(tag);
+    const AttributeRules &rules = rulesOf(tag);
     Values values;
-    const bool complete = readAttributes(specs, values);
+    const bool complete = readAttributes(rules, values);
     const bool onField = tag == Tag::D || tag == Tag::S || tag == Tag::Q || tag == Tag::EQ;
     Entry e;
     children([&](Tag part) {
@@ -1365,8 +1366,8 @@ void LogWriter::entry(Tag tag, const Judged &record)
         changed = true;
         return;
     }
-    const int usage = values.number(specs, latin("u"), 0);
-    const int status = values.number(specs, latin("st"), -1);
+    const int usage = values.number(rules, latin("u"), 0);
+    const int status = values.number(rules, latin("st"), -1);
     const PermRow *reader = record.row;
     if (!onField) {
         // A query about another page, judged as that page is.
@@ -1385,7 +1386,7 @@ void LogWriter::entry(Tag tag, const Judged &record)
     // What the entry counts in the summary: a stored value as stored (1),
     // refused or lost with its record (0) or stored altered (2); a query's
     // change as done or not (0); a reason counts nothing.
-    const Values::Value &c = values.of(specs, latin("c"));
+    const Values::Value &c = values.of(rules, latin("c"));
     const qint64 outcome = c.present ? c.number : -1;
     const Tag kind = tag == Tag::D ? Tag::ND
         : tag == Tag::Q            ? Tag::NQ
@@ -1398,7 +1399,7 @@ void LogWriter::entry(Tag tag, const Judged &record)
     else if (kind != Tag::Unknown && kind != Tag::ND && outcome >= 0)
         count(kind, outcome == 0 ? 2 : 1);
     w.startElement(nameOf(tag));
-    writeAttributes(specs, values);
+    writeAttributes(rules, values);
     if (onField) {
         w.startElement(nameOf(Tag::V));
         if (e.fieldNamed)
