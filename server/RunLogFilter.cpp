@@ -828,9 +828,11 @@ bool LogWriter::readAttributes(const AttributeRules &rules, Values &values)
         }
     }
     int i = 0;
-    for (const AttributeRule &r : rules)
-        if (r.required && !values.values[i++].present)
+    for (const AttributeRule &r : rules) {
+        if (r.required && !values.values[i].present)
             return false;
+        ++i;
+    }
     return true;
 }
 
