@@ -764,13 +764,15 @@ void LogWriter::noContent()
 }
 
 // The text of the element it stands on, read to its end; an element within
-// it makes it no text the runner writes (clean false).
+// it makes it no text the runner writes (clean false), and a comment, an
+// instruction or an entity in it goes as between elements.
 QString LogWriter::textOf(bool &clean)
 {
     QString text;
     clean = true;
     while (!xr.atEnd()) {
-        switch (xr.readNext()) {
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        switch (token) {
         case QXmlStreamReader::Characters:
             text += xr.text();
             break;
@@ -780,14 +782,10 @@ QString LogWriter::textOf(bool &clean)
             break;
         case QXmlStreamReader::EndElement:
             return text;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            changed = true;
-            break;
-        case QXmlStreamReader::EntityReference:
-            refused = true;
-            return text;
         default:
+            between(token);
+            if (refused)
+                return text;
             break;
         }
     }
