@@ -269,6 +269,16 @@ bool matchesForm(QStringView text, QLatin1String form, QList<quint64> &numbers)
     return t == text.size();
 }
 
+// The keys of a page a form's numbers give (patient, visit, plate); false
+// when its visit or plate is larger than a page's.
+bool keysFrom(const QList<quint64> &numbers, RunLogKeys &keys)
+{
+    if (numbers.size() != 3 || numbers.at(1) > 0xFFFFFFFFu || numbers.at(2) > 0xFFFFFFFFu)
+        return false;
+    keys = { numbers.at(0), unsigned(numbers.at(1)), unsigned(numbers.at(2)) };
+    return true;
+}
+
 // The runner's messages that quote no value, "#" a number.
 constexpr QLatin1String valueFreeForms[] = {
     latin("This record is locked by another user."),
@@ -982,8 +992,9 @@ void LogWriter::root()
             const qsizetype at = comment.indexOf(latin(") at "));
             if (comment == latin("DEdavor_Log_History_Start")) {
                 w.comment(comment);
-            } else if (at > 0 && matchesForm(comment.first(at + 1), latin("Begin record (#,#,#)"), numbers)
-                && numbers.at(1) <= 0xFFFFFFFFu && numbers.at(2) <= 0xFFFFFFFFu && at + 5 < comment.size()) {
+            } else if (at > 0 && at + 5 < comment.size()
+                && matchesForm(comment.first(at + 1), latin("Begin record (#,#,#)"), numbers)
+                && keysFrom(numbers, commentKeys)) {
                 const QStringView time = comment.mid(at + 5);
                 bool timeText = true;
                 for (QChar c : time)
@@ -991,7 +1002,6 @@ void LogWriter::root()
                         && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(':')
                             || c == QLatin1Char('.'));
                 recordComment = timeText;
-                commentKeys = { numbers.at(0), unsigned(numbers.at(1)), unsigned(numbers.at(2)) };
                 commentTime = time.toString();
                 if (!timeText)
                     changed = true;
@@ -1456,9 +1466,8 @@ bool LogWriter::messageShown(const QString &text, const Judged &record) const
             return true;
     for (const QLatin1String &form : pageForms) {
         if (matchesForm(text, form, numbers)) {
-            if (numbers.at(1) > 0xFFFFFFFFu || numbers.at(2) > 0xFFFFFFFFu)
-                return false;
-            return judge.reader({ numbers.at(0), unsigned(numbers.at(1)), unsigned(numbers.at(2)) }) != nullptr;
+            RunLogKeys page;
+            return keysFrom(numbers, page) && judge.reader(page) != nullptr;
         }
     }
     return !judge.blinded(record.keys, record.row, QString());
