@@ -674,6 +674,9 @@ private:
     void between(QXmlStreamReader::TokenType token);
     void noContent();
     QString textOf(bool &clean);
+    // A text element it stands on read to its end: the runner writes no
+    // attribute on one.
+    Text readText();
     bool readAttributes(const AttributeRules &rules, Values &values);
     void writeAttributes(const AttributeRules &rules, const Values &values);
     // Starts the element it stands on in the reply, with its attributes of
@@ -1022,13 +1025,19 @@ void LogWriter::root()
     w.raw(u"\n");
 }
 
-void LogWriter::textElement(Tag tag)
+LogWriter::Text LogWriter::readText()
 {
     Values none;
     readAttributes(noAttributes, none);
-    bool clean = true;
-    const QString text = textOf(clean);
-    writeText(tag, { true, clean, text });
+    Text read;
+    read.present = true;
+    read.text = textOf(read.clean);
+    return read;
+}
+
+void LogWriter::textElement(Tag tag)
+{
+    writeText(tag, readText());
 }
 
 void LogWriter::history()
@@ -1085,9 +1094,7 @@ void LogWriter::summary()
     children([&](Tag tag) {
         const std::size_t place = std::size_t(tag) - std::size_t(Tag::NSM);
         if (tag == Tag::NSEC && !summaryRead.seconds.present) {
-            readAttributes(noAttributes, none);
-            summaryRead.seconds.present = true;
-            summaryRead.seconds.text = textOf(summaryRead.seconds.clean);
+            summaryRead.seconds = readText();
         } else if (tag >= Tag::NSM && tag <= Tag::NODRF && !summaryRead.present[place]) {
             summaryRead.present[place] = true;
             readAttributes(rulesOf(tag), summaryRead.values[place]);
@@ -1322,15 +1329,11 @@ void LogWriter::check(const Judged &record)
 
 void LogWriter::entryText(Entry &e, Tag tag)
 {
-    Values none;
-    readAttributes(noAttributes, none);
     Text &slot = e.texts[slotOf(tag)];
-    if (slot.present) {
+    if (slot.present)
         drop();
-        return;
-    }
-    slot.present = true;
-    slot.text = textOf(slot.clean);
+    else
+        slot = readText();
 }
 
 void LogWriter::entry(Tag tag, const Judged &record)
