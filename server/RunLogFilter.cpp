@@ -96,44 +96,45 @@ Tag tagHere(const QXmlStreamReader &xr)
 }
 
 // The attributes an element carries, in the order the runner writes them.
-struct AttributeSpec
+struct AttributeRule
 {
     QLatin1String name;
     bool number;
     bool required;
 };
-using Specs = std::initializer_list<AttributeSpec>;
+using AttributeRules = std::initializer_list<AttributeRule>;
 
-constexpr AttributeSpec text(const QLatin1String &name)
+constexpr AttributeRule text(const QLatin1String &name)
 {
     return { name, false, false };
 }
-constexpr AttributeSpec count(const QLatin1String &name)
+constexpr AttributeRule count(const QLatin1String &name)
 {
     return { name, true, false };
 }
-constexpr AttributeSpec need(const QLatin1String &name)
+constexpr AttributeRule need(const QLatin1String &name)
 {
     return { name, true, true };
 }
 
-const Specs noAttributes = {};
-const Specs rootAttributes = { text(latin("version")), text(latin("n")) };
-const Specs runAttributes = { need(latin("fd")), count(latin("cur")) };
-const Specs stateAttributes = { need(latin("s")), need(latin("l")), text(latin("im")) };
-const Specs nameAttributes = { text(latin("n")) };
-const Specs checkAttributes = { text(latin("w")), text(latin("n")) };
-const Specs entryAttributes = { need(latin("fr")), need(latin("c")) };
-const Specs queryAttributes = { need(latin("fr")), need(latin("pr")), need(latin("u")), need(latin("f")),
+const AttributeRules noAttributes = {};
+const AttributeRules rootAttributes = { text(latin("version")), text(latin("n")) };
+const AttributeRules runAttributes = { need(latin("fd")), count(latin("cur")) };
+const AttributeRules stateAttributes = { need(latin("s")), need(latin("l")), text(latin("im")) };
+const AttributeRules nameAttributes = { text(latin("n")) };
+const AttributeRules checkAttributes = { text(latin("w")), text(latin("n")) };
+const AttributeRules entryAttributes = { need(latin("fr")), need(latin("c")) };
+const AttributeRules queryAttributes = { need(latin("fr")), need(latin("pr")), need(latin("u")), need(latin("f")),
     count(latin("st")), need(latin("c")), text(latin("prlbl")) };
-const Specs deletionAttributes = { need(latin("fr")), count(latin("c")) };
-const Specs messageAttributes = { count(latin("fr")), text(latin("sv")), text(latin("t")) };
-const Specs okAttributes = { count(latin("ok")) };
-const Specs fourCounts = { count(latin("apply")), count(latin("ok")), count(latin("notok")), count(latin("trunc")) };
-const Specs threeCounts = { count(latin("apply")), count(latin("ok")), count(latin("notok")) };
-const Specs twoCounts = { count(latin("apply")), count(latin("ok")) };
+const AttributeRules deletionAttributes = { need(latin("fr")), count(latin("c")) };
+const AttributeRules messageAttributes = { count(latin("fr")), text(latin("sv")), text(latin("t")) };
+const AttributeRules okAttributes = { count(latin("ok")) };
+const AttributeRules fourCounts
+    = { count(latin("apply")), count(latin("ok")), count(latin("notok")), count(latin("trunc")) };
+const AttributeRules threeCounts = { count(latin("apply")), count(latin("ok")), count(latin("notok")) };
+const AttributeRules twoCounts = { count(latin("apply")), count(latin("ok")) };
 
-const Specs &specsOf(Tag tag)
+const AttributeRules &rulesOf(Tag tag)
 {
     switch (tag) {
     case Tag::D:
@@ -175,20 +176,20 @@ struct Values
     };
     std::array<Value, 7> values;
 
-    const Value &of(const Specs &specs, QLatin1String name) const
+    const Value &of(const AttributeRules &rules, QLatin1String name) const
     {
         static const Value none;
         int i = 0;
-        for (const AttributeSpec &s : specs) {
-            if (s.name == name)
+        for (const AttributeRule &r : rules) {
+            if (r.name == name)
                 return values[i];
             ++i;
         }
         return none;
     }
-    int number(const Specs &specs, QLatin1String name, int absent) const
+    int number(const AttributeRules &rules, QLatin1String name, int absent) const
     {
-        const Value &v = of(specs, name);
+        const Value &v = of(rules, name);
         return v.present ? int(v.number) : absent;
     }
 };
@@ -266,6 +267,16 @@ bool matchesForm(QStringView text, QLatin1String form, QList<quint64> &numbers)
             return false;
     }
     return t == text.size();
+}
+
+// The keys of a page a form's numbers give (patient, visit, plate); false
+// when its visit or plate is larger than a page's.
+bool keysFrom(const QList<quint64> &numbers, RunLogKeys &keys)
+{
+    if (numbers.size() != 3 || numbers.at(1) > 0xFFFFFFFFu || numbers.at(2) > 0xFFFFFFFFu)
+        return false;
+    keys = { numbers.at(0), unsigned(numbers.at(1)), unsigned(numbers.at(2)) };
+    return true;
 }
 
 // The runner's messages that quote no value, "#" a number.
@@ -663,12 +674,15 @@ private:
     void between(QXmlStreamReader::TokenType token);
     void noContent();
     QString textOf(bool &clean);
-    bool readAttributes(const Specs &specs, Values &values);
-    void writeAttributes(const Specs &specs, const Values &values);
+    // A text element it stands on read to its end: the runner writes no
+    // attribute on one.
+    Text readText();
+    bool readAttributes(const AttributeRules &rules, Values &values);
+    void writeAttributes(const AttributeRules &rules, const Values &values);
     // Starts the element it stands on in the reply, with its attributes of
-    // the specs; false, and the element left out, when one it needs is
+    // the rules; false, and the element left out, when one it needs is
     // missing.
-    bool start(Tag tag, const Specs &specs);
+    bool start(Tag tag, const AttributeRules &rules);
     void writeKeys(const RunLogKeys &keys);
     void writeText(Tag tag, const Text &slot, bool blank = false);
 
@@ -763,13 +777,15 @@ void LogWriter::noContent()
 }
 
 // The text of the element it stands on, read to its end; an element within
-// it makes it no text the runner writes (clean false).
+// it makes it no text the runner writes (clean false), and a comment, an
+// instruction or an entity in it goes as between elements.
 QString LogWriter::textOf(bool &clean)
 {
     QString text;
     clean = true;
     while (!xr.atEnd()) {
-        switch (xr.readNext()) {
+        const QXmlStreamReader::TokenType token = xr.readNext();
+        switch (token) {
         case QXmlStreamReader::Characters:
             text += xr.text();
             break;
@@ -779,43 +795,39 @@ QString LogWriter::textOf(bool &clean)
             break;
         case QXmlStreamReader::EndElement:
             return text;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            changed = true;
-            break;
-        case QXmlStreamReader::EntityReference:
-            refused = true;
-            return text;
         default:
+            between(token);
+            if (refused)
+                return text;
             break;
         }
     }
     return text;
 }
 
-// The element's attributes of the specs, a number read as the number it
+// The element's attributes of the rules, a number read as the number it
 // holds; others, and a number that is none, are left out. False when a
 // required one is missing or no number.
-bool LogWriter::readAttributes(const Specs &specs, Values &values)
+bool LogWriter::readAttributes(const AttributeRules &rules, Values &values)
 {
     for (const QXmlStreamAttribute &a : xr.attributes()) {
         int i = 0;
-        const AttributeSpec *spec = nullptr;
+        const AttributeRule *rule = nullptr;
         if (!a.isDefault() && a.namespaceUri().isEmpty()) {
-            for (const AttributeSpec &s : specs) {
-                if (a.name() == s.name) {
-                    spec = &s;
+            for (const AttributeRule &r : rules) {
+                if (a.name() == r.name) {
+                    rule = &r;
                     break;
                 }
                 ++i;
             }
         }
-        if (!spec) {
+        if (!rule) {
             changed = true;
             continue;
         }
         Values::Value &v = values.values[i];
-        if (spec->number) {
+        if (rule->number) {
             bool ok = false;
             v.number = a.value().toLongLong(&ok);
             v.present = ok;
@@ -827,35 +839,37 @@ bool LogWriter::readAttributes(const Specs &specs, Values &values)
         }
     }
     int i = 0;
-    for (const AttributeSpec &s : specs)
-        if (s.required && !values.values[i++].present)
+    for (const AttributeRule &r : rules) {
+        if (r.required && !values.values[i].present)
             return false;
+        ++i;
+    }
     return true;
 }
 
-void LogWriter::writeAttributes(const Specs &specs, const Values &values)
+void LogWriter::writeAttributes(const AttributeRules &rules, const Values &values)
 {
     int i = 0;
-    for (const AttributeSpec &s : specs) {
+    for (const AttributeRule &r : rules) {
         const Values::Value &v = values.values[i++];
         if (!v.present)
             continue;
-        if (s.number)
-            w.attribute(s.name, v.number);
+        if (r.number)
+            w.attribute(r.name, v.number);
         else
-            w.attribute(s.name, v.text);
+            w.attribute(r.name, v.text);
     }
 }
 
-bool LogWriter::start(Tag tag, const Specs &specs)
+bool LogWriter::start(Tag tag, const AttributeRules &rules)
 {
     Values values;
-    if (!readAttributes(specs, values)) {
+    if (!readAttributes(rules, values)) {
         drop();
         return false;
     }
     w.startElement(nameOf(tag));
-    writeAttributes(specs, values);
+    writeAttributes(rules, values);
     return true;
 }
 
@@ -981,8 +995,9 @@ void LogWriter::root()
             const qsizetype at = comment.indexOf(latin(") at "));
             if (comment == latin("DEdavor_Log_History_Start")) {
                 w.comment(comment);
-            } else if (at > 0 && matchesForm(comment.first(at + 1), latin("Begin record (#,#,#)"), numbers)
-                && numbers.at(1) <= 0xFFFFFFFFu && numbers.at(2) <= 0xFFFFFFFFu && at + 5 < comment.size()) {
+            } else if (at > 0 && at + 5 < comment.size()
+                && matchesForm(comment.first(at + 1), latin("Begin record (#,#,#)"), numbers)
+                && keysFrom(numbers, commentKeys)) {
                 const QStringView time = comment.mid(at + 5);
                 bool timeText = true;
                 for (QChar c : time)
@@ -990,7 +1005,6 @@ void LogWriter::root()
                         && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(':')
                             || c == QLatin1Char('.'));
                 recordComment = timeText;
-                commentKeys = { numbers.at(0), unsigned(numbers.at(1)), unsigned(numbers.at(2)) };
                 commentTime = time.toString();
                 if (!timeText)
                     changed = true;
@@ -1011,13 +1025,19 @@ void LogWriter::root()
     w.raw(u"\n");
 }
 
-void LogWriter::textElement(Tag tag)
+LogWriter::Text LogWriter::readText()
 {
     Values none;
     readAttributes(noAttributes, none);
-    bool clean = true;
-    const QString text = textOf(clean);
-    writeText(tag, { true, clean, text });
+    Text read;
+    read.present = true;
+    read.text = textOf(read.clean);
+    return read;
+}
+
+void LogWriter::textElement(Tag tag)
+{
+    writeText(tag, readText());
 }
 
 void LogWriter::history()
@@ -1074,12 +1094,10 @@ void LogWriter::summary()
     children([&](Tag tag) {
         const std::size_t place = std::size_t(tag) - std::size_t(Tag::NSM);
         if (tag == Tag::NSEC && !summaryRead.seconds.present) {
-            readAttributes(noAttributes, none);
-            summaryRead.seconds.present = true;
-            summaryRead.seconds.text = textOf(summaryRead.seconds.clean);
+            summaryRead.seconds = readText();
         } else if (tag >= Tag::NSM && tag <= Tag::NODRF && !summaryRead.present[place]) {
             summaryRead.present[place] = true;
-            readAttributes(specsOf(tag), summaryRead.values[place]);
+            readAttributes(rulesOf(tag), summaryRead.values[place]);
             noContent();
         } else {
             drop();
@@ -1107,20 +1125,20 @@ void LogWriter::writeSummary()
         if (!summaryRead.present[place])
             continue;
         const Tag tag = Tag(std::size_t(Tag::NSM) + place);
-        const Specs &specs = specsOf(tag);
+        const AttributeRules &rules = rulesOf(tag);
         const Values &read = summaryRead.values[place];
         w.startElement(nameOf(tag));
         int at = 0;
-        for (const AttributeSpec &spec : specs) {
+        for (const AttributeRule &rule : rules) {
             const Values::Value &v = read.values[at];
             if ((tag == Tag::NR || tag == Tag::NODRF) && !judge.readsEveryPage) {
                 recounted = recounted || v.present;
-            } else if (tag == Tag::NR || tag == Tag::NODRF || spec.name == latin("apply")) {
+            } else if (tag == Tag::NR || tag == Tag::NODRF || rule.name == latin("apply")) {
                 if (v.present)
-                    w.attribute(spec.name, v.number);
+                    w.attribute(rule.name, v.number);
             } else {
                 const qint64 n = counted[place][at];
-                w.attribute(spec.name, n);
+                w.attribute(rule.name, n);
                 recounted = recounted || !v.present || v.number != n;
             }
             ++at;
@@ -1311,22 +1329,18 @@ void LogWriter::check(const Judged &record)
 
 void LogWriter::entryText(Entry &e, Tag tag)
 {
-    Values none;
-    readAttributes(noAttributes, none);
     Text &slot = e.texts[slotOf(tag)];
-    if (slot.present) {
+    if (slot.present)
         drop();
-        return;
-    }
-    slot.present = true;
-    slot.text = textOf(slot.clean);
+    else
+        slot = readText();
 }
 
 void LogWriter::entry(Tag tag, const Judged &record)
 {
-    const Specs &specs = specsOf(tag);
+    const AttributeRules &rules = rulesOf(tag);
     Values values;
-    const bool complete = readAttributes(specs, values);
+    const bool complete = readAttributes(rules, values);
     const bool onField = tag == Tag::D || tag == Tag::S || tag == Tag::Q || tag == Tag::EQ;
     Entry e;
     children([&](Tag part) {
@@ -1365,8 +1379,8 @@ void LogWriter::entry(Tag tag, const Judged &record)
         changed = true;
         return;
     }
-    const int usage = values.number(specs, latin("u"), 0);
-    const int status = values.number(specs, latin("st"), -1);
+    const int usage = values.number(rules, latin("u"), 0);
+    const int status = values.number(rules, latin("st"), -1);
     const PermRow *reader = record.row;
     if (!onField) {
         // A query about another page, judged as that page is.
@@ -1385,7 +1399,7 @@ void LogWriter::entry(Tag tag, const Judged &record)
     // What the entry counts in the summary: a stored value as stored (1),
     // refused or lost with its record (0) or stored altered (2); a query's
     // change as done or not (0); a reason counts nothing.
-    const Values::Value &c = values.of(specs, latin("c"));
+    const Values::Value &c = values.of(rules, latin("c"));
     const qint64 outcome = c.present ? c.number : -1;
     const Tag kind = tag == Tag::D ? Tag::ND
         : tag == Tag::Q            ? Tag::NQ
@@ -1398,7 +1412,7 @@ void LogWriter::entry(Tag tag, const Judged &record)
     else if (kind != Tag::Unknown && kind != Tag::ND && outcome >= 0)
         count(kind, outcome == 0 ? 2 : 1);
     w.startElement(nameOf(tag));
-    writeAttributes(specs, values);
+    writeAttributes(rules, values);
     if (onField) {
         w.startElement(nameOf(Tag::V));
         if (e.fieldNamed)
@@ -1455,9 +1469,8 @@ bool LogWriter::messageShown(const QString &text, const Judged &record) const
             return true;
     for (const QLatin1String &form : pageForms) {
         if (matchesForm(text, form, numbers)) {
-            if (numbers.at(1) > 0xFFFFFFFFu || numbers.at(2) > 0xFFFFFFFFu)
-                return false;
-            return judge.reader({ numbers.at(0), unsigned(numbers.at(1)), unsigned(numbers.at(2)) }) != nullptr;
+            RunLogKeys page;
+            return keysFrom(numbers, page) && judge.reader(page) != nullptr;
         }
     }
     return !judge.blinded(record.keys, record.row, QString());

@@ -1287,7 +1287,7 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
 RunLogReading ServiceCommands::readableRunLog(
     const QByteArray &log, const Permissions &perms, const StudyFolder &study, StoreSnapshot &store, QByteArray &out)
 {
-    if (perms.readsWholeStudy() && perms.seesEveryQuery()) {
+    if (readsEveryOutput(perms)) {
         out = log;
         return RunLogReading::AsStored;
     }

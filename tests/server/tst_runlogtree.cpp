@@ -380,6 +380,39 @@ private slots:
         QCOMPARE(read(*mon, "internal.log").body, log);
     }
 
+    // A query the runner kept of no status (an earlier run's, which its
+    // history writes without st) goes to the site user as written, and the
+    // log stays its to write over; a query without its outcome (c) is none
+    // the runner writes, and is left out.
+    void aQueryOfNoStatusGoesAsWritten()
+    {
+        const QByteArray keys = "<K i=\"1001\" v=\"0\" p=\"1\"/><A s=\"1\" l=\"1\" im=\"\"/>";
+        const QByteArray noStatus = "<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" c=\"1\"><V n=\"Initials\"/>"
+                                    "<QR>Initials differ</QR></Q>"
+                                    "<EQ fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" c=\"0\"><V n=\"Initials\"/>"
+                                    "<QR>Initials differ</QR></EQ>"
+                                    "<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" c=\"1\">"
+                                    "<K i=\"1001\" v=\"3\" p=\"2\"><QR>Week 3 missing</QR><NT/></K></MQ>";
+        const QByteArray noOutcome = "<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"0\"><V n=\"Initials\"/>"
+                                     "<QR>Outcome unknown</QR></Q>";
+        const QByteArray kept = " <R>" + keys + checked("INITIALS", noStatus) + "</R>\n";
+        QVERIFY(put("nostatus.log", runLog(kept)));
+        QVERIFY(put("nooutcome.log", runLog(" <R>" + keys + checked("INITIALS", noStatus + noOutcome) + "</R>\n")));
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        for (const char *name : { "nostatus.log", "nooutcome.log" }) {
+            const VxReply reply = read(*site, name);
+            QVERIFY2(reply.status == 200, name);
+            QVERIFY2(!reply.body.contains("Outcome unknown"), reply.body.constData());
+            QVERIFY2(ost::runLogTree(reply.body) == ost::runLogTree(shownLog(kept)),
+                qPrintable(QLatin1String(name) + QLatin1Char('\n') + reply.body));
+        }
+        const QByteArray merged = runLog(kept + " <R>" + keys1001 + "</R>\n");
+        const VxReply over = write(*site, "nostatus.log", merged);
+        QVERIFY2(over.status == 200, over.reason.constData());
+        QCOMPARE(storedLog("nostatus.log"), merged);
+    }
+
     // A record is the reader's only by one K of numbers: one of two K, the
     // first or the last the reader's, or a K whose visit is no number, lets
     // none of it through, however the record is read.
