@@ -68,6 +68,11 @@ public:
     // when the permission was refused, then the cause on a line of its own.
     QString failureText(const QString &head, const QString &permissionHint = QString()) const;
 
+    // Writes all `size` bytes to `device`: a write the disk takes in part
+    // is tried on for the rest, and the next one says why. False when a
+    // write took nothing (the device's errorString() says why).
+    static bool writeAll(QIODevice &device, const char *data, qint64 size);
+
     // One whole write of `bytes` to `fileName`; false with the cause.
     static bool save(const QString &fileName, const QByteArray &bytes, QString *cause = nullptr);
     // `image` saved whole in `format`, or, when none is given, in the one
