@@ -306,19 +306,15 @@ void DisplayForm::slotPrint()
     pump.stop();
     // Print to File: the file counts once it holds the whole text.
     PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-        if (webMode) {
+    const bool printed = file.print([&] {
+        if (webMode)
             webView->print(&printer);
-        } else if (hasPageBreaks) {
+        else if (hasPageBreaks)
             doPrint(&printer);
-        } else {
+        else
             printDocumentSmall(*dispText->document(), printer);
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    if (!file.finish())
+    });
+    if (!printed)
         MesgForm::critical(this, windowTitle() + tr(" - Print"), file.failureText());
 }
 
