@@ -224,7 +224,12 @@ QString OutputFile::errorString() const
 
 QString OutputFile::failureText(const QString &head, const QString &permissionHint) const
 {
-    return head + (refused ? permissionHint : QString()) + QStringLiteral("<br>") + errorString().toHtmlEscaped();
+    return withCause(head + (refused ? permissionHint : QString()), errorString());
+}
+
+QString OutputFile::withCause(const QString &text, const QString &cause)
+{
+    return cause.isEmpty() ? text : text + QStringLiteral("<br>") + cause.toHtmlEscaped();
 }
 
 bool OutputFile::save(const QString &fileName, const QByteArray &bytes, QString *cause)

@@ -280,9 +280,7 @@ void DisplayForm::slotSave()
     MesgForm message(this);
     message.setWindowTitle(caption);
     message.setIcon(QMessageBox::Critical);
-    message.setMesg(
-        tr("Unable to write to file:<br>") + name.toHtmlEscaped() + QStringLiteral("<br>") + cause.toHtmlEscaped(),
-        true);
+    message.setMesg(OutputFile::withCause(tr("Unable to write to file:<br>") + name.toHtmlEscaped(), cause), true);
     message.resize(message.sizeHint() + QSize(20, 20));
     message.exec();
 }

@@ -61,8 +61,8 @@ QString PrintedFile::errorString() const
 
 QString PrintedFile::failureText() const
 {
-    const QString text = tr("Unable to write the PDF file:<br>%1").arg(fileName().toHtmlEscaped());
-    return errorString().isEmpty() ? text : text + QStringLiteral("<br>") + errorString().toHtmlEscaped();
+    return OutputFile::withCause(
+        tr("Unable to write the PDF file:<br>%1").arg(fileName().toHtmlEscaped()), errorString());
 }
 
 QString printWholeText(QPrinter &printer, const QString &text, bool html, const QFont &font, QString *cause)
