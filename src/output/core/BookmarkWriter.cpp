@@ -157,11 +157,16 @@ void BookmarkWriter::writeBytes(const char *bytes, qsizetype length)
     if (!OutputFile::writeAll(*pdfFile, bytes, length) && writeOk) {
         // A short write fails the document, not the run: the file would be
         // unreadable, and a package run goes on to the next patient.
-        writeOk = false;
-        writeFailed = true;
-        errorText = trPdf("Error: unable to write file '%1'").arg(pdfPath.toHtmlEscaped()) + QStringLiteral(": ")
-            + pdfFile->errorString().toHtmlEscaped();
+        failWrite(pdfFile->errorString());
     }
+}
+
+void BookmarkWriter::failWrite(const QString &cause)
+{
+    writeOk = false;
+    writeFailed = true;
+    errorText = trPdf("Error: unable to write file '%1'").arg(pdfPath.toHtmlEscaped()) + QStringLiteral(": ")
+        + cause.toHtmlEscaped();
 }
 
 void BookmarkWriter::writef(const char *format, ...)
