@@ -17,6 +17,7 @@
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskSelect.h"
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
@@ -551,9 +552,8 @@ void FaxTree::slotSaveTask()
     }
     QString cause;
     if (!doPrintTaskSet(path, &cause))
-        MesgForm::critical(this, title,
-            tr("Unable to write file '%1'.").arg(path.toHtmlEscaped()) + QStringLiteral("<br>")
-                + cause.toHtmlEscaped());
+        MesgForm::critical(
+            this, title, OutputFile::withCause(tr("Unable to write file '%1'.").arg(path.toHtmlEscaped()), cause));
 }
 
 QString FaxTree::taskSetText() const

@@ -1,5 +1,7 @@
 #include "odm/OdmBlockOutput.h"
 
+#include "util/OutputFile.h"
+
 #include <cstring>
 
 namespace {
@@ -24,14 +26,8 @@ OdmBlockOutput::~OdmBlockOutput()
 
 bool OdmBlockOutput::writeGathered()
 {
-    // A block the disk takes in part is tried on: the next write says why.
-    for (qsizetype done = 0; !refused && done < used;) {
-        const qint64 n = file->write(block.constData() + done, used - done);
-        if (n <= 0)
-            refused = true;
-        else
-            done += qsizetype(n);
-    }
+    if (!refused && !OutputFile::writeAll(*file, block.constData(), used))
+        refused = true;
     used = 0;
     return !refused;
 }

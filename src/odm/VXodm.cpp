@@ -153,9 +153,13 @@ bool VXodm::checkWritten()
     if (writer && file && writer->hasError())
         writeFailed = true;
     if (writeFailed && errorText.isEmpty())
-        errorText = tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ")
-            + (file ? file->errorString() : QString());
+        errorText = unwrittenText(file ? file->errorString() : QString());
     return !writeFailed;
+}
+
+QString VXodm::unwrittenText(const QString &cause) const
+{
+    return tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ") + cause;
 }
 
 bool VXodm::saveMetaData()
@@ -201,8 +205,7 @@ bool VXodm::beginDocument()
     // Written beside its name, which it takes only when whole.
     saved = std::make_unique<OutputFile>(outputFile);
     if (!saved->open()) {
-        errorText
-            = tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ") + saved->errorString();
+        errorText = unwrittenText(saved->errorString());
         saved.reset();
         return false;
     }
@@ -342,8 +345,7 @@ void VXodm::endDocument()
         checkWritten();
         if (!writeFailed && keepOutput && !saved->commit()) {
             writeFailed = true;
-            errorText
-                = tr("Error: unable to write file '%1'").arg(outputFile) + QStringLiteral(": ") + saved->errorString();
+            errorText = unwrittenText(saved->errorString());
         }
         closeFile();
     }

@@ -93,6 +93,8 @@ private:
     bool canWriteVersion() const;
     // Notes a failed write of the file.
     bool checkWritten();
+    // "Error: unable to write file" with the file and the system's cause.
+    QString unwrittenText(const QString &cause) const;
     // Opens a definition element with its OID, its name (the OID where it
     // has none) and whether it repeats.
     void startDef(const QString &element, const QString &oid, const QString &name, bool repeating);

@@ -8,6 +8,7 @@
 #include "tasks/EdcTaskFlags.h"
 #include "tasks/TaskData.h"
 #include "tasks/TaskWindows.h"
+#include "util/OutputFile.h"
 #include "util/SearchTerms.h"
 
 bool EdcTask::getKeys()
@@ -104,8 +105,7 @@ bool EdcTask::saveTaskSet()
     if (doPrintTaskSet(name, &cause))
         return true;
     windows->showMessage(caption,
-        tr("Unable to write file '%1'.").arg(name.toHtmlEscaped()) + QLatin1String("<br>") + cause.toHtmlEscaped(), 3,
-        20, false);
+        OutputFile::withCause(tr("Unable to write file '%1'.").arg(name.toHtmlEscaped()), cause), 3, 20, false);
     return false;
 }
 

@@ -148,12 +148,16 @@ bool OutputFile::write(const QByteArray &bytes)
 {
     if (!device())
         return failWith(EBADF);
-    // A write the disk takes in part is tried on: the next one says why.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
+    return writeAll(*file, bytes.constData(), bytes.size()) || fail(file->errorString());
+}
+
+bool OutputFile::writeAll(QIODevice &device, const char *data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = device.write(data + done, size - done);
         if (n <= 0)
-            return fail(file->errorString());
-        done += qsizetype(n);
+            return false;
+        done += n;
     }
     return true;
 }
@@ -220,7 +224,12 @@ QString OutputFile::errorString() const
 
 QString OutputFile::failureText(const QString &head, const QString &permissionHint) const
 {
-    return head + (refused ? permissionHint : QString()) + QStringLiteral("<br>") + errorString().toHtmlEscaped();
+    return withCause(head + (refused ? permissionHint : QString()), errorString());
+}
+
+QString OutputFile::withCause(const QString &text, const QString &cause)
+{
+    return cause.isEmpty() ? text : text + QStringLiteral("<br>") + cause.toHtmlEscaped();
 }
 
 bool OutputFile::save(const QString &fileName, const QByteArray &bytes, QString *cause)

@@ -67,6 +67,14 @@ public:
     // A failure message as rich text: `head`, then `permissionHint` only
     // when the permission was refused, then the cause on a line of its own.
     QString failureText(const QString &head, const QString &permissionHint = QString()) const;
+    // `text` (rich text), then `cause` escaped on a line of its own when
+    // there is one: a failure message and the system's word for it.
+    static QString withCause(const QString &text, const QString &cause);
+
+    // Writes all `size` bytes to `device`: a write the disk takes in part
+    // is tried on for the rest, and the next one says why. False when a
+    // write took nothing (the device's errorString() says why).
+    static bool writeAll(QIODevice &device, const char *data, qint64 size);
 
     // One whole write of `bytes` to `fileName`; false with the cause.
     static bool save(const QString &fileName, const QByteArray &bytes, QString *cause = nullptr);

@@ -49,10 +49,7 @@ void ReportForm::writeError(const QString &title, const QString &fileName, const
     MesgForm box(this);
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::Critical);
-    QString text = tr("Unable to write to file:<br>") + fileName.toHtmlEscaped();
-    if (!cause.isEmpty())
-        text += QStringLiteral("<br>") + cause.toHtmlEscaped();
-    box.setMesg(text, true);
+    box.setMesg(OutputFile::withCause(tr("Unable to write to file:<br>") + fileName.toHtmlEscaped(), cause), true);
     box.setMinimumSize(box.sizeHint() + QSize(20, 20));
     box.exec();
 }

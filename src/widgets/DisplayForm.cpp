@@ -280,9 +280,7 @@ void DisplayForm::slotSave()
     MesgForm message(this);
     message.setWindowTitle(caption);
     message.setIcon(QMessageBox::Critical);
-    message.setMesg(
-        tr("Unable to write to file:<br>") + name.toHtmlEscaped() + QStringLiteral("<br>") + cause.toHtmlEscaped(),
-        true);
+    message.setMesg(OutputFile::withCause(tr("Unable to write to file:<br>") + name.toHtmlEscaped(), cause), true);
     message.resize(message.sizeHint() + QSize(20, 20));
     message.exec();
 }
@@ -306,19 +304,15 @@ void DisplayForm::slotPrint()
     pump.stop();
     // Print to File: the file counts once it holds the whole text.
     PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-        if (webMode) {
+    const bool printed = file.print([&] {
+        if (webMode)
             webView->print(&printer);
-        } else if (hasPageBreaks) {
+        else if (hasPageBreaks)
             doPrint(&printer);
-        } else {
+        else
             printDocumentSmall(*dispText->document(), printer);
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    if (!file.finish())
+    });
+    if (!printed)
         MesgForm::critical(this, windowTitle() + tr(" - Print"), file.failureText());
 }
 

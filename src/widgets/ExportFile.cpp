@@ -14,9 +14,10 @@ bool writeExportFile(const QString &title, const QString &fileName, const QByteA
     MesgForm box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::Critical);
-    box.setMesg(QCoreApplication::translate("QCoreApplication", "Error: unable to write to file:<br>%1")
-                    .arg(fileName.toHtmlEscaped())
-            + QStringLiteral("<br>") + cause.toHtmlEscaped(),
+    box.setMesg(
+        OutputFile::withCause(QCoreApplication::translate("QCoreApplication", "Error: unable to write to file:<br>%1")
+                                  .arg(fileName.toHtmlEscaped()),
+            cause),
         true);
     box.setMinimumSize(box.sizeHint() + QSize(20, 20));
     box.exec();

@@ -193,11 +193,7 @@ class FileWriteRoadsTest : public QObject
     // chooses it, from a retrieval file of two of the patient's pages.
     bool saveRetrievalFile(const QString &file)
     {
-        if (!showView(*w, 2) || !w->edcTask)
-            return false;
-        if (w->edcTask->taskCount() == 0 && !chooseTaskSet())
-            return false;
-        QAction *action = shownMenuAction(*w, QStringLiteral("Save &Data Retrieval File..."));
+        QAction *action = taskSetCommand(QStringLiteral("Save &Data Retrieval File..."));
         if (!action)
             return false;
         bool answered = false;
@@ -215,16 +211,23 @@ class FileWriteRoadsTest : public QObject
     // File > Save Task Set of the task set chosen as above.
     bool saveTaskSet(const QString &file)
     {
-        if (!showView(*w, 2) || !w->edcTask)
-            return false;
-        if (w->edcTask->taskCount() == 0 && !chooseTaskSet())
-            return false;
-        QAction *action = shownMenuAction(*w, QStringLiteral("Save Task Set..."));
+        QAction *action = taskSetCommand(QStringLiteral("Save Task Set..."));
         if (!action)
             return false;
         FileDialogSeam::setNextAnswer({ file });
         action->trigger();
         return true;
+    }
+
+    // The Data tab's File menu command, a task set chosen first when none
+    // is; null when the road lost its way.
+    QAction *taskSetCommand(const QString &command)
+    {
+        if (!showView(*w, 2) || !w->edcTask)
+            return nullptr;
+        if (w->edcTask->taskCount() == 0 && !chooseTaskSet())
+            return nullptr;
+        return shownMenuAction(*w, command);
     }
 
     bool chooseTaskSet()

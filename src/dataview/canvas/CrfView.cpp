@@ -265,8 +265,7 @@ void CrfView::slotSnapshot()
     if (haveOriginal && ownFormat && !covered) {
         if (!OutputFile::save(name, original, &cause))
             MesgForm::critical(this, title,
-                tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()) + QStringLiteral("<br>")
-                    + cause.toHtmlEscaped());
+                OutputFile::withCause(tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()), cause));
         return;
     }
     QByteArray format = ext == base ? QByteArray() : ext.toLatin1();

@@ -10,6 +10,7 @@
 #include "qc/ProbDataList.h"
 #include "util/ClientModes.h"
 #include "util/ExternalPrograms.h"
+#include "util/OutputFile.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
@@ -122,9 +123,8 @@ void FindMeta::slotSave()
             return;
         message = tr("Unable to write the PDF file.");
     }
-    QString text = message.toHtmlEscaped() + QStringLiteral("<br>") + name.toHtmlEscaped();
-    if (!cause.isEmpty())
-        text += QStringLiteral("<br>") + cause.toHtmlEscaped();
+    const QString text
+        = OutputFile::withCause(message.toHtmlEscaped() + QStringLiteral("<br>") + name.toHtmlEscaped(), cause);
     MesgForm box(dlgParent);
     box.setWindowTitle(caption);
     box.setIcon(QMessageBox::Critical);

@@ -77,12 +77,8 @@ void BookmarkBuilder::closeOutput(bool keep)
         return;
     // The file takes its name only when the run wrote it whole; a file
     // that cannot be finished is a failed run, and what was written goes.
-    if (keep && !outFile->commit()) {
-        errorText = trPdf("Error: unable to write file '%1'").arg(html(pdfPath)) + QStringLiteral(": ")
-            + html(outFile->errorString());
-        writeOk = false;
-        writeFailed = true;
-    }
+    if (keep && !outFile->commit())
+        failWrite(outFile->errorString());
     outFile.reset();
 }
 

@@ -15,6 +15,7 @@
 #include "model/VisitMap.h"
 #include "net/DB.h"
 #include "util/ControlNumbers.h"
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 #include "util/TextFunctions.h"
 
@@ -153,22 +154,19 @@ void BookmarkWriter::writeBytes(const char *bytes, qsizetype length)
 {
     if (!pdfFile || length <= 0)
         return;
-    // A write the disk takes in part is tried on: the next one says why.
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 n = pdfFile->write(bytes + done, length - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    if (done != length && writeOk) {
+    if (!OutputFile::writeAll(*pdfFile, bytes, length) && writeOk) {
         // A short write fails the document, not the run: the file would be
         // unreadable, and a package run goes on to the next patient.
-        writeOk = false;
-        writeFailed = true;
-        errorText = trPdf("Error: unable to write file '%1'").arg(pdfPath.toHtmlEscaped()) + QStringLiteral(": ")
-            + pdfFile->errorString().toHtmlEscaped();
+        failWrite(pdfFile->errorString());
     }
+}
+
+void BookmarkWriter::failWrite(const QString &cause)
+{
+    writeOk = false;
+    writeFailed = true;
+    errorText = trPdf("Error: unable to write file '%1'").arg(pdfPath.toHtmlEscaped()) + QStringLiteral(": ")
+        + cause.toHtmlEscaped();
 }
 
 void BookmarkWriter::writef(const char *format, ...)

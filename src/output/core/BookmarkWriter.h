@@ -240,6 +240,10 @@ public:
     std::vector<PendingPage> pendingPages;
 
 protected:
+    // The file could not take what was written (a full disk): this
+    // document fails, not the run, and errorText names the file and the
+    // system's cause.
+    void failWrite(const QString &cause);
     // One progress step before a page is written; false when the user
     // cancelled (the builder then clears writeOk).
     virtual bool pageProgress(const PageInfo *page);

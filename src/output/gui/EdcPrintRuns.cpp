@@ -392,11 +392,10 @@ void showMessage(const QString &title, const QString &text, bool critical)
 }
 
 // The painter could not begin on the printer or the PDF file.
-void showCannotBegin(bool save, QPrinter &printer, const QString &file)
+void showCannotBegin(bool save, QPrinter &printer, const PrintedFile &file)
 {
     if (save)
-        showMessage(EdcPrint::tr(" - Error"),
-            EdcPrint::tr("Unable to write the PDF file:<br>%1").arg(file.toHtmlEscaped()), true);
+        showMessage(EdcPrint::tr(" - Error"), file.failureText(), true);
     else
         showMessage(EdcPrint::tr(" - Error"),
             EdcPrint::tr("Unable to print on:<br>%1").arg(printer.printerName().toHtmlEscaped()), true);
@@ -422,7 +421,7 @@ bool EdcPrint::openRun(QPrinter &printer, QPainter &painter, int output, bool sa
         return false;
     }
     if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, printedFile->isFile() ? printedFile->fileName() : pdfFileName);
+        showCannotBegin(save, printer, *printedFile);
         return false;
     }
     getFontSize(&painter);

@@ -1,5 +1,6 @@
 #include "qc/gui/QcListPainter.h"
 
+#include "util/OutputFile.h"
 #include "util/ProgramVersion.h"
 #include "util/gui/PrintedFile.h"
 #include "widgets/MesgForm.h"
@@ -359,11 +360,9 @@ void QcListPainter::showFailure()
     mesg.setWindowTitle(pdfOutput ? texts.pdfTitle : texts.printTitle);
     mesg.setIcon(QMessageBox::Critical);
     QString text = texts.printFailed;
-    if (printedFile && printedFile->isFile()) {
-        text = texts.pdfFailed + QStringLiteral("<br>") + printedFile->fileName().toHtmlEscaped();
-        if (!printedFile->errorString().isEmpty())
-            text += QStringLiteral("<br>") + printedFile->errorString().toHtmlEscaped();
-    }
+    if (printedFile && printedFile->isFile())
+        text = OutputFile::withCause(texts.pdfFailed + QStringLiteral("<br>") + printedFile->fileName().toHtmlEscaped(),
+            printedFile->errorString());
     mesg.setMesg(text, true);
     mesg.setMinimumSize(mesg.sizeHint() + QSize(20, 20));
     mesg.exec();

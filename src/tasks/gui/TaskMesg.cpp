@@ -10,12 +10,10 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/WidgetServices.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextOption>
 
 TaskMesg::TaskMesg(QWidget *parent)
     : QDialog(parent)
@@ -94,13 +92,7 @@ void TaskMesg::slotPrint()
         return;
     // Print to File: the file counts once it holds the whole text.
     PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-        printInstructions(&printer);
-        QApplication::restoreOverrideCursor();
-    }
-    if (!file.finish())
+    if (!file.print([&] { printInstructions(&printer); }))
         MesgForm::critical(this, windowTitle() + tr(" - Print"), file.failureText());
 }
 

@@ -38,6 +38,17 @@ bool PrintedFile::finish(bool succeeded)
     return false;
 }
 
+bool PrintedFile::print(const std::function<void()> &paint)
+{
+    if (ready) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        paint();
+        QApplication::restoreOverrideCursor();
+    }
+    return finish();
+}
+
 QString PrintedFile::fileName() const
 {
     return out ? out->fileName() : QString();
@@ -50,16 +61,14 @@ QString PrintedFile::errorString() const
 
 QString PrintedFile::failureText() const
 {
-    const QString text = tr("Unable to write the PDF file:<br>%1").arg(fileName().toHtmlEscaped());
-    return errorString().isEmpty() ? text : text + QStringLiteral("<br>") + errorString().toHtmlEscaped();
+    return OutputFile::withCause(
+        tr("Unable to write the PDF file:<br>%1").arg(fileName().toHtmlEscaped()), errorString());
 }
 
 QString printWholeText(QPrinter &printer, const QString &text, bool html, const QFont &font, QString *cause)
 {
     PrintedFile file(printer);
-    if (file.isReady()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
+    const bool printed = file.print([&] {
         QTextDocument doc;
         doc.setDefaultFont(font);
         QTextOption option = doc.defaultTextOption();
@@ -70,9 +79,8 @@ QString printWholeText(QPrinter &printer, const QString &text, bool html, const 
         else
             doc.setPlainText(text);
         doc.print(&printer);
-        QApplication::restoreOverrideCursor();
-    }
-    if (file.finish())
+    });
+    if (printed)
         return QString();
     if (cause)
         *cause = file.errorString();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFont;
@@ -37,6 +38,9 @@ public:
     // and whole, else removed (the old file stays). True when there is no
     // file or it is in place.
     bool finish(bool succeeded = true);
+    // Runs `paint` under a wait cursor when the file could be made, then
+    // finish(): true when there is no file or it is in place.
+    bool print(const std::function<void()> &paint);
 
     QString fileName() const;
     QString errorString() const;

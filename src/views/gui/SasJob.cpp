@@ -386,7 +386,7 @@ QString SasJob::buildJobResult(const QByteArray &body)
     resultWritten = false;
     QString cause;
     if (!OutputFile::save(path, body, &cause))
-        return tr("Unable to write VUrev result to file:<br>%1").arg(esc(path)) + QStringLiteral("<br>") + esc(cause);
+        return OutputFile::withCause(tr("Unable to write VUrev result to file:<br>%1").arg(esc(path)), cause);
     resultWritten = true;
     detail = tr("Results of job <b>%1</b> have been saved to file:<br><b>%2</b>").arg(esc(jobName), esc(path))
         + tr("<br><br><b>Details:</b><br><br>") + detail;
