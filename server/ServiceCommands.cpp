@@ -778,61 +778,105 @@ bool ServiceCommands::readableOutput(
     return filterReportLayout(output, judge, out);
 }
 
-// A row's field is judged where the row places it: on its plate, a field
-// of a plate the setup does not define or one the plate does not place
-// counting as masked (StudyFolder::hidesValuesOf). A row that names no plate
-// (negative) stands for its field on every plate that places it, and one
-// that names no visit (negative) for every visit: its values go only where
-// the user's roles let it see them on each. A row the server cannot place
-// (keys that are no numbers, plate 0, a field no plate places when it names
-// none) goes as a page read without its keys does: only when every role may
-// see blinded values.
+// The position of the field an output names on the plate: by its name or
+// its position plus one (as StudyFolder::placedField), or by its alias; -1
+// when the plate places none, -2 for an alias two fields share.
+static int placedOn(const StudyFolder &st, unsigned plate, const QString &field)
+{
+    int at = st.placedField(plate, field);
+    bool numbered = false;
+    field.toInt(&numbered);
+    if (at == -1 && !numbered && st.hasPlate(plate))
+        at = st.fieldAliased(plate, field);
+    return at;
+}
+
+// The plates that define a field of the name (or alias), other than the one
+// given: where a row's plate lacks a field it names, the field stands as it
+// does where it is defined.
+static QList<unsigned> platesNaming(const StudyFolder &st, const QString &name, unsigned except,
+    const std::function<int(unsigned, const QString &)> &position)
+{
+    QList<unsigned> plates;
+    for (const unsigned p : st.plates())
+        if (p != except && position(p, name) != -1)
+            plates.append(p);
+    return plates;
+}
+
+// A row's field is judged as the field: on the row's plate where it places
+// it, a field of a plate the setup does not define counting as masked
+// (StudyFolder::hidesValuesOf). A name the row's plate does not place is the
+// field wherever the setup defines it: on a plate with masked or hidden
+// fields, or where another plate defines it masked or hidden, its values go
+// only where the user's roles let it see them on each such plate, and a name
+// no plate defines (a position past the plate's fields) counts as a row the
+// server cannot place. A row that names no plate (negative) stands for its
+// field on every plate that places it, and one that names no visit
+// (negative) for every visit: its values go only where the user's roles let
+// it see them on each. A row the server cannot place (keys that are no
+// numbers, plate 0, a field no plate places when it names none) goes as a
+// page read without its keys does: only when every role may see blinded
+// values.
 static bool seesValuesIn(const Permissions &perms, const StudyFolder &st, const QString &field, bool keyed, quint64 pid,
     qint64 visit, qint64 plate)
 {
-    QList<unsigned> plates;
-    if (plate > 0)
-        plates.append(unsigned(plate));
-    else if (plate < 0)
-        for (unsigned p : st.plates())
-            if (st.placedField(p, field) >= 0)
-                plates.append(p);
-    if (!keyed || plates.isEmpty())
+    if (!keyed || plate == 0)
         return perms.blindedEverywhere();
     const unsigned site = st.siteOf(pid);
-    return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-        return !st.hidesValuesOf(p, st.placedField(p, field)) || perms.seesBlindedOn(pid, site, visit, p);
-    });
+    const auto sees = [&](unsigned p, int at) {
+        return (at != -2 && !st.hidesValuesOf(p, at)) || perms.seesBlindedOn(pid, site, visit, p);
+    };
+    QList<unsigned> plates;
+    if (plate > 0) {
+        const unsigned p = unsigned(plate);
+        const int at = placedOn(st, p, field);
+        if (at != -1 || field.isEmpty() || !st.hasPlate(p))
+            return sees(p, at);
+        if (!sees(p, -1))
+            return false;
+        plates = platesNaming(st, field, p, [&st](unsigned q, const QString &name) {
+            const int named = st.fieldNamed(q, name);
+            return named != -1 ? named : st.fieldAliased(q, name);
+        });
+    } else {
+        plates = platesNaming(st, field, 0, [&st](unsigned q, const QString &name) { return placedOn(st, q, name); });
+    }
+    if (plates.isEmpty())
+        return perms.blindedEverywhere();
+    return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) { return sees(p, placedOn(st, p, field)); });
 }
 
-// A column named as a field stands for the field where the row places it:
-// by the field's name or alias on the row's plate, or, when the row names
-// none, on every plate that places such a field. Its cells go to a reader
-// who may see the field on each (a row of no patient only when every role
-// may see blinded values); on a plate the setup does not define, whose
-// fields nobody knows, a column is taken for a hidden field.
+// A column named as a field stands for the field: by the field's name or
+// alias on the row's plate, or, when the row names none or its plate places
+// no such field, on every plate that does. Its cells go to a reader who may
+// see the field on each (a row of no patient only when every role may see
+// blinded values); on a plate the setup does not define, whose fields nobody
+// knows, a column is taken for a hidden field.
 static ColumnSight columnSight(
     const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const QString &name)
 {
     if (k.plate > 0 && !st.hasPlate(unsigned(k.plate)))
         return ColumnSight::Hidden;
-    const QList<unsigned> plates = k.plate > 0 ? QList<unsigned> { unsigned(k.plate) } : st.plates();
-    bool found = false;
+    const auto position = [&st, &name](unsigned p) {
+        const int at = st.fieldNamed(p, name);
+        return at != -1 ? at : st.fieldAliased(p, name);
+    };
+    QList<unsigned> plates;
+    if (k.plate > 0 && position(unsigned(k.plate)) != -1)
+        plates.append(unsigned(k.plate));
+    else
+        plates = platesNaming(st, name, 0, [&position](unsigned p, const QString &) { return position(p); });
     bool hidden = false;
-    for (const unsigned p : plates) {
-        int position = st.fieldNamed(p, name);
-        if (position < 0)
-            position = st.fieldAliased(p, name);
-        if (position == -1)
-            continue;
-        found = true;
+    for (const unsigned p : std::as_const(plates)) {
+        const int at = position(p);
         // An alias two fields share names neither: taken for a hidden one.
-        if (position == -2 || st.hidesValuesOf(p, position))
+        if (at == -2 || st.hidesValuesOf(p, at))
             hidden = hidden
                 || !(k.kind == OutputRowKeys::Patient ? perms.seesBlindedOn(k.pid, st.siteOf(k.pid), k.visit, p)
                                                       : perms.blindedEverywhere());
     }
-    return !found ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
+    return plates.isEmpty() ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
 }
 
 OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store)
@@ -1308,7 +1352,22 @@ RunLogReading ServiceCommands::readableRunLog(
         int at = study.fieldAliased(k.plate, field);
         if (at == -1)
             at = study.fieldNamed(k.plate, field);
-        return study.hidesValuesOf(k.plate, at);
+        if (field.isEmpty() || at != -1 || study.hidesValuesOf(k.plate, at))
+            return study.hidesValuesOf(k.plate, at);
+        // A field the record's plate does not place is the field wherever
+        // the setup defines it; one no plate defines, a field nobody knows.
+        const QList<unsigned> plates = platesNaming(study, field, k.plate, [&study](unsigned q, const QString &name) {
+            const int named = study.fieldAliased(q, name);
+            return named != -1 ? named : study.fieldNamed(q, name);
+        });
+        if (plates.isEmpty())
+            return !perms.blindedEverywhere();
+        return std::any_of(plates.cbegin(), plates.cend(), [&](unsigned q) {
+            const int aliased = study.fieldAliased(q, field);
+            const int there = aliased != -1 ? aliased : study.fieldNamed(q, field);
+            return (there == -2 || study.hidesValuesOf(q, there))
+                && !perms.seesBlindedOn(k.pid, study.siteOf(k.pid), k.visit, q);
+        });
     };
     judge.blindedAt = [&](const RunLogKeys &k, const PermRow *row, int position, const QString &name) {
         if (row->blinded)

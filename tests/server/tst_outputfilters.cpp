@@ -140,6 +140,23 @@ private slots:
             << QByteArray("2001x|1|2|PAIN|3|in range\n1001|1|2||Weight above the screening value\n"
                           "1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n2001|1|2|PAIN|3|in range\n")
             << QByteArray("1001|1|2||\n1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n");
+        // A field a row names is the field wherever the setup defines it:
+        // the weight and the systolic pressure on a row of the enrolment
+        // plate, which places neither, by name or alias, are blank, and so is
+        // a name no plate defines; a field shown where it is defined goes.
+        QTest::newRow("fields the row's plate lacks")
+            << QByteArray("type=ec&name=hostile_check")
+            << QByteArray("1001|0|1|WEIGHT|72.5 above the screening weight\n1001|0|1|SystolicBP|128 above the usual\n"
+                          "1001|0|1|NOSUCH|72.5\n1001|0|1|99|72.5\n1001|0|1|INITIALS|ABC to confirm\n"
+                          "1001|0|1|Pain|3 in range\n")
+            << QByteArray("1001|0|1|WEIGHT|\n1001|0|1|SystolicBP|\n1001|0|1|NOSUCH|\n1001|0|1|99|\n"
+                          "1001|0|1|INITIALS|ABC to confirm\n1001|0|1|Pain|3 in range\n");
+        QTest::newRow("columns of fields the table's plate lacks")
+            << report
+            << QByteArray("Pages of plate 1\n\nPatient  Visit  WEIGHT  SYSBP  Systolicbp  Initials\n"
+                          "1001     0      72.5    128    128         ABC\n")
+            << QByteArray("Pages of plate 1\n\nPatient  Visit  WEIGHT  SYSBP  Systolicbp  Initials\n"
+                          "1001     0      -       -      -           ABC\n");
     }
 
     void rowsShowOnlyTheCellsTheServerKnows()

@@ -152,6 +152,30 @@ private slots:
         QCOMPARE(read(*mon, "late.log").body, log);
     }
 
+    // A value stored to a field the record's plate does not place is the
+    // field's wherever the setup defines it: the masked weight and the
+    // hidden systolic pressure named on an enrolment page go blank to the
+    // site user, and so does a name no plate defines; the initials stand.
+    void aFieldThePlateLacksIsJudgedWhereDefined()
+    {
+        const auto values = [](const QByteArray &field, const QByteArray &oldValue, const QByteArray &newValue) {
+            return stored(field, "<V n=\"" + field + "\"/><O>" + oldValue + "</O><N>" + newValue + "</N>");
+        };
+        const QByteArray keys = "<K i=\"1001\" v=\"0\" p=\"1\"/>";
+        const QByteArray log
+            = runLog(" <R>" + keys + values("WEIGHT", "70.2", "73.5") + values("SystolicBP", "126", "128")
+                + values("NOSUCH", "12", "13") + values("Initials", "ABC", "ABD") + "</R>\n");
+        const QByteArray shown = shownLog(" <R>" + keys + values("WEIGHT", "", "") + values("SystolicBP", "", "")
+            + values("NOSUCH", "", "") + values("Initials", "ABC", "ABD") + "</R>\n");
+        QVERIFY(put("enrolment.log", log));
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        const VxReply reply = read(*site, "enrolment.log");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(ost::runLogTree(reply.body), ost::runLogTree(shown));
+        QCOMPARE(read(*mon, "enrolment.log").body, log);
+    }
+
     // What the runner writes nowhere there is left out of the site user's
     // reply, a value holding elements goes blank, and a log the server
     // cannot place at all is 403 to it; the monitor reads each as stored.
