@@ -210,7 +210,6 @@ private:
     QStringList names;
     Columns columns;
     QList<Item> items;
-    qsizetype tableText = 0;
 
     void write(const QString &text, bool formFeed)
     {
@@ -250,7 +249,6 @@ void LineReader::line(const QString &text, bool formFeed)
         names = cells;
         columns = columnsOf(cells);
         items.append({ true, takeFormFeed(), cells });
-        tableText = text.size();
         return;
     }
     if (inTable) {
@@ -262,7 +260,6 @@ void LineReader::line(const QString &text, bool formFeed)
             failed = true;
         if (fate == RowFate::Written) {
             items.append({ inColumns, takeFormFeed(), cells });
-            tableText += text.size();
         }
         return;
     }
@@ -276,10 +273,16 @@ void LineReader::endTable()
         return;
     inTable = false;
     // Lined up as the header's columns, so long as that keeps the table
-    // within twice its own text; a blank cell shows as "-".
+    // within twice its cells parted by two blanks; a blank cell shows as
+    // "-". The choice is made from the cells written alone, never from how
+    // the report spaced them, so the table written is read back to the same
+    // cells and written again the same way.
     QList<qsizetype> widths(names.size(), 0);
     qsizetype linesInColumns = 0;
+    qsizetype tableText = 0;
     for (const Item &item : std::as_const(items)) {
+        for (const QString &cell : item.cells)
+            tableText += qMax<qsizetype>(1, cell.size()) + 2;
         if (!item.inColumns)
             continue;
         ++linesInColumns;
