@@ -103,9 +103,19 @@ RowFate judgeRow(const OutputJudge &judge, const Columns &columns, const QString
         const bool key = kind == RowKind::Keyed
             && (i == columns.pid || i == columns.visit || i == columns.plate || i == columns.site);
         const QString name = names.value(i);
-        if (!key
-            && ((kind != RowKind::Keyed && holdsNumber(cells.at(i)))
-                || (!name.isEmpty() && judge.column(k, name) == ColumnSight::Hidden)))
+        bool shown = key;
+        if (!key && kind != RowKind::Keyed) {
+            shown = !holdsNumber(cells.at(i)) && (name.isEmpty() || judge.column(k, name) != ColumnSight::Hidden);
+        } else if (!key && !name.isEmpty() && judge.column(k, name) != ColumnSight::Hidden) {
+            // A column whose name names no field the reader may not see
+            // holds what its name says; a site's row holds counts of its
+            // own (plain digits) and words.
+            quint64 n = 0;
+            shown = k.kind != OutputRowKeys::Site || outputKeyOf(cells.at(i), ~quint64(0), n) >= 0;
+        }
+        // A cell of no column named (under an empty heading, past the
+        // header's cells) holds what the server cannot tell.
+        if (!shown)
             cells[i].clear();
         any = any || !cells.at(i).isEmpty();
     }

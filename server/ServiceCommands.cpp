@@ -847,36 +847,71 @@ static bool seesValuesIn(const Permissions &perms, const StudyFolder &st, const 
     return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) { return sees(p, placedOn(st, p, field)); });
 }
 
-// A column named as a field stands for the field: by the field's name or
-// alias on the row's plate, or, when the row names none or its plate places
-// no such field, on every plate that does. Its cells go to a reader who may
-// see the field on each (a row of no patient only when every role may see
-// blinded values); on a plate the setup does not define, whose fields nobody
-// knows, a column is taken for a hidden field.
-static ColumnSight columnSight(
-    const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const QString &name)
+namespace {
+
+// Where a column of an output stands for a field, as the setup alone tells:
+// the plates whose field it is (or whose masked or hidden field its name
+// mentions), each with the position there (-2 for a field taken for a
+// hidden one), and whether it names a field at all.
+struct ColumnStand
 {
-    if (k.plate > 0 && !st.hasPlate(unsigned(k.plate)))
+    bool undefinedPlate = false;
+    bool named = false;
+    QList<QPair<unsigned, int>> plates;
+};
+
+// A column labelled as a field stands for the field: by the field's name,
+// alias or label (its description or prompt, "Weight (kg)") on the row's
+// plate, or, when the row names none or its plate places no such field, on
+// every plate that does. A column that names no field but whose name
+// mentions a masked or hidden one ("Mean weight (kg)") holds what is taken
+// from that field: it stands as that field does.
+ColumnStand columnStand(const StudyFolder &st, qint64 plate, const QString &name)
+{
+    ColumnStand c;
+    if (plate > 0 && !st.hasPlate(unsigned(plate))) {
+        c.undefinedPlate = true;
+        return c;
+    }
+    const int here = plate > 0 ? st.fieldOfColumn(unsigned(plate), name) : -1;
+    if (here != -1) {
+        c.plates.append({ unsigned(plate), here });
+    } else {
+        for (const unsigned p : st.plates()) {
+            const int at = st.fieldOfColumn(p, name);
+            if (at != -1)
+                c.plates.append({ p, at });
+        }
+    }
+    c.named = !c.plates.isEmpty();
+    if (!c.named)
+        for (const unsigned p : st.plates())
+            if (st.columnMentionsBlinded(p, name))
+                c.plates.append({ p, -2 });
+    return c;
+}
+
+} // namespace
+
+// A column's cells go to a reader who may see its field on each plate it
+// stands for there (a row of no patient only when every role may see
+// blinded values); on a plate the setup does not define, whose fields nobody
+// knows, a column is taken for a hidden field's.
+static ColumnSight columnSight(
+    const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const ColumnStand &c)
+{
+    if (c.undefinedPlate)
         return ColumnSight::Hidden;
-    const auto position = [&st, &name](unsigned p) {
-        const int at = st.fieldNamed(p, name);
-        return at != -1 ? at : st.fieldAliased(p, name);
-    };
-    QList<unsigned> plates;
-    if (k.plate > 0 && position(unsigned(k.plate)) != -1)
-        plates.append(unsigned(k.plate));
-    else
-        plates = platesNaming(st, name, 0, [&position](unsigned p, const QString &) { return position(p); });
     bool hidden = false;
-    for (const unsigned p : std::as_const(plates)) {
-        const int at = position(p);
-        // An alias two fields share names neither: taken for a hidden one.
+    for (const auto &[p, at] : c.plates) {
+        // An alias or label two fields share names neither: taken for a
+        // hidden one.
         if (at == -2 || st.hidesValuesOf(p, at))
             hidden = hidden
                 || !(k.kind == OutputRowKeys::Patient ? perms.seesBlindedOn(k.pid, st.siteOf(k.pid), k.visit, p)
                                                       : perms.blindedEverywhere());
     }
-    return plates.isEmpty() ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
+    return hidden ? ColumnSight::Hidden : c.named ? ColumnSight::Shown : ColumnSight::NoField;
 }
 
 OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store)
@@ -890,8 +925,19 @@ OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFo
     judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
         return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
     };
-    judge.column
-        = [&perms, &st](const OutputRowKeys &k, const QString &name) { return columnSight(perms, st, k, name); };
+    // What the setup says of a column is the same on every row of its
+    // plate: asked once a column and plate (a few thousand at most kept).
+    auto stands = std::make_shared<QHash<QPair<qint64, QString>, ColumnStand>>();
+    judge.column = [&perms, &st, stands](const OutputRowKeys &k, const QString &name) {
+        const QPair<qint64, QString> key(k.plate, name);
+        auto at = stands->constFind(key);
+        if (at == stands->constEnd()) {
+            if (stands->size() >= 4096)
+                stands->clear();
+            at = stands->insert(key, columnStand(st, k.plate, name));
+        }
+        return columnSight(perms, st, k, at.value());
+    };
     return judge;
 }
 

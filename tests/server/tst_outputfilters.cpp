@@ -140,6 +140,12 @@ private slots:
             << QByteArray("2001x|1|2|PAIN|3|in range\n1001|1|2||Weight above the screening value\n"
                           "1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n2001|1|2|PAIN|3|in range\n")
             << QByteArray("1001|1|2||\n1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n");
+        // A site's row holds its counts; a value taken from a masked field
+        // ("Mean weight (kg)", mentioning its label) is blank as the field.
+        QTest::newRow("a site's counts and values")
+            << report
+            << QByteArray("# site|patients|Mean weight (kg)|Weight (kg)|Weight|Mean pain score\n1|1|72|72|72|3\n")
+            << QByteArray("# site|patients|Mean weight (kg)|Weight (kg)|Weight|Mean pain score\n1|1||||3\n");
         // A field a row names is the field wherever the setup defines it:
         // the weight and the systolic pressure on a row of the enrolment
         // plate, which places neither, by name or alias, are blank, and so is
@@ -223,6 +229,22 @@ private slots:
         QTest::newRow("text that names a record")
             << QByteArray("<p>Visits of the week</p><p>Patient 2001 missed visit 3</p><script>var p = 2001;</script>")
             << 200 << written("<p>Visits of the week</p>\n");
+        // A cell goes only where the server knows what its column holds: a
+        // column labelled as the setup labels a field is that field, and a
+        // cell under no heading, or past the header's cells, is blank.
+        QTest::newRow("columns labelled as fields, and cells of no column")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Weight (kg)</th>"
+                          "<th>Systolic blood pressure</th><th>Pain score</th><th></th></tr>\n"
+                          "<tr><td>1001</td><td>1</td><td>72.5</td><td>128</td><td>3</td><td>72.5</td><td>128</td>"
+                          "</tr>\n</table></body></html>\n")
+            << 200
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Weight (kg)</th>"
+                       "<th>Systolic blood pressure</th><th>Pain score</th><th></th></tr>\n"
+                       "<tr><td>1001</td><td>1</td><td></td><td></td><td>3</td><td></td><td></td></tr>\n</table>\n");
+        QTest::newRow("a text table of columns labelled as fields")
+            << QByteArray("Patient  Visit  Weight (kg)  Systolic blood pressure\n1001     1      72.5         128\n")
+            << 200
+            << QByteArray("Patient  Visit  Weight (kg)  Systolic blood pressure\n1001     1      -            -\n");
         QTest::newRow("a key with a letter")
             << head + mine + "\n<tr><td>2001x</td><td>0</td><td>Screening</td></tr>\n" + tail << 403 << QByteArray();
         QTest::newRow("a key of full-width digits")
