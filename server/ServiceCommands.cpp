@@ -27,6 +27,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -917,10 +919,23 @@ static ColumnSight columnSight(
 OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store)
 {
     OutputJudge judge;
-    judge.readable = [&perms, &st, &store](const OutputRowKeys &k) {
+    // A row of partial keys is judged by the patient's stored pages: asked
+    // once a patient, visit and plate (a few thousand at most kept).
+    auto partial = std::make_shared<std::map<std::tuple<quint64, qint64, qint64>, bool>>();
+    judge.readable = [&perms, &st, &store, partial](const OutputRowKeys &k) {
         if (k.kind == OutputRowKeys::Site)
             return perms.siteVisible(k.site, st.pidsOfSites([&k](unsigned s) { return s == k.site; }));
-        return readsPageOf(perms, st, store, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
+        const unsigned plate = k.plate > 0 ? unsigned(k.plate) : 0;
+        if (k.visit >= 0 && plate != 0)
+            return readsPageOf(perms, st, store, k.pid, k.visit, plate);
+        const std::tuple<quint64, qint64, qint64> key(k.pid, k.visit, plate);
+        auto at = partial->find(key);
+        if (at == partial->end()) {
+            if (partial->size() >= 4096)
+                partial->clear();
+            at = partial->emplace(key, readsPageOf(perms, st, store, k.pid, k.visit, plate)).first;
+        }
+        return at->second;
     };
     judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
         return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
@@ -945,17 +960,28 @@ bool ServiceCommands::readsPageOf(
     const Permissions &perms, const StudyFolder &st, StoreSnapshot &store, quint64 pid, qint64 visit, unsigned plate)
 {
     const unsigned site = st.siteOf(pid);
-    if (visit < 0)
-        return perms.patientVisible(pid, site);
-    const PermRow *r = perms.governing(pid, site, unsigned(visit), plate);
-    if (!r)
-        return false;
-    if (plate != 0) {
-        const QString stored = store.record({ st.number(), pid, unsigned(visit), plate });
-        if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
-            return false;
+    const auto levelSeen = [](const PermRow *r, const QString &stored) {
+        return stored.isEmpty() || r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt());
+    };
+    if (visit >= 0 && plate != 0) {
+        const PermRow *r = perms.governing(pid, site, unsigned(visit), plate);
+        return r && levelSeen(r, store.record({ st.number(), pid, unsigned(visit), plate }));
     }
-    return true;
+    // A row whose keys are partial may name any page of the patient at the
+    // visit or plate it gives: it goes only when the user may read every
+    // one, the patient (at that visit) reached and each page stored there
+    // under the role that governs it, at a level that role sees.
+    if (!(visit >= 0 ? perms.governing(pid, site, unsigned(visit), 0) != nullptr : perms.patientVisible(pid, site)))
+        return false;
+    const QList<StoreSnapshot::PatientRecord> pages = store.recordsOf(st.number(), pid);
+    if (!store.failure().isEmpty())
+        return false;
+    return std::all_of(pages.cbegin(), pages.cend(), [&](const StoreSnapshot::PatientRecord &page) {
+        if ((visit >= 0 && page.visit != unsigned(visit)) || (plate != 0 && page.plate != plate))
+            return true;
+        const PermRow *r = perms.governing(pid, site, page.visit, page.plate);
+        return r && levelSeen(r, page.line);
+    });
 }
 
 // The run folder of a VUrev option string: the value of -r, in double
