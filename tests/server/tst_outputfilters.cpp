@@ -140,6 +140,14 @@ private slots:
             << QByteArray("2001x|1|2|PAIN|3|in range\n1001|1|2||Weight above the screening value\n"
                           "1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n2001|1|2|PAIN|3|in range\n")
             << QByteArray("1001|1|2||\n1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n");
+        // A change's login and time go with its keys: of a row that names
+        // no patient, only what holds no number.
+        QTest::newRow("a change of no patient")
+            << report
+            << QByteArray("# pid|visit|plate|field|old|new|who|when\n|1|2|PAIN|2|3|user2|26/11/02 10:00:00\n"
+                          "1001|1|2|PAIN|2|3|user2|26/11/02 10:00:00\n")
+            << QByteArray("# pid|visit|plate|field|old|new|who|when\n|1|2|PAIN||||\n"
+                          "1001|1|2|PAIN|2|3|user2|26/11/02 10:00:00\n");
         // A site's row holds its counts; a value taken from a masked field
         // ("Mean weight (kg)", mentioning its label) is blank as the field.
         QTest::newRow("a site's counts and values")
@@ -245,6 +253,20 @@ private slots:
             << QByteArray("Patient  Visit  Weight (kg)  Systolic blood pressure\n1001     1      72.5         128\n")
             << 200
             << QByteArray("Patient  Visit  Weight (kg)  Systolic blood pressure\n1001     1      -            -\n");
+        // A row span moves the cells of the rows below it out of their
+        // columns: the row under patient 2001's spanned cell is 2001's, its
+        // "1001" no patient; and a row of no record that would read as a
+        // header once its numbers are blanked is left out.
+        QTest::newRow("the rows below a row span")
+            << head
+                + "<tr><td rowspan=\"2\">2001</td><td>0</td><td>Screening</td></tr>\n<tr><td>1001</td><td>1</td></tr>\n"
+                + tail
+            << 200
+            << written("<h2>Received pages of plate 1</h2>\n<table border=\"1\" cellpadding=\"4\">\n"
+                       "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+                       "<tr><td></td><td></td><td>Screening</td></tr>\n</table>\n");
+        QTest::newRow("a row of no record that reads as a header")
+            << head + "<tr><td>Patient</td><td>Visit</td><td>2001</td></tr>\n" + mine + "\n" + tail << 200 << kept;
         QTest::newRow("a key with a letter")
             << head + mine + "\n<tr><td>2001x</td><td>0</td><td>Screening</td></tr>\n" + tail << 403 << QByteArray();
         QTest::newRow("a key of full-width digits")
