@@ -19,7 +19,8 @@ struct OutputRowKeys
 
 // How a column of a row stands for the reader, by the column's name: a
 // name that names no field where the row stands, a field the reader may
-// see there, or one it may not.
+// see there, or one it may not (a name that mentions such a field among its
+// words, "Mean weight (kg)", holds what was taken from it).
 enum class ColumnSight { NoField, Shown, Hidden };
 
 // The server's judgement of the rows it read, handed to the writers of the
@@ -37,7 +38,9 @@ struct OutputJudge
     // or its position in the record line plus one; empty for a text that
     // names none) where the row places it.
     std::function<bool(const OutputRowKeys &, const QString &field)> values;
-    // Whether the column's name names a field where the row stands, and
-    // whether the reader may see it there.
+    // Whether the column's name names a field where the row stands (by its
+    // name, alias or label, on the row's plate or, where that places none,
+    // wherever the setup defines it), and whether the reader may see it
+    // there.
     std::function<ColumnSight(const OutputRowKeys &, const QString &column)> column;
 };

@@ -103,9 +103,19 @@ RowFate judgeRow(const OutputJudge &judge, const Columns &columns, const QString
         const bool key = kind == RowKind::Keyed
             && (i == columns.pid || i == columns.visit || i == columns.plate || i == columns.site);
         const QString name = names.value(i);
-        if (!key
-            && ((kind != RowKind::Keyed && holdsNumber(cells.at(i)))
-                || (!name.isEmpty() && judge.column(k, name) == ColumnSight::Hidden)))
+        bool shown = key;
+        if (!key && kind != RowKind::Keyed) {
+            shown = !holdsNumber(cells.at(i)) && (name.isEmpty() || judge.column(k, name) != ColumnSight::Hidden);
+        } else if (!key && !name.isEmpty() && judge.column(k, name) != ColumnSight::Hidden) {
+            // A column whose name names no field the reader may not see
+            // holds what its name says; a site's row holds counts of its
+            // own (plain digits) and words.
+            quint64 n = 0;
+            shown = k.kind != OutputRowKeys::Site || outputKeyOf(cells.at(i), ~quint64(0), n) >= 0;
+        }
+        // A cell of no column named (under an empty heading, past the
+        // header's cells) holds what the server cannot tell.
+        if (!shown)
             cells[i].clear();
         any = any || !cells.at(i).isEmpty();
     }
@@ -210,7 +220,6 @@ private:
     QStringList names;
     Columns columns;
     QList<Item> items;
-    qsizetype tableText = 0;
 
     void write(const QString &text, bool formFeed)
     {
@@ -250,7 +259,6 @@ void LineReader::line(const QString &text, bool formFeed)
         names = cells;
         columns = columnsOf(cells);
         items.append({ true, takeFormFeed(), cells });
-        tableText = text.size();
         return;
     }
     if (inTable) {
@@ -262,7 +270,6 @@ void LineReader::line(const QString &text, bool formFeed)
             failed = true;
         if (fate == RowFate::Written) {
             items.append({ inColumns, takeFormFeed(), cells });
-            tableText += text.size();
         }
         return;
     }
@@ -276,10 +283,16 @@ void LineReader::endTable()
         return;
     inTable = false;
     // Lined up as the header's columns, so long as that keeps the table
-    // within twice its own text; a blank cell shows as "-".
+    // within twice its cells parted by two blanks; a blank cell shows as
+    // "-". The choice is made from the cells written alone, never from how
+    // the report spaced them, so the table written is read back to the same
+    // cells and written again the same way.
     QList<qsizetype> widths(names.size(), 0);
     qsizetype linesInColumns = 0;
+    qsizetype tableText = 0;
     for (const Item &item : std::as_const(items)) {
+        for (const QString &cell : item.cells)
+            tableText += qMax<qsizetype>(1, cell.size()) + 2;
         if (!item.inColumns)
             continue;
         ++linesInColumns;

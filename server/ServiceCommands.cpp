@@ -27,6 +27,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -778,76 +780,179 @@ bool ServiceCommands::readableOutput(
     return filterReportLayout(output, judge, out);
 }
 
-// A row's field is judged where the row places it: on its plate, a field
-// of a plate the setup does not define or one the plate does not place
-// counting as masked (StudyFolder::hidesValuesOf). A row that names no plate
-// (negative) stands for its field on every plate that places it, and one
-// that names no visit (negative) for every visit: its values go only where
-// the user's roles let it see them on each. A row the server cannot place
-// (keys that are no numbers, plate 0, a field no plate places when it names
-// none) goes as a page read without its keys does: only when every role may
-// see blinded values.
+// The position of the field an output names on the plate: by its name or
+// its position plus one (as StudyFolder::placedField), or by its alias; -1
+// when the plate places none, -2 for an alias two fields share.
+static int placedOn(const StudyFolder &st, unsigned plate, const QString &field)
+{
+    int at = st.placedField(plate, field);
+    bool numbered = false;
+    field.toInt(&numbered);
+    if (at == -1 && !numbered && st.hasPlate(plate))
+        at = st.fieldAliased(plate, field);
+    return at;
+}
+
+// The plates that define a field of the name (or alias), other than the one
+// given: where a row's plate lacks a field it names, the field stands as it
+// does where it is defined.
+static QList<unsigned> platesNaming(const StudyFolder &st, const QString &name, unsigned except,
+    const std::function<int(unsigned, const QString &)> &position)
+{
+    QList<unsigned> plates;
+    for (const unsigned p : st.plates())
+        if (p != except && position(p, name) != -1)
+            plates.append(p);
+    return plates;
+}
+
+// A row's field is judged as the field: on the row's plate where it places
+// it, a field of a plate the setup does not define counting as masked
+// (StudyFolder::hidesValuesOf). A name the row's plate does not place is the
+// field wherever the setup defines it: on a plate with masked or hidden
+// fields, or where another plate defines it masked or hidden, its values go
+// only where the user's roles let it see them on each such plate, and a name
+// no plate defines (a position past the plate's fields) counts as a row the
+// server cannot place. A row that names no plate (negative) stands for its
+// field on every plate that places it, and one that names no visit
+// (negative) for every visit: its values go only where the user's roles let
+// it see them on each. A row the server cannot place (keys that are no
+// numbers, plate 0, a field no plate places when it names none) goes as a
+// page read without its keys does: only when every role may see blinded
+// values.
 static bool seesValuesIn(const Permissions &perms, const StudyFolder &st, const QString &field, bool keyed, quint64 pid,
     qint64 visit, qint64 plate)
 {
-    QList<unsigned> plates;
-    if (plate > 0)
-        plates.append(unsigned(plate));
-    else if (plate < 0)
-        for (unsigned p : st.plates())
-            if (st.placedField(p, field) >= 0)
-                plates.append(p);
-    if (!keyed || plates.isEmpty())
+    if (!keyed || plate == 0)
         return perms.blindedEverywhere();
     const unsigned site = st.siteOf(pid);
-    return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
-        return !st.hidesValuesOf(p, st.placedField(p, field)) || perms.seesBlindedOn(pid, site, visit, p);
-    });
+    const auto sees = [&](unsigned p, int at) {
+        return (at != -2 && !st.hidesValuesOf(p, at)) || perms.seesBlindedOn(pid, site, visit, p);
+    };
+    QList<unsigned> plates;
+    if (plate > 0) {
+        const unsigned p = unsigned(plate);
+        const int at = placedOn(st, p, field);
+        if (at != -1 || field.isEmpty() || !st.hasPlate(p))
+            return sees(p, at);
+        if (!sees(p, -1))
+            return false;
+        plates = platesNaming(st, field, p, [&st](unsigned q, const QString &name) {
+            const int named = st.fieldNamed(q, name);
+            return named != -1 ? named : st.fieldAliased(q, name);
+        });
+    } else {
+        plates = platesNaming(st, field, 0, [&st](unsigned q, const QString &name) { return placedOn(st, q, name); });
+    }
+    if (plates.isEmpty())
+        return perms.blindedEverywhere();
+    return std::all_of(plates.cbegin(), plates.cend(), [&](unsigned p) { return sees(p, placedOn(st, p, field)); });
 }
 
-// A column named as a field stands for the field where the row places it:
-// by the field's name or alias on the row's plate, or, when the row names
-// none, on every plate that places such a field. Its cells go to a reader
-// who may see the field on each (a row of no patient only when every role
-// may see blinded values); on a plate the setup does not define, whose
-// fields nobody knows, a column is taken for a hidden field.
-static ColumnSight columnSight(
-    const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const QString &name)
+namespace {
+
+// Where a column of an output stands for a field, as the setup alone tells:
+// the plates whose field it is (or whose masked or hidden field its name
+// mentions), each with the position there (-2 for a field taken for a
+// hidden one), and whether it names a field at all.
+struct ColumnStand
 {
-    if (k.plate > 0 && !st.hasPlate(unsigned(k.plate)))
+    bool undefinedPlate = false;
+    bool named = false;
+    QList<QPair<unsigned, int>> plates;
+};
+
+// A column labelled as a field stands for the field: by the field's name,
+// alias or label (its description or prompt, "Weight (kg)") on the row's
+// plate, or, when the row names none or its plate places no such field, on
+// every plate that does. A column that names no field but whose name
+// mentions a masked or hidden one ("Mean weight (kg)") holds what is taken
+// from that field: it stands as that field does.
+ColumnStand columnStand(const StudyFolder &st, qint64 plate, const QString &name)
+{
+    ColumnStand c;
+    if (plate > 0 && !st.hasPlate(unsigned(plate))) {
+        c.undefinedPlate = true;
+        return c;
+    }
+    const int here = plate > 0 ? st.fieldOfColumn(unsigned(plate), name) : -1;
+    if (here != -1) {
+        c.plates.append({ unsigned(plate), here });
+    } else {
+        for (const unsigned p : st.plates()) {
+            const int at = st.fieldOfColumn(p, name);
+            if (at != -1)
+                c.plates.append({ p, at });
+        }
+    }
+    c.named = !c.plates.isEmpty();
+    if (!c.named)
+        for (const unsigned p : st.plates())
+            if (st.columnMentionsBlinded(p, name))
+                c.plates.append({ p, -2 });
+    return c;
+}
+
+} // namespace
+
+// A column's cells go to a reader who may see its field on each plate it
+// stands for there (a row of no patient only when every role may see
+// blinded values); on a plate the setup does not define, whose fields nobody
+// knows, a column is taken for a hidden field's.
+static ColumnSight columnSight(
+    const Permissions &perms, const StudyFolder &st, const OutputRowKeys &k, const ColumnStand &c)
+{
+    if (c.undefinedPlate)
         return ColumnSight::Hidden;
-    const QList<unsigned> plates = k.plate > 0 ? QList<unsigned> { unsigned(k.plate) } : st.plates();
-    bool found = false;
     bool hidden = false;
-    for (const unsigned p : plates) {
-        int position = st.fieldNamed(p, name);
-        if (position < 0)
-            position = st.fieldAliased(p, name);
-        if (position == -1)
-            continue;
-        found = true;
-        // An alias two fields share names neither: taken for a hidden one.
-        if (position == -2 || st.hidesValuesOf(p, position))
+    for (const auto &[p, at] : c.plates) {
+        // An alias or label two fields share names neither: taken for a
+        // hidden one.
+        if (at == -2 || st.hidesValuesOf(p, at))
             hidden = hidden
                 || !(k.kind == OutputRowKeys::Patient ? perms.seesBlindedOn(k.pid, st.siteOf(k.pid), k.visit, p)
                                                       : perms.blindedEverywhere());
     }
-    return !found ? ColumnSight::NoField : hidden ? ColumnSight::Hidden : ColumnSight::Shown;
+    return hidden ? ColumnSight::Hidden : c.named ? ColumnSight::Shown : ColumnSight::NoField;
 }
 
 OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFolder &st, StoreSnapshot &store)
 {
     OutputJudge judge;
-    judge.readable = [&perms, &st, &store](const OutputRowKeys &k) {
+    // A row of partial keys is judged by the patient's stored pages: asked
+    // once a patient, visit and plate (a few thousand at most kept).
+    auto partial = std::make_shared<std::map<std::tuple<quint64, qint64, qint64>, bool>>();
+    judge.readable = [&perms, &st, &store, partial](const OutputRowKeys &k) {
         if (k.kind == OutputRowKeys::Site)
             return perms.siteVisible(k.site, st.pidsOfSites([&k](unsigned s) { return s == k.site; }));
-        return readsPageOf(perms, st, store, k.pid, k.visit, k.plate > 0 ? unsigned(k.plate) : 0);
+        const unsigned plate = k.plate > 0 ? unsigned(k.plate) : 0;
+        if (k.visit >= 0 && plate != 0)
+            return readsPageOf(perms, st, store, k.pid, k.visit, plate);
+        const std::tuple<quint64, qint64, qint64> key(k.pid, k.visit, plate);
+        auto at = partial->find(key);
+        if (at == partial->end()) {
+            if (partial->size() >= 4096)
+                partial->clear();
+            at = partial->emplace(key, readsPageOf(perms, st, store, k.pid, k.visit, plate)).first;
+        }
+        return at->second;
     };
     judge.values = [&perms, &st](const OutputRowKeys &k, const QString &field) {
         return seesValuesIn(perms, st, field, k.kind == OutputRowKeys::Patient, k.pid, k.visit, k.plate);
     };
-    judge.column
-        = [&perms, &st](const OutputRowKeys &k, const QString &name) { return columnSight(perms, st, k, name); };
+    // What the setup says of a column is the same on every row of its
+    // plate: asked once a column and plate (a few thousand at most kept).
+    auto stands = std::make_shared<QHash<QPair<qint64, QString>, ColumnStand>>();
+    judge.column = [&perms, &st, stands](const OutputRowKeys &k, const QString &name) {
+        const QPair<qint64, QString> key(k.plate, name);
+        auto at = stands->constFind(key);
+        if (at == stands->constEnd()) {
+            if (stands->size() >= 4096)
+                stands->clear();
+            at = stands->insert(key, columnStand(st, k.plate, name));
+        }
+        return columnSight(perms, st, k, at.value());
+    };
     return judge;
 }
 
@@ -855,17 +960,28 @@ bool ServiceCommands::readsPageOf(
     const Permissions &perms, const StudyFolder &st, StoreSnapshot &store, quint64 pid, qint64 visit, unsigned plate)
 {
     const unsigned site = st.siteOf(pid);
-    if (visit < 0)
-        return perms.patientVisible(pid, site);
-    const PermRow *r = perms.governing(pid, site, unsigned(visit), plate);
-    if (!r)
-        return false;
-    if (plate != 0) {
-        const QString stored = store.record({ st.number(), pid, unsigned(visit), plate });
-        if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
-            return false;
+    const auto levelSeen = [](const PermRow *r, const QString &stored) {
+        return stored.isEmpty() || r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt());
+    };
+    if (visit >= 0 && plate != 0) {
+        const PermRow *r = perms.governing(pid, site, unsigned(visit), plate);
+        return r && levelSeen(r, store.record({ st.number(), pid, unsigned(visit), plate }));
     }
-    return true;
+    // A row whose keys are partial may name any page of the patient at the
+    // visit or plate it gives: it goes only when the user may read every
+    // one, the patient (at that visit) reached and each page stored there
+    // under the role that governs it, at a level that role sees.
+    if (!(visit >= 0 ? perms.governing(pid, site, unsigned(visit), 0) != nullptr : perms.patientVisible(pid, site)))
+        return false;
+    const QList<StoreSnapshot::PatientRecord> pages = store.recordsOf(st.number(), pid);
+    if (!store.failure().isEmpty())
+        return false;
+    return std::all_of(pages.cbegin(), pages.cend(), [&](const StoreSnapshot::PatientRecord &page) {
+        if ((visit >= 0 && page.visit != unsigned(visit)) || (plate != 0 && page.plate != plate))
+            return true;
+        const PermRow *r = perms.governing(pid, site, page.visit, page.plate);
+        return r && levelSeen(r, page.line);
+    });
 }
 
 // The run folder of a VUrev option string: the value of -r, in double
@@ -1308,7 +1424,22 @@ RunLogReading ServiceCommands::readableRunLog(
         int at = study.fieldAliased(k.plate, field);
         if (at == -1)
             at = study.fieldNamed(k.plate, field);
-        return study.hidesValuesOf(k.plate, at);
+        if (field.isEmpty() || at != -1 || study.hidesValuesOf(k.plate, at))
+            return study.hidesValuesOf(k.plate, at);
+        // A field the record's plate does not place is the field wherever
+        // the setup defines it; one no plate defines, a field nobody knows.
+        const QList<unsigned> plates = platesNaming(study, field, k.plate, [&study](unsigned q, const QString &name) {
+            const int named = study.fieldAliased(q, name);
+            return named != -1 ? named : study.fieldNamed(q, name);
+        });
+        if (plates.isEmpty())
+            return !perms.blindedEverywhere();
+        return std::any_of(plates.cbegin(), plates.cend(), [&](unsigned q) {
+            const int aliased = study.fieldAliased(q, field);
+            const int there = aliased != -1 ? aliased : study.fieldNamed(q, field);
+            return (there == -2 || study.hidesValuesOf(q, there))
+                && !perms.seesBlindedOn(k.pid, study.siteOf(k.pid), k.visit, q);
+        });
     };
     judge.blindedAt = [&](const RunLogKeys &k, const PermRow *row, int position, const QString &name) {
         if (row->blinded)

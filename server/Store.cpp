@@ -1209,6 +1209,7 @@ QList<QPair<unsigned, QString>> Store::imagesNoLongerNamed(const QString &login)
 StoreSnapshot::~StoreSnapshot()
 {
     sqlite3_finalize(recordRead);
+    sqlite3_finalize(patientRead);
     if (db && begun && error.isEmpty())
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -1227,6 +1228,9 @@ bool StoreSnapshot::begin()
         || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_prepare_v2(
                db, QByteArray(QByteArray("SELECT line FROM records") + keyWhere).constData(), -1, &recordRead, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v2(
+               db, "SELECT visit, plate, line FROM records WHERE study=? AND pid=?", -1, &patientRead, nullptr)
             != SQLITE_OK) {
         fail();
         return false;
@@ -1256,4 +1260,24 @@ QString StoreSnapshot::record(const RecordKeys &k)
     if (rc != SQLITE_DONE)
         fail();
     return QString();
+}
+
+QList<StoreSnapshot::PatientRecord> StoreSnapshot::recordsOf(unsigned study, quint64 pid)
+{
+    QList<PatientRecord> out;
+    if (!begin())
+        return out;
+    sqlite3_reset(patientRead);
+    sqlite3_bind_int64(patientRead, 1, qint64(study));
+    sqlite3_bind_int64(patientRead, 2, qint64(pid));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(patientRead)) == SQLITE_ROW)
+        out.append({ unsigned(sqlite3_column_int64(patientRead, 0)), unsigned(sqlite3_column_int64(patientRead, 1)),
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(patientRead, 2)),
+                sqlite3_column_bytes(patientRead, 2)) });
+    if (rc != SQLITE_DONE) {
+        fail();
+        out.clear();
+    }
+    return out;
 }

@@ -285,6 +285,15 @@ public:
     // The record line at the keys, as Store::record; empty when none is
     // stored, or when the store cannot be read.
     QString record(const RecordKeys &k);
+    // The record lines stored of the patient, each with its visit and
+    // plate; none when the store cannot be read.
+    struct PatientRecord
+    {
+        unsigned visit = 0;
+        unsigned plate = 0;
+        QString line;
+    };
+    QList<PatientRecord> recordsOf(unsigned study, quint64 pid);
     // Why the store could not be read; empty while it could.
     QString failure() const { return error; }
 
@@ -295,6 +304,7 @@ private:
     QString file;
     sqlite3 *db = nullptr;
     sqlite3_stmt *recordRead = nullptr;
+    sqlite3_stmt *patientRead = nullptr;
     bool begun = false;
     QString error;
 };

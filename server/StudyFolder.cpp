@@ -245,6 +245,28 @@ int StudyFolder::placedField(unsigned plate, const QString &field) const
     return number >= 1 && number <= fieldCount(plate) ? number - 1 : -1;
 }
 
+int StudyFolder::fieldOfColumn(unsigned plate, const QString &column) const
+{
+    const QString name = column.simplified();
+    int at = fieldNamed(plate, name);
+    if (at == -1)
+        at = fieldAliased(plate, name);
+    if (at == -1)
+        at = labelPositions.value(plate).value(name.toUpper(), -1);
+    return at;
+}
+
+bool StudyFolder::columnMentionsBlinded(unsigned plate, const QString &column) const
+{
+    const QString name = column.simplified().toLower();
+    const auto wordAt = [&name](qsizetype i) { return i >= 0 && i < name.size() && name.at(i).isLetterOrNumber(); };
+    for (const QString &word : blindedWords.value(plate))
+        for (qsizetype at = name.indexOf(word); at >= 0; at = name.indexOf(word, at + 1))
+            if (!wordAt(at - 1) && !wordAt(at + word.size()))
+                return true;
+    return false;
+}
+
 QSize StudyFolder::pageSize(unsigned plate) const
 {
     QByteArray background;
@@ -328,6 +350,8 @@ void StudyFolder::readSetup()
     positions.clear();
     namedPositions.clear();
     aliasPositions.clear();
+    labelPositions.clear();
+    blindedWords.clear();
     blindedRects.clear();
     boxlessPlates.clear();
     QByteArray json;
@@ -351,6 +375,8 @@ void StudyFolder::readSetup()
         Definition own;
         QString name;
         QString alias;
+        QString description;
+        QString prompt;
         bool hasStyle = false;
         Definition style;
     };
@@ -364,6 +390,8 @@ void StudyFolder::readSetup()
             mf.own = definitionOf(f, true);
             mf.name = f.value(QStringLiteral("name")).toString();
             mf.alias = f.value(QStringLiteral("alias")).toString();
+            mf.description = f.value(QStringLiteral("description")).toString();
+            mf.prompt = f.value(QStringLiteral("prompt")).toString();
             QString styleName = f.value(QStringLiteral("styleName")).toString().left(15);
             if (styleName.isEmpty() || !styles.contains(styleName)) {
                 static const QHash<QString, QString> byType
@@ -396,6 +424,8 @@ void StudyFolder::readSetup()
         QHash<int, int> placedAt;
         QHash<QString, int> namedAt;
         QHash<QString, int> aliasedAt;
+        QHash<QString, int> labelledAt;
+        QStringList blindedHere;
         QList<QRect> boxesHere;
         const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
         for (const QJsonValue &rv : refs) {
@@ -431,6 +461,20 @@ void StudyFolder::readSetup()
                 alias.replace(QLatin1String("$(field)"), QString::number(number));
                 if (number > 0 && !alias.isEmpty())
                     aliasedAt.insert(alias.toUpper(), aliasedAt.contains(alias.toUpper()) ? -2 : number - 1);
+                // The labels the setup shows the field by; one the field
+                // gives twice names it once.
+                QStringList labels;
+                for (const char *key : { "description", "prompt" }) {
+                    QString label = f.value(QLatin1String(key)).toString();
+                    if (label.isEmpty() && mf != moduleFields.constEnd())
+                        label = key[0] == 'd' ? mf->description : mf->prompt;
+                    label = label.simplified().toUpper();
+                    if (!label.isEmpty() && !labels.contains(label))
+                        labels.append(label);
+                }
+                for (const QString &label : std::as_const(labels))
+                    if (number > 0)
+                        labelledAt.insert(label, labelledAt.contains(label) ? -2 : number - 1);
                 if (number < 8)
                     continue;
                 const Definition own = definitionOf(f, false);
@@ -446,6 +490,9 @@ void StudyFolder::readSetup()
                 }
                 if (hidden != 0) {
                     hiddenHere.append(number - 1);
+                    for (const QString &word : QStringList { fieldName, alias } + labels)
+                        if (!word.simplified().isEmpty())
+                            blindedHere.append(word.simplified().toLower());
                     bool boxed = false;
                     for (const QJsonValue &bv : f.value(QStringLiteral("rects")).toArray()) {
                         const QJsonObject b = bv.toObject();
@@ -469,6 +516,9 @@ void StudyFolder::readSetup()
         positions.insert(unsigned(number), placedAt);
         namedPositions.insert(unsigned(number), namedAt);
         aliasPositions.insert(unsigned(number), aliasedAt);
+        labelPositions.insert(unsigned(number), labelledAt);
+        if (!blindedHere.isEmpty())
+            blindedWords.insert(unsigned(number), blindedHere);
         if (!boxesHere.isEmpty())
             blindedRects.insert(unsigned(number), boxesHere);
         const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");

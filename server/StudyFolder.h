@@ -105,6 +105,15 @@ public:
     {
         return aliasPositions.value(plate).value(alias.toUpper(), -1);
     }
+    // The position of the plate's field a column of a program's output
+    // names: by the field's name, its alias, or its label as the setup gives
+    // it (its description or prompt, "Weight (kg)"), in any letter case and
+    // spacing; -1 when the plate places none, -2 when it names two.
+    int fieldOfColumn(unsigned plate, const QString &column) const;
+    // Whether the column's name mentions one of the plate's masked or hidden
+    // fields among its words (by name, alias or label: "Mean weight (kg)"):
+    // what it holds is taken for that field's.
+    bool columnMentionsBlinded(unsigned plate, const QString &column) const;
     // The boxes of the plate's masked and hidden fields on its page, in the
     // page's own coordinates.
     QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
@@ -170,6 +179,11 @@ private:
     QHash<unsigned, QHash<int, int>> positions;
     QHash<unsigned, QHash<QString, int>> namedPositions;
     QHash<unsigned, QHash<QString, int>> aliasPositions;
+    // The fields' labels (description and prompt, simplified, upper case).
+    QHash<unsigned, QHash<QString, int>> labelPositions;
+    // The names, aliases and labels of the plate's masked and hidden fields,
+    // simplified and in lower case.
+    QHash<unsigned, QStringList> blindedWords;
     QHash<unsigned, QList<QRect>> blindedRects;
     QSet<unsigned> boxlessPlates;
 };

@@ -140,6 +140,37 @@ private slots:
             << QByteArray("2001x|1|2|PAIN|3|in range\n1001|1|2||Weight above the screening value\n"
                           "1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n2001|1|2|PAIN|3|in range\n")
             << QByteArray("1001|1|2||\n1001|0|1||Initials to confirm\n1001|1|2|PAIN|3|in range\n");
+        // A change's login and time go with its keys: of a row that names
+        // no patient, only what holds no number.
+        QTest::newRow("a change of no patient")
+            << report
+            << QByteArray("# pid|visit|plate|field|old|new|who|when\n|1|2|PAIN|2|3|user2|26/11/02 10:00:00\n"
+                          "1001|1|2|PAIN|2|3|user2|26/11/02 10:00:00\n")
+            << QByteArray("# pid|visit|plate|field|old|new|who|when\n|1|2|PAIN||||\n"
+                          "1001|1|2|PAIN|2|3|user2|26/11/02 10:00:00\n");
+        // A site's row holds its counts; a value taken from a masked field
+        // ("Mean weight (kg)", mentioning its label) is blank as the field.
+        QTest::newRow("a site's counts and values")
+            << report
+            << QByteArray("# site|patients|Mean weight (kg)|Weight (kg)|Weight|Mean pain score\n1|1|72|72|72|3\n")
+            << QByteArray("# site|patients|Mean weight (kg)|Weight (kg)|Weight|Mean pain score\n1|1||||3\n");
+        // A field a row names is the field wherever the setup defines it:
+        // the weight and the systolic pressure on a row of the enrolment
+        // plate, which places neither, by name or alias, are blank, and so is
+        // a name no plate defines; a field shown where it is defined goes.
+        QTest::newRow("fields the row's plate lacks")
+            << QByteArray("type=ec&name=hostile_check")
+            << QByteArray("1001|0|1|WEIGHT|72.5 above the screening weight\n1001|0|1|SystolicBP|128 above the usual\n"
+                          "1001|0|1|NOSUCH|72.5\n1001|0|1|99|72.5\n1001|0|1|INITIALS|ABC to confirm\n"
+                          "1001|0|1|Pain|3 in range\n")
+            << QByteArray("1001|0|1|WEIGHT|\n1001|0|1|SystolicBP|\n1001|0|1|NOSUCH|\n1001|0|1|99|\n"
+                          "1001|0|1|INITIALS|ABC to confirm\n1001|0|1|Pain|3 in range\n");
+        QTest::newRow("columns of fields the table's plate lacks")
+            << report
+            << QByteArray("Pages of plate 1\n\nPatient  Visit  WEIGHT  SYSBP  Systolicbp  Initials\n"
+                          "1001     0      72.5    128    128         ABC\n")
+            << QByteArray("Pages of plate 1\n\nPatient  Visit  WEIGHT  SYSBP  Systolicbp  Initials\n"
+                          "1001     0      -       -      -           ABC\n");
     }
 
     void rowsShowOnlyTheCellsTheServerKnows()
@@ -206,6 +237,36 @@ private slots:
         QTest::newRow("text that names a record")
             << QByteArray("<p>Visits of the week</p><p>Patient 2001 missed visit 3</p><script>var p = 2001;</script>")
             << 200 << written("<p>Visits of the week</p>\n");
+        // A cell goes only where the server knows what its column holds: a
+        // column labelled as the setup labels a field is that field, and a
+        // cell under no heading, or past the header's cells, is blank.
+        QTest::newRow("columns labelled as fields, and cells of no column")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Weight (kg)</th>"
+                          "<th>Systolic blood pressure</th><th>Pain score</th><th></th></tr>\n"
+                          "<tr><td>1001</td><td>1</td><td>72.5</td><td>128</td><td>3</td><td>72.5</td><td>128</td>"
+                          "</tr>\n</table></body></html>\n")
+            << 200
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Weight (kg)</th>"
+                       "<th>Systolic blood pressure</th><th>Pain score</th><th></th></tr>\n"
+                       "<tr><td>1001</td><td>1</td><td></td><td></td><td>3</td><td></td><td></td></tr>\n</table>\n");
+        QTest::newRow("a text table of columns labelled as fields")
+            << QByteArray("Patient  Visit  Weight (kg)  Systolic blood pressure\n1001     1      72.5         128\n")
+            << 200
+            << QByteArray("Patient  Visit  Weight (kg)  Systolic blood pressure\n1001     1      -            -\n");
+        // A row span moves the cells of the rows below it out of their
+        // columns: the row under patient 2001's spanned cell is 2001's, its
+        // "1001" no patient; and a row of no record that would read as a
+        // header once its numbers are blanked is left out.
+        QTest::newRow("the rows below a row span")
+            << head
+                + "<tr><td rowspan=\"2\">2001</td><td>0</td><td>Screening</td></tr>\n<tr><td>1001</td><td>1</td></tr>\n"
+                + tail
+            << 200
+            << written("<h2>Received pages of plate 1</h2>\n<table border=\"1\" cellpadding=\"4\">\n"
+                       "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+                       "<tr><td></td><td></td><td>Screening</td></tr>\n</table>\n");
+        QTest::newRow("a row of no record that reads as a header")
+            << head + "<tr><td>Patient</td><td>Visit</td><td>2001</td></tr>\n" + mine + "\n" + tail << 200 << kept;
         QTest::newRow("a key with a letter")
             << head + mine + "\n<tr><td>2001x</td><td>0</td><td>Screening</td></tr>\n" + tail << 403 << QByteArray();
         QTest::newRow("a key of full-width digits")

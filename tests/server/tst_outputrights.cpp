@@ -117,6 +117,49 @@ private slots:
         QTEST(r.body, "expected");
     }
 
+    // A row whose keys are partial may name any page of its patient at the
+    // visit or plate it gives: it goes only where the reader reads every
+    // page stored there. Patient 1002's screening page lies at level 4,
+    // above the site user's, so no row that may name it reaches the site
+    // user, whichever key it leaves out; patient 1001's rows of the same
+    // keys go, and so does a visit of 1002 where nothing is stored.
+    void partialKeysNeedEveryPageReadable_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("check rows") << QByteArray("type=ec&name=partial_keys")
+                                    << QStringLiteral("studies/254/ecruns/partial_keys")
+                                    << QByteArray("1002|0|1|INITIALS|DEF to confirm\n1002||1|INITIALS|DEF to confirm\n"
+                                                  "1002|0||INITIALS|DEF to confirm\n1002|||INITIALS|DEF to confirm\n"
+                                                  "1001||1|INITIALS|ABC to confirm\n1001|0||INITIALS|ABC to confirm\n"
+                                                  "1001|||INITIALS|ABC to confirm\n1002|2||INITIALS|to enter\n")
+                                    << QByteArray("1001||1|INITIALS|ABC to confirm\n1001|0||INITIALS|ABC to confirm\n"
+                                                  "1001|||INITIALS|ABC to confirm\n1002|2||INITIALS|to enter\n");
+        QTest::newRow("a table naming no plate")
+            << QByteArray("type=vxreport&name=VX_notes") << QStringLiteral("studies/254/reports/vxreport/VX_notes")
+            << QByteArray("Notes\n\nPatient  Visit  Note\n1002     0      to confirm\n1001     0      to confirm\n")
+            << QByteArray("Notes\n\nPatient  Visit  Note\n1001     0      to confirm\n");
+    }
+
+    void partialKeysNeedEveryPageReadable()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, output);
+        QVERIFY(putDataFile(*running, file, output));
+        QVERIFY(putPerms(*running, "siteuser", permsOf("siteuser", { { "REPORTS", "*" } })));
+        auto site = session(*running, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const VxReply r = site->get("/DEdid?cmd=run&" + run + "&param=");
+        QCOMPARE(r.status, 200);
+        QTEST(r.body, "expected");
+        // The keys as getrecord gives them to the site user: the page at a
+        // level it may not see comes as status 9.
+        QVERIFY(site->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1").body.startsWith("d|9|"));
+    }
+
     // A session works with the rights its study's permission file gives as
     // it asks, not those of its select-study: narrowed, they refuse what
     // they no longer allow and write nothing; widened, they serve; a role

@@ -152,6 +152,30 @@ private slots:
         QCOMPARE(read(*mon, "late.log").body, log);
     }
 
+    // A value stored to a field the record's plate does not place is the
+    // field's wherever the setup defines it: the masked weight and the
+    // hidden systolic pressure named on an enrolment page go blank to the
+    // site user, and so does a name no plate defines; the initials stand.
+    void aFieldThePlateLacksIsJudgedWhereDefined()
+    {
+        const auto values = [](const QByteArray &field, const QByteArray &oldValue, const QByteArray &newValue) {
+            return stored(field, "<V n=\"" + field + "\"/><O>" + oldValue + "</O><N>" + newValue + "</N>");
+        };
+        const QByteArray keys = "<K i=\"1001\" v=\"0\" p=\"1\"/>";
+        const QByteArray log
+            = runLog(" <R>" + keys + values("WEIGHT", "70.2", "73.5") + values("SystolicBP", "126", "128")
+                + values("NOSUCH", "12", "13") + values("Initials", "ABC", "ABD") + "</R>\n");
+        const QByteArray shown = shownLog(" <R>" + keys + values("WEIGHT", "", "") + values("SystolicBP", "", "")
+            + values("NOSUCH", "", "") + values("Initials", "ABC", "ABD") + "</R>\n");
+        QVERIFY(put("enrolment.log", log));
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        const VxReply reply = read(*site, "enrolment.log");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(ost::runLogTree(reply.body), ost::runLogTree(shown));
+        QCOMPARE(read(*mon, "enrolment.log").body, log);
+    }
+
     // What the runner writes nowhere there is left out of the site user's
     // reply, a value holding elements goes blank, and a log the server
     // cannot place at all is 403 to it; the monitor reads each as stored.
@@ -341,6 +365,27 @@ private slots:
         QCOMPARE(read(*mon, "levels.log").body, log);
     }
 
+    // A record of a page not stored whose state gives no level is of no
+    // level known, which no reader short of a right sees: with its keys
+    // first, it goes as its keys alone, as one whose parts come first does.
+    void aRecordOfNoLevelKnownGoesAsItsKeys()
+    {
+        const QByteArray keys = "<K i=\"1001\" v=\"7\" p=\"1\"/>";
+        const QByteArray initials
+            = checked("INITIALS", "<D fr=\"1\" c=\"1\"><V n=\"Initials\"/><O>ABC</O><N>ABD</N></D>");
+        auto site = batchReader(siteuser);
+        QVERIFY(site);
+        // Read in one pass, and (its parts first) judged before it is written.
+        const QByteArray state = "<A s=\"1\" im=\"\"/>";
+        for (const QByteArray &record : QList<QByteArray> { keys + state + initials, initials + state + keys }) {
+            QVERIFY(put("nolevel.log", runLog(" <R>" + record + "</R>\n")));
+            const VxReply reply = read(*site, "nolevel.log");
+            QCOMPARE(reply.status, 200);
+            QVERIFY2(!reply.body.contains("ABD"), reply.body.constData());
+            QCOMPARE(ost::runLogTree(reply.body), ost::runLogTree(shownLog(" <R>" + keys + "</R>\n")));
+        }
+    }
+
     // An internal query (usage 2) goes with its texts only to a reader whose
     // row shows it, as getrecord shows it: none to INTERNALQC 0, the pending
     // and resolved ones to INTERNALQC 1.
@@ -378,6 +423,19 @@ private slots:
             ost::runLogTree(shownLog(
                 " <R>" + keys + "<A s=\"1\" l=\"1\" im=\"\"/>" + checked("INITIALS", external + pending) + "</R>\n")));
         QCOMPARE(read(*mon, "internal.log").body, log);
+
+        // A reader of every site, level and blinded value who does not see
+        // internal queries does not read every output: the log is written
+        // for it anew, without them.
+        QVERIFY(setPerm(*server, "reviewer", "BLINDEDVAR", "1"));
+        auto whole = batchReader(reviewer);
+        QVERIFY(whole);
+        reply = read(*whole, "internal.log");
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(!reply.body.contains("Internal"), reply.body.constData());
+        QCOMPARE(ost::runLogTree(reply.body),
+            ost::runLogTree(
+                runLog(" <R>" + keys + "<A s=\"1\" l=\"1\" im=\"\"/>" + checked("INITIALS", external) + "</R>\n")));
     }
 
     // A query the runner kept of no status (an earlier run's, which its
