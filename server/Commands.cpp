@@ -1406,7 +1406,7 @@ QString Commands::pageReply(
         // A page never sent: its missing-page queries only, no record line.
         QString out;
         for (const QString &l : page.queries)
-            if (Permissions::seesQuery(*r, splitFields(l)))
+            if (listsQuery(*current, k.plate, *r, splitFields(l)))
                 out += QStringLiteral("q|") + l + QLatin1Char('\n');
         return out;
     }
@@ -1434,22 +1434,16 @@ QString Commands::pageReply(
         s.append(current->imageType(s.value(2)));
         out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
     }
-    for (const QString &l : page.queries) {
-        // Internal queries (usage 2) reach only users whose row lets them
-        // see internal queries; 1 limits that to pending and resolved ones.
-        QStringList q = splitFields(l);
-        if (!Permissions::seesQuery(*r, q))
-            continue;
-        // A query on a blinded field keeps its text but not the value.
-        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13) {
-            q[13].clear();
-            out += QStringLiteral("q|") + joinFields(q) + QLatin1Char('\n');
-            continue;
-        }
-        out += QStringLiteral("q|") + l + QLatin1Char('\n');
-    }
+    // The page's queries and reasons as the reader's lists show them
+    // (ReaderLists): an internal query only by INTERNALQC, and a query or
+    // reason of a masked or hidden field not at all without BLINDEDVAR, as
+    // its being there tells of the value.
+    for (const QString &l : page.queries)
+        if (listsQuery(*current, k.plate, *r, splitFields(l)))
+            out += QStringLiteral("q|") + l + QLatin1Char('\n');
     for (const QString &l : page.reasons)
-        out += QStringLiteral("r|") + l + QLatin1Char('\n');
+        if (listsReason(*current, k.plate, *r, splitFields(l).value(7)))
+            out += QStringLiteral("r|") + l + QLatin1Char('\n');
     if (!page.lostMarker.isEmpty())
         out += QStringLiteral("d|") + page.lostMarker + QLatin1Char('\n');
     return out;

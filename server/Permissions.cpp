@@ -1,6 +1,6 @@
 #include "Permissions.h"
 
-#include <QXmlStreamReader>
+#include "XmlBounds.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ bool Permissions::load(const QByteArray &xml, const QString &login, unsigned stu
 {
     rows.clear();
     studyReadOnly = false;
-    QXmlStreamReader xr(xml);
+    BoundedXmlReader xr(xml);
     while (!xr.atEnd() && !xr.hasError()) {
         if (xr.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -91,6 +91,10 @@ bool Permissions::load(const QByteArray &xml, const QString &login, unsigned stu
                 rows.append(row);
         }
     }
+    // A file that cannot be read whole (cut short, beyond what the server
+    // reads of XML) grants nothing: not the rows read before the fault.
+    if (xr.hasError())
+        rows.clear();
     return !rows.isEmpty();
 }
 

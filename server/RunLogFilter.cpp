@@ -1,6 +1,7 @@
 #include "RunLogFilter.h"
 
-#include <QBuffer>
+#include "XmlBounds.h"
+
 #include <QList>
 #include <QXmlStreamReader>
 
@@ -1477,20 +1478,15 @@ bool LogWriter::messageShown(const QString &text, const Judged &record) const
 }
 
 // One reading of the log, a piece at a time from a buffer that shares its
-// bytes, never a copy of it whole.
+// bytes, never a copy of it whole; a log beyond what the server reads of
+// XML (XmlBounds) is read as none, and refused.
 class Reading
 {
 public:
     explicit Reading(const QByteArray &log)
-    {
-        buffer.setData(log);
-        buffer.open(QIODevice::ReadOnly);
-        xr.setDevice(&buffer);
-    }
-    QXmlStreamReader xr;
-
-private:
-    QBuffer buffer;
+        : xr(log)
+    { }
+    BoundedXmlReader xr;
 };
 
 } // namespace

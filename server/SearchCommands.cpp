@@ -14,9 +14,9 @@
 #include "Session.h"
 #include "StudyFolder.h"
 #include "VxServer.h"
+#include "XmlBounds.h"
 
 #include <QMap>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
@@ -24,10 +24,14 @@
 
 namespace {
 
-QHash<QString, QString> xmlElements(const QByteArray &body, const QString &header)
+// The elements of a search's body and their texts; empty when the body is
+// not one of the search named. A body beyond what the server reads of XML
+// (XmlBounds) gives the bound it passes.
+QHash<QString, QString> xmlElements(const QByteArray &body, const QString &header, QString &pastBounds)
 {
     QHash<QString, QString> out;
-    QXmlStreamReader xr(body);
+    BoundedXmlReader xr(body);
+    pastBounds = xr.pastBounds();
     while (!xr.atEnd() && !xr.hasError()) {
         if (xr.readNext() != QXmlStreamReader::StartElement || xr.name() == QLatin1String("REQUEST"))
             continue;
@@ -529,7 +533,10 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
 
 HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
 {
-    const QHash<QString, QString> x = xmlElements(req.body, QStringLiteral("pidsbyfield"));
+    QString pastBounds;
+    const QHash<QString, QString> x = xmlElements(req.body, QStringLiteral("pidsbyfield"), pastBounds);
+    if (!pastBounds.isEmpty())
+        return HttpReply::make(kind, 400, pastBoundsReason(pastBounds));
     bool okPlate = false;
     bool okField = false;
     bool okOp = false;
@@ -577,7 +584,10 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
 
 HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
 {
-    const QHash<QString, QString> x = xmlElements(req.body, QStringLiteral("metastatus"));
+    QString pastBounds;
+    const QHash<QString, QString> x = xmlElements(req.body, QStringLiteral("metastatus"), pastBounds);
+    if (!pastBounds.isEmpty())
+        return HttpReply::make(kind, 400, pastBoundsReason(pastBounds));
     if (!x.contains(QStringLiteral("PIDS")) || !x.contains(QStringLiteral("TYPE")))
         return HttpReply::make(kind, 500, "Bad meta-status request");
     // The count of the queries (type "qc") or reasons (type "reason") of the

@@ -13,6 +13,7 @@
 #include "Session.h"
 #include "StudyFolder.h"
 #include "VxServer.h"
+#include "XmlBounds.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <map>
@@ -1057,7 +1057,9 @@ static HttpReply htmlOfLog(const QByteArray &kind, const QByteArray &body, const
     // declares entities, or names an outside document type, could have
     // xsltproc read files of this machine into the HTML, so it is refused
     // (as is one that cannot be read).
-    QXmlStreamReader log(body);
+    BoundedXmlReader log(body);
+    if (!log.pastBounds().isEmpty())
+        return HttpReply::make(kind, 400, pastBoundsReason(log.pastBounds()));
     while (!log.atEnd())
         if (log.readNext() == QXmlStreamReader::DTD
             && (!log.entityDeclarations().isEmpty() || !log.dtdSystemId().isEmpty() || !log.dtdPublicId().isEmpty()))
@@ -1614,9 +1616,12 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     return filteredOutput(path, "No such file", perms, *server.study(study),
         [kind = kind](const QByteArray &stored, const Permissions &p, const StudyFolder &st, StoreSnapshot &store) {
             QByteArray shown;
-            if (readableRunLog(stored, p, st, store, shown) == RunLogReading::Refused)
-                return HttpReply::make(
-                    kind, 403, "You do not have permission to read this run log: it is not readable by record");
+            if (readableRunLog(stored, p, st, store, shown) == RunLogReading::Refused) {
+                const QString bound = xmlPastBounds(stored);
+                return HttpReply::make(kind, 403,
+                    "You do not have permission to read this run log: "
+                        + (bound.isEmpty() ? QByteArray("it is not readable by record") : pastBoundsReason(bound)));
+            }
             return HttpReply::make(kind, 200, "OK", shown);
         });
 }
@@ -1639,8 +1644,15 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
         return HttpReply::make(kind, 403, "You do not have permission to read files of this type");
     // The batch list names the control files ("C|name") and the run logs
     // ("L|control|log|last started|user") of the study.
+    // The heads of the run logs (up to a MiB each) are read by a job of the
+    // pool, in the login's turn, while the server's thread serves every
+    // other connection.
     if (type == QLatin1String("batch"))
-        return HttpReply::make(kind, 200, "OK", batchListing(study));
+        return pooledReply(server.workers(), session.login, kind, runLogHeadBytes,
+            [kind = kind, controls = fileFolder(QStringLiteral("batchctl"), study),
+                logs = fileFolder(QStringLiteral("batchlog"), study)] {
+                return HttpReply::make(kind, 200, "OK", batchListing(controls, logs));
+            });
     const QString folder = fileFolder(type, study);
     if (folder.isEmpty())
         return HttpReply::make(kind, 404, "Unknown file type");
@@ -1655,13 +1667,11 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", out);
 }
 
-QByteArray ServiceCommands::batchListing(unsigned study)
+QByteArray ServiceCommands::batchListing(const QString &controlFolder, const QString &logFolder)
 {
     QByteArray out;
-    const QString ctlFolder = fileFolder(QStringLiteral("batchctl"), study);
-    for (const QString &n : QDir(ctlFolder).entryList(QDir::Files, QDir::Name))
+    for (const QString &n : QDir(controlFolder).entryList(QDir::Files, QDir::Name))
         out += "C|" + n.toUtf8() + '\n';
-    const QString logFolder = fileFolder(QStringLiteral("batchlog"), study);
     for (const QString &n : QDir(logFolder).entryList(QDir::Files, QDir::Name)) {
         QFile f(logFolder + QLatin1Char('/') + n);
         if (!f.open(QIODevice::ReadOnly))
@@ -1671,9 +1681,10 @@ QByteArray ServiceCommands::batchListing(unsigned study)
         // head stands before the records, in the first few KiB: the reading
         // ends at the first element of the root that is no part of it (a
         // record, the summary), and within the file's first MiB, so that a
-        // listing never reads a log of many MB through.
+        // listing never reads a log of many MB through. A head beyond what
+        // the server reads of XML (XmlBounds) is left out as no run log's.
         static const QStringList headParts = { "HL", "STUDY", "CWD", "SRC", "USER", "OUTLOG", "OUTDRF" };
-        QXmlStreamReader xr(f.read(runLogHeadBytes));
+        BoundedXmlReader xr(f.read(runLogHeadBytes));
         QMap<QString, QString> head;
         bool isLog = false;
         bool current = false;

@@ -131,7 +131,7 @@ private:
     HttpReply getFile(const HttpRequest &req);
     HttpReply enumerate(const HttpRequest &req);
     QByteArray drfListing(const QString &folder);
-    QByteArray batchListing(unsigned study);
+    static QByteArray batchListing(const QString &controlFolder, const QString &logFolder);
     HttpReply putFile(const HttpRequest &req);
     HttpReply deleteOrRename(const HttpRequest &req, bool rename);
     HttpReply runSas(const HttpRequest &req, const QString &name);

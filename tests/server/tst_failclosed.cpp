@@ -279,8 +279,8 @@ private slots:
 
     // A page whose plate the setup no longer defines (renumbered by a new
     // setup) has fields nobody knows: a reader without the blinded right
-    // gets its keys with every value blank, the value its query reports
-    // among them; the monitor reads it as stored.
+    // gets its keys with every value blank, and none of its queries and
+    // reasons; the monitor reads it as stored.
     void aPageOfAPlateTheSetupDropsIsBlinded()
     {
         auto mon = session(*server, monitor);
@@ -307,7 +307,9 @@ private slots:
         QCOMPARE(read.status, 200);
         QVERIFY2(read.body.startsWith("d|2|1|2645R0001002|254|2|1|1001||||||2|monitor 26/11/02 10:00:00|"),
             read.body.constData());
-        QVERIFY2(read.body.contains("|Weight (kg)||3|1|Please confirm the weight|"), read.body.constData());
+        // Its query and reason are of fields nobody knows: none goes.
+        QVERIFY2(!read.body.contains("Please confirm the weight") && !read.body.contains("Measured twice"),
+            read.body.constData());
         QVERIFY(!read.body.contains("72.5") && !read.body.contains("128"));
         QCOMPARE(mon->get(get).body, stored);
 

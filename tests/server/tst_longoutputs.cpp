@@ -418,4 +418,155 @@ private slots:
 };
 OST_TEST(VxServerLongLogWrites)
 
+namespace {
+
+// An element's attributes, as many as given, each of one letter's value:
+// the stream reader checks each against those before it.
+QByteArray manyAttributes(int count)
+{
+    QByteArray out;
+    out.reserve(qsizetype(count) * 11);
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i) + "=\"1\"";
+    return out;
+}
+
+// A run log of the vitals batch as the runner writes it, its head naming
+// its control file and user, with records of the first site, each of many
+// attributes in all.
+QByteArray ordinaryLog(int records)
+{
+    QByteArray log = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE BATCHLOG [\n<!ATTLIST HN fd ID #IMPLIED>\n<!ATTLIST M fr IDREF #IMPLIED>\n]>\n"
+                     "<BATCHLOG version=\"1.0\" n=\"vitals\">\n <SRC>vitals.ctl</SRC>\n <USER>monitor</USER>\n";
+    for (int i = 0; i < records; ++i)
+        log += " <R>\n  <K i=\"" + QByteArray::number(1001 + i % 999)
+            + "\" v=\"1\" p=\"2\"/>\n  <A s=\"2\" l=\"1\" im=\"0000/0000000\"/>\n"
+              "  <V n=\"VISDATE\"><E w=\"fx\" n=\"check_date()\"><M fr=\"1\" t=\"w\">Date checked</M></E></V>\n </R>\n";
+    return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
+}
+
+} // namespace
+
+// No document a user plants holds the server's thread: the stream reader
+// checks an element's attributes against each other in the square of their
+// number (a root of 90,000 took 9 to 14 s, every other connection waiting
+// as long), so every reading of XML from outside goes through one bound
+// (attributes of an element, names, depth, namespaces, the document type's
+// declarations), and what passes it is refused at once or left out, while
+// what stays within it is read as before.
+class VxServerXmlBounds : public VxServerTest
+{
+    Q_OBJECT
+
+    const QByteArray plantedLog = "<?xml version=\"1.0\"?>\n<BATCHLOG" + manyAttributes(90000)
+        + ">\n <SRC>planted.ctl</SRC>\n <USER>monitor</USER>\n</BATCHLOG>\n";
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        // The site user holds the batch right, without the blinded one.
+        QVERIFY(setPerm(server, "siteuser", "TOOLS", "9"));
+    }
+
+    // The monitor stores a run log whose root carries 90,000 attributes
+    // beside an ordinary one; the batch list leaves the planted log out at
+    // once and lists the other, and the site user's read of the planted log
+    // is refused, saying why.
+    void aPlantedLogIsLeftOutOfTheListing()
+    {
+        auto mon = session(server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        const QByteArray put = "/DEdid?cmd=putfile&type=batchlog&compressed&name=";
+        QCOMPARE(mon->post(put + "planted.log", qCompress(plantedLog)).status, 200);
+        QCOMPARE(mon->post(put + "ordinary.log", qCompress(ordinaryLog(4000))).status, 200);
+        std::vector<LongAsk> asks(2);
+        asks[0].login = QStringLiteral("monitor");
+        asks[1].login = QStringLiteral("siteuser");
+        asks[0].method = asks[1].method = "GET";
+        asks[0].target = "/DEdid?cmd=enumerate&type=batch";
+        asks[1].target = "/DEdid?cmd=getfile&type=batchlog&name=planted.log";
+        const qint64 longest = longestWaitMeanwhile(server, asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        const VxReply &listing = asks[0].reply;
+        const VxReply &read = asks[1].reply;
+        QVERIFY2(listing.received && read.received, "the list or the read did not come within the limit");
+        QCOMPARE(listing.status, 200);
+        QVERIFY2(
+            listing.body.contains("L|vitals.ctl|ordinary.log|// ::|monitor\n") && !listing.body.contains("planted"),
+            listing.body.constData());
+        QVERIFY2(read.status == 403 && read.reason.contains("more than 64 attributes"), read.reason.constData());
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while the logs were listed").arg(longest)));
+        // The ordinary log reads as ever: the site user's of its records.
+        const VxReply ordinary
+            = session(server, QStringLiteral("siteuser"))->get("/DEdid?cmd=getfile&type=batchlog&name=ordinary.log");
+        QCOMPARE(ordinary.status, 200);
+        QVERIFY(ordinary.body.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>"));
+    }
+
+    // A search's body, or a log to be made HTML, of nearly 1 MB whose root
+    // carries 90,000 attributes is refused at once (400, naming the bound),
+    // while another connection is served; a large body of the client's own
+    // form is answered as ever.
+    void aPlantedBodyIsRefused_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("planted");
+        QTest::addColumn<QByteArray>("ordinary");
+        const QByteArray attributes = manyAttributes(90000);
+        // Patients of no page, 700 KB of them, and the one with queries.
+        const QByteArray pids = QByteArray("9999,").repeated(140000) + "1001";
+        QTest::newRow("count search") << QStringLiteral("siteuser") << QByteArray("metastatus")
+                                      << "<REQUEST" + attributes
+                + "><HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE></REQUEST>"
+                                      << "<REQUEST><HEADER>metastatus</HEADER><PIDS>" + pids
+                + "</PIDS><TYPE>qc</TYPE></REQUEST>";
+        QTest::newRow("patient search")
+            << QStringLiteral("siteuser") << QByteArray("pidsbyfield")
+            << "<REQUEST" + attributes
+                + "><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10012</FIELDNUM>"
+                  "<OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>"
+            << QByteArray("<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10012</FIELDNUM>"
+                          "<OPCODE>4</OPCODE><VALUE>100</VALUE><VISITS>")
+                + QByteArray("9999,").repeated(140000) + "1</VISITS></REQUEST>";
+        QTest::newRow("log made HTML") << QStringLiteral("monitor") << QByteArray("getbatchhtml") << plantedLog
+                                       << ordinaryLog(2000);
+    }
+    void aPlantedBodyIsRefused()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, planted);
+        QFETCH(QByteArray, ordinary);
+        std::vector<LongAsk> asks(1);
+        asks[0].login = login;
+        asks[0].method = "POST";
+        asks[0].target = "/DEdid?cmd=" + command;
+        asks[0].body = planted;
+        const qint64 longest = longestWaitMeanwhile(server, asks);
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        const VxReply &refused = asks[0].reply;
+        QVERIFY2(refused.received, "the refusal did not come within the limit");
+        QVERIFY2(refused.status == 400 && refused.reason.contains("more than 64 attributes"),
+            qPrintable(QStringLiteral("%1 %2").arg(refused.status).arg(QString::fromUtf8(refused.reason))));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while the body was read").arg(longest)));
+
+        auto user = session(server, login);
+        QVERIFY(user);
+        const VxReply answered = user->post("/DEdid?cmd=" + command, ordinary);
+        QCOMPARE(answered.status, 200);
+        if (command == "metastatus") {
+            const QByteArray one = "<REQUEST><HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE></REQUEST>";
+            QCOMPARE(answered.body, user->post("/DEdid?cmd=metastatus", one).body);
+        } else if (command == "getbatchhtml") {
+            QVERIFY(qUncompress(answered.body).contains("<html"));
+        }
+    }
+};
+OST_TEST(VxServerXmlBounds)
+
 #include "tst_longoutputs.moc"

@@ -24,6 +24,11 @@ using ost::VxServerProcess;
 
 namespace {
 
+// How long a test waits for a reply whose work grows with the machine's
+// load (a body of hundreds of MiB inflated): as long as the suite's own
+// limit of a class, never a pace of its own.
+constexpr int replyWaitMs = 300 * 1000;
+
 bool dataFileExists(const VxServerProcess &server, const QString &relative)
 {
     return QFileInfo::exists(server.dataDir() + QLatin1Char('/') + relative);
@@ -513,19 +518,25 @@ private slots:
     {
         auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
+        // Each reply waited for whatever the server's pace: the rule counts
+        // bytes, not time.
+        const auto post = [&monitor](const QByteArray &target, const QByteArray &body) {
+            monitor->send("POST", target, body);
+            return monitor->read(replyWaitMs);
+        };
         const qint64 limit = 256 * 1024 * 1024;
         const qint64 startKiB = peakKiB(server.processId());
         QVERIFY(startKiB > 0);
         const QByteArray honest = zeroBomb(limit + 128 * 1024 * 1024);
         QVERIFY(honest.size() < 1024 * 1024);
-        const VxReply claimed = monitor->post("/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", honest);
+        const VxReply claimed = post("/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", honest);
         QCOMPARE(claimed.status, 413);
         QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/big.sas")));
         // The claimed length alone refuses it: no memory is taken for it.
         QVERIFY(peakKiB(server.processId()) - startKiB < 64 * 1024);
 
-        const VxReply lying = monitor->post(
-            "/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", zeroBomb(limit + 128 * 1024 * 1024, 1024));
+        const VxReply lying
+            = post("/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", zeroBomb(limit + 128 * 1024 * 1024, 1024));
         QCOMPARE(lying.status, 413);
         QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/big.sas")));
 #ifndef __SANITIZE_ADDRESS__
@@ -536,18 +547,16 @@ private slots:
 
         // A body at the limit or under it is read whole, and one that is not
         // zlib stays unreadable.
-        const VxReply small = monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", zeroBomb(4096));
+        const VxReply small = post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", zeroBomb(4096));
         QCOMPARE(small.status, 200);
         QCOMPARE(dataFile(server, QStringLiteral("studies/254/files/sas/small.sas")), QByteArray(4096, '\0'));
-        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", QByteArray("\0\0\0\4junk", 8))
-                     .status,
-            500);
-        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", qCompress(QByteArray())).status,
-            200);
         QCOMPARE(
-            monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", QByteArray(4, '\0')).status, 200);
+            post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", QByteArray("\0\0\0\4junk", 8)).status, 500);
+        QCOMPARE(post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", qCompress(QByteArray())).status, 200);
+        QCOMPARE(post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", QByteArray(4, '\0')).status, 200);
         // The connection stays in use after a refusal.
-        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+        monitor->send("GET", "/DEdid?cmd=heartbeat");
+        QCOMPARE(monitor->read(replyWaitMs).status, 200);
     }
 
     // Administration changes are recorded with their passwords masked, and

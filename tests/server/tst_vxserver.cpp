@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -1276,12 +1277,55 @@ private slots:
         const QStringList blind = recordAs(*site);
         QCOMPARE(blind.mid(8, 4), QStringList({ "05/11/2026", "", "", "35" }));
         QCOMPARE(blind.size(), full.size());
+    }
 
-        // The query on the weight keeps its text but loses the value.
-        const QByteArray queries = site->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
-        QVERIFY(queries.contains("|Weight (kg)||3|1|Please confirm the weight|"));
-        QVERIFY(!queries.contains("72.5"));
-        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body.contains("|Weight (kg)|72.5|"));
+    // A masked or hidden field's queries and reasons (their texts, the
+    // value a query quotes, a reason's code) tell of the value: a reader
+    // without the right gets none of them, as its lists show none, while a
+    // plain field's beside them, on the same page and on a page of a plate
+    // without blinded fields, still go; the monitor reads them all.
+    void aBlindedFieldsQueriesAndReasonsGoOnlyWithTheRight_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QByteArrayList>("shown");
+        QTest::addColumn<QByteArrayList>("kept");
+        const QByteArrayList blinded = { "|Weight (kg)|", "Please confirm the weight", "Scale was recalibrated",
+            "Measured twice, value confirmed" };
+        const QByteArrayList plain = { "|9|OTH|Pain asked twice|" };
+        QTest::newRow("without the right") << "siteuser" << QByteArray("id=1001&visit=1&plate=2") << plain << blinded;
+        QTest::newRow("with the right") << "monitor" << QByteArray("id=1001&visit=1&plate=2") << blinded + plain
+                                        << QByteArrayList();
+        QTest::newRow("a plate without blinded fields")
+            << "siteuser" << QByteArray("id=1001&visit=1&plate=3")
+            << QByteArrayList({ "Please give the severity", "Term copied from the notes" }) << QByteArrayList();
+    }
+    void aBlindedFieldsQueriesAndReasonsGoOnlyWithTheRight()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, keys);
+        QFETCH(QByteArrayList, shown);
+        QFETCH(QByteArrayList, kept);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        QVERIFY(monitor);
+        // A reason on the pain score, a plain field of the weight's page,
+        // while the row runs.
+        const QByteArray page = "/DEdid?cmd=putrecord&id=1001&visit=1&plate=2";
+        const QByteArray stored = monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
+        const QByteArray line = stored.left(stored.indexOf('\n')) + "\r\n";
+        const QByteArray reason = "|1|0000/0000000|254|2|1|1001|9|OTH|Pain asked twice|*|*|\r\n";
+        QCOMPARE(monitor->post(page, line + "r|1" + reason).status, 200);
+        const auto dropReason = qScopeGuard([&] { monitor->post(page, line + "r|7" + reason); });
+        auto reader = ost::studySession(
+            server.port(), login, login == QLatin1String("monitor") ? monitorPassword : sitePassword);
+        QVERIFY(reader);
+        const VxReply read = reader->get("/DEdid?cmd=getrecord&" + keys);
+        QCOMPARE(read.status, 200);
+        for (const QByteArray &text : shown)
+            QVERIFY2(read.body.contains(text), qPrintable(QString::fromUtf8(text + " missing from\n" + read.body)));
+        for (const QByteArray &text : kept)
+            QVERIFY2(!read.body.contains(text), qPrintable(QString::fromUtf8(text + " sent in\n" + read.body)));
+        QCOMPARE(read.body.contains("72.5"), login == QLatin1String("monitor"));
     }
 
     // A save that writes the record alone is answered with the page as a
@@ -1293,9 +1337,9 @@ private slots:
         QTest::addColumn<QByteArray>("keys");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("tags");
-        QTest::newRow("blinded")
-            << "siteuser" << QByteArray("id=1001&visit=1&plate=2")
-            << QByteArray("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|||36|0|2|*|*|\r\n") << QByteArray("dqr");
+        QTest::newRow("blinded") << "siteuser" << QByteArray("id=1001&visit=1&plate=2")
+                                 << QByteArray("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|||36|0|2|*|*|\r\n")
+                                 << QByteArray("d");
         QTest::newRow("with the right")
             << "monitor" << QByteArray("id=1001&visit=1&plate=2")
             << QByteArray("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|72.5|128|37|0|2|*|*|\r\n") << QByteArray("dqr");
