@@ -349,10 +349,12 @@ void DB::requestFinished(int id, bool error)
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
                 QString());
             resumeSteps.insert(
-                track(new DBEvent(nullptr, step), http->get(step, nullptr, HttpsTransport::Ahead)), step);
+                track(new DBEvent(nullptr, RequestPath::masked(step)), http->get(step, nullptr, HttpsTransport::Ahead)),
+                step);
         } else if (!ok) {
-            qCDebug(lcNet) << "the session could not be set up again:" << step << (e ? e->status : 0)
-                           << (e ? e->message : QString());
+            // The step is the path as sent: a sign-in's password is in it.
+            qCDebug(lcNet) << "the session could not be set up again:" << RequestPath::masked(step)
+                           << (e ? e->status : 0) << (e ? e->message : QString());
             delete e;
             abandonResume();
             return;

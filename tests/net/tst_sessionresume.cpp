@@ -7,6 +7,7 @@
 #include "net/EdcRequest.h"
 #include "net/RequestPath.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -86,6 +87,30 @@ struct HopSession
     }
 };
 
+// What the connection writes to its debug log meanwhile.
+struct NetLog
+{
+    static inline QStringList *into = nullptr;
+    QStringList lines;
+    QtMessageHandler before = nullptr;
+
+    NetLog()
+    {
+        into = &lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrella.net*.debug=true"));
+        before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+            if (into && context.category && QByteArrayView(context.category).startsWith("ostrella.net"))
+                into->append(text);
+        });
+    }
+    ~NetLog()
+    {
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QString());
+        into = nullptr;
+    }
+};
+
 } // namespace
 
 // A session taken up again after the server refused an upload, through a
@@ -113,6 +138,8 @@ class SessionResumeTest : public VxServerTest
     QString recordWithWeight(const QString &weight)
     {
         QStringList fields = storedFields();
+        if (fields.size() <= weightField)
+            return QString();
         fields[weightField] = weight;
         return fields.join(QLatin1Char('|')) + QStringLiteral("\r\n");
     }
@@ -296,25 +323,35 @@ private slots:
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
     }
 
-    // A session that cannot be set up again (its study tasks' lock refused
-    // on the new connection) ends the new connection before anything
-    // queued behind it goes: the save the user queued during the upload
-    // fails as not sent, the store keeps the page as it was, and the
-    // connection is lost.
+    // A session that cannot be set up again (its sign-in or its study
+    // tasks' lock refused on the new connection) ends the new connection
+    // before anything queued behind it goes: the save the user queued
+    // during the upload fails as not sent, the store keeps the page as it
+    // was, and the connection is lost. The connection's log says which step
+    // failed, the sign-in's password as "***".
+    void aFailedResumeSendsNothingQueuedBehindIt_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("sign-in") << QStringLiteral("authorize");
+        QTest::newRow("study tasks lock") << QStringLiteral("lockstudytasks");
+    }
     void aFailedResumeSendsNothingQueuedBehindIt()
     {
+        QFETCH(QString, refused);
         HopSession s;
         QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
         QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, 10000), 200);
-        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
-        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+        // The page as stored, read before the sign-in is refused.
         const QString weight = storedFields().value(weightField);
-        QVERIFY(weight != QLatin1String("084.6"));
+        QVERIFY(!weight.isEmpty() && weight != QLatin1String("084.6"));
+        const QString record = recordWithWeight(QStringLiteral("084.6"));
+        QVERIFY(server.faultStatus(refused, 500, QStringLiteral("The store is busy")));
+        const NetLog log;
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
         QVERIFY(server.clearLog());
 
         Collector save;
         bool saveQueued = false;
-        const QString record = recordWithWeight(QStringLiteral("084.6"));
         QCOMPARE(s.attachQueuing(
                      2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record); }, saveQueued),
             408);
@@ -326,9 +363,18 @@ private slots:
         QVERIFY2(save.got.first().message.contains(QLatin1String("Not sent")), qPrintable(save.got.first().message));
         QCOMPARE(s.lost->count(), 1);
         QVERIFY(!s.db.connected);
+        QVERIFY(server.clearFaults());
         QCOMPARE(storedFields().value(weightField), weight);
-        const QStringList log = requestLines(server);
-        QVERIFY2(log.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        const QStringList requests = requestLines(server);
+        QVERIFY2(
+            requests.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(requests.join(QLatin1Char('\n'))));
+
+        const QString said = log.lines.join(QLatin1Char('\n'));
+        const QStringList failed = log.lines.filter(QStringLiteral("could not be set up again"));
+        QVERIFY2(failed.size() == 1 && failed.first().contains(QStringLiteral("cmd=") + refused), qPrintable(said));
+        if (refused == QLatin1String("authorize"))
+            QVERIFY2(failed.first().contains(QLatin1String("password=***")), qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("Monitor254")), qPrintable(said));
     }
 
     // An early refusal of a body (the page locked by another session) ends
