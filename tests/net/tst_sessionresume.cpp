@@ -63,7 +63,7 @@ struct HopSession
                 return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
                     visit, QByteArray(size, 'x'));
             },
-            30000);
+            OST_WAIT_MS);
     }
     // The same, with `queue` run once as the link has taken the first of
     // its bytes; `queued` says whether it ran.
@@ -305,7 +305,7 @@ private slots:
                 return take ? db.lockStudyData(r, 1) : db.unlockStudyData(r, 1);
             };
         };
-        QCOMPARE(s.answer(lockOrUnlock(true), 10000), 200);
+        QCOMPARE(s.answer(lockOrUnlock(true), OST_WAIT_MS), 200);
         QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
 
         QCOMPARE(s.attach(2 * 1024 * 1024), 408);
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(s.db.connected);
         // The new session holds it: another takes it once it is given back.
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 409);
-        QCOMPARE(s.answer(lockOrUnlock(false), 10000), 200);
+        QCOMPARE(s.answer(lockOrUnlock(false), OST_WAIT_MS), 200);
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
     }
 
@@ -340,7 +340,7 @@ private slots:
         QFETCH(QString, refused);
         HopSession s;
         QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
-        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, 10000), 200);
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
         // The page as stored, read before the sign-in is refused.
         const QString weight = storedFields().value(weightField);
         QVERIFY(!weight.isEmpty() && weight != QLatin1String("084.6"));
@@ -358,7 +358,7 @@ private slots:
         QVERIFY2(saveQueued, "no save was queued during the upload");
         QTRY_VERIFY2_WITH_TIMEOUT(!s.lost->isEmpty(), "the connection lost when its session failed to set up", 60000);
         QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");
-        QVERIFY2(save.waitFor(1, 5000), "the save queued behind the session was not told");
+        QVERIFY2(save.waitFor(1, OST_WAIT_MS), "the save queued behind the session was not told");
         QCOMPARE(save.got.first().status, 602);
         QVERIFY2(save.got.first().message.contains(QLatin1String("Not sent")), qPrintable(save.got.first().message));
         QCOMPARE(s.lost->count(), 1);
@@ -380,17 +380,26 @@ private slots:
     // An early refusal of a body (the page locked by another session) ends
     // the connection as a 408 does: the server passes over the rest of the
     // body as it comes, so the next request sent on it would be read as
-    // body. The next heartbeat is answered at once, on a session taken up
-    // again.
+    // body. The next heartbeat is answered on a session taken up again,
+    // before the rest of the body could have gone through the hop at its
+    // pace (minutes): it is waited for no longer than that, nor than the
+    // suite's waiting checks wait.
     void anEarlyRefusalLeavesTheNextRequestItsOwn()
     {
+        constexpr int pace = 5120;
+        constexpr qint64 size = 1024 * 1024;
+        qint64 taken = 0;
         HopSession s;
-        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        QVERIFY2(s.open(server.port(), pace, pace), "no session through the hop");
         auto other = ost::studySession(server.port());
         QVERIFY(other);
         QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
-        QCOMPARE(s.attach(1024 * 1024), 409);
-        QCOMPARE(s.heartbeat(10000), 200);
+        QObject::connect(
+            &s.db, &DB::uploadProgress, [&taken](quint16, qint64 sent, qint64) { taken = qMax(taken, sent); });
+        QCOMPARE(s.attach(int(size)), 409);
+        const qint64 restMs = (size - taken) * 1000 / pace;
+        QVERIFY2(restMs > 0, "the hop took the whole body before the refusal");
+        QCOMPARE(s.heartbeat(int(qMin<qint64>(restMs, OST_WAIT_MS))), 200);
         QVERIFY(s.lost->isEmpty());
         QVERIFY(s.db.connected);
     }
