@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -406,4 +407,83 @@ private slots:
 };
 
 OST_TEST(SessionResumeTest)
+
+// Two clients of one login: what the one holds keeps the other's session,
+// set up again after a refusal, from taking its locks back, and the
+// server's refusal names the same login as for the ended session. The
+// session set up anew asks again no longer than the ended one could last,
+// nor than a body window and a request limit, and then gives up saying so.
+class SameLoginResumeTest : public VxServerTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        QVERIFY(trustServer());
+    }
+
+    // The monitor's client holds the study tasks, and its attach to a page
+    // another session holds is refused at once through a hop that buffers:
+    // the ended session keeps the tasks while the hop hands on what it
+    // took. Meanwhile the monitor's second client takes them as soon as
+    // they are free, between two of the first client's asks. The first
+    // client asks on till its bound, then gives up: the heartbeat queued
+    // behind fails as not sent, naming another session of the same login,
+    // and the connection is lost; the second client keeps the tasks.
+    void anotherClientOfTheLoginHoldsTheLock()
+    {
+        constexpr int pace = 5120;
+        HopSession s;
+        QVERIFY2(s.open(server.port(), pace, pace), "no session through the hop");
+        const QByteArray tasks = "/DEdid?cmd=lockstudytasks&study=254";
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        auto second = ost::studySession(server.port());
+        QVERIFY(second);
+        QCOMPARE(second->get(tasks).status, 409);
+
+        QCOMPARE(s.attach(1024 * 1024), 409);
+        Collector beat;
+        s.db.enqueue(&beat, RequestPath("heartbeat"));
+        // The first client has been refused the tasks by the ended session
+        // and waits to ask again: nothing of it is on its way.
+        QTRY_VERIFY2(
+            s.db.http &&
+                [&] {
+                    const auto &queued = s.db.http->queued();
+                    return std::any_of(queued.cbegin(), queued.cend(), [](const HttpsTransport::Request *r) {
+                        return r->path.contains(QLatin1String("lockstudytasks"));
+                    });
+                }(),
+            "the session set up anew never waited for the tasks");
+        // Until the test goes back to its events the first client sends
+        // nothing: the second takes the tasks once the ended session is
+        // gone, before the first asks again.
+        QDeadlineTimer free(OST_WAIT_MS);
+        int status = 0;
+        while ((status = second->get(tasks).status) == 409 && !free.hasExpired())
+            QThread::msleep(50);
+        QCOMPARE(status, 200);
+
+        const qint64 boundMs = DB::endedSessionWaitMs(s.db.http->refusal());
+        QVERIFY2(boundMs <= 90000, QByteArray::number(boundMs).constData());
+        QVERIFY2(beat.waitFor(1, int(boundMs) + OST_WAIT_MS), "the heartbeat behind the session was never told");
+        QCOMPARE(beat.got.first().status, 602);
+        const QString message = beat.got.first().message;
+        QVERIFY2(message.startsWith(QLatin1String("Not sent")) && message.contains(QLatin1String("another session"))
+                && message.contains(QLatin1String("\"monitor\"")),
+            qPrintable(message));
+        QTRY_VERIFY(!s.lost->isEmpty());
+        QVERIFY(!s.db.connected);
+        QCOMPARE(s.db.http->hasPendingRequests(), false);
+        // The second client's tasks are its own.
+        QCOMPARE(second->get("/DEdid?cmd=unlockstudytasks").status, 200);
+    }
+};
+
+OST_TEST(SameLoginResumeTest)
 #include "tst_sessionresume.moc"
