@@ -131,6 +131,7 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     followed.clear();
     newPasswords.clear();
     resumeSteps.clear();
+    setWaitReason(QString());
     studyPath.clear();
     heldLocks.clear();
     queuePagesHeld = false;
@@ -354,6 +355,8 @@ void DB::requestFinished(int id, bool error)
         const bool heldByOurLogin
             = !error && e && e->status == 409 && lockHolder(commandOf(step), e->message) == signIn.user;
         if (heldByOurLogin && !resumeUntil.hasExpired() && http) {
+            setWaitReason(tr("The server still holds this session's locks from the connection that was lost; "
+                             "the work goes on once the server lets them go."));
             resumeSteps.insert(
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
                 QString());
@@ -376,6 +379,8 @@ void DB::requestFinished(int id, bool error)
             return;
         }
         delete e;
+        if (resumeSteps.isEmpty())
+            setWaitReason(QString());
         if (heartbeatInterval != 0 && !lostConnection)
             heartbeat.start(heartbeatInterval);
         return;
@@ -451,9 +456,18 @@ void DB::loseConnection()
     emit disconnected();
 }
 
+void DB::setWaitReason(const QString &reason)
+{
+    if (reason == resumeWaitReason)
+        return;
+    resumeWaitReason = reason;
+    emit waitReasonChanged(reason);
+}
+
 void DB::abandonResume(const QString &cause)
 {
     resumeSteps.clear();
+    setWaitReason(QString());
     QString text = tr("Not sent: the connection to the server ended, and its session could not be set up again");
     if (!cause.isEmpty())
         text += QStringLiteral(": ") + cause;

@@ -40,6 +40,11 @@ public:
     // its status until the server is set again, or, on a connection that
     // was up before the server closed it, until the next request tries anew.
     bool isUnreachable() const;
+    // What the requests wait for besides the server's work, for the texts
+    // of the windows that wait: while a session set up anew after a refused
+    // body waits for the server to let go of the locks the ended connection
+    // held, that; empty otherwise.
+    QString waitReason() const { return resumeWaitReason; }
     // GET of the path (no body), POST of the path with the body.
     quint16 enqueue(QObject *receiver, const QString &path);
     quint16 enqueue(QObject *receiver, const QString &path, const QByteArray &body);
@@ -389,6 +394,7 @@ signals:
     void requestSent(quint16 requestId);
     void disconnected();
     void serverValidationFailed();
+    void waitReasonChanged(const QString &reason);
 
 private slots:
     void requestStarted(int id);
@@ -448,4 +454,6 @@ private:
     // again.
     QHash<int, QString> resumeSteps;
     QDeadlineTimer resumeUntil;
+    QString resumeWaitReason;
+    void setWaitReason(const QString &reason);
 };

@@ -5,7 +5,9 @@
 #include "ThrottleHop.h"
 
 #include "net/EdcRequest.h"
+#include "net/NetPrompts.h"
 #include "net/RequestPath.h"
+#include "net/VXeventLoop.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -86,6 +88,28 @@ struct HopSession
     {
         return answer([this](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }, waitMs);
     }
+};
+
+// The wait dialog of every wait loop made meanwhile: keeps each message it
+// is shown with, and goes at once as if answered "&OK".
+struct WaitTexts : VXwaitDialog
+{
+    static inline QStringList shown;
+    QString last;
+
+    void setMesg(const QString &, const QString &message, const QString &, bool) override { last = message; }
+    void setButtonLabel(const QString &, const QString &) override { }
+    void setDefaultButton(int) override { }
+    bool isVisible() const override { return false; }
+    void exec() override { shown << last; }
+    void close() override { }
+
+    WaitTexts()
+    {
+        shown.clear();
+        NetPrompts::setWaitDialogFactory([] { return new WaitTexts(true); });
+    }
+    explicit WaitTexts(bool) { }
 };
 
 // What the connection writes to its debug log meanwhile.
@@ -227,6 +251,13 @@ private slots:
     {
         HopSession s;
         QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        const WaitTexts dialogs;
+        const auto noDialogs = qScopeGuard([] {
+            NetPrompts::setWaitDialogFactory({});
+            VXeventLoop::setTimeDivisor(1);
+        });
+        // The wait dialog of a request shows after 60 ms.
+        VXeventLoop::setTimeDivisor(1000);
         EdcRequest page(&s.db);
         QVERIFY(page.lock(patient, visit, plate));
         QVERIFY(limits("bodywindow=2000"));
@@ -246,10 +277,21 @@ private slots:
             QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
         }
 
-        QVERIFY2(beat.waitFor(1, 60000), "the heartbeat queued during the upload");
-        QCOMPARE(beat.got.first().status, 200);
-        QVERIFY2(page.putRecord(patient, plate, visit, recordWithWeight(QStringLiteral("083.4"))),
+        // The save waits behind the session set up anew, which waits for
+        // the ended one to let go of the page: its wait dialog says so below
+        // the time waited.
+        QVERIFY2(QTest::qWaitFor([&s] { return !s.db.waitReason().isEmpty(); }, OST_WAIT_MS),
+            "the session set up anew never waited for the page's lock");
+        const QString record = recordWithWeight(QStringLiteral("083.4"));
+        QVERIFY2(page.putRecord(patient, plate, visit, record),
             qPrintable(QStringLiteral("the save after the refusal: %1 %2").arg(page.lastStatus).arg(page.message)));
+        VXeventLoop::setTimeDivisor(1);
+        const QStringList why = WaitTexts::shown.filter(QStringLiteral("still holds this session's locks"));
+        QVERIFY2(!why.isEmpty() && why.first().startsWith(QLatin1String("Waiting for server to complete.<br>Elapsed")),
+            qPrintable(WaitTexts::shown.join(QLatin1Char('\n'))));
+        QVERIFY(s.db.waitReason().isEmpty());
+        QVERIFY2(beat.waitFor(1, OST_WAIT_MS), "the heartbeat queued during the upload");
+        QCOMPARE(beat.got.first().status, 200);
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
         const QStringList log = requestLines(server);
         const QString save = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
