@@ -420,6 +420,56 @@ private slots:
         QVERIFY2(!said.contains(QLatin1String("Monitor254")), qPrintable(said));
     }
 
+    // A session that cannot be set up again ends the connection it was set
+    // up on, whatever that session took back before the step that failed:
+    // here, on a direct link where the ended session is gone at once, the
+    // study view lists, before the study tasks are refused. Once the server
+    // has seen that connection close, another session takes the lists.
+    void aFailedResumeEndsItsConnection()
+    {
+        DB db;
+        Collector c;
+        QSignalSpy lost(&db, &DB::disconnected);
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        const auto answer = [&db](const std::function<quint16(QObject *)> &ask) {
+            Collector reply;
+            ask(&reply);
+            const bool came = reply.waitFor(1, OST_WAIT_MS);
+            db.cancel_request(&reply);
+            return came ? reply.got.first().status : 0;
+        };
+        QCOMPARE(answer([&db](QObject *r) { return db.lockStudyViewLists(r, 254); }), 200);
+        QCOMPARE(answer([&db](QObject *r) { return db.lockStudyTasks(r, 254); }), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+        QVERIFY(server.clearLog());
+
+        // Refused at once, long before the link could take it all.
+        QCOMPARE(answer([&db](QObject *r) {
+            return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate, visit,
+                QByteArray(64 * 1024 * 1024, 'x'));
+        }),
+            409);
+        QTRY_VERIFY2(!lost.isEmpty(), "the connection was not lost when its session failed to set up");
+        // The session set up anew took the lists back, then was refused the
+        // tasks.
+        const QStringList log = requestLines(server);
+        const qsizetype tookLists = log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudyviewlists&study=254"));
+        QVERIFY2(tookLists >= 0 && log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudytasks&study=254")) > tookLists,
+            qPrintable(log.join(QLatin1Char('\n'))));
+        const QByteArray lists = "/DEdid?cmd=lockstudyviewlists&study=254";
+        const QDeadlineTimer closed(OST_WAIT_MS);
+        int status = 0;
+        while ((status = other->get(lists).status) == 409 && !closed.hasExpired())
+            QTest::qWait(50);
+        QVERIFY2(status == 200, "the server never saw the connection set up anew close");
+        QCOMPARE(other->get("/DEdid?cmd=unlockstudyviewlists").status, 200);
+    }
+
     // An early refusal of a body (the page locked by another session) ends
     // the connection as a 408 does: the server passes over the rest of the
     // body as it comes, so the next request sent on it would be read as
