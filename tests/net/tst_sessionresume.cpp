@@ -113,19 +113,22 @@ struct WaitTexts : VXwaitDialog
 };
 
 // What the connection writes to its debug log meanwhile.
+// Other messages go on to the handler before.
 struct NetLog
 {
     static inline QStringList *into = nullptr;
+    static inline QtMessageHandler before = nullptr;
     QStringList lines;
-    QtMessageHandler before = nullptr;
 
     NetLog()
     {
         into = &lines;
         QLoggingCategory::setFilterRules(QStringLiteral("ostrella.net*.debug=true"));
-        before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
             if (into && context.category && QByteArrayView(context.category).startsWith("ostrella.net"))
                 into->append(text);
+            else if (before)
+                before(type, context, text);
         });
     }
     ~NetLog()
@@ -133,6 +136,7 @@ struct NetLog
         qInstallMessageHandler(before);
         QLoggingCategory::setFilterRules(QString());
         into = nullptr;
+        before = nullptr;
     }
 };
 
