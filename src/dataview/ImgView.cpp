@@ -107,6 +107,8 @@ void ImgView::setStudy(Study *s)
     waitingImage = false;
     DB *db = s ? s->getDB() : nullptr;
     waitLoop->setDB(db);
+    PageViewShared::followSaveWait(
+        *this, progressForm, db, QStringLiteral("<br>") + tr("Saving changes. Please wait..."));
     delete request;
     request = new EdcRequest(db, this);
     request->setStudy(s);

@@ -13,6 +13,7 @@
 #include "model/Study.h"
 #include "model/VisitMap.h"
 #include "model/WireText.h"
+#include "net/DB.h"
 #include "qc/QcDecode.h"
 #include "util/TextFunctions.h"
 #include "widgets/MesgForm.h"
@@ -546,4 +547,18 @@ bool PageViewShared::scrollToField(QScrollArea *view, QWidget *page, FieldWidget
         v = y;
     view->verticalScrollBar()->setValue(v);
     return true;
+}
+
+void PageViewShared::followSaveWait(PageSaveState &state, MesgForm *form, DB *db, const QString &text)
+{
+    QObject::disconnect(state.saveWaitWatch);
+    state.saveWaitWatch = {};
+    if (!form)
+        return;
+    const auto show = [form, text](const QString &reason) {
+        form->setMesg(reason.isEmpty() ? text : text + QStringLiteral("<br><br>") + reason.toHtmlEscaped(), true);
+    };
+    show(db ? db->waitReason() : QString());
+    if (db)
+        state.saveWaitWatch = QObject::connect(db, &DB::waitReasonChanged, form, show);
 }

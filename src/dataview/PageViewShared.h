@@ -17,7 +17,9 @@
 #include <functional>
 
 class DataWidget;
+class DB;
 class EdcRequest;
+class MesgForm;
 class Plate;
 class FieldWidget;
 class QcDecode;
@@ -47,6 +49,8 @@ struct PageSaveState
     int rejectedCount = 0;
     QcDecode qcDecode;
     QcSave qcSave;
+    // The progress window follows the connection's wait reason.
+    QMetaObject::Connection saveWaitWatch;
 };
 
 // What the two page views over a plate's fields (the Data page's ImgView and
@@ -263,4 +267,8 @@ public:
     // What keeps a page from being saved Final, for the focused Pending or
     // Incomplete button: "n illegal values, n required values, ...".
     static QString problemSummary(int illegal, int required, int unresolved, int rejected);
+    // The save's progress window shows `text` (the view's own "Saving
+    // changes" line) and below it what the connection says the save waits
+    // for, kept up to date as that changes.
+    static void followSaveWait(PageSaveState &state, MesgForm *form, DB *db, const QString &text);
 };

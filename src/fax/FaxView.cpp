@@ -89,6 +89,8 @@ void FaxView::setStudy(Study *s)
     qcSave.setStudy(s);
     EDC::setStudy(s);
     curr_field = nullptr;
+    PageViewShared::followSaveWait(
+        *this, saveProgress, s ? s->getDB() : nullptr, QStringLiteral("<br>") + tr("Saving changes. Please wait..."));
     delete request;
     request = new EdcRequest(s ? s->getDB() : nullptr, this);
     request->setStudy(s);

@@ -131,6 +131,7 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     followed.clear();
     newPasswords.clear();
     resumeSteps.clear();
+    setWaitReason(QString());
     studyPath.clear();
     heldLocks.clear();
     queuePagesHeld = false;
@@ -314,6 +315,15 @@ qint64 DB::endedSessionLastsMs(const HttpsTransport::Refusal &refusal)
     return qMax(handingOn, serverBodyWindowMs - refusal.elapsedMs) + serverRequestLimitMs;
 }
 
+// A hop hands on within a window, even at the floor's pace, what an
+// ordinary one holds (some 100 KB): a session that lasts longer than that
+// window and the request limit after it is kept by a hop holding far more,
+// or is not the ended one at all.
+qint64 DB::endedSessionWaitMs(const HttpsTransport::Refusal &refusal)
+{
+    return qMin(endedSessionLastsMs(refusal), serverBodyWindowMs + serverRequestLimitMs);
+}
+
 void DB::requestStarted(int id)
 {
     currentId = id;
@@ -339,25 +349,38 @@ void DB::requestFinished(int id, bool error)
         // The session of the connection ended still holds the lock until
         // the server has seen it close, which a hop that buffers puts off
         // until it has handed on what it holds: the lock is asked again for
-        // as long as the server may keep that session, the requests behind
-        // it held meanwhile.
+        // as long as the server may keep that session (bounded: see
+        // endedSessionWaitMs), the requests behind it held meanwhile.
         constexpr int retryMs = 250;
-        const bool heldByOurOldSession
+        const bool heldByOurLogin
             = !error && e && e->status == 409 && lockHolder(commandOf(step), e->message) == signIn.user;
-        if (heldByOurOldSession && !resumeUntil.hasExpired() && http) {
+        if (heldByOurLogin && !resumeUntil.hasExpired() && http) {
+            setWaitReason(tr("The server still holds this session's locks from the connection that was lost; "
+                             "the work goes on once the server lets them go."));
             resumeSteps.insert(
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
                 QString());
             resumeSteps.insert(
-                track(new DBEvent(nullptr, step), http->get(step, nullptr, HttpsTransport::Ahead)), step);
+                track(new DBEvent(nullptr, RequestPath::masked(step)), http->get(step, nullptr, HttpsTransport::Ahead)),
+                step);
         } else if (!ok) {
-            qCDebug(lcNet) << "the session could not be set up again:" << step << (e ? e->status : 0)
-                           << (e ? e->message : QString());
+            // The step is the path as sent: a sign-in's password is in it.
+            qCDebug(lcNet) << "the session could not be set up again:" << RequestPath::masked(step)
+                           << (e ? e->status : 0) << (e ? e->message : QString());
+            // Asked for as long as the ended session could last, the lock
+            // is another session's of the same login.
+            const QString cause = heldByOurLogin
+                ? tr("another session of the login \"%1\" (another window or program signed in as \"%1\") holds "
+                     "what this one held: \"%2\"")
+                      .arg(signIn.user, e->message)
+                : QString();
             delete e;
-            abandonResume();
+            abandonResume(cause);
             return;
         }
         delete e;
+        if (resumeSteps.isEmpty())
+            setWaitReason(QString());
         if (heartbeatInterval != 0 && !lostConnection)
             heartbeat.start(heartbeatInterval);
         return;
@@ -433,11 +456,23 @@ void DB::loseConnection()
     emit disconnected();
 }
 
-void DB::abandonResume()
+void DB::setWaitReason(const QString &reason)
+{
+    if (reason == resumeWaitReason)
+        return;
+    resumeWaitReason = reason;
+    emit waitReasonChanged(reason);
+}
+
+void DB::abandonResume(const QString &cause)
 {
     resumeSteps.clear();
+    setWaitReason(QString());
+    QString text = tr("Not sent: the connection to the server ended, and its session could not be set up again");
+    if (!cause.isEmpty())
+        text += QStringLiteral(": ") + cause;
     if (http)
-        http->endUnsent(tr("Not sent: the connection to the server ended, and its session could not be set up again"));
+        http->endUnsent(text);
     loseConnection();
 }
 
@@ -503,7 +538,7 @@ bool DB::resumeSession()
     QString name;
     quint16 port = 443;
     splitServer(host, name, port);
-    resumeUntil = QDeadlineTimer(endedSessionLastsMs(http->refusal()));
+    resumeUntil = QDeadlineTimer(endedSessionWaitMs(http->refusal()));
     const auto ahead
         = [this](DBEvent *event, int id, const QString &step) { resumeSteps.insert(track(event, id), step); };
     ahead(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port, HttpsTransport::Ahead),

@@ -40,6 +40,11 @@ public:
     // its status until the server is set again, or, on a connection that
     // was up before the server closed it, until the next request tries anew.
     bool isUnreachable() const;
+    // What the requests wait for besides the server's work, for the texts
+    // of the windows that wait: while a session set up anew after a refused
+    // body waits for the server to let go of the locks the ended connection
+    // held, that; empty otherwise.
+    QString waitReason() const { return resumeWaitReason; }
     // GET of the path (no body), POST of the path with the body.
     quint16 enqueue(QObject *receiver, const QString &path);
     quint16 enqueue(QObject *receiver, const QString &path, const QByteArray &body);
@@ -123,6 +128,13 @@ public:
     // ended for a refused body, by what the link had taken of the body and
     // the server's limits on a body's pace.
     static qint64 endedSessionLastsMs(const HttpsTransport::Refusal &refusal);
+    // How long a session set up anew asks again for a lock the server says
+    // its own login holds: as long as the ended session may last, but no
+    // longer than a body window and a request limit. Past that the lock is
+    // taken for another session's of the same login (another window or
+    // program signed in as the user), which the server's text cannot tell
+    // from the ended one's, and the session is given up.
+    static qint64 endedSessionWaitMs(const HttpsTransport::Refusal &refusal);
 
     bool certificateCheck = true;
     int currentId = 0;
@@ -382,6 +394,7 @@ signals:
     void requestSent(quint16 requestId);
     void disconnected();
     void serverValidationFailed();
+    void waitReasonChanged(const QString &reason);
 
 private slots:
     void requestStarted(int id);
@@ -404,8 +417,9 @@ private:
     void loseConnection();
     // A session that could not be set up again: the new connection ends
     // before anything queued on it is sent, each queued request fails as
-    // not sent, and the connection is lost.
-    void abandonResume();
+    // not sent (with the cause, when one is known), and the connection is
+    // lost.
+    void abandonResume(const QString &cause = QString());
     // A connection ended for a refused body is set up anew ahead of every
     // request queued: the sign-in, the study and the locks the session held,
     // in the order they were taken. False when the session holds what it
@@ -440,4 +454,6 @@ private:
     // again.
     QHash<int, QString> resumeSteps;
     QDeadlineTimer resumeUntil;
+    QString resumeWaitReason;
+    void setWaitReason(const QString &reason);
 };

@@ -75,11 +75,37 @@ VXeventLoop::~VXeventLoop()
 
 void VXeventLoop::setDB(DB *connection)
 {
-    if (db)
+    if (db) {
         disconnect(db, &DB::disconnected, this, &VXeventLoop::slotLostConnection);
+        disconnect(db, &DB::waitReasonChanged, this, &VXeventLoop::showWaitText);
+    }
     db = connection;
-    if (db)
+    if (db) {
         connect(db, &DB::disconnected, this, &VXeventLoop::slotLostConnection);
+        // A dialog shown says at once what the wait now waits for.
+        connect(db, &DB::waitReasonChanged, this, &VXeventLoop::showWaitText);
+    }
+}
+
+// The elapsed time, and below it what the connection says the wait waits
+// for besides the server's work.
+void VXeventLoop::showWaitText()
+{
+    if (!waiting || !dialog->isVisible())
+        return;
+    setWaitText();
+}
+
+void VXeventLoop::setWaitText()
+{
+    const QString name = appName();
+    QString message
+        = tr("Waiting for server to complete.<br>Elapsed time: %1 minutes %2 seconds...").arg(minutes).arg(seconds);
+    const QString reason = db ? db->waitReason() : QString();
+    if (!reason.isEmpty())
+        message += QStringLiteral("<br><br>") + reason.toHtmlEscaped();
+    dialog->setMesg(name + tr(" - Message"), message, tr("Please wait or click Exit to quit ") + name, true);
+    dialog->setDefaultButton(1);
 }
 
 void VXeventLoop::setTimerInterval(int ms)
@@ -209,11 +235,7 @@ void VXeventLoop::slotTimeOut()
         minutes += seconds / 60;
         seconds %= 60;
     }
-    const QString name = appName();
-    dialog->setMesg(name + tr(" - Message"),
-        tr("Waiting for server to complete.<br>Elapsed time: %1 minutes %2 seconds...").arg(minutes).arg(seconds),
-        tr("Please wait or click Exit to quit ") + name, true);
-    dialog->setDefaultButton(1);
+    setWaitText();
     startTimer(nextInterval);
     if (dialog->isVisible())
         return;

@@ -14,8 +14,8 @@ class VXwaitDialog;
 // A nested event loop in which a caller waits for its server reply: it ends
 // when the caller's event() emits RequestProcessed(status) into slotQuit(),
 // or with 602 when the connection is lost. After a minute without an answer
-// the wait dialog shows the elapsed time and lets the user keep waiting or
-// quit the application.
+// the wait dialog shows the elapsed time, and what the connection says the
+// wait waits for, and lets the user keep waiting or quit the application.
 class VXeventLoop : public QEventLoop
 {
     Q_OBJECT
@@ -45,12 +45,14 @@ private slots:
     void slotTimeOut();
     void slotResetTimer();
     void slotExitTool();
+    void showWaitText();
 
 private:
     void startTimer(int ms);
     // The first interval of a wait: a timer still running from a wait
     // before it is left to run and set right when it fires.
     void armFirstInterval();
+    void setWaitText();
     static QString appName();
 
     QPointer<DB> db;

@@ -13,6 +13,8 @@
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
+#include "net/DB.h"
+#include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QCheckBox>
@@ -136,6 +138,25 @@ private slots:
     {
         view.reset();
         s.reset();
+    }
+
+    // The save's progress window keeps its line and, while the connection
+    // says what else the save waits for (the server letting go of the locks
+    // of a connection that ended), adds that below it; the line alone again
+    // once the wait is over.
+    void progressSaysWhatTheSaveWaitsFor()
+    {
+        QVERIFY(show(1001, 1, 2));
+        DB *db = s->study->getDB();
+        QVERIFY(db);
+        const QString line = QStringLiteral("<br>Saving changes. Please wait...");
+        QCOMPARE(view->progressForm->mesgLbl->text(), line);
+        const QString reason = QStringLiteral("The server still holds this session's locks & more");
+        emit db->waitReasonChanged(reason);
+        QCOMPARE(view->progressForm->mesgLbl->text(),
+            line + QStringLiteral("<br><br>The server still holds this session's locks &amp; more"));
+        emit db->waitReasonChanged(QString());
+        QCOMPARE(view->progressForm->mesgLbl->text(), line);
     }
 
     void savesOnlyWhatChanged()

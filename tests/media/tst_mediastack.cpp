@@ -8,6 +8,7 @@
 #include "media/gui/MediaStack.h"
 #include "media/gui/MediaView.h"
 #include "model/Record.h"
+#include "net/DB.h"
 #include "widgets/ModalSeam.h"
 
 #include <QBuffer>
@@ -444,6 +445,52 @@ private slots:
         QCOMPARE(stack.currentIndex(), 1);
         QVERIFY(!manager.errorMesg.isEmpty());
         QVERIFY(!stack.imageView()->hasImage());
+    }
+
+    // A document whose request never left is not stored, and may go again:
+    // here another upload on the same connection, queued just ahead of it
+    // (once the stack's prefix was asked), is refused at once for a page
+    // another session holds, and the session set up anew after it fails
+    // at its sign-in, so the document's request fails as not sent. It runs
+    // last: the connection is lost.
+    void anUnsentUploadMayGoAgain()
+    {
+        DB *db = demo.study->getDB();
+        QVERIFY(db && db->connected);
+        auto holder = ost::studySession(server.port());
+        QVERIFY(holder);
+        QCOMPARE(holder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        MediaManager manager;
+        MediaStack stack(&manager);
+        stack.setStudy(demo.study.get());
+        Record rec(QStringLiteral("1|1|2612/0004001|254|3|1|3001|x|*|*|"));
+        stack.setRecord(&rec, 1);
+        const QString file = writeFile(QStringLiteral("unsent.jpg"), imageBytes("JPG"));
+        QVERIFY(stack.addMediaFile(file, file));
+        QVERIFY(server.faultStatus(QStringLiteral("authorize"), 500, QStringLiteral("The store is busy")));
+        QVERIFY(server.clearLog());
+
+        QObject other;
+        bool queued = false;
+        const QMetaObject::Connection ahead = connect(db, &DB::requestSent, this, [&](quint16) {
+            if (queued)
+                return;
+            queued = true;
+            db->attachSecondary(&other, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+                QByteArray(16 * 1024 * 1024, 'x'));
+        });
+        bool newPage = true;
+        const bool ok = stack.reqPutRecord(newPage);
+        disconnect(ahead);
+        QVERIFY(queued);
+        QVERIFY(!ok);
+        QVERIFY2(!db->connected, "the session was set up again");
+        QVERIFY2(stack.uploadRefused, qPrintable(stack.errorMesg));
+        QVERIFY2(stack.errorMesg.startsWith(QLatin1String("Not sent")), qPrintable(stack.errorMesg));
+        const QByteArray log = server.requestLog();
+        QCOMPARE(count(log, "cmd=attachsecondary&imageid=2612%2F0098001"), 1);
+        QCOMPARE(count(log, "cmd=attachsecondary"), 1);
+        QVERIFY(server.clearFaults());
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
@@ -72,13 +73,15 @@ inline bool trustServer()
 
 // Points db at the server ("host:port"), signs in and opens the demo
 // study, as the login window does. True when every step answered 200.
+// Each reply is waited for as long as the suite's waiting checks wait: on
+// a busy machine the sign-in's hash, through a slow hop, takes seconds.
 inline bool signInAt(
     DB &db, Collector &c, const QString &server, const QString &user, const QString &password, bool openStudy = true)
 {
     const int before = int(c.got.size());
     db.setServer(&c, server);
     db.login(&c, user, password, QStringLiteral("Ostrella"), 3, QStringLiteral("2016.0.1"));
-    if (!c.waitFor(before + 2))
+    if (!c.waitFor(before + 2, OST_WAIT_MS))
         return false;
     if (c.got.at(before).status != 200 || c.got.at(before + 1).status != 200)
         return false;
@@ -86,7 +89,7 @@ inline bool signInAt(
     if (!openStudy)
         return true;
     db.enqueue(&c, QStringLiteral("/DEdid?cmd=setstudy&study=254"));
-    return c.waitFor(before + 3) && c.got.at(before + 2).status == 200;
+    return c.waitFor(before + 3, OST_WAIT_MS) && c.got.at(before + 2).status == 200;
 }
 
 inline bool signIn(DB &db, Collector &c, const ost::VxServerProcess &server, const QString &user,

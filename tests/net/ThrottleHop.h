@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OstTest.h"
 #include "TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -34,10 +35,11 @@ public:
         process.start(QStringLiteral("python3"),
             { ost::fixturePath(QStringLiteral("net/throttle.py")), QString::number(listenPort),
                 QString::number(serverPort), QString::number(upBytesPerSecond), QString::number(downBytesPerSecond) });
-        if (!process.waitForStarted(5000))
+        if (!process.waitForStarted(OST_WAIT_MS))
             return false;
-        // Ready once it takes a connection.
-        const QDeadlineTimer deadline(10000);
+        // Ready once it takes a connection: on a busy machine the
+        // interpreter's start alone can take seconds.
+        const QDeadlineTimer deadline(OST_WAIT_MS);
         while (!deadline.hasExpired() && process.state() == QProcess::Running) {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, listenPort);

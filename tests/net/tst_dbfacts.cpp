@@ -54,6 +54,54 @@ private slots:
         QCOMPARE(int(gotPort), port);
     }
 
+    // How long the server may keep the session of a connection ended for a
+    // refused body, by the server's default limits (a floor of 8 KiB/s, a
+    // window of 60 s, a request limit of 30 s): each row turns on one term,
+    // so a term left out changes its answer. A lock the user's login holds
+    // is waited for that long, but never past a window and a request limit.
+    void endedSessionLasts_data()
+    {
+        QTest::addColumn<qint64>("taken");
+        QTest::addColumn<qint64>("pace");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<qint64>("lastsMs");
+        // How long a lock the user's own login holds is asked for again.
+        QTest::addColumn<qint64>("waitMs");
+        // 800 KiB at 4 KiB/s take 200 s to hand on, past the window.
+        QTest::newRow("at the link's pace")
+            << qint64(819200) << qint64(4096) << qint64(10000) << qint64(230000) << qint64(90000);
+        // Taken at 1 MiB/s, handed on no faster than the floor: 100 s.
+        QTest::newRow("no faster than the floor")
+            << qint64(819200) << qint64(1048576) << qint64(0) << qint64(130000) << qint64(90000);
+        QTest::newRow("pace unknown: the floor")
+            << qint64(819200) << qint64(0) << qint64(5000) << qint64(130000) << qint64(90000);
+        // 4 MB refused at once on a fast link: over eight minutes at the
+        // floor, waited for no longer than a window and the request limit.
+        QTest::newRow("a large body refused at once")
+            << qint64(4194304) << qint64(0) << qint64(100) << qint64(542000) << qint64(90000);
+        // 10 s of handing on end before the window, 40 s after the body
+        // began to go.
+        QTest::newRow("the window's end")
+            << qint64(81920) << qint64(8192) << qint64(20000) << qint64(70000) << qint64(70000);
+        QTest::newRow("the window gone by")
+            << qint64(81920) << qint64(4096) << qint64(70000) << qint64(50000) << qint64(50000);
+        QTest::newRow("nothing taken") << qint64(0) << qint64(0) << qint64(0) << qint64(90000) << qint64(90000);
+    }
+    void endedSessionLasts()
+    {
+        QFETCH(qint64, taken);
+        QFETCH(qint64, pace);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(qint64, lastsMs);
+        QFETCH(qint64, waitMs);
+        HttpsTransport::Refusal refusal;
+        refusal.taken = taken;
+        refusal.pace = pace;
+        refusal.elapsedMs = elapsedMs;
+        QCOMPARE(DB::endedSessionLastsMs(refusal), lastsMs);
+        QCOMPARE(DB::endedSessionWaitMs(refusal), waitMs);
+    }
+
     void clockCheck_data()
     {
         QTest::addColumn<QString>("server");

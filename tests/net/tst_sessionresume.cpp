@@ -5,9 +5,13 @@
 #include "ThrottleHop.h"
 
 #include "net/EdcRequest.h"
+#include "net/NetPrompts.h"
 #include "net/RequestPath.h"
+#include "net/VXeventLoop.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -62,7 +66,7 @@ struct HopSession
                 return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
                     visit, QByteArray(size, 'x'));
             },
-            30000);
+            OST_WAIT_MS);
     }
     // The same, with `queue` run once as the link has taken the first of
     // its bytes; `queued` says whether it ran.
@@ -83,6 +87,56 @@ struct HopSession
     int heartbeat(int waitMs)
     {
         return answer([this](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }, waitMs);
+    }
+};
+
+// The wait dialog of every wait loop made meanwhile: keeps each message it
+// is shown with, and goes at once as if answered "&OK".
+struct WaitTexts : VXwaitDialog
+{
+    static inline QStringList shown;
+    QString last;
+
+    void setMesg(const QString &, const QString &message, const QString &, bool) override { last = message; }
+    void setButtonLabel(const QString &, const QString &) override { }
+    void setDefaultButton(int) override { }
+    bool isVisible() const override { return false; }
+    void exec() override { shown << last; }
+    void close() override { }
+
+    WaitTexts()
+    {
+        shown.clear();
+        NetPrompts::setWaitDialogFactory([] { return new WaitTexts(true); });
+    }
+    explicit WaitTexts(bool) { }
+};
+
+// What the connection writes to its debug log meanwhile.
+// Other messages go on to the handler before.
+struct NetLog
+{
+    static inline QStringList *into = nullptr;
+    static inline QtMessageHandler before = nullptr;
+    QStringList lines;
+
+    NetLog()
+    {
+        into = &lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrella.net*.debug=true"));
+        before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (into && context.category && QByteArrayView(context.category).startsWith("ostrella.net"))
+                into->append(text);
+            else if (before)
+                before(type, context, text);
+        });
+    }
+    ~NetLog()
+    {
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QString());
+        into = nullptr;
+        before = nullptr;
     }
 };
 
@@ -113,6 +167,8 @@ class SessionResumeTest : public VxServerTest
     QString recordWithWeight(const QString &weight)
     {
         QStringList fields = storedFields();
+        if (fields.size() <= weightField)
+            return QString();
         fields[weightField] = weight;
         return fields.join(QLatin1Char('|')) + QStringLiteral("\r\n");
     }
@@ -199,6 +255,13 @@ private slots:
     {
         HopSession s;
         QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        const WaitTexts dialogs;
+        const auto noDialogs = qScopeGuard([] {
+            NetPrompts::setWaitDialogFactory({});
+            VXeventLoop::setTimeDivisor(1);
+        });
+        // The wait dialog of a request shows after 60 ms.
+        VXeventLoop::setTimeDivisor(1000);
         EdcRequest page(&s.db);
         QVERIFY(page.lock(patient, visit, plate));
         QVERIFY(limits("bodywindow=2000"));
@@ -218,10 +281,21 @@ private slots:
             QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
         }
 
-        QVERIFY2(beat.waitFor(1, 60000), "the heartbeat queued during the upload");
-        QCOMPARE(beat.got.first().status, 200);
-        QVERIFY2(page.putRecord(patient, plate, visit, recordWithWeight(QStringLiteral("083.4"))),
+        // The save waits behind the session set up anew, which waits for
+        // the ended one to let go of the page: its wait dialog says so below
+        // the time waited.
+        QVERIFY2(QTest::qWaitFor([&s] { return !s.db.waitReason().isEmpty(); }, OST_WAIT_MS),
+            "the session set up anew never waited for the page's lock");
+        const QString record = recordWithWeight(QStringLiteral("083.4"));
+        QVERIFY2(page.putRecord(patient, plate, visit, record),
             qPrintable(QStringLiteral("the save after the refusal: %1 %2").arg(page.lastStatus).arg(page.message)));
+        VXeventLoop::setTimeDivisor(1);
+        const QStringList why = WaitTexts::shown.filter(QStringLiteral("still holds this session's locks"));
+        QVERIFY2(!why.isEmpty() && why.first().startsWith(QLatin1String("Waiting for server to complete.<br>Elapsed")),
+            qPrintable(WaitTexts::shown.join(QLatin1Char('\n'))));
+        QVERIFY(s.db.waitReason().isEmpty());
+        QVERIFY2(beat.waitFor(1, OST_WAIT_MS), "the heartbeat queued during the upload");
+        QCOMPARE(beat.got.first().status, 200);
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
         const QStringList log = requestLines(server);
         const QString save = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
@@ -278,7 +352,7 @@ private slots:
                 return take ? db.lockStudyData(r, 1) : db.unlockStudyData(r, 1);
             };
         };
-        QCOMPARE(s.answer(lockOrUnlock(true), 10000), 200);
+        QCOMPARE(s.answer(lockOrUnlock(true), OST_WAIT_MS), 200);
         QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
 
         QCOMPARE(s.attach(2 * 1024 * 1024), 408);
@@ -292,63 +366,220 @@ private slots:
         QVERIFY(s.db.connected);
         // The new session holds it: another takes it once it is given back.
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 409);
-        QCOMPARE(s.answer(lockOrUnlock(false), 10000), 200);
+        QCOMPARE(s.answer(lockOrUnlock(false), OST_WAIT_MS), 200);
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
     }
 
-    // A session that cannot be set up again (its study tasks' lock refused
-    // on the new connection) ends the new connection before anything
-    // queued behind it goes: the save the user queued during the upload
-    // fails as not sent, the store keeps the page as it was, and the
-    // connection is lost.
+    // A session that cannot be set up again (its sign-in or its study
+    // tasks' lock refused on the new connection) ends the new connection
+    // before anything queued behind it goes: the save the user queued
+    // during the upload fails as not sent, the store keeps the page as it
+    // was, and the connection is lost. The connection's log says which step
+    // failed, the sign-in's password as "***".
+    void aFailedResumeSendsNothingQueuedBehindIt_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("sign-in") << QStringLiteral("authorize");
+        QTest::newRow("study tasks lock") << QStringLiteral("lockstudytasks");
+    }
     void aFailedResumeSendsNothingQueuedBehindIt()
     {
+        QFETCH(QString, refused);
         HopSession s;
         QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
-        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, 10000), 200);
-        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
-        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
+        // The page as stored, read before the sign-in is refused.
         const QString weight = storedFields().value(weightField);
-        QVERIFY(weight != QLatin1String("084.6"));
+        QVERIFY(!weight.isEmpty() && weight != QLatin1String("084.6"));
+        const QString record = recordWithWeight(QStringLiteral("084.6"));
+        QVERIFY(server.faultStatus(refused, 500, QStringLiteral("The store is busy")));
+        const NetLog log;
+        QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
         QVERIFY(server.clearLog());
 
         Collector save;
         bool saveQueued = false;
-        const QString record = recordWithWeight(QStringLiteral("084.6"));
         QCOMPARE(s.attachQueuing(
                      2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record); }, saveQueued),
             408);
         QVERIFY2(saveQueued, "no save was queued during the upload");
         QTRY_VERIFY2_WITH_TIMEOUT(!s.lost->isEmpty(), "the connection lost when its session failed to set up", 60000);
         QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");
-        QVERIFY2(save.waitFor(1, 5000), "the save queued behind the session was not told");
+        QVERIFY2(save.waitFor(1, OST_WAIT_MS), "the save queued behind the session was not told");
         QCOMPARE(save.got.first().status, 602);
         QVERIFY2(save.got.first().message.contains(QLatin1String("Not sent")), qPrintable(save.got.first().message));
         QCOMPARE(s.lost->count(), 1);
         QVERIFY(!s.db.connected);
+        QVERIFY(server.clearFaults());
         QCOMPARE(storedFields().value(weightField), weight);
+        const QStringList requests = requestLines(server);
+        QVERIFY2(
+            requests.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(requests.join(QLatin1Char('\n'))));
+
+        const QString said = log.lines.join(QLatin1Char('\n'));
+        const QStringList failed = log.lines.filter(QStringLiteral("could not be set up again"));
+        QVERIFY2(failed.size() == 1 && failed.first().contains(QStringLiteral("cmd=") + refused), qPrintable(said));
+        if (refused == QLatin1String("authorize"))
+            QVERIFY2(failed.first().contains(QLatin1String("password=***")), qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("Monitor254")), qPrintable(said));
+    }
+
+    // A session that cannot be set up again ends the connection it was set
+    // up on, whatever that session took back before the step that failed:
+    // here, on a direct link where the ended session is gone at once, the
+    // study view lists, before the study tasks are refused. Once the server
+    // has seen that connection close, another session takes the lists.
+    void aFailedResumeEndsItsConnection()
+    {
+        DB db;
+        Collector c;
+        QSignalSpy lost(&db, &DB::disconnected);
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        const auto answer = [&db](const std::function<quint16(QObject *)> &ask) {
+            Collector reply;
+            ask(&reply);
+            const bool came = reply.waitFor(1, OST_WAIT_MS);
+            db.cancel_request(&reply);
+            return came ? reply.got.first().status : 0;
+        };
+        QCOMPARE(answer([&db](QObject *r) { return db.lockStudyViewLists(r, 254); }), 200);
+        QCOMPARE(answer([&db](QObject *r) { return db.lockStudyTasks(r, 254); }), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+        QVERIFY(server.clearLog());
+
+        // Refused at once, long before the link could take it all.
+        QCOMPARE(answer([&db](QObject *r) {
+            return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate, visit,
+                QByteArray(64 * 1024 * 1024, 'x'));
+        }),
+            409);
+        QTRY_VERIFY2(!lost.isEmpty(), "the connection was not lost when its session failed to set up");
+        // The session set up anew took the lists back, then was refused the
+        // tasks.
         const QStringList log = requestLines(server);
-        QVERIFY2(log.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        const qsizetype tookLists = log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudyviewlists&study=254"));
+        QVERIFY2(tookLists >= 0 && log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudytasks&study=254")) > tookLists,
+            qPrintable(log.join(QLatin1Char('\n'))));
+        const QByteArray lists = "/DEdid?cmd=lockstudyviewlists&study=254";
+        const QDeadlineTimer closed(OST_WAIT_MS);
+        int status = 0;
+        while ((status = other->get(lists).status) == 409 && !closed.hasExpired())
+            QTest::qWait(50);
+        QVERIFY2(status == 200, "the server never saw the connection set up anew close");
+        QCOMPARE(other->get("/DEdid?cmd=unlockstudyviewlists").status, 200);
     }
 
     // An early refusal of a body (the page locked by another session) ends
     // the connection as a 408 does: the server passes over the rest of the
     // body as it comes, so the next request sent on it would be read as
-    // body. The next heartbeat is answered at once, on a session taken up
-    // again.
+    // body. The next heartbeat is answered on a session taken up again,
+    // before the rest of the body could have gone through the hop at its
+    // pace (minutes): it is waited for no longer than that, nor than the
+    // suite's waiting checks wait.
     void anEarlyRefusalLeavesTheNextRequestItsOwn()
     {
+        constexpr int pace = 5120;
+        constexpr qint64 size = 1024 * 1024;
+        qint64 taken = 0;
         HopSession s;
-        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        QVERIFY2(s.open(server.port(), pace, pace), "no session through the hop");
         auto other = ost::studySession(server.port());
         QVERIFY(other);
         QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
-        QCOMPARE(s.attach(1024 * 1024), 409);
-        QCOMPARE(s.heartbeat(10000), 200);
+        QObject::connect(
+            &s.db, &DB::uploadProgress, [&taken](quint16, qint64 sent, qint64) { taken = qMax(taken, sent); });
+        QCOMPARE(s.attach(int(size)), 409);
+        const qint64 restMs = (size - taken) * 1000 / pace;
+        QVERIFY2(restMs > 0, "the hop took the whole body before the refusal");
+        QCOMPARE(s.heartbeat(int(qMin<qint64>(restMs, OST_WAIT_MS))), 200);
         QVERIFY(s.lost->isEmpty());
         QVERIFY(s.db.connected);
     }
 };
 
 OST_TEST(SessionResumeTest)
+
+// Two clients of one login: what the one holds keeps the other's session,
+// set up again after a refusal, from taking its locks back, and the
+// server's refusal names the same login as for the ended session. The
+// session set up anew asks again no longer than the ended one could last,
+// nor than a body window and a request limit, and then gives up saying so.
+class SameLoginResumeTest : public VxServerTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        QVERIFY(trustServer());
+    }
+
+    // The monitor's client holds the study tasks, and its attach to a page
+    // another session holds is refused at once through a hop that buffers:
+    // the ended session keeps the tasks while the hop hands on what it
+    // took. Meanwhile the monitor's second client takes them as soon as
+    // they are free, between two of the first client's asks. The first
+    // client asks on till its bound, then gives up: the heartbeat queued
+    // behind fails as not sent, naming another session of the same login,
+    // and the connection is lost; the second client keeps the tasks.
+    void anotherClientOfTheLoginHoldsTheLock()
+    {
+        constexpr int pace = 5120;
+        HopSession s;
+        QVERIFY2(s.open(server.port(), pace, pace), "no session through the hop");
+        const QByteArray tasks = "/DEdid?cmd=lockstudytasks&study=254";
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        auto second = ost::studySession(server.port());
+        QVERIFY(second);
+        QCOMPARE(second->get(tasks).status, 409);
+
+        QCOMPARE(s.attach(1024 * 1024), 409);
+        Collector beat;
+        s.db.enqueue(&beat, RequestPath("heartbeat"));
+        // The first client has been refused the tasks by the ended session
+        // and waits to ask again: nothing of it is on its way.
+        QTRY_VERIFY2(
+            s.db.http &&
+                [&] {
+                    const auto &queued = s.db.http->queued();
+                    return std::any_of(queued.cbegin(), queued.cend(), [](const HttpsTransport::Request *r) {
+                        return r->path.contains(QLatin1String("lockstudytasks"));
+                    });
+                }(),
+            "the session set up anew never waited for the tasks");
+        // Until the test goes back to its events the first client sends
+        // nothing: the second takes the tasks once the ended session is
+        // gone, before the first asks again.
+        QDeadlineTimer free(OST_WAIT_MS);
+        int status = 0;
+        while ((status = second->get(tasks).status) == 409 && !free.hasExpired())
+            QThread::msleep(50);
+        QCOMPARE(status, 200);
+
+        const qint64 boundMs = DB::endedSessionWaitMs(s.db.http->refusal());
+        QVERIFY2(boundMs <= 90000, QByteArray::number(boundMs).constData());
+        QVERIFY2(beat.waitFor(1, int(boundMs) + OST_WAIT_MS), "the heartbeat behind the session was never told");
+        QCOMPARE(beat.got.first().status, 602);
+        const QString message = beat.got.first().message;
+        QVERIFY2(message.startsWith(QLatin1String("Not sent")) && message.contains(QLatin1String("another session"))
+                && message.contains(QLatin1String("\"monitor\"")),
+            qPrintable(message));
+        QTRY_VERIFY(!s.lost->isEmpty());
+        QVERIFY(!s.db.connected);
+        QCOMPARE(s.db.http->hasPendingRequests(), false);
+        // The second client's tasks are its own.
+        QCOMPARE(second->get("/DEdid?cmd=unlockstudytasks").status, 200);
+    }
+};
+
+OST_TEST(SameLoginResumeTest)
 #include "tst_sessionresume.moc"

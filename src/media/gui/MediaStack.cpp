@@ -364,7 +364,14 @@ bool MediaStack::connectedDB() const
 
 int MediaStack::waitReply()
 {
-    return waitLoop ? waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true) : 602;
+    if (!waitLoop)
+        return 602;
+    const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    // A wait ended by the connection's loss may leave the reply that says
+    // why still posted ("Not sent: ..."): the message is its text.
+    if (status == 602)
+        QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
+    return status;
 }
 
 bool MediaStack::reqRasterID(QString &name)
@@ -409,17 +416,29 @@ bool MediaStack::reqPutRecord(bool &newPage)
     if (!reqRasterID(imageName))
         return false;
 
-    // The document's own request reports how far it has gone.
+    // The document's own request reports how far it has gone, and whether
+    // all of it left for the server.
     quint16 upload = 0;
+    bool uploadLeft = false;
     const QMetaObject::Connection progress
         = connect(db, &DB::uploadProgress, this, [this, &upload](quint16 id, qint64 sent, qint64 total) {
               if (id == upload)
                   emit UploadProgress(sent, total);
           });
-    const auto uploaded = qScopeGuard([progress] { QObject::disconnect(progress); });
-    // A status of the server's own (not a lost connection) to the request
-    // that carries the document says it stored none of it.
-    const auto refused = [](int status) { return status != 200 && status < 600; };
+    const QMetaObject::Connection left = connect(db, &DB::requestSent, this, [&upload, &uploadLeft](quint16 id) {
+        if (id == upload)
+            uploadLeft = true;
+    });
+    const auto uploaded = qScopeGuard([progress, left] {
+        QObject::disconnect(progress);
+        QObject::disconnect(left);
+    });
+    // The server stored none of the document when it answered its request
+    // with a status of its own, and when the connection failed before the
+    // whole request had left (a request the session set up anew never
+    // sent: "Not sent"). After a connection lost once it had left, the
+    // document may be stored.
+    const auto refused = [&uploadLeft](int status) { return status != 200 && (status < 600 || !uploadLeft); };
     if (newPage) {
         upload = db->saveImage(this, imageName, suffix, bytes);
         const int status = waitReply();

@@ -81,7 +81,8 @@ public:
     QString errorMesg;
     QString receiptId;
     // The last upload ended with the server's refusal of the document
-    // itself: nothing of it was stored, so it may be sent again.
+    // itself, or failed before all of its request left: nothing of it was
+    // stored, so it may be sent again.
     bool uploadRefused = false;
 
     // Shared by every stack of the process: a fetch is being timed, and the
