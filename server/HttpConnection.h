@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "ReplyShares.h"
 #include "Session.h"
 
 #include <QDeadlineTimer>
@@ -79,6 +80,7 @@ private:
     // then nothing once it ends.
     void chargeBuild(qint64 body);
     void endBuild();
+    void shareWaitEnded();
     // Hands the socket the next pieces of the replies waiting, while it
     // holds little of them; closes the connection once a reply that ends it
     // is all handed on.
@@ -130,8 +132,11 @@ private:
     quint64 buildSerial = 0;
     QString buildLogin;
     qint64 buildHeld = 0;
-    // It waits for the login's replies to drain.
+    // It waits for the login's replies, or the server's, to drain, for no
+    // longer than the share wait.
     bool waitingForShare = false;
+    ReplyShares::Grow waitsFor = ReplyShares::Grow::Yes;
+    QTimer shareWait;
     // A reply's header or body not yet handed to the socket: bytes, or a
     // stored file with the bytes still to read from it; and what it counts
     // in whose share of replies.
