@@ -4,7 +4,9 @@
 #include "VxServerTest.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -608,6 +610,73 @@ private slots:
         QVERIFY(replies.at(2).body.size() > 512 * 1024);
         QVERIFY(replies.at(2).body.count('\n') >= pages);
         QVERIFY(replies.at(2).body.endsWith('\n'));
+    }
+
+    // The server's open files that are the stored file of that name.
+    int filesOpenAs(const QString &name) const
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(server.processId());
+        int n = 0;
+        for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            n += QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget().endsWith(QLatin1Char('/') + name) ? 1 : 0;
+        return n;
+    }
+
+    // A connection that pipelines six asks for a stored file of 2 MiB and
+    // reads nothing holds that file open once, however many it asked (its
+    // next requests wait while a file goes out), and once it reads gets
+    // every copy whole and its heartbeat after them.
+    void aConnectionHoldsOneStoredFileOpen()
+    {
+        QByteArray job;
+        while (job.size() < 2 * 1024 * 1024)
+            job += "data vitals; set study.plate2; keep pid visit weight sysbp; run;\n";
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/sas/mid.sas"), job));
+        auto reader
+            = unreading(server.port(), QStringLiteral("reviewer"), "/DEdid?cmd=getfile&type=sas&name=mid.sas", true);
+        QVERIFY(reader);
+        for (int i = 0; i < 5; ++i)
+            reader->send("/DEdid?cmd=getfile&type=sas&name=mid.sas");
+        reader->send("/DEdid?cmd=heartbeat");
+        int most = 0;
+        for (int look = 0; look < 10; ++look) {
+            QTest::qWait(100);
+            most = qMax(most, filesOpenAs(QStringLiteral("mid.sas")));
+        }
+        QVERIFY2(most == 1, qPrintable(QStringLiteral("the stored file was open %1 times at once").arg(most)));
+        reader->socket.setReadBufferSize(0);
+        QVERIFY(reader->readReplies(2 + 7, 60000));
+        const QList<VxReply> replies = repliesIn(reader->got);
+        for (int i = 2; i < 8; ++i)
+            QVERIFY2(replies.at(i).body == job, qPrintable(QStringLiteral("copy %1 came otherwise").arg(i - 1)));
+        QCOMPARE(replies.at(8).contentType, QByteArray("vessaro/heartbeat"));
+    }
+
+    // A stored file appended to while it goes out: its reply is the file
+    // as it stood when asked, exactly its Content-Length, and the next
+    // reply follows it in place.
+    void aFileAppendedWhileSentGoesAsItStood()
+    {
+        QByteArray job;
+        while (job.size() < 12 * 1024 * 1024)
+            job += "data vitals; set study.plate2; keep pid visit weight sysbp; run;\n";
+        const QString relative = QStringLiteral("studies/254/files/sas/grown.sas");
+        QVERIFY(putDataFile(server, relative, job));
+        auto reader
+            = unreading(server.port(), QStringLiteral("reviewer"), "/DEdid?cmd=getfile&type=sas&name=grown.sas", true);
+        QVERIFY(reader);
+        reader->send("/DEdid?cmd=heartbeat");
+        QTRY_VERIFY_WITH_TIMEOUT(filesOpenAs(QStringLiteral("grown.sas")) == 1, 30000);
+        QFile stored(server.dataDir() + QLatin1Char('/') + relative);
+        QVERIFY(stored.open(QIODevice::Append));
+        QVERIFY(stored.write(QByteArray(1024 * 1024, 'X')) == 1024 * 1024);
+        stored.close();
+        reader->socket.setReadBufferSize(0);
+        QVERIFY2(reader->readReplies(4, 60000), "the file's reply and the heartbeat after it did not come whole");
+        const QList<VxReply> replies = repliesIn(reader->got);
+        QVERIFY2(replies.at(2).body == job,
+            qPrintable(QStringLiteral("%1 bytes of a file of %2").arg(replies.at(2).body.size()).arg(job.size())));
+        QCOMPARE(replies.at(3).contentType, QByteArray("vessaro/heartbeat"));
     }
 
     // Eight connections of the reviewer each ask for a SAS job of many MiB
