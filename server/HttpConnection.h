@@ -28,8 +28,9 @@ class VxServer;
 // socket a piece at a time as the client takes the ones before (a stored
 // file read a piece at a time as it goes), and is let go once its last
 // piece is handed on. The bodies it holds count in its login's share of
-// replies (ReplyShares), and a large reply it builds waits while that share
-// is full.
+// replies and the server's total (ReplyShares), and a large reply it builds
+// waits while either is full, for the share wait at most: then it is
+// answered 503.
 class HttpConnection : public QObject
 {
     Q_OBJECT
