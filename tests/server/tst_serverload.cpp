@@ -849,9 +849,10 @@ class VxServerReplyShares : public VxServerTest
     }
 
     // Waits until the builds under way are count and each waits for room,
-    // as two looks a moment apart find, while the replies held stay below
-    // most; false (with the peak they reached) if they never are.
-    bool settled(int count, qint64 most, qint64 &peak)
+    // and the replies hold least, as two looks a moment apart find, while
+    // they stay below most; false (with the peak they reached) if they
+    // never are.
+    bool settled(int count, qint64 most, qint64 &peak, qint64 least = 0)
     {
         int seen = 0;
         peak = 0;
@@ -859,7 +860,7 @@ class VxServerReplyShares : public VxServerTest
             QTest::qWait(200);
             const auto r = replies();
             peak = qMax(peak, r.value("peak"));
-            seen = r.value("builds") == count && r.value("waiting") == count ? seen + 1 : 0;
+            seen = r.value("builds") == count && r.value("waiting") == count && r.value("held") >= least ? seen + 1 : 0;
         }
         return seen == 2 && peak < most;
     }
@@ -906,7 +907,8 @@ private slots:
             QVERIFY2(idle.back(), "a monitor connection could not sign in");
         }
         qint64 peak = 0;
-        const bool stood = settled(5, loginShare + exportSize + exportSize / 2, peak);
+        const bool stood
+            = settled(5, loginShare + exportSize + exportSize / 2, peak, exports.value(QStringLiteral("monitor")));
         QVERIFY2(stood,
             qPrintable(QStringLiteral("six unread exports of %1 bytes held %2 bytes, the share being %3, and did "
                                       "not stand five waiting for the share")
@@ -944,7 +946,8 @@ private slots:
         const auto mon = unreading(server.port(), QStringLiteral("monitor"), plate, true);
         QVERIFY(mon);
         qint64 peak = 0;
-        QVERIFY2(settled(0, 2 * exportSize, peak), "the monitor's unread export was not made");
+        QVERIFY2(settled(0, 2 * exportSize, peak, exports.value(QStringLiteral("monitor"))),
+            "the monitor's unread export was not made");
         auto rev = session(server, QStringLiteral("reviewer"));
         QVERIFY(rev);
         const VxReply reviewed = rev->get(plate);
@@ -952,7 +955,9 @@ private slots:
         QCOMPARE(reviewed.body.size(), exports.value(QStringLiteral("reviewer")));
         auto revIdle = unreading(server.port(), QStringLiteral("reviewer"), plate, true);
         QVERIFY(revIdle);
-        QVERIFY2(settled(0, 3 * exportSize, peak), "the reviewer's unread export was not made");
+        QVERIFY2(settled(0, 3 * exportSize, peak,
+                     exports.value(QStringLiteral("monitor")) + exports.value(QStringLiteral("reviewer"))),
+            "the reviewer's unread export was not made");
 
         auto site = session(server, QStringLiteral("siteuser"));
         QVERIFY(site);
