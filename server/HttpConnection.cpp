@@ -40,6 +40,8 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64
     socket->setReadBufferSize(maxHeader + 4);
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, &HttpConnection::timedOut);
+    shareWait.setSingleShot(true);
+    connect(&shareWait, &QTimer::timeout, this, &HttpConnection::shareWaitEnded);
     connect(socket, &QSslSocket::readyRead, this, &HttpConnection::readMore);
     connect(socket, &QSslSocket::disconnected, this, &HttpConnection::end);
     connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::repliesTaken);
@@ -415,6 +417,28 @@ void HttpConnection::endBuild()
     chargeBuild(0);
     server->replyShares().buildEnds(buildLogin, std::exchange(buildSerial, 0));
     waitingForShare = false;
+    shareWait.stop();
+}
+
+// A build that has waited for room as long as a build may is given up and
+// answered: a login whose unread replies fill its share, or logins whose
+// replies fill the server's, hold the next large reply for no longer than
+// that, however long their connections stay.
+void HttpConnection::shareWaitEnded()
+{
+    if (closing || ended || !waitingForShare)
+        return;
+    HttpReply refusal
+        = HttpReply::make(pending.contentType.isEmpty() ? QByteArray("text/plain") : pending.contentType, 503,
+            waitsFor == ReplyShares::Grow::LoginFull
+                ? "The replies this login has not read fill its share: read them, or close the connections that asked "
+                  "them, and ask again"
+                : "The replies other logins have not read fill the server: ask again later");
+    endBuild();
+    pending = HttpReply();
+    busy = false;
+    finish(refusal, pendingClose);
+    readMore();
 }
 
 void HttpConnection::runWork()
@@ -427,16 +451,22 @@ void HttpConnection::runWork()
     // A large body waits where it stands while the login's replies fill
     // their share; the connection meanwhile is idle as one that asks
     // nothing, so a client that takes none of its replies is closed in time.
-    if (!server->replyShares().mayGrow(buildLogin, buildSerial, work->bodySoFar(), this, [this] { runWork(); })) {
+    const ReplyShares::Grow grow
+        = server->replyShares().mayGrow(buildLogin, buildSerial, work->bodySoFar(), this, [this] { runWork(); });
+    if (grow != ReplyShares::Grow::Yes) {
+        waitsFor = grow;
         if (!waitingForShare) {
             waitingForShare = true;
             work->pauses();
             limit.start(idleLimit());
+            shareWait.start(server->limits().shareWaitMs);
         }
         return;
     }
-    if (std::exchange(waitingForShare, false))
+    if (std::exchange(waitingForShare, false)) {
         limit.stop();
+        shareWait.stop();
+    }
     if (!work->step(pending)) {
         chargeBuild(work->bodySoFar());
         if (!work->resumes(this, [this] { runWork(); }))

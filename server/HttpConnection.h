@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpMessage.h"
+#include "ReplyShares.h"
 #include "Session.h"
 
 #include <QDeadlineTimer>
@@ -27,8 +28,9 @@ class VxServer;
 // socket a piece at a time as the client takes the ones before (a stored
 // file read a piece at a time as it goes), and is let go once its last
 // piece is handed on. The bodies it holds count in its login's share of
-// replies (ReplyShares), and a large reply it builds waits while that share
-// is full.
+// replies and the server's total (ReplyShares), and a large reply it builds
+// waits while either is full, for the share wait at most: then it is
+// answered 503.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ private:
     // then nothing once it ends.
     void chargeBuild(qint64 body);
     void endBuild();
+    void shareWaitEnded();
     // Hands the socket the next pieces of the replies waiting, while it
     // holds little of them; closes the connection once a reply that ends it
     // is all handed on.
@@ -130,8 +133,11 @@ private:
     quint64 buildSerial = 0;
     QString buildLogin;
     qint64 buildHeld = 0;
-    // It waits for the login's replies to drain.
+    // It waits for the login's replies, or the server's, to drain, for no
+    // longer than the share wait.
     bool waitingForShare = false;
+    ReplyShares::Grow waitsFor = ReplyShares::Grow::Yes;
+    QTimer shareWait;
     // A reply's header or body not yet handed to the socket: bytes, or a
     // stored file with the bytes still to read from it; and what it counts
     // in whose share of replies.

@@ -9,8 +9,14 @@ void ReplyShares::charge(const QString &login, qint64 waiting, qint64 building)
     Share &s = shares[login];
     s.waiting += waiting;
     s.building += building;
+    heldNow += waiting + building;
+    peak = qMax(peak, heldNow);
+    if (s.waiting == 0 && s.building == 0 && s.builds.empty())
+        shares.remove(login);
+    // What a build gives back (a body that shrinks as it is made, or one
+    // compressed) is room for the builds that wait, as a body sent is.
     if (waiting < 0 || building < 0)
-        changed(login, s);
+        drained();
 }
 
 void ReplyShares::buildBegins(const QString &login, quint64 serial)
@@ -24,32 +30,74 @@ void ReplyShares::buildEnds(const QString &login, quint64 serial)
     if (it == shares.end())
         return;
     it->builds.erase(serial);
-    changed(login, *it);
+    it->stalled.erase(serial);
+    if (it->waiting == 0 && it->building == 0 && it->builds.empty())
+        shares.erase(it);
+    drained();
 }
 
-bool ReplyShares::mayGrow(
+ReplyShares::Grow ReplyShares::mayGrow(
     const QString &login, quint64 serial, qint64 body, QObject *context, std::function<void()> wake)
 {
-    if (body < smallBody)
-        return true;
     Share &s = shares[login];
-    if (s.waiting + s.building < loginShare)
-        return true;
+    if (body < bounds.smallBody) {
+        s.stalled.erase(serial);
+        return Grow::Yes;
+    }
+    const qint64 own = s.waiting + s.building;
+    if (own < bounds.loginShare && heldNow < bounds.total) {
+        s.stalled.erase(serial);
+        return Grow::Yes;
+    }
     // The oldest build goes on while the login has next to nothing waiting
     // to go: builds that stopped at the share together never wait on each
-    // other for good.
-    if (!s.builds.empty() && *s.builds.begin() == serial && s.waiting < smallBody)
-        return true;
-    s.wakes.append({ QPointer<QObject>(context), std::move(wake) });
-    return false;
+    // other for good. It goes past the share, or the total, only while at
+    // most one other login holds its own share or more, so that the
+    // logins whose clients read nothing hold the total and two replies
+    // more, and one such login never keeps another's large reply waiting.
+    const bool oldest = !s.builds.empty() && *s.builds.begin() == serial && s.waiting < bounds.smallBody;
+    if (oldest) {
+        int pastShare = 0;
+        for (auto it = shares.cbegin(); it != shares.cend(); ++it)
+            if (it.key() != login && it->waiting + it->building >= bounds.loginShare)
+                ++pastShare;
+        if (pastShare < mostPastShare) {
+            s.stalled.erase(serial);
+            return Grow::Yes;
+        }
+    }
+    s.stalled.insert(serial);
+    wakes.append({ QPointer<QObject>(context), std::move(wake) });
+    return own >= bounds.loginShare && !oldest ? Grow::LoginFull : Grow::ServerFull;
 }
 
-void ReplyShares::changed(const QString &login, Share &s)
+qint64 ReplyShares::takePeak()
 {
-    const auto wakes = std::exchange(s.wakes, {});
-    if (s.waiting == 0 && s.building == 0 && s.builds.empty())
-        shares.remove(login);
-    for (const auto &w : wakes)
+    return std::exchange(peak, heldNow);
+}
+
+int ReplyShares::builds() const
+{
+    int n = 0;
+    for (const Share &s : shares)
+        n += int(s.builds.size());
+    return n;
+}
+
+int ReplyShares::waitingBuilds() const
+{
+    int n = 0;
+    for (const Share &s : shares)
+        n += int(s.stalled.size());
+    return n;
+}
+
+// Every build that waits asks again: the room may be its login's or the
+// server's, and any login's replies that drain may make it.
+void ReplyShares::drained()
+{
+    const auto waiting = std::exchange(wakes, {});
+    for (const auto &w : waiting)
         if (w.first)
             QTimer::singleShot(0, w.first.data(), w.second);
 }

@@ -14,22 +14,40 @@ class QObject;
 // The reply bodies each login's connections hold in memory and have not yet
 // handed to their sockets: those made whole and waiting to go, and those
 // still being built (an export, a search's answer). A build whose body has
-// grown large goes on only while its login holds less than its share; past
-// the share it waits, where it stands, until the login's replies drain (a
-// client takes them, or a connection that reads nothing closes). The
+// grown large goes on only while its login holds less than its share and
+// the logins together less than the server's total; past either it waits,
+// where it stands, until replies drain (a client takes them, or a
+// connection that reads nothing closes), whichever login's they are. The
 // login's oldest build goes on all the same while next to nothing of the
 // login's waits to go, so that builds which stopped at the share together
-// each get their turn. So the replies of a login hold its share and the one
-// reply it builds past it, however many of its connections ask and read
-// nothing, and another login never waits on them. Small replies (a
-// heartbeat, a record) never wait.
+// each get their turn, and so one export larger than the share is made; it
+// does so while at most one other login holds its share or more. So the
+// replies of a login hold its share and the one reply it builds past it,
+// however many of its connections ask and read nothing; the replies of all
+// logins hold the total and the replies two logins build past their
+// shares, however many logins ask and read nothing; and a login whose
+// replies are taken never waits on one other login that reads nothing.
+// Small replies (a heartbeat, a record) never wait.
 class ReplyShares
 {
 public:
-    // What a login's replies hold before its large builds wait, and the
-    // body below which a build never waits.
-    static constexpr qint64 loginShare = 16 * 1024 * 1024;
-    static constexpr qint64 smallBody = 256 * 1024;
+    struct Limits
+    {
+        // What a login's replies hold, and all logins' together, before
+        // their large builds wait, and the body below which a build never
+        // waits.
+        qint64 loginShare = 16 * 1024 * 1024;
+        qint64 total = 64 * 1024 * 1024;
+        qint64 smallBody = 256 * 1024;
+    };
+    // The logins whose builds go past their shares at once, at most.
+    static constexpr int mostPastShare = 2;
+
+    // Why a build waits.
+    enum class Grow { Yes, LoginFull, ServerFull };
+
+    void setLimits(const Limits &limits) { bounds = limits; }
+    const Limits &limits() const { return bounds; }
 
     // The change in what a connection holds of the login's replies: bodies
     // made and waiting to go, and the body of its build under way.
@@ -40,8 +58,16 @@ public:
     void buildEnds(const QString &login, quint64 serial);
     // Whether the build may take its next step with what its body holds
     // now; when not, wake is called (on context's thread, while it lives)
-    // once the login's replies have changed, to ask again.
-    bool mayGrow(const QString &login, quint64 serial, qint64 body, QObject *context, std::function<void()> wake);
+    // once any login's replies have drained, to ask again.
+    Grow mayGrow(const QString &login, quint64 serial, qint64 body, QObject *context, std::function<void()> wake);
+
+    // What the replies of all logins hold now, the most they held since the
+    // last ask (taken: the next ask counts from now), the builds under way
+    // and those of them waiting to grow.
+    qint64 held() const { return heldNow; }
+    qint64 takePeak();
+    int builds() const;
+    int waitingBuilds() const;
 
 private:
     struct Share
@@ -49,9 +75,13 @@ private:
         qint64 waiting = 0;
         qint64 building = 0;
         std::set<quint64> builds;
-        QList<QPair<QPointer<QObject>, std::function<void()>>> wakes;
+        std::set<quint64> stalled;
     };
-    void changed(const QString &login, Share &share);
+    void drained();
 
+    Limits bounds;
     QHash<QString, Share> shares;
+    qint64 heldNow = 0;
+    qint64 peak = 0;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> wakes;
 };

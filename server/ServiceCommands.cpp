@@ -1772,11 +1772,17 @@ namespace {
 using FileChanges = QList<QPair<QString, QString>>;
 
 // Every name of the list checked, before any file is touched: a safe name,
-// of a file stored, and a new name that no file has. False with the
-// refusal of the first that fails.
+// of a file stored, and a new name that no file has, the lines taken in
+// order against the folder as the lines before them leave it (a file one
+// line renames or deletes is gone for the next, a new name one line gives
+// is taken). So a list that names one new name twice, or changes one file
+// twice, is refused whole, and "b|c" then "a|b" renames both. False with
+// the refusal of the first that fails.
 bool plannedChanges(const QByteArray &kind, const QString &folder, const QStringList &lines, bool rename,
     FileChanges &work, HttpReply &refusal)
 {
+    QSet<QString> gone;
+    QSet<QString> made;
     for (const QString &line : lines) {
         // A rename line is "old|new": a name holding "|" is no name, and is
         // never cut down to one.
@@ -1786,13 +1792,26 @@ bool plannedChanges(const QByteArray &kind, const QString &folder, const QString
         }
         const QString from = rename ? line.section(QLatin1Char('|'), 0, 0) : line;
         const QString to = rename ? line.section(QLatin1Char('|'), 1, 1) : QString();
+        const auto stored = [&](const QString &name) {
+            return made.contains(name) || (!gone.contains(name) && QFileInfo::exists(folder + QLatin1Char('/') + name));
+        };
         if (!StudyFolder::isSafeName(from) || (rename && !StudyFolder::isSafeName(to)))
             refusal = HttpReply::make(kind, 404, "Bad file name");
-        else if (!QFileInfo(folder + QLatin1Char('/') + from).isFile())
+        else if (gone.contains(from) && !made.contains(from))
+            refusal = HttpReply::make(kind, 409, "The list changes one file twice: " + from.toUtf8());
+        else if (!made.contains(from) && !QFileInfo(folder + QLatin1Char('/') + from).isFile())
             refusal = HttpReply::make(kind, 404, "No such file: " + from.toUtf8());
-        else if (rename && QFileInfo::exists(folder + QLatin1Char('/') + to))
+        else if (rename && made.contains(to))
+            refusal = HttpReply::make(kind, 409, "The list names one new name twice: " + to.toUtf8());
+        else if (rename && stored(to))
             refusal = HttpReply::make(kind, 409, "A file of the new name exists: " + to.toUtf8());
         else {
+            made.remove(from);
+            gone.insert(from);
+            if (rename) {
+                made.insert(to);
+                gone.remove(to);
+            }
             work.append({ from, to });
             continue;
         }
@@ -1840,7 +1859,8 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
     QList<RunLogToReplace> logs;
     QSet<QString> named;
     for (const auto &w : work) {
-        if (named.contains(w.first))
+        // A name an earlier line gave holds a log judged under its old name.
+        if (named.contains(w.first) || !QFileInfo::exists(folder + QLatin1Char('/') + w.first))
             continue;
         named.insert(w.first);
         logs.append({ folder + QLatin1Char('/') + w.first,

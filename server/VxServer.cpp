@@ -101,6 +101,7 @@ bool VxServer::start(const Options &options, const Limits &limits, QString &erro
 {
     opts = options;
     wireLimits = limits;
+    shareReplies();
     if (!prepareData(error))
         return false;
 
@@ -493,7 +494,12 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("signindelay", wireLimits.signInDelayMs);
         take("loginbodybudget", wireLimits.loginBodyBudgetKiB);
         take("bodybudget", wireLimits.bodyBudgetKiB);
+        take("loginreplyshare", wireLimits.loginReplyShareKiB);
+        take("replyshare", wireLimits.replyShareKiB);
+        take("smallreply", wireLimits.smallReplyKiB);
+        take("sharewait", wireLimits.shareWaitMs);
         server->setHandshakeLimit(wireLimits.handshakeMs);
+        shareReplies();
         return HttpReply::make("text/plain");
     }
     if (op == "fault") {
@@ -512,9 +518,30 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         faults.clear();
         return HttpReply::make("text/plain");
     }
+    if (op == "replies") {
+        // What the replies hold unsent, the most they held since the last
+        // ask, and the builds under way and waiting for room.
+        const qint64 peak = shares.takePeak();
+        return HttpReply::make("text/plain", 200, "OK",
+            QStringLiteral("held %1\npeak %2\nbuilds %3\nwaiting %4\n")
+                .arg(shares.held())
+                .arg(peak)
+                .arg(shares.builds())
+                .arg(shares.waitingBuilds())
+                .toUtf8());
+    }
     if (op == "scanned")
         return HttpReply::make("text/plain", 200, "OK", QByteArray::number(RecordScan::takeRowsRead()));
     return HttpReply::make("text/plain", 404, "Unknown control operation");
+}
+
+void VxServer::shareReplies()
+{
+    ReplyShares::Limits l;
+    l.loginShare = qint64(wireLimits.loginReplyShareKiB) * 1024;
+    l.total = qint64(wireLimits.replyShareKiB) * 1024;
+    l.smallBody = qint64(wireLimits.smallReplyKiB) * 1024;
+    shares.setLimits(l);
 }
 
 QList<const Session *> VxServer::liveSessions() const

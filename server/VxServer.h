@@ -64,6 +64,14 @@ public:
         // body as large as any command takes), and of the whole server.
         int loginBodyBudgetKiB = 256 * 1024;
         int bodyBudgetKiB = 1024 * 1024;
+        // The KiB of replies a login's connections, and all connections,
+        // hold unsent before their large builds wait (ReplyShares), the
+        // body below which a build never waits, and how long a build waits
+        // for room before it is answered 503.
+        int loginReplyShareKiB = 16 * 1024;
+        int replyShareKiB = 64 * 1024;
+        int smallReplyKiB = 256;
+        int shareWaitMs = 60000;
     };
     static constexpr int maxSignInDelays = 64;
 
@@ -159,6 +167,8 @@ public:
 
 private:
     bool prepareData(QString &error);
+    // The reply shares take their bounds from the limits.
+    void shareReplies();
     void makeRoomForGuest();
     bool importSeed(QString &error);
     HttpReply control(HttpConnection &conn, const HttpRequest &req);

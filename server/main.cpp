@@ -78,8 +78,20 @@ int main(int argc, char **argv)
         "KIB", QString::number(defaults.loginBodyBudgetKiB));
     const QCommandLineOption bodyBudgetOpt("body-budget", "KiB the bodies being read may hold in all.", "KIB",
         QString::number(defaults.bodyBudgetKiB));
+    const QCommandLineOption loginShareOpt("login-reply-share",
+        "KiB of replies one login's connections may hold unsent before their large replies wait.", "KIB",
+        QString::number(defaults.loginReplyShareKiB));
+    const QCommandLineOption shareOpt("reply-share",
+        "KiB of replies all connections may hold unsent before their large replies wait.", "KIB",
+        QString::number(defaults.replyShareKiB));
+    const QCommandLineOption smallReplyOpt("small-reply", "KiB of a reply's body below which it never waits for room.",
+        "KIB", QString::number(defaults.smallReplyKiB));
+    const QCommandLineOption shareWaitOpt("share-wait",
+        "Milliseconds a large reply may wait for room before it is answered 503.", "MS",
+        QString::number(defaults.shareWaitMs));
     parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt,
-        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, loginBodyOpt, bodyBudgetOpt });
+        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, loginBodyOpt, bodyBudgetOpt, loginShareOpt, shareOpt,
+        smallReplyOpt, shareWaitOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -107,7 +119,9 @@ int main(int argc, char **argv)
         = { { &handshakeOpt, &limits.handshakeMs }, { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs },
               { &guestIdleOpt, &limits.guestIdleMs }, { &bodyWindowOpt, &limits.bodyWindowMs },
               { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs },
-              { &loginBodyOpt, &limits.loginBodyBudgetKiB }, { &bodyBudgetOpt, &limits.bodyBudgetKiB } };
+              { &loginBodyOpt, &limits.loginBodyBudgetKiB }, { &bodyBudgetOpt, &limits.bodyBudgetKiB },
+              { &loginShareOpt, &limits.loginReplyShareKiB }, { &shareOpt, &limits.replyShareKiB },
+              { &smallReplyOpt, &limits.smallReplyKiB }, { &shareWaitOpt, &limits.shareWaitMs } };
     for (const auto &l : limitOptions) {
         const int ms = parser.value(*l.first).toInt(&ok);
         if (!ok || ms < 1) {

@@ -489,6 +489,66 @@ private slots:
         QVERIFY(dataFileExists(server, QStringLiteral("studies/254/files/drf/visit1.drf")));
     }
 
+    // A rename or delete list is taken in order against the folder as the
+    // lines before leave it, every line checked before any file changes:
+    // a list that gives one new name twice, changes one file twice, or
+    // names a file an earlier line took away, is refused whole; one whose
+    // lines each find their file (b to c, then a to b) changes them all.
+    void aListIsCheckedWholeBeforeAnyFileChanges_data()
+    {
+        QTest::addColumn<QByteArray>("cmd");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray before = "a.sas=a;b.sas=b;";
+        QTest::newRow("one new name twice") << QByteArray("renamefile") << QByteArray("a.sas|c.sas\r\nb.sas|c.sas\r\n")
+                                            << 409 << QByteArray("The list names one new name twice: c.sas") << before;
+        QTest::newRow("one file renamed twice")
+            << QByteArray("renamefile") << QByteArray("a.sas|c.sas\r\na.sas|d.sas\r\n") << 409
+            << QByteArray("The list changes one file twice: a.sas") << before;
+        QTest::newRow("a new name another line takes away, then given again")
+            << QByteArray("renamefile") << QByteArray("a.sas|c.sas\r\nc.sas|d.sas\r\nb.sas|d.sas\r\n") << 409
+            << QByteArray("The list names one new name twice: d.sas") << before;
+        QTest::newRow("a new name that is an unchanged file")
+            << QByteArray("renamefile") << QByteArray("a.sas|b.sas\r\nb.sas|c.sas\r\n") << 409
+            << QByteArray("A file of the new name exists: b.sas") << before;
+        QTest::newRow("a missing file after good lines")
+            << QByteArray("renamefile") << QByteArray("a.sas|c.sas\r\nz.sas|d.sas\r\n") << 404
+            << QByteArray("No such file: z.sas") << before;
+        QTest::newRow("one file deleted twice") << QByteArray("deletefile") << QByteArray("a.sas\r\na.sas\r\n") << 409
+                                                << QByteArray("The list changes one file twice: a.sas") << before;
+        QTest::newRow("each line finds its file")
+            << QByteArray("renamefile") << QByteArray("b.sas|c.sas\r\na.sas|b.sas\r\n") << 200 << QByteArray("OK")
+            << QByteArray("b.sas=a;c.sas=b;");
+        QTest::newRow("a file renamed on") << QByteArray("renamefile") << QByteArray("a.sas|c.sas\r\nc.sas|d.sas\r\n")
+                                           << 200 << QByteArray("OK") << QByteArray("b.sas=b;d.sas=a;");
+    }
+
+    void aListIsCheckedWholeBeforeAnyFileChanges()
+    {
+        QFETCH(QByteArray, cmd);
+        QFETCH(QByteArray, list);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, after);
+        const QString folder = QStringLiteral("studies/254/files/sas/");
+        QVERIFY(putDataFile(server, folder + QStringLiteral("a.sas"), "a"));
+        QVERIFY(putDataFile(server, folder + QStringLiteral("b.sas"), "b"));
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const VxReply changed = monitor->post("/DEdid?cmd=" + cmd + "&type=sas", list);
+        QByteArray left;
+        for (const char *name : { "a.sas", "b.sas", "c.sas", "d.sas", "z.sas" })
+            if (dataFileExists(server, folder + QLatin1String(name))) {
+                left += QByteArray(name) + '=' + dataFile(server, folder + QLatin1String(name)) + ';';
+                QVERIFY(QFile::remove(server.dataDir() + QLatin1Char('/') + folder + QLatin1String(name)));
+            }
+        QCOMPARE(changed.status, status);
+        QCOMPARE(changed.reason, reason);
+        QCOMPARE(left, after);
+    }
+
     // A page sent to the router from the study's own image needs the study
     // to hold that image: nothing is queued otherwise.
     void routerPageOfAMissingImageQueuesNothing()

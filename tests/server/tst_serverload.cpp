@@ -4,7 +4,10 @@
 #include "VxServerTest.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -12,6 +15,11 @@
 #include <memory>
 #include <numeric>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -347,6 +355,94 @@ private slots:
 };
 OST_TEST(VxServerPlateQueries)
 
+namespace {
+
+// A connection read byte by byte as the test likes: Qt holds no more of
+// it than 16 KiB, the rest waits in the network.
+struct SlowReader
+{
+    QSslSocket socket;
+    QByteArray got;
+    // smallWindow: the connection's receive buffer is set small before it
+    // connects, so that the network holds little of what the server sends
+    // it either, and what the client leaves unread stays with the server.
+    bool open(quint16 port, bool smallWindow = false)
+    {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setCaCertificates(QSslCertificate::fromPath(ost::VxServerProcess::caFile()));
+        socket.setSslConfiguration(conf);
+        socket.setReadBufferSize(16 * 1024);
+        if (!smallWindow) {
+            socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
+            return socket.waitForEncrypted(5000);
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int room = 4096;
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room) != 0
+            || ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0
+            || !socket.setSocketDescriptor(fd)) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        socket.setPeerVerifyName(QStringLiteral("localhost"));
+        socket.startClientEncryption();
+        return socket.waitForEncrypted(5000);
+    }
+    void send(const QByteArray &target, const QByteArray &headers = QByteArray())
+    {
+        socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + headers + "\r\n");
+        socket.flush();
+    }
+    // Reads until count replies are whole; false when they do not come
+    // within ms.
+    bool readReplies(int count, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (repliesIn(got).size() < count && !deadline.hasExpired()
+            && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.waitForReadyRead(100);
+            got += socket.readAll();
+        }
+        return repliesIn(got).size() >= count;
+    }
+    // Reads for ms milliseconds, at most bytesPerSecond.
+    void readFor(int ms, qint64 bytesPerSecond)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            socket.waitForReadyRead(50);
+            const qint64 allowed = bytesPerSecond * t.elapsed() / 1000 - got.size();
+            if (allowed > 0)
+                got += socket.read(allowed);
+        }
+    }
+};
+
+// A connection of the login on study 254 that reads the replies of its
+// sign-in, asks, and then takes nothing of what comes.
+// (With a small window: see SlowReader::open.)
+std::unique_ptr<SlowReader> unreading(
+    quint16 port, const QString &login, const QByteArray &ask, bool smallWindow = false)
+{
+    auto c = std::make_unique<SlowReader>();
+    if (!c->open(port, smallWindow))
+        return nullptr;
+    c->send(authorizeTarget(login, passwordOf(login)));
+    c->send("/DEdid?cmd=setstudy&study=254");
+    if (!c->readReplies(2, 30000) || repliesIn(c->got).at(1).status != 200)
+        return nullptr;
+    c->send(ask);
+    return c;
+}
+
+} // namespace
+
 // Large replies go out a piece at a time and are let go once sent: the
 // connections that took one hold nothing of it, in request order on a
 // keep-alive connection with requests pipelined, and a client that reads
@@ -371,74 +467,12 @@ class VxServerLargeReplies : public VxServerTest
     static constexpr int jobLines = 400000;
     const QByteArray bigJob = "/DEdid?cmd=getfile&type=sas&name=big.sas";
 
-    // A signed-in connection read byte by byte as the test
-    // likes: Qt holds no more of it than 16 KiB, the rest waits in the
-    // network.
-    struct SlowReader
-    {
-        QSslSocket socket;
-        QByteArray got;
-        bool open(quint16 port)
-        {
-            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-            conf.setCaCertificates(QSslCertificate::fromPath(ost::VxServerProcess::caFile()));
-            socket.setSslConfiguration(conf);
-            socket.setReadBufferSize(16 * 1024);
-            socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
-            return socket.waitForEncrypted(5000);
-        }
-        void send(const QByteArray &target, const QByteArray &headers = QByteArray())
-        {
-            socket.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + headers + "\r\n");
-            socket.flush();
-        }
-        // Reads until count replies are whole; false when they do not come
-        // within ms.
-        bool readReplies(int count, int ms)
-        {
-            QDeadlineTimer deadline(ms);
-            while (repliesIn(got).size() < count && !deadline.hasExpired()
-                && socket.state() == QAbstractSocket::ConnectedState) {
-                socket.waitForReadyRead(100);
-                got += socket.readAll();
-            }
-            return repliesIn(got).size() >= count;
-        }
-        // Reads for ms milliseconds, at most bytesPerSecond.
-        void readFor(int ms, qint64 bytesPerSecond)
-        {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < ms) {
-                socket.waitForReadyRead(50);
-                const qint64 allowed = bytesPerSecond * t.elapsed() / 1000 - got.size();
-                if (allowed > 0)
-                    got += socket.read(allowed);
-            }
-        }
-    };
-
     QByteArray jobFile() const
     {
         QByteArray job;
         for (int i = 0; i < jobLines; ++i)
             job += "data vitals" + QByteArray::number(i) + "; set study.plate2; keep pid visit weight sysbp; run;\n";
         return job;
-    }
-
-    // A connection of the login on study 254 that reads the replies of its
-    // sign-in, asks, and then takes nothing of what comes.
-    std::unique_ptr<SlowReader> unreading(const QString &login, const QByteArray &ask)
-    {
-        auto c = std::make_unique<SlowReader>();
-        if (!c->open(server.port()))
-            return nullptr;
-        c->send(authorizeTarget(login, passwordOf(login)));
-        c->send("/DEdid?cmd=setstudy&study=254");
-        if (!c->readReplies(2, 30000) || repliesIn(c->got).at(1).status != 200)
-            return nullptr;
-        c->send(ask);
-        return c;
     }
 
     // The server's peak above its size at the start, once it has done what
@@ -578,6 +612,73 @@ private slots:
         QVERIFY(replies.at(2).body.endsWith('\n'));
     }
 
+    // The server's open files that are the stored file of that name.
+    int filesOpenAs(const QString &name) const
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(server.processId());
+        int n = 0;
+        for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            n += QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget().endsWith(QLatin1Char('/') + name) ? 1 : 0;
+        return n;
+    }
+
+    // A connection that pipelines six asks for a stored file of 2 MiB and
+    // reads nothing holds that file open once, however many it asked (its
+    // next requests wait while a file goes out), and once it reads gets
+    // every copy whole and its heartbeat after them.
+    void aConnectionHoldsOneStoredFileOpen()
+    {
+        QByteArray job;
+        while (job.size() < 2 * 1024 * 1024)
+            job += "data vitals; set study.plate2; keep pid visit weight sysbp; run;\n";
+        QVERIFY(putDataFile(server, QStringLiteral("studies/254/files/sas/mid.sas"), job));
+        auto reader
+            = unreading(server.port(), QStringLiteral("reviewer"), "/DEdid?cmd=getfile&type=sas&name=mid.sas", true);
+        QVERIFY(reader);
+        for (int i = 0; i < 5; ++i)
+            reader->send("/DEdid?cmd=getfile&type=sas&name=mid.sas");
+        reader->send("/DEdid?cmd=heartbeat");
+        int most = 0;
+        for (int look = 0; look < 10; ++look) {
+            QTest::qWait(100);
+            most = qMax(most, filesOpenAs(QStringLiteral("mid.sas")));
+        }
+        QVERIFY2(most == 1, qPrintable(QStringLiteral("the stored file was open %1 times at once").arg(most)));
+        reader->socket.setReadBufferSize(0);
+        QVERIFY(reader->readReplies(2 + 7, 60000));
+        const QList<VxReply> replies = repliesIn(reader->got);
+        for (int i = 2; i < 8; ++i)
+            QVERIFY2(replies.at(i).body == job, qPrintable(QStringLiteral("copy %1 came otherwise").arg(i - 1)));
+        QCOMPARE(replies.at(8).contentType, QByteArray("vessaro/heartbeat"));
+    }
+
+    // A stored file appended to while it goes out: its reply is the file
+    // as it stood when asked, exactly its Content-Length, and the next
+    // reply follows it in place.
+    void aFileAppendedWhileSentGoesAsItStood()
+    {
+        QByteArray job;
+        while (job.size() < 12 * 1024 * 1024)
+            job += "data vitals; set study.plate2; keep pid visit weight sysbp; run;\n";
+        const QString relative = QStringLiteral("studies/254/files/sas/grown.sas");
+        QVERIFY(putDataFile(server, relative, job));
+        auto reader
+            = unreading(server.port(), QStringLiteral("reviewer"), "/DEdid?cmd=getfile&type=sas&name=grown.sas", true);
+        QVERIFY(reader);
+        reader->send("/DEdid?cmd=heartbeat");
+        QTRY_VERIFY_WITH_TIMEOUT(filesOpenAs(QStringLiteral("grown.sas")) == 1, 30000);
+        QFile stored(server.dataDir() + QLatin1Char('/') + relative);
+        QVERIFY(stored.open(QIODevice::Append));
+        QVERIFY(stored.write(QByteArray(1024 * 1024, 'X')) == 1024 * 1024);
+        stored.close();
+        reader->socket.setReadBufferSize(0);
+        QVERIFY2(reader->readReplies(4, 60000), "the file's reply and the heartbeat after it did not come whole");
+        const QList<VxReply> replies = repliesIn(reader->got);
+        QVERIFY2(replies.at(2).body == job,
+            qPrintable(QStringLiteral("%1 bytes of a file of %2").arg(replies.at(2).body.size()).arg(job.size())));
+        QCOMPARE(replies.at(3).contentType, QByteArray("vessaro/heartbeat"));
+    }
+
     // Eight connections of the reviewer each ask for a SAS job of many MiB
     // and read nothing: the server holds a piece of each, not the file.
     // Meanwhile another reviewer connection gets the file whole, plain and
@@ -591,7 +692,7 @@ private slots:
         const qint64 start = peakKiB(pid, "VmRSS:");
         std::vector<std::unique_ptr<SlowReader>> idle;
         for (int i = 0; i < 8; ++i) {
-            idle.push_back(unreading(QStringLiteral("reviewer"), bigJob));
+            idle.push_back(unreading(server.port(), QStringLiteral("reviewer"), bigJob));
             QVERIFY2(idle.back(), "a reviewer connection could not sign in");
         }
         const qint64 grown = settledGrowthKiB(start);
@@ -665,7 +766,7 @@ private slots:
         const qint64 start = peakKiB(pid, "VmRSS:");
         std::vector<std::unique_ptr<SlowReader>> idle;
         for (int i = 0; i < 14; ++i) {
-            idle.push_back(unreading(QStringLiteral("monitor"), plate));
+            idle.push_back(unreading(server.port(), QStringLiteral("monitor"), plate));
             QVERIFY2(idle.back(), "a monitor connection could not sign in");
         }
         const qint64 grown = settledGrowthKiB(start);
@@ -715,5 +816,175 @@ private slots:
     }
 };
 OST_TEST(VxServerLargeReplies)
+
+// The replies connections leave unread, with small bounds set: a login's
+// hold its share and one reply more, however many of its connections ask;
+// all logins' hold the server's total and the replies two logins build past
+// their shares, however many logins ask; and a large reply that finds no
+// room waits for it a bounded time, then is answered 503 with its cause,
+// while small replies and other logins are served.
+class VxServerReplyShares : public VxServerTest
+{
+    Q_OBJECT
+
+    static constexpr qint64 loginShare = 64 * 1024;
+    static constexpr qint64 total = 128 * 1024;
+    const QByteArray plate = "/DEdid?cmd=exportplate&plate=2";
+    // Each login's export, and the largest.
+    QHash<QString, qint64> exports;
+    qint64 exportSize = 0;
+
+    // What the server's replies hold now: held, the peak since the last ask,
+    // builds under way and waiting for room.
+    QHash<QByteArray, qint64> replies()
+    {
+        VxHttpClient c(server.port());
+        QHash<QByteArray, qint64> out;
+        if (!c.open())
+            return out;
+        for (const QByteArray &line : c.get("/control/replies?token=" + server.token()).body.split('\n'))
+            if (!line.isEmpty())
+                out.insert(line.split(' ').value(0), line.split(' ').value(1).toLongLong());
+        return out;
+    }
+
+    // Waits until the builds under way are count and each waits for room,
+    // and the replies hold least, as two looks a moment apart find, while
+    // they stay below most; false (with the peak they reached) if they
+    // never are.
+    bool settled(int count, qint64 most, qint64 &peak, qint64 least = 0)
+    {
+        int seen = 0;
+        peak = 0;
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && seen < 2 && peak < most;) {
+            QTest::qWait(200);
+            const auto r = replies();
+            peak = qMax(peak, r.value("peak"));
+            seen = r.value("builds") == count && r.value("waiting") == count && r.value("held") >= least ? seen + 1 : 0;
+        }
+        return seen == 2 && peak < most;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        server.stop();
+        // Pages of site 1 that each login reads: an export of some MB, more
+        // than the network holds of a connection, and many times the bounds
+        // set.
+        QVERIFY(onStore(server,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 71927) INSERT INTO "
+            "records(study, pid, visit, plate, line, image) SELECT 254, 1001 + i / 72, 11 + i % 72, 2, "
+            "'2|1|0000/0000000|254|2|' || (11 + i % 72) || '|' || (1001 + i / 72) || '|05/11/2026|72.5|128|35|0|2|"
+            "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|', '0000/0000000' FROM n"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        for (const QString login : { "monitor", "reviewer", "siteuser" }) {
+            auto c = session(server, login);
+            QVERIFY(c);
+            const VxReply exported = c->get(plate);
+            QCOMPARE(exported.status, 200);
+            QVERIFY2(exported.body.size() > 3 * total, qPrintable(login));
+            exports.insert(login, exported.body.size());
+            exportSize = qMax(exportSize, exported.body.size());
+        }
+        QVERIFY(setLimits(server, "smallreply=16&loginreplyshare=64&replyshare=128&sharewait=600000"));
+    }
+
+    // Six connections of the monitor ask for the export and read nothing:
+    // one export is made, the others wait at the share, and the replies
+    // held never pass the share and that one export. A seventh connection
+    // that reads is served its record, and its export waits the share wait
+    // and is answered 503 for the login's unread replies, its next request
+    // served; once the unread connections close, its export comes whole.
+    void aLoginsUnreadRepliesHoldItsShareAndOneMore()
+    {
+        replies();
+        std::vector<std::unique_ptr<SlowReader>> idle;
+        for (int i = 0; i < 6; ++i) {
+            idle.push_back(unreading(server.port(), QStringLiteral("monitor"), plate, true));
+            QVERIFY2(idle.back(), "a monitor connection could not sign in");
+        }
+        qint64 peak = 0;
+        const bool stood
+            = settled(5, loginShare + exportSize + exportSize / 2, peak, exports.value(QStringLiteral("monitor")));
+        QVERIFY2(stood,
+            qPrintable(QStringLiteral("six unread exports of %1 bytes held %2 bytes, the share being %3, and did "
+                                      "not stand five waiting for the share")
+                           .arg(exportSize)
+                           .arg(peak)
+                           .arg(loginShare)));
+
+        auto mon = session(server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        QCOMPARE(mon->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 200);
+        QVERIFY(setLimits(server, "sharewait=1000"));
+        mon->send("GET", plate);
+        mon->send("GET", "/DEdid?cmd=heartbeat");
+        const VxReply refused = mon->read(60000);
+        QVERIFY(setLimits(server, "sharewait=600000"));
+        QCOMPARE(refused.status, 503);
+        QVERIFY2(refused.reason.startsWith("The replies this login has not read fill its share"), refused.reason);
+        QCOMPARE(mon->read(30000).contentType, QByteArray("vessaro/heartbeat"));
+        mon->send("GET", plate);
+        idle.clear();
+        const VxReply waited = mon->read(60000);
+        QCOMPARE(waited.status, 200);
+        QCOMPARE(waited.body.size(), exports.value(QStringLiteral("monitor")));
+    }
+
+    // The monitor leaves an export unread: the reviewer still gets its own
+    // whole. Once the reviewer leaves one unread too, the site user's export
+    // finds the server's replies full: it waits the share wait and is 503,
+    // its heartbeat served, and the replies held never pass the total and
+    // those two exports. When the reviewer's unread connection closes, the
+    // monitor's still open, the site user's export that waits comes whole.
+    void allLoginsUnreadRepliesHoldTheTotalAndTwoMore()
+    {
+        replies();
+        const auto mon = unreading(server.port(), QStringLiteral("monitor"), plate, true);
+        QVERIFY(mon);
+        qint64 peak = 0;
+        QVERIFY2(settled(0, 2 * exportSize, peak, exports.value(QStringLiteral("monitor"))),
+            "the monitor's unread export was not made");
+        auto rev = session(server, QStringLiteral("reviewer"));
+        QVERIFY(rev);
+        const VxReply reviewed = rev->get(plate);
+        QCOMPARE(reviewed.status, 200);
+        QCOMPARE(reviewed.body.size(), exports.value(QStringLiteral("reviewer")));
+        auto revIdle = unreading(server.port(), QStringLiteral("reviewer"), plate, true);
+        QVERIFY(revIdle);
+        QVERIFY2(settled(0, 3 * exportSize, peak,
+                     exports.value(QStringLiteral("monitor")) + exports.value(QStringLiteral("reviewer"))),
+            "the reviewer's unread export was not made");
+
+        auto site = session(server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        QVERIFY(setLimits(server, "sharewait=1000"));
+        site->send("GET", plate);
+        site->send("GET", "/DEdid?cmd=heartbeat");
+        const VxReply refused = site->read(60000);
+        QVERIFY(setLimits(server, "sharewait=600000"));
+        QCOMPARE(refused.status, 503);
+        QVERIFY2(refused.reason.startsWith("The replies other logins have not read fill the server"), refused.reason);
+        QCOMPARE(site->read(30000).contentType, QByteArray("vessaro/heartbeat"));
+        peak = qMax(peak, replies().value("peak"));
+        QVERIFY2(peak < total + 2 * exportSize + exportSize / 2,
+            qPrintable(QStringLiteral("two logins' unread exports of about %1 bytes held %2 bytes at most, the "
+                                      "total being %3")
+                           .arg(exportSize)
+                           .arg(peak)
+                           .arg(total)));
+
+        site->send("GET", plate);
+        QVERIFY2(settled(1, 3 * exportSize, peak), "the site user's export did not wait for room");
+        revIdle.reset();
+        const VxReply waited = site->read(60000);
+        QCOMPARE(waited.status, 200);
+        QCOMPARE(waited.body.size(), exports.value(QStringLiteral("siteuser")));
+    }
+};
+OST_TEST(VxServerReplyShares)
 
 #include "tst_serverload.moc"
