@@ -3,9 +3,10 @@
 // a reader short of a right each row anew from its cells. The first byte
 // picks the form. Here a row is readable when its patient id (or site) is
 // even, a field or column named "secret" is one the reader may not see and
-// one named "shown" one it may. Whatever the output: what is written is no
-// longer than the output read as text, and read again it holds no row that
-// is not readable and no secret: written again it comes back the same.
+// one named "shown" one it may, and "Screening" is the one text of the
+// setup. Whatever the output: what is written is no longer than the output
+// read as text, and read again it holds no row that is not readable and no
+// secret: written again it comes back the same.
 
 #include "FuzzCheck.h"
 
@@ -36,6 +37,9 @@ OutputJudge judge(std::function<bool(const OutputRowKeys &)> readable)
         return column.compare(QLatin1String("shown"), Qt::CaseInsensitive) == 0 ? ColumnSight::Shown
                                                                                 : ColumnSight::NoField;
     };
+    // A text the setup gives goes under any column that hides no field.
+    j.setupText
+        = [](const QString &text) { return text.compare(QLatin1String("Screening"), Qt::CaseInsensitive) == 0; };
     return j;
 }
 

@@ -2,11 +2,12 @@
 // a reader short of a right the report anew from what it read: the rows of
 // its tables the reader may read, text that names no record. Here a row is
 // readable when its patient id (or, in a table of sites, its site) is even,
-// and a column named "secret" holds a field the reader may not see. Whatever
-// the report: whether it can be placed does not hang on the reader; what is
-// written stays HTML or text as the report was and within a few times its
-// size, and read again it holds no row that is not readable and no secret:
-// written again it comes back the same.
+// a column named "secret" holds a field the reader may not see, and
+// "Screening" is the one text of the setup. Whatever the report: whether it
+// can be placed does not hang on the reader; what is written stays HTML or
+// text as the report was and within a few times its size, and read again it
+// holds no row that is not readable and no secret: written again it comes
+// back the same.
 
 #include "FuzzCheck.h"
 
@@ -37,6 +38,9 @@ OutputJudge judge(std::function<bool(const OutputRowKeys &)> readable,
     j.readable = std::move(readable);
     j.values = [](const OutputRowKeys &, const QString &) { return false; };
     j.column = std::move(column);
+    // A text the setup gives goes under any column that hides no field.
+    j.setupText
+        = [](const QString &text) { return text.compare(QLatin1String("Screening"), Qt::CaseInsensitive) == 0; };
     return j;
 }
 

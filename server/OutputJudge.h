@@ -43,4 +43,9 @@ struct OutputJudge
     // wherever the setup defines it), and whether the reader may see it
     // there.
     std::function<ColumnSight(const OutputRowKeys &, const QString &column)> column;
+    // Whether the text is one the setup itself gives (a visit's or plate's
+    // label, a site's name, a missing-value label): the one text a cell
+    // under a column that names no field may hold and still go, the server
+    // knowing it to be no value of a page. None given, no text is.
+    std::function<bool(const QString &text)> setupText;
 };

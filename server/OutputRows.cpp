@@ -138,14 +138,25 @@ bool writeRow(const QString &line, const Layout &l, RowsForm form, const OutputJ
             shown = keyed || !holdsNumber(c);
             break;
         case Role::Other: {
+            // A cell goes where its column names a field the reader may see
+            // there, or where the server knows its text to be no value: a
+            // text the setup itself gives, a site's count (plain digits); a
+            // total of every site's is no site's to show.
             const QString name = l.names.value(i);
-            // A site's row holds its counts; a total of every site's is no
-            // site's to show.
-            if (bySite)
-                shown = !name.isEmpty() && (keyed ? outputKeyOf(c, ~quint64(0), n) >= 0 : !holdsNumber(c))
-                    && judge.column(k, name) != ColumnSight::Hidden;
-            else
-                shown = !name.isEmpty() && judge.column(k, name) == ColumnSight::Shown && (keyed || !holdsNumber(c));
+            if (name.isEmpty())
+                break;
+            switch (judge.column(k, name)) {
+            case ColumnSight::Hidden:
+                break;
+            case ColumnSight::Shown:
+                shown = bySite ? (keyed ? outputKeyOf(c, ~quint64(0), n) >= 0 : !holdsNumber(c))
+                               : keyed || !holdsNumber(c);
+                break;
+            case ColumnSight::NoField:
+                shown = (bySite && keyed && outputKeyOf(c, ~quint64(0), n) > 0)
+                    || (judge.setupText && judge.setupText(c));
+                break;
+            }
             break;
         }
         }

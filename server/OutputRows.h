@@ -29,14 +29,16 @@ bool hasColumnHeader(const QByteArray &output);
 // it holds and the reader may read it: a key, the row's field by its name
 // or number, the values of the field where values() lets the reader see
 // them, a change's login and time, a column named as a field column() shows
-// there, the image of a page in a retrieval file, and in a row per site its
-// counts (plain digits) and words; every other cell goes blank. A row that
-// names no record (its patient or site cell holds no number, a report that
-// names neither) keeps of these only its cells that hold no number, and
-// its values only where values() shows them without keys. The header is
-// rebuilt from its names (a column named with a digit going blank with its
-// cells), a retrieval file's head written as the file listing gives it,
-// and other lines beginning "#" go when they hold no digit (none in a
-// retrieval file, whose reader reads only its head); blank lines, and form
-// feeds on the line written next, stay. Lines end with "\n".
+// there (in a row per site its counts, plain digits, and words), under a
+// column that names no field a text setupText() knows or a site's count,
+// and the image of a page in a retrieval file; every other cell goes blank
+// (a date, a number or words under such a column could be any field's
+// value). A row that names no record (its patient or site cell holds no
+// number, a report that names neither) keeps of these only its cells that
+// hold no number, and its values only where values() shows them without
+// keys. The header is rebuilt from its names (a column named with a digit
+// going blank with its cells), a retrieval file's head written as the file
+// listing gives it, and other lines beginning "#" go when they hold no digit
+// (none in a retrieval file, whose reader reads only its head); blank lines,
+// and form feeds on the line written next, stay. Lines end with "\n".
 QByteArray filterOutputRows(const QByteArray &output, RowsForm form, const OutputJudge &judge);

@@ -100,18 +100,35 @@ RowFate judgeRow(const OutputJudge &judge, const Columns &columns, const QString
         return RowFate::Left;
     bool any = false;
     for (int i = 0; i < cells.size(); ++i) {
-        const bool key = kind == RowKind::Keyed
-            && (i == columns.pid || i == columns.visit || i == columns.plate || i == columns.site);
+        const bool keyColumn = i == columns.pid || i == columns.visit || i == columns.plate || i == columns.site;
         const QString name = names.value(i);
-        bool shown = key;
-        if (!key && kind != RowKind::Keyed) {
-            shown = !holdsNumber(cells.at(i)) && (name.isEmpty() || judge.column(k, name) != ColumnSight::Hidden);
-        } else if (!key && !name.isEmpty() && judge.column(k, name) != ColumnSight::Hidden) {
-            // A column whose name names no field the reader may not see
-            // holds what its name says; a site's row holds counts of its
-            // own (plain digits) and words.
+        const QString &cell = cells.at(i);
+        bool shown = false;
+        if (kind != RowKind::Keyed) {
+            // A row that names no record keeps its words: its cells that
+            // hold no digit, unless its column names a field the reader
+            // may not see.
+            shown = !holdsNumber(cell) && (name.isEmpty() || judge.column(k, name) != ColumnSight::Hidden);
+        } else if (keyColumn) {
+            shown = true;
+        } else if (!name.isEmpty()) {
+            // A cell of a record goes where its column names a field the
+            // reader may see there, or where the server knows its text to
+            // be no value: a text the setup itself gives, a site's count
+            // (plain digits). A date, a number or words under any other
+            // column could be a value of a field the reader may not see.
             quint64 n = 0;
-            shown = k.kind != OutputRowKeys::Site || outputKeyOf(cells.at(i), ~quint64(0), n) >= 0;
+            const bool site = k.kind == OutputRowKeys::Site;
+            switch (judge.column(k, name)) {
+            case ColumnSight::Hidden:
+                break;
+            case ColumnSight::Shown:
+                shown = !site || outputKeyOf(cell, ~quint64(0), n) >= 0;
+                break;
+            case ColumnSight::NoField:
+                shown = (site && outputKeyOf(cell, ~quint64(0), n) > 0) || (judge.setupText && judge.setupText(cell));
+                break;
+            }
         }
         // A cell of no column named (under an empty heading, past the
         // header's cells) holds what the server cannot tell.

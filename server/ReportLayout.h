@@ -23,15 +23,17 @@ bool reportIsHtml(const QByteArray &report);
 // digit and name such a column, <th> or <td> cells alike. A row names the
 // record in those columns (its visit and plate too, when named; a heading
 // "... plate N" above it gives the plate otherwise) and goes only when
-// readable passes it; of its other cells only those of a column named
-// that column() does not hide there go (in a row of a site, only its
-// counts, plain digits, and words), and a cell under an empty heading or
-// past the header's cells, whose column the server cannot tell, goes
-// blank. A row that names no record (its patient or site cell holds no
-// number, a table whose columns name neither, a line that does not part
-// into the table's columns, a row with a spanned cell and the rows below
-// one that spans rows) goes with its cells that hold no digit. A table
-// within a cell is left out whole.
+// readable passes it; of its other cells only those of a column that
+// column() shows there go (in a row of a site, its counts, plain digits,
+// and words), and under a column that names no field only a text
+// setupText() knows, or a site's count: a date, a number or words there
+// could be any field's value. A cell under an empty heading or past the
+// header's cells, whose column the server cannot tell, goes blank. A row
+// that names no record (its patient or site cell holds no number, a table
+// whose columns name neither, a line that does not part into the table's
+// columns, a row with a spanned cell and the rows below one that spans
+// rows) goes with its cells that hold no digit. A table within a cell is
+// left out whole.
 //
 // Text outside the tables goes when it holds no digit, a heading "... plate
 // N" when nothing but its plate does; in HTML the text of headings,

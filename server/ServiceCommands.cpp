@@ -953,6 +953,7 @@ OutputJudge ServiceCommands::outputJudge(const Permissions &perms, const StudyFo
         }
         return columnSight(perms, st, k, at.value());
     };
+    judge.setupText = [&st](const QString &text) { return st.isSetupText(text); };
     return judge;
 }
 

@@ -71,6 +71,17 @@ int hiddenOf(const QJsonObject &field)
     return v == QLatin1String("Yes") ? 1 : v == QLatin1String("Masked") ? 2 : 0;
 }
 
+// A text as the setup's texts are kept and looked up: simplified, case
+// folded; empty for one that holds no letter, which could be any number.
+QString setupTextKey(const QString &text)
+{
+    const QString key = text.simplified().toCaseFolded();
+    for (const QChar c : key)
+        if (c.isLetter())
+            return key;
+    return QString();
+}
+
 struct Definition
 {
     int hidden = 0;
@@ -107,8 +118,11 @@ bool StudyFolder::open(const QString &folder, unsigned number)
     dir = folder;
     studyNumber = number;
     studyName = QStringLiteral("Study %1").arg(number);
+    setupTexts.clear();
+    numberedLabels.clear();
     readSetup();
     readCenters();
+    readLabelTables();
     return QFileInfo(dir).isDir();
 }
 
@@ -414,6 +428,9 @@ void StudyFolder::readSetup()
         if (number < 1 || number > 511)
             continue;
         const unsigned plateNumber = unsigned(number);
+        const QString plateLabel = setupTextKey(plate.value(QStringLiteral("description")).toString());
+        if (!plateLabel.isEmpty())
+            setupTexts.insert(plateLabel);
         // Each placed field is one "|" field of the record line; the line
         // adds status, level, image, study, plate, the screen status and
         // the two stamps (the visit and patient fields are placed fields),
@@ -546,6 +563,9 @@ void StudyFolder::readCenters()
             continue;
         Site site;
         site.number = fields.at(0).toUInt();
+        const QString siteName = setupTextKey(fields.at(2));
+        if (!siteName.isEmpty())
+            setupTexts.insert(siteName);
         for (int i = 10; i < fields.size(); ++i) {
             const QString &f = fields.at(i);
             if (f.contains(QLatin1String("ERROR MONITOR"))) {
@@ -564,4 +584,74 @@ void StudyFolder::readCenters()
         }
         siteList.append(site);
     }
+}
+
+void StudyFolder::readLabelTables()
+{
+    QByteArray text;
+    if (readFile(dir + QStringLiteral("/missingmap"), text))
+        for (const QByteArray &line : text.split('\n')) {
+            const QString label = setupTextKey(QString::fromUtf8(line).section(QLatin1Char('|'), 1, 1));
+            if (!label.isEmpty())
+                setupTexts.insert(label);
+        }
+    text.clear();
+    if (!readFile(dir + QStringLiteral("/visitmap"), text))
+        return;
+    for (const QByteArray &line : text.split('\n')) {
+        const QStringList f = QString::fromUtf8(line).split(QLatin1Char('|'));
+        if (f.size() < 3)
+            continue;
+        const QString label = f.at(2).simplified();
+        const qsizetype at = label.indexOf(QLatin1String("%S"));
+        if (at < 0) {
+            if (!label.contains(QLatin1Char('%')) && !setupTextKey(label).isEmpty())
+                setupTexts.insert(setupTextKey(label));
+            continue;
+        }
+        // A label that puts the number in once, as "%S", and in no other
+        // form: what a label of another form reads as is not told here.
+        NumberedLabel n;
+        n.before = label.left(at).toCaseFolded();
+        n.after = label.mid(at + 2).toCaseFolded();
+        if (n.before.contains(QLatin1Char('%')) || n.after.contains(QLatin1Char('%'))
+            || setupTextKey(n.before + n.after).isEmpty())
+            continue;
+        for (const QString &item : f.at(0).split(QRegularExpression(QStringLiteral("[, ]")), Qt::SkipEmptyParts)) {
+            const qsizetype dash = item.indexOf(QRegularExpression(QStringLiteral("[-~]")));
+            bool ok1 = false;
+            bool ok2 = false;
+            const quint64 lo = (dash < 0 ? item : item.left(dash)).toULongLong(&ok1);
+            const quint64 hi = (dash < 0 ? item : item.mid(dash + 1)).toULongLong(&ok2);
+            if (ok1 && ok2 && lo <= hi)
+                n.visits.append({ lo, hi });
+        }
+        if (!n.visits.isEmpty())
+            numberedLabels.append(n);
+    }
+}
+
+bool StudyFolder::isSetupText(const QString &text) const
+{
+    const QString key = setupTextKey(text);
+    if (key.isEmpty())
+        return false;
+    if (setupTexts.contains(key))
+        return true;
+    for (const NumberedLabel &n : numberedLabels) {
+        const qsizetype digits = key.size() - n.before.size() - n.after.size();
+        if (digits < 1 || digits > 10 || !key.startsWith(n.before) || !key.endsWith(n.after))
+            continue;
+        const QStringView number = QStringView(key).mid(n.before.size(), digits);
+        bool plain = number.size() == 1 || number.at(0) != QLatin1Char('0');
+        for (const QChar c : number)
+            plain = plain && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!plain)
+            continue;
+        const quint64 visit = number.toULongLong();
+        for (const auto &[lo, hi] : n.visits)
+            if (lo <= visit && visit <= hi)
+                return true;
+    }
+    return false;
 }

@@ -114,6 +114,11 @@ public:
     // fields among its words (by name, alias or label: "Mean weight (kg)"):
     // what it holds is taken for that field's.
     bool columnMentionsBlinded(unsigned plate, const QString &column) const;
+    // Whether the text is one the setup itself gives, never a value of a
+    // page: a visit's label in the visit map ("Screening", "Week 3" of a
+    // "Week %S" range), a plate's label, a site's name, a missing-value
+    // code's label ("Not done"); letter case and spacing aside.
+    bool isSetupText(const QString &text) const;
     // The boxes of the plate's masked and hidden fields on its page, in the
     // page's own coordinates.
     QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
@@ -161,6 +166,7 @@ public:
 private:
     void readSetup();
     void readCenters();
+    void readLabelTables();
 
     struct Site
     {
@@ -186,4 +192,15 @@ private:
     QHash<unsigned, QStringList> blindedWords;
     QHash<unsigned, QList<QRect>> blindedRects;
     QSet<unsigned> boxlessPlates;
+    // The texts the setup gives (plates' and visits' labels, sites' names,
+    // missing-value labels), simplified and case folded; and the visit
+    // labels that put the visit's number in ("Week %S"), by the text around
+    // it and the visits they label.
+    QSet<QString> setupTexts;
+    struct NumberedLabel
+    {
+        QString before, after;
+        QList<QPair<quint64, quint64>> visits;
+    };
+    QList<NumberedLabel> numberedLabels;
 };

@@ -68,11 +68,13 @@ QByteArray noteText(QRandomGenerator &random, int length)
 }
 
 // A report of received pages laid out for reading, every row on one line,
-// every other row of a patient of site 2; each page named, or given a note.
+// every other row of a patient of site 2; each page named, or given a note
+// under the enrolment plate's initials, a field every reader may see.
 QByteArray oneLineReport(int rows, bool notes = false)
 {
-    QByteArray out = "<html><body><h2>Received pages of plate 1</h2><table border=\"1\">"
-                     "<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>";
+    QByteArray out = "<html><body><h2>Received pages of plate 1</h2><table border=\"1\"><tr><th>Patient</th>"
+                     "<th>Visit</th><th>"
+        + QByteArray(notes ? "Initials" : "Page") + "</th></tr>";
     out.reserve(qsizetype(rows) * (notes ? 128 : 64));
     QRandomGenerator random(254);
     for (int i = 0; i < rows; ++i)

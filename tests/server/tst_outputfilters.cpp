@@ -125,9 +125,10 @@ private slots:
                           "1001|1|2|WEIGHT|72.0|72.5|monitor|26/11/02 10:00:00\n1001|1|2|PAIN|2|3|monitor|26/11/02\n")
             << QByteArray("# pid|visit|plate|field|old value|new value|who|when\n"
                           "1001|1|2|WEIGHT|||monitor|26/11/02 10:00:00\n1001|1|2|PAIN|||monitor|26/11/02\n");
+        // "Screening", the setup's label of visit 0, goes under "Page".
         QTest::newRow("the patient named Patient")
             << report << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|Screening\n2001|0|1|Screening\n")
-            << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|\n");
+            << QByteArray("# Patient|Visit|Plate|Page\n1001|0|1|Screening\n");
         QTest::newRow("no patient named") << report << QByteArray("# subject|visit|weight\n2001|1|72.5\n")
                                           << QByteArray("# subject|visit|weight\n|1|\n");
         QTest::newRow("keys in another form, and a field shown")
@@ -274,9 +275,10 @@ private slots:
             << 403 << QByteArray();
         QTest::newRow("a tag left open") << head + mine + "\n<tr><td>2001</td><td" << 403 << QByteArray();
         // Text reports are read as the client shows them, a "<" and all.
+        // A date under "Due" could be any field's value: blank.
         QTest::newRow("a text report led by another column")
             << QByteArray("Visits due\n\nDue       Patient  Visit\n26/12/21  1001     3\n26/12/28  2001     2\n") << 200
-            << QByteArray("Visits due\n\nDue       Patient  Visit\n26/12/21  1001     3\n");
+            << QByteArray("Visits due\n\nDue  Patient  Visit\n-    1001     3\n");
         QTest::newRow("a text report of markup")
             << QByteArray("\n<table><tr><td>Patient</td></tr>\n<tr><td>2001</td></tr></table>\n") << 200
             << QByteArray("\n<table><tr><td>Patient</td></tr>\n");
@@ -292,6 +294,55 @@ private slots:
         else
             QVERIFY2(r.reason.contains("row by row"), r.reason.constData());
         monitorReadsAsStored(report);
+    }
+
+    // A cell under a column that names no field the reader may see goes to
+    // the site 1 reviewer and the site user, short of the blinded right,
+    // only where it holds a text the setup gives: a plate's label, a visit's
+    // ("Week 2" of the "Week %S" visits 2 to 4, never "Week 5"), a site's
+    // name, a missing-value label. A body mass, an arm, a due date go blank
+    // in an HTML table, a text table and a "#" report alike, and in a site's
+    // row all but its counts; the monitor gets each as stored.
+    void cellsGoOnlyWhereTheServerKnowsThemFreeOfValues_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("an HTML table")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Body mass</th><th>Arm</th>"
+                          "<th>Due</th><th>Page</th><th>Next</th><th>Centre</th><th>Reason</th></tr>\n"
+                          "<tr><td>1001</td><td>1</td><td>72.5</td><td>Placebo</td><td>26/12/21</td>"
+                          "<td>Vital signs</td><td>Week 2</td><td>Northfield Clinic</td><td>Not done</td></tr>\n"
+                          "<tr><td>1001</td><td>2</td><td>72.5</td><td>placebo</td><td>26/12/28</td>"
+                          "<td>vital  signs</td><td>Week 5</td><td>Northfield</td><td>not done</td></tr>\n"
+                          "</table></body></html>\n")
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Body mass</th>"
+                       "<th>Arm</th><th>Due</th><th>Page</th><th>Next</th><th>Centre</th><th>Reason</th></tr>\n"
+                       "<tr><td>1001</td><td>1</td><td></td><td></td><td></td><td>Vital signs</td><td>Week 2</td>"
+                       "<td>Northfield Clinic</td><td>Not done</td></tr>\n"
+                       "<tr><td>1001</td><td>2</td><td></td><td></td><td></td><td>vital signs</td><td></td>"
+                       "<td></td><td>not done</td></tr>\n</table>\n");
+        QTest::newRow("a text table") << QByteArray("Patient  Visit  Body mass  Arm      Due       Page\n"
+                                                    "1001     1      72.5       Placebo  26/12/21  Vital signs\n")
+                                      << QByteArray("Patient  Visit  Body mass  Arm  Due  Page\n"
+                                                    "1001     1      -          -    -    Vital signs\n");
+        QTest::newRow("a # report") << QByteArray("# pid|visit|plate|Body mass|Arm|Due|Page\n"
+                                                  "1001|1|2|72.5|Placebo|26/12/21|Vital signs\n")
+                                    << QByteArray(
+                                           "# pid|visit|plate|Body mass|Arm|Due|Page\n1001|1|2||||Vital signs\n");
+        QTest::newRow("a site's row") << QByteArray("# site|patients|Arm|Centre|Body mass\n"
+                                                    "1|2|Placebo|Northfield Clinic|72.5\n")
+                                      << QByteArray("# site|patients|Arm|Centre|Body mass\n1|2||Northfield Clinic|\n");
+    }
+
+    void cellsGoOnlyWhereTheServerKnowsThemFreeOfValues()
+    {
+        QFETCH(QByteArray, output);
+        for (const char *login : { "reviewer", "siteuser" }) {
+            const VxReply r = reads(output, login);
+            QCOMPARE(r.status, 200);
+            QTEST(r.body, "expected");
+        }
+        monitorReadsAsStored(output);
     }
 
     // A table within a cell is read by nobody here: the site 1 reviewer
@@ -337,11 +388,20 @@ private:
     VxReply reviewerReads(const QByteArray &output, const QByteArray &run = "type=vxreport&name=VX_pagetable",
         const QString &file = QStringLiteral("studies/254/reports/vxreport/VX_pagetable"))
     {
-        if (!putDataFile(*server, file, output) || !setPerm(*server, "reviewer", "REPORTS", "*")
+        return reads(output, "reviewer", run, file);
+    }
+
+    // The same, run by the login given (the reviewer of site 1, or the
+    // site user, each given every report).
+    VxReply reads(const QByteArray &output, const char *login,
+        const QByteArray &run = "type=vxreport&name=VX_pagetable",
+        const QString &file = QStringLiteral("studies/254/reports/vxreport/VX_pagetable"))
+    {
+        if (!putDataFile(*server, file, output) || !setPerm(*server, login, "REPORTS", "*")
             || !setPerm(*server, "reviewer", "SITES", "1"))
             return VxReply();
-        auto rev = session(*server, QStringLiteral("reviewer"));
-        return rev ? rev->get("/DEdid?cmd=run&" + run + "&param=") : VxReply();
+        auto c = session(*server, QString::fromLatin1(login));
+        return c ? c->get("/DEdid?cmd=run&" + run + "&param=") : VxReply();
     }
 
     void monitorReadsAsStored(const QByteArray &output, const QByteArray &run = "type=vxreport&name=VX_pagetable")

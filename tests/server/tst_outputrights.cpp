@@ -139,8 +139,8 @@ private slots:
                                                   "1001|||INITIALS|ABC to confirm\n1002|2||INITIALS|to enter\n");
         QTest::newRow("a table naming no plate")
             << QByteArray("type=vxreport&name=VX_notes") << QStringLiteral("studies/254/reports/vxreport/VX_notes")
-            << QByteArray("Notes\n\nPatient  Visit  Note\n1002     0      to confirm\n1001     0      to confirm\n")
-            << QByteArray("Notes\n\nPatient  Visit  Note\n1001     0      to confirm\n");
+            << QByteArray("Notes\n\nPatient  Visit  Initials\n1002     0      ABC\n1001     0      ABC\n")
+            << QByteArray("Notes\n\nPatient  Visit  Initials\n1001     0      ABC\n");
     }
 
     void partialKeysNeedEveryPageReadable()

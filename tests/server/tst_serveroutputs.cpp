@@ -151,8 +151,10 @@ private slots:
         // user's; patient 2001 is of site 2.
         QTest::newRow("site user, pages") << QByteArray("siteuser") << pageList << sitePages;
         QTest::newRow("site 2 reviewer, pages") << QByteArray("reviewer") << pageList << otherSitePages;
-        QTest::newRow("site user, visits due")
-            << QByteArray("siteuser") << due << seedFile("studies/254/reports/studyreport/Visit_due");
+        // A date under "Due", a column that names no field, could be any
+        // field's value: blank to the site user, short of the blinded right.
+        QTest::newRow("site user, visits due") << QByteArray(
+            "siteuser") << due << QByteArray("Patient  Visit  Due\n1001     3      -\n1002     2      -\n");
         QTest::newRow("site 2 reviewer, visits due")
             << QByteArray("reviewer") << due << QByteArray("Patient  Visit  Due\n");
         QTest::newRow("site user, site visits") << QByteArray("siteuser") << siteVisits << siteOne;

@@ -342,7 +342,9 @@ private slots:
 
     // The reviewer of site 1 runs reports of patients of two sites: the tab
     // shows what the server wrote for it, HTML in the web view and text in
-    // the text view, patient 1001's rows and never patient 2001's.
+    // the text view, patient 1001's rows and never patient 2001's, a cell
+    // under a column that names no field only where it holds a text of the
+    // setup.
     void reportsAsWrittenForAReaderOfOneSite()
     {
         ost::VxServerProcess own;
@@ -374,7 +376,9 @@ private slots:
         QVERIFY(ReportForm::is_html_rpt);
         QCOMPARE(p.form->outputStack->currentWidget(), p.form->webView);
         const QString page = p.form->webView->toPlainText();
-        QVERIFY2(page.contains(QStringLiteral("Received pages of plate 1")) && page.contains(QStringLiteral("1001")),
+        // "Screening", the setup's label of the visit, goes under "Page".
+        QVERIFY2(page.contains(QStringLiteral("Received pages of plate 1")) && page.contains(QStringLiteral("1001"))
+                && page.contains(QStringLiteral("Screening")),
             qPrintable(page));
         QVERIFY2(!page.contains(QStringLiteral("2001")), qPrintable(page));
 
@@ -382,8 +386,10 @@ private slots:
         QVERIFY(!ReportForm::is_html_rpt);
         QCOMPARE(p.form->outputStack->currentWidget(), p.form->textView);
         const QString due = p.form->textView->toPlainText();
-        QVERIFY2(due.contains(QStringLiteral("\n26/12/21  1001     3\n")), qPrintable(due));
-        QVERIFY2(!due.contains(QStringLiteral("2001")), qPrintable(due));
+        // A date under "Due", a column that names no field, could be a
+        // blinded value: the reviewer gets the row with it blank.
+        QVERIFY2(due.contains(QStringLiteral("Due  Patient  Visit\n-    1001     3\n")), qPrintable(due));
+        QVERIFY2(!due.contains(QStringLiteral("2001")) && !due.contains(QStringLiteral("26/12")), qPrintable(due));
     }
 
     // A text report with two form feeds has three pages, which the PDF keeps
