@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -19,6 +20,49 @@ namespace {
 QString systemText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The disk filling part way, for tests.
+struct WriteFault
+{
+    int at = 0;
+    int count = 0;
+};
+WriteFault writeFault;
+
+// The one write to disk of every OutputFile: -1 with errno when the disk
+// took nothing.
+ssize_t diskWrite(int fd, const char *data, size_t size)
+{
+    ++writeFault.count;
+    if (writeFault.at > 0) {
+        if (writeFault.count > writeFault.at || (writeFault.count == writeFault.at && size < 2)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (writeFault.count == writeFault.at)
+            size /= 2;
+    }
+    for (;;) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// All `size` bytes written, or false with the system's code: a write the
+// disk takes in part is tried on for the rest, and the next one says why.
+bool diskWriteAll(int fd, const char *data, qint64 size, int *code)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = diskWrite(fd, data + done, size_t(size - done));
+        if (n <= 0) {
+            *code = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 // The file a chain of links ends at; a link named as the output stays a
@@ -45,13 +89,81 @@ QString causeOfCut(const QString &path)
     static const char block[65536] = {};
     int code = 0;
     for (int i = 0; i < 4 && code == 0; ++i)
-        if (::write(fd, block, sizeof block) < 0)
+        if (diskWrite(fd, block, sizeof block) < 0)
             code = errno;
     ::close(fd);
     return code ? systemText(code) : OutputFile::tr("The written file is incomplete.");
 }
 
 } // namespace
+
+// The stream of an OutputFile: what is written is gathered in blocks, each
+// one write to disk, and the first failure of the disk is kept with its
+// cause; every write after it fails.
+class OutputFile::Device : public QIODevice
+{
+public:
+    explicit Device(int fd)
+        : fd(fd)
+    {
+        pending.reserve(blockSize);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Writes what is gathered; false once the disk failed.
+    bool flushPending()
+    {
+        if (code == 0 && !pending.isEmpty() && !diskWriteAll(fd, pending.constData(), pending.size(), &code))
+            failed();
+        pending.clear();
+        return code == 0;
+    }
+    int failure() const { return code; }
+    void setFailure(int why)
+    {
+        if (code == 0) {
+            code = why;
+            failed();
+        }
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (code != 0)
+            return -1;
+        if (pending.size() + size > blockSize && !flushPending())
+            return -1;
+        if (size >= blockSize) {
+            if (!diskWriteAll(fd, data, size, &code)) {
+                failed();
+                return -1;
+            }
+        } else {
+            pending.append(data, size);
+        }
+        return size;
+    }
+
+private:
+    void failed() { setErrorString(systemText(code)); }
+
+    static constexpr qint64 blockSize = 64 * 1024;
+    int fd;
+    QByteArray pending;
+    int code = 0;
+};
+
+void OutputFile::failWriteForTests(int n)
+{
+    writeFault = WriteFault { n, 0 };
+}
+
+int OutputFile::writesForTests()
+{
+    return writeFault.count;
+}
 
 OutputFile::OutputFile(const QString &fileName)
     : target(fileName)
@@ -61,6 +173,7 @@ OutputFile::~OutputFile()
 {
     if (!committed)
         discard();
+    closeFd();
 }
 
 bool OutputFile::fail(const QString &why, bool permission)
@@ -73,6 +186,13 @@ bool OutputFile::fail(const QString &why, bool permission)
 bool OutputFile::failWith(int code)
 {
     return fail(systemText(code), code == EACCES || code == EPERM || code == EROFS);
+}
+
+void OutputFile::closeFd()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }
 
 bool OutputFile::makeTemporary()
@@ -88,7 +208,7 @@ bool OutputFile::makeTemporary()
     if (info.isDir())
         return failWith(EISDIR);
     if (info.exists() && !info.isFile()) {
-        direct = true;
+        mode = Mode::Direct;
         tempPath = finalPath;
         return true;
     }
@@ -99,13 +219,12 @@ bool OutputFile::makeTemporary()
     const QString stem = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = stem + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 36);
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return failWith(errno);
         }
-        ::close(fd);
         tempPath = candidate;
         // A file written again keeps the permissions it had.
         if (info.exists())
@@ -119,12 +238,13 @@ bool OutputFile::open(bool append)
 {
     if (!makeTemporary())
         return false;
-    file = std::make_unique<QFile>(tempPath);
-    const QIODevice::OpenMode mode
-        = QIODevice::WriteOnly | (direct && append ? QIODevice::Append : QIODevice::Truncate);
-    if (!file->open(mode))
-        return fail(file->errorString(), file->error() == QFileDevice::PermissionsError);
-    if (append && !direct && QFileInfo::exists(finalPath)) {
+    if (mode == Mode::Direct && fd < 0) {
+        fd = ::open(QFile::encodeName(finalPath).constData(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+        if (fd < 0)
+            return failWith(errno);
+    }
+    file = std::make_unique<Device>(fd);
+    if (append && mode != Mode::Direct && QFileInfo::exists(finalPath)) {
         QFile old(finalPath);
         if (!old.open(QIODevice::ReadOnly))
             return fail(old.errorString());
@@ -176,49 +296,50 @@ bool OutputFile::commit()
         return true;
     if (tempPath.isEmpty())
         return fail(error.isEmpty() ? systemText(ENOENT) : error);
-    if (file && file->isOpen()) {
-        const bool flushed = file->flush();
+    int code = 0;
+    if (file) {
+        if (!file->flushPending())
+            code = file->failure();
         file->close();
-        if (!flushed || file->error() != QFileDevice::NoError) {
-            const QString why = file->errorString();
-            discard();
-            return fail(why);
-        }
     }
-    if (direct) {
-        committed = true;
-        return true;
+    if (code != 0) {
+        discard();
+        return failWith(code);
     }
-    if (byName && !WrittenFile::isWholePdf(tempPath)) {
+    if (byName && mode != Mode::Direct && !WrittenFile::isWholePdf(tempPath)) {
         const QString why = causeOfCut(tempPath);
         discard();
         return fail(why);
     }
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
-        const int code = errno;
+    if (mode == Mode::Rename
+        && std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        code = errno;
         discard();
         return failWith(code);
     }
     committed = true;
+    file.reset();
+    closeFd();
     tempPath.clear();
     return true;
 }
 
 void OutputFile::discard()
 {
-    if (file && file->isOpen())
-        file->close();
+    if (committed)
+        return;
     file.reset();
-    if (!direct && !tempPath.isEmpty())
+    if (mode == Mode::Rename && !tempPath.isEmpty())
         ::unlink(QFile::encodeName(tempPath).constData());
+    closeFd();
     tempPath.clear();
     byName = false;
 }
 
 QString OutputFile::errorString() const
 {
-    if (error.isEmpty() && file && file->error() != QFileDevice::NoError)
-        return file->errorString();
+    if (error.isEmpty() && file && file->failure() != 0)
+        return systemText(file->failure());
     return error;
 }
 

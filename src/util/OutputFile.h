@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class QFile;
 class QIODevice;
 class QImage;
 
@@ -23,6 +22,11 @@ class QImage;
 // A symbolic link named as the file stays a link: the file it points to is
 // written. A device or pipe named as the file is written as it stands and
 // never removed.
+//
+// Every byte goes to the disk through one writer (the device's, and the
+// copy made in place), which remembers the first write the disk refused or
+// took only in part, with the system's cause: commit() then fails, whatever
+// wrote it (a text stream, an XML or image writer, write()).
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -83,20 +87,32 @@ public:
     // be written gives an empty cause.
     static bool saveImage(const QString &fileName, const QImage &image, QByteArray format, QString *cause = nullptr);
 
+    // For tests, the disk filling part way: the `n`th write to disk from
+    // now on (counting every OutputFile's) takes half its bytes and every
+    // write after it fails with "No space left on device". 0 ends it.
+    static void failWriteForTests(int n);
+    // The writes to disk made since the last failWriteForTests().
+    static int writesForTests();
+
 private:
+    class Device;
+    enum class Mode { Rename, Direct };
+
     bool makeTemporary();
     bool fail(const QString &why, bool permission = false);
     bool failWith(int code);
+    void closeFd();
 
     QString target;
     // Where the file ends up: the target, or the file its link points to.
     QString finalPath;
     QString tempPath;
-    // A device or pipe is written as it stands.
-    bool direct = false;
+    Mode mode = Mode::Rename;
+    // Open on the file written: the temporary, or a device or pipe.
+    int fd = -1;
     bool byName = false;
     bool committed = false;
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<Device> file;
     QString error;
     bool refused = false;
 };

@@ -4,17 +4,24 @@
 #include "util/OutputFile.h"
 #include "util/WrittenFile.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QXmlStreamWriter>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The writer of every file the user asks for, on a disk that fills (the
 // file-size limit: a write past it fails with "File too large") and with
@@ -57,6 +64,58 @@ class OutputFileTest : public QObject
         painter.drawText(100, 100, QStringLiteral("page two"));
     }
 
+    using Writer = std::function<bool(OutputFile &)>;
+
+    static const std::vector<std::pair<const char *, Writer>> &writers()
+    {
+        static const QString line = QStringLiteral("1005|1|2|monitor|été 体重|") + QString(40, QLatin1Char('x'));
+        static const std::vector<std::pair<const char *, Writer>> all = {
+            { "text stream",
+                [](OutputFile &out) {
+                    QTextStream s(out.device());
+                    s.setEncoding(QStringConverter::Utf8);
+                    for (int i = 0; i < 3000; ++i)
+                        s << line << '\n';
+                    s.flush();
+                    return true;
+                } },
+            { "data stream",
+                [](OutputFile &out) {
+                    QDataStream s(out.device());
+                    for (int i = 0; i < 40000; ++i)
+                        s << qint32(i) << QStringLiteral("row");
+                    return true;
+                } },
+            { "XML",
+                [](OutputFile &out) {
+                    QXmlStreamWriter x(out.device());
+                    x.writeStartDocument();
+                    x.writeStartElement(QStringLiteral("log"));
+                    for (int i = 0; i < 5000; ++i)
+                        x.writeTextElement(QStringLiteral("line"), QStringLiteral("patient %1 written").arg(i));
+                    x.writeEndDocument();
+                    return true;
+                } },
+            { "write()",
+                [](OutputFile &out) {
+                    const QByteArray row = line.toUtf8() + '\n';
+                    for (int i = 0; i < 3000; ++i)
+                        if (!out.write(row))
+                            return false;
+                    return true;
+                } },
+            { "image",
+                [](OutputFile &out) {
+                    QImage picture(300, 300, QImage::Format_RGB32);
+                    for (int y = 0; y < 300; ++y)
+                        for (int x = 0; x < 300; ++x)
+                            picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+                    return picture.save(out.device(), "bmp");
+                } },
+        };
+        return all;
+    }
+
 private slots:
     void init()
     {
@@ -67,6 +126,7 @@ private slots:
     // A folder a test closed is opened again, so that it can go.
     void cleanup()
     {
+        OutputFile::failWriteForTests(0);
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
                 path(QStringLiteral("closed")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -282,6 +342,54 @@ private slots:
         }
         QVERIFY(QFileInfo(pipe).exists());
         QCOMPARE(entries(), QStringList { QStringLiteral("pipe") });
+    }
+
+    // Each way of writing into the device, over an old file and over none,
+    // the disk filling at its first write, its second, and so on until the
+    // write ends: the write it takes in part and the ones it refuses fail
+    // the commit with the disk's cause, and the old file stays byte for
+    // byte with nothing beside it. A writer that does not look at what its
+    // writes returned (a text stream) fails all the same.
+    void aWriteTheDiskTakesInPartFails_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<bool>("old");
+        for (const bool old : { true, false })
+            for (int i = 0; i < int(writers().size()); ++i)
+                QTest::addRow("%s, %s", writers()[size_t(i)].first, old ? "over a file" : "over none") << i << old;
+    }
+
+    void aWriteTheDiskTakesInPartFails()
+    {
+        QFETCH(int, writer);
+        QFETCH(bool, old);
+        const QString file = path(QStringLiteral("report.txt"));
+        const QByteArray before = QByteArray("the old report\n").repeated(50);
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 100, "the write never ended");
+            QFile::remove(file);
+            if (old)
+                QVERIFY(put(file, before));
+            OutputFile::failWriteForTests(n);
+            OutputFile out(file);
+            QVERIFY(out.open());
+            writers()[size_t(writer)].second(out);
+            const bool committed = out.commit();
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            if (!reached) {
+                QVERIFY2(committed, qPrintable(out.errorString()));
+                QVERIFY(n > 2);
+                QVERIFY(read(file).size() > 64 * 1024);
+                QCOMPARE(entries(), QStringList { QStringLiteral("report.txt") });
+                break;
+            }
+            QVERIFY2(!committed, qPrintable(QStringLiteral("the %1th write cut short was taken").arg(n)));
+            QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+            QCOMPARE(entries(), old ? QStringList { QStringLiteral("report.txt") } : QStringList());
+            if (old)
+                QCOMPARE(read(file), before);
+        }
     }
 };
 OST_TEST(OutputFileTest)
