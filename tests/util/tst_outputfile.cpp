@@ -15,7 +15,11 @@
 #include <QXmlStreamWriter>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -114,6 +118,46 @@ class OutputFileTest : public QObject
                 } },
         };
         return all;
+    }
+
+    static ino_t inode(const QString &file)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // A pid no process has: a child's that ended.
+    static pid_t deadPid()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }
+
+    // Saves `bytes` to `file` in a child running as `uid` with `gid` and
+    // the one further group `member`; true when the save said it was done.
+    static bool saveAsUser(uid_t uid, gid_t gid, gid_t member, const QString &file, const QByteArray &bytes)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const gid_t groups[] = { member };
+            if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(2);
+            ::_exit(OutputFile::save(file, bytes) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    static QStringList temporariesIn(const QString &folder, const QString &name)
+    {
+        return QDir(folder).entryList({ QLatin1Char('.') + name + QLatin1String(".*") }, QDir::Files | QDir::Hidden);
     }
 
 private slots:
@@ -390,6 +434,211 @@ private slots:
             if (old)
                 QCOMPARE(read(file), before);
         }
+    }
+
+    // A save killed part way leaves its temporary file; the next save to
+    // that name removes it, and every other file beside it stays: another
+    // live process's temporary, one whose lock someone holds, another
+    // name's, and files that only look like one.
+    void aKilledSavesTemporaryGoesWithTheNextSave()
+    {
+        const QString file = path(QStringLiteral("kill.txt"));
+        QVERIFY(put(file, "old"));
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            OutputFile out(file);
+            if (out.open())
+                out.write(QByteArray(96 * 1024, 'k'));
+            out.device()->waitForBytesWritten(0);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        ::waitpid(killed, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(temporariesIn(dir->path(), QStringLiteral("kill.txt")).size(), 1);
+
+        const QString dead = QString::number(deadPid(), 36);
+        const QString live = QString::number(::getppid(), 36);
+        const QStringList kept
+            = { QStringLiteral(".kill.txt.%1-abcde").arg(live), QStringLiteral(".kill.txt.%1-lockd").arg(dead),
+                  QStringLiteral(".other.txt.%1-abcde").arg(dead), QStringLiteral(".kill.txt.backup"),
+                  QStringLiteral(".kill.txt.32g4e"), QStringLiteral(".kill.txt.%1-abcde.keep").arg(dead) };
+        for (const QString &name : kept)
+            QVERIFY(put(path(name), "someone's"));
+        QVERIFY(put(path(QStringLiteral(".kill.txt.%1-gone").arg(dead)), "stale"));
+        // Held by a save of another machine sharing the folder.
+        const int held = ::open(QFile::encodeName(path(kept[1])).constData(), O_RDONLY);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        QString cause;
+        const bool saved = OutputFile::save(file, "new", &cause);
+        ::close(held);
+        QVERIFY2(saved, qPrintable(cause));
+        QCOMPARE(read(file), QByteArray("new"));
+        QStringList expected = kept;
+        expected << QStringLiteral("kill.txt");
+        expected.sort();
+        QCOMPARE(entries(), expected);
+    }
+
+    // A name of up to the system's 255 bytes is written, by either way of
+    // writing: the temporary file's name is cut at a character's end and
+    // kept apart from another long name's.
+    void aNameAsLongAsTheSystemAllowsIsWritten_data()
+    {
+        QTest::addColumn<int>("bytes");
+        for (const int bytes : { 240, 249, 250, 252, 253, 254, 255 })
+            QTest::addRow("%d bytes", bytes) << bytes;
+    }
+
+    void aNameAsLongAsTheSystemAllowsIsWritten()
+    {
+        QFETCH(int, bytes);
+        const auto nameOf = [bytes](QChar last) -> QString {
+            QString name;
+            while (name.toUtf8().size() + 3 <= bytes - 5)
+                name += QChar(0x4F53);
+            while (name.toUtf8().size() < bytes - 5)
+                name += QLatin1Char('a');
+            return name + last + QLatin1String(".pdf");
+        };
+        const QString one = path(nameOf(QLatin1Char('1')));
+        const QString two = path(nameOf(QLatin1Char('2')));
+        QCOMPARE(QFileInfo(one).fileName().toUtf8().size(), bytes);
+        QString cause;
+        QVERIFY2(OutputFile::save(one, "stream", &cause), qPrintable(cause));
+        QCOMPARE(read(one), QByteArray("stream"));
+        OutputFile first(one);
+        OutputFile second(two);
+        const QString temp = first.writePath();
+        QVERIFY2(!temp.isEmpty(), qPrintable(first.errorString()));
+        QVERIFY(QFileInfo(temp).fileName().toUtf8().size() <= 255);
+        QVERIFY(!QFileInfo(temp).fileName().contains(QChar::ReplacementCharacter));
+        QVERIFY(!second.writePath().isEmpty());
+        QVERIFY(QFileInfo(temp).fileName().section(QLatin1Char('.'), 0, -2)
+            != QFileInfo(second.writePath()).fileName().section(QLatin1Char('.'), 0, -2));
+        printPdf(temp);
+        QVERIFY2(first.commit(), qPrintable(first.errorString()));
+        QVERIFY(WrittenFile::isWholePdf(one));
+        second.discard();
+        QCOMPARE(entries(), QStringList { QFileInfo(one).fileName() });
+    }
+
+    // Where a rename would change the file the user named (its owner or
+    // group, its other links), or cannot be made (a folder the user may not
+    // write, a sticky one), the file is written in place and stays the
+    // file it was.
+    void aFileTheRenameCannotKeepIsWrittenInPlace_data()
+    {
+        QTest::addColumn<int>("fileUid");
+        QTest::addColumn<int>("fileGid");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("saverUid");
+        QTest::addColumn<int>("saverGroup");
+        QTest::newRow("a 660 file saved by a member of its group") << 1000 << 4242 << 0660 << 0777 << 4244 << 4242;
+        QTest::newRow("nobody's file saved by root") << 65534 << 65534 << 0644 << 0755 << 0 << 0;
+        QTest::newRow("another's file in a sticky folder") << 4245 << 4245 << 0666 << 01777 << 4244 << 4244;
+        QTest::newRow("a writable file in a folder the user may not write") << 0 << 0 << 0666 << 0755 << 4244 << 4244;
+    }
+
+    void aFileTheRenameCannotKeepIsWrittenInPlace()
+    {
+        QFETCH(int, fileUid);
+        QFETCH(int, fileGid);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(int, saverUid);
+        QFETCH(int, saverGroup);
+        if (::geteuid() != 0)
+            QSKIP("owners can be set only by root");
+        const QString folder = path(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + QLatin1String("/list.txt");
+        QVERIFY(put(file, "the old list, longer than the new\n"));
+        const QByteArray f = QFile::encodeName(file);
+        QCOMPARE(::chown(f.constData(), uid_t(fileUid), gid_t(fileGid)), 0);
+        QCOMPARE(::chmod(f.constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+        const ino_t before = inode(file);
+        QVERIFY(saveAsUser(uid_t(saverUid), gid_t(saverGroup), gid_t(saverGroup), file, "new\n"));
+        QCOMPARE(read(file), QByteArray("new\n"));
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(f.constData(), &st), 0);
+        QCOMPARE(int(st.st_uid), fileUid);
+        QCOMPARE(int(st.st_gid), fileGid);
+        QCOMPARE(int(st.st_mode & 07777), fileMode);
+        if (saverUid != 0)
+            QCOMPARE(st.st_ino, before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("list.txt") });
+        QVERIFY(temporariesIn(QDir::tempPath(), QStringLiteral("list.txt")).isEmpty());
+    }
+
+    // A file with a second link is written in place: both names show the
+    // new file. Its room is taken before a byte of it is written over, so
+    // a disk that cannot hold it leaves the old file as it was.
+    void aLinkedFileIsWrittenInPlaceOnlyWhenItFits()
+    {
+        const QString file = path(QStringLiteral("list.txt"));
+        const QString other = path(QStringLiteral("other.txt"));
+        QVERIFY(put(file, "the old list\n"));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "the new list\n", &cause), qPrintable(cause));
+        QCOMPARE(read(other), QByteArray("the new list\n"));
+        QCOMPARE(inode(file), inode(other));
+
+        const QByteArray longer(70000, 'n');
+        {
+            // Room for the copy (a file of its own) but not for the file to
+            // grow to it: only the in-place write can fail.
+            OutputFile out(file);
+            QVERIFY(out.open());
+            QVERIFY(out.write(longer));
+            FileSizeLimit limit(60000);
+            QVERIFY(!out.commit());
+            QCOMPARE(out.errorString(), QStringLiteral("File too large"));
+        }
+        QCOMPARE(read(other), QByteArray("the new list\n"));
+        QCOMPARE(inode(file), inode(other));
+        QCOMPARE(entries(), QStringList({ QStringLiteral("list.txt"), QStringLiteral("other.txt") }));
+    }
+
+    // An append writes after the old bytes in place (no copy of the old
+    // file, which may not fit), and a failed one cuts the file back to them.
+    void anAppendIsInPlaceAndCutBackOnFailure()
+    {
+        const QString file = path(QStringLiteral("pages.drf"));
+        const QByteArray old = QByteArray("3001|1|2\n").repeated(44000);
+        QVERIFY(put(file, old));
+        const ino_t before = inode(file);
+        for (int n = 1; n <= 2; ++n) {
+            OutputFile::failWriteForTests(n);
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            out.write(QByteArray("3002|1|2\n").repeated(8000));
+            out.write(QByteArray("3002|1|3\n").repeated(8000));
+            QVERIFY(!out.commit());
+            OutputFile::failWriteForTests(0);
+            QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+            QCOMPARE(read(file), old);
+        }
+        OutputFile::failWriteForTests(100);
+        {
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            QVERIFY(out.write("3003|0|1\n"));
+            QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        }
+        // The old bytes are not written again.
+        QCOMPARE(OutputFile::writesForTests(), 1);
+        QCOMPARE(read(file), old + "3003|0|1\n");
+        QCOMPARE(inode(file), before);
+        QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
     }
 };
 OST_TEST(OutputFileTest)
