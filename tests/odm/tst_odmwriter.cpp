@@ -255,6 +255,19 @@ private slots:
                 QStringList());
         }
     }
+
+    // What is still gathered when the output goes is not written: the file
+    // it wrote into may be gone by then (a commit that failed freed it).
+    void theOutputWritesNothingAsItGoes()
+    {
+        QFile file(dir.filePath(QStringLiteral("left.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        {
+            OdmBlockOutput out(&file);
+            QCOMPARE(out.write("gathered"), qint64(8));
+        }
+        QCOMPARE(file.size(), qint64(0));
+    }
 };
 OST_TEST(OdmWriterTest)
 
