@@ -12,6 +12,7 @@
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
+#include "app/core/Restart.h"
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
 #include "dataview/PrintForm.h"
@@ -27,6 +28,7 @@
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "views/ReportForm.h"
+#include "widgets/DisplayForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QAction>
@@ -146,6 +148,8 @@ class FileWriteRoadsTest : public QObject
                 "Unable to write the PDF file:", Kind::Pdf },
             { "Queries, Save As PDF", "queries.pdf", 0, &FileWriteRoadsTest::queriesSaveAsPdf,
                 "Error: unable to write the PDF file.", Kind::Pdf },
+            { "Text window, Save As Text", "window.txt", 0, &FileWriteRoadsTest::textWindowSaveAsText,
+                "Unable to write to file:", Kind::Text },
             // Last: the Data tab stays on the task set it chooses.
             { "Data, Save Data Retrieval File", "pages.drf", 0, &FileWriteRoadsTest::saveRetrievalFile,
                 "Unable to write file '", Kind::Text },
@@ -300,6 +304,36 @@ class FileWriteRoadsTest : public QObject
         });
         action->trigger();
         return answered;
+    }
+
+    // The ODM export's report, a text window, saved with its Save As Text
+    // button. The export itself is written outside the road's folder and
+    // with room, wherever the road's file has none.
+    bool textWindowSaveAsText(const QString &file)
+    {
+        if (!showView(*w, 2))
+            return false;
+        QAction *action = shownMenuAction(*w, QStringLiteral("CDISC ODM Export..."));
+        if (!action)
+            return false;
+        bool saved = false;
+        auto room = std::make_unique<FileSizeLimit>(RLIM_INFINITY);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        whenModal<OdmForm>([&](OdmForm *d) {
+            d->slotSelectAll();
+            d->fileVal->setText(home.filePath(QStringLiteral("window-export.xml")));
+            d->dataBox->setChecked(false);
+            d->slotEnableExport();
+            whenModal<DisplayForm>([&](DisplayForm *report) {
+                room.reset();
+                FileDialogSeam::setNextAnswer({ file });
+                saved = report->saveBtn->isEnabled();
+                report->saveBtn->click();
+            });
+            d->exportBtn->click();
+        });
+        action->trigger();
+        return saved;
     }
 
     // The Reports tab with the demo's page list run, as its list and Run
@@ -668,6 +702,37 @@ private slots:
                 QStringLiteral("Error: unable to write file '%1").arg(QDir(folder).filePath(QStringLiteral("log_")))),
             qPrintable(said));
         QCOMPARE(entries(folder), QStringList());
+    }
+
+    // An ODM export whose connection is lost while the records come is no
+    // export: it puts no file in place and leaves the old one as it was,
+    // and the program starts again for a new connection. Last: the session
+    // is gone after it.
+    void anOdmExportWhoseConnectionIsLostLeavesTheOldFile()
+    {
+        const Road *r = road("Data, CDISC ODM Export");
+        QVERIFY(r);
+        const QString folder = freshFolder(QStringLiteral("lost"));
+        const QString file = QDir(folder).filePath(QString::fromLatin1(r->file));
+        QVERIFY(put(file, "the old export\n"));
+        QStringList restartedWith;
+        Restart::setStarter([&restartedWith](const QString &, const QStringList &args) {
+            restartedWith = args;
+            return true;
+        });
+        Restart::setEnder([](int) {});
+        QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
+        asksAnswered = 3;
+        const bool driven = run(*r, folder, std::nullopt);
+        QVERIFY(server.clearFaults());
+        const bool restarted = QTest::qWaitFor([&restartedWith] { return !restartedWith.isEmpty(); }, OST_WAIT_MS);
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+        QVERIFY2(driven, qPrintable(shown.join(QStringLiteral("; "))));
+        QVERIFY2(restarted && restartedWith.contains(QStringLiteral("-start=NoConnection")),
+            qPrintable(restartedWith.join(QLatin1Char(' '))));
+        QCOMPARE(entries(folder), QStringList { QString::fromLatin1(r->file) });
+        QCOMPARE(contents(file), QByteArray("the old export\n"));
     }
 };
 OST_TEST(FileWriteRoadsTest)
