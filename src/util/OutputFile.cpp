@@ -392,8 +392,9 @@ bool OutputFile::makeTemporary(bool append)
     if (exists) {
         if (!inPlace && !keepsOwner(old))
             inPlace = true;
-        // A file written again keeps the permissions it had.
-        ::fchmod(fd, old.st_mode & 07777);
+        // A file written again keeps the permissions it had; a copy to be
+        // written over it in place is the user's alone, wherever it is.
+        ::fchmod(fd, inPlace ? 0600 : old.st_mode & 07777);
     }
     mode = inPlace ? Mode::InPlace : Mode::Rename;
     return true;

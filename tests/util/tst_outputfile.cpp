@@ -599,6 +599,10 @@ private slots:
             OutputFile out(file);
             QVERIFY(out.open());
             QVERIFY(out.write(longer));
+            // The copy is the user's alone until it is written over the file.
+            const QStringList copies = temporariesIn(dir->path(), QStringLiteral("list.txt"));
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(QFile::permissions(path(copies.first())) & 0x0777, QFile::ReadUser | QFile::WriteUser);
             FileSizeLimit limit(60000);
             QVERIFY(!out.commit());
             QCOMPARE(out.errorString(), QStringLiteral("File too large"));
