@@ -216,17 +216,11 @@ public:
     {
         if (code == 0 && !pending.isEmpty() && !diskWriteAll(fd, pending.constData(), pending.size(), &code))
             failed();
-        pending.clear();
+        // Emptied, its room kept for the next block.
+        pending.resize(0);
         return code == 0;
     }
     int failure() const { return code; }
-    void setFailure(int why)
-    {
-        if (code == 0) {
-            code = why;
-            failed();
-        }
-    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
