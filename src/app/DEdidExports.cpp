@@ -184,6 +184,9 @@ void DEdid::slotStartCreatePackage()
     out << tr("Number of patients: %1").arg(patients) << "\n\n";
     longJob = true;
     int completed = 0;
+    // Each failed patient's line with its cause, said in the message when
+    // the log that holds them could not be written (a full disk).
+    QStringList failures;
     const RecKeyList &keys = edcTask->batchKeys;
     for (int i = 0; i < keys.size() && !pdf.cancelled;) {
         const qint64 id = keys.at(i).id;
@@ -202,9 +205,10 @@ void DEdid::slotStartCreatePackage()
         } else {
             // A cancelled, empty or unwritten package leaves no file behind
             // (the writer put none in place) and an old one as it was.
-            out << ExportTexts::packageLogLine(
-                quint64(id), 0, pdf.errorText.isEmpty() ? tr("package not created.") : pdf.errorText)
-                << '\n';
+            const QString line = ExportTexts::packageLogLine(
+                quint64(id), 0, pdf.errorText.isEmpty() ? tr("package not created.") : pdf.errorText);
+            out << line << '\n';
+            failures << line;
         }
         pdf.keyClear();
     }
@@ -235,6 +239,9 @@ void DEdid::slotStartCreatePackage()
     if (form->isAutoClose())
         form->close();
     if (!reopened) {
+        if (!logFailure.isEmpty() && !failures.isEmpty())
+            message += QStringLiteral("<br><br>")
+                + failures.join(QLatin1Char('\n')).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         showMessage(
             this, logFailure.isEmpty() ? QMessageBox::Information : QMessageBox::Critical, title, message + logFailure);
         return;

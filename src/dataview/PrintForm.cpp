@@ -219,7 +219,9 @@ QString PrintForm::getPdfFileName() const
 {
     if (isWebClient() && !fullFileName.isEmpty())
         return fullFileName;
-    return fileName->text().simplified();
+    // The file the user named, the white space inside its name kept: only
+    // the blanks typed around it go.
+    return fileName->text().trimmed();
 }
 
 void PrintForm::pairToggled(QAbstractButton *self, QAbstractButton *other)

@@ -19,10 +19,10 @@ OdmBlockOutput::OdmBlockOutput(QIODevice *file)
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-OdmBlockOutput::~OdmBlockOutput()
-{
-    writeGathered();
-}
+// What is gathered and not yet written goes with it: the owner writes it
+// (writeGathered) before it puts the file in place, and a file that could
+// not be put in place may be gone by now.
+OdmBlockOutput::~OdmBlockOutput() = default;
 
 bool OdmBlockOutput::writeGathered()
 {

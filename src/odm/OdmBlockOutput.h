@@ -11,8 +11,9 @@
 class OdmBlockOutput : public QIODevice
 {
 public:
-    // The file opened for writing.
+    // The file opened for writing; it must outlive every write.
     explicit OdmBlockOutput(QIODevice *file);
+    // Writes nothing: what is still gathered is dropped.
     ~OdmBlockOutput() override;
 
     // Writes what is gathered to the file; false once a block failed.

@@ -355,14 +355,18 @@ void VXodm::endDocument()
         clinicalData->setXmlWriter(nullptr);
 }
 
-// What the writer gathered goes to the file before it closes.
+// What the writer gathered went to the file before it was put in place
+// (checkWritten); the writer's output goes before the file it wrote into,
+// which a failed commit may have freed already.
 void VXodm::closeFile()
 {
+    if (writer)
+        writer->setDevice(nullptr);
     delete output;
     output = nullptr;
+    file = nullptr;
     // A file not put in place by now goes.
     saved.reset();
-    file = nullptr;
 }
 
 void VXodm::clear()

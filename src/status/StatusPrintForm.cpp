@@ -74,7 +74,9 @@ QString StatusPrintForm::getPdfFileName() const
 {
     if (isWebClient() && !fullPdfPath.isEmpty())
         return fullPdfPath;
-    return fileName->text().simplified();
+    // The file the user named, the white space inside its name kept: only
+    // the blanks typed around it go.
+    return fileName->text().trimmed();
 }
 
 QString StatusPrintForm::getTitleName() const

@@ -2,8 +2,11 @@
 
 #include "util/WrittenFile.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -11,7 +14,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +25,63 @@ namespace {
 QString systemText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The disk filling part way, for tests.
+struct WriteFault
+{
+    int at = 0;
+    int count = 0;
+};
+WriteFault writeFault;
+
+// The one write to disk of every OutputFile: -1 with errno when the disk
+// took nothing.
+ssize_t diskWrite(int fd, const char *data, size_t size)
+{
+    ++writeFault.count;
+    if (writeFault.at > 0) {
+        if (writeFault.count > writeFault.at || (writeFault.count == writeFault.at && size < 2)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (writeFault.count == writeFault.at)
+            size /= 2;
+    }
+    for (;;) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// All `size` bytes written, or false with the system's code: a write the
+// disk takes in part is tried on for the rest, and the next one says why.
+bool diskWriteAll(int fd, const char *data, qint64 size, int *code)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = diskWrite(fd, data + done, size_t(size - done));
+        if (n <= 0) {
+            *code = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool syncFd(int fd, int *code)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A pipe or a device that keeps nothing cannot be synced.
+        if (errno == EINVAL || errno == EROFS)
+            return true;
+        *code = errno;
+        return false;
+    }
+    return true;
 }
 
 // The file a chain of links ends at; a link named as the output stays a
@@ -45,13 +108,157 @@ QString causeOfCut(const QString &path)
     static const char block[65536] = {};
     int code = 0;
     for (int i = 0; i < 4 && code == 0; ++i)
-        if (::write(fd, block, sizeof block) < 0)
+        if (diskWrite(fd, block, sizeof block) < 0)
             code = errno;
     ::close(fd);
     return code ? systemText(code) : OutputFile::tr("The written file is incomplete.");
 }
 
+// The temporary files of a name are ".<name>.<pid>-<random>", the pid and
+// the random part in base 36. A name too long for that is cut at a
+// character's end and told apart by a hash of the whole name, so that the
+// temporary's name fits wherever the name does.
+constexpr int tagBytes = 1 + 7 + 1 + 5;
+
+QByteArray temporaryStem(const QByteArray &name, long nameMax)
+{
+    const qsizetype room = qsizetype(nameMax) - 1 - tagBytes;
+    if (name.size() <= room)
+        return name;
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(8).prepend('~');
+    qsizetype cut = qMax<qsizetype>(0, room - hash.size());
+    while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return name.left(cut) + hash;
+}
+
+// The pid a temporary file of `stem` names, or 0 when `entry` is no such
+// file.
+pid_t temporaryOwner(const char *entry, const QByteArray &stem)
+{
+    const qsizetype length = qsizetype(std::strlen(entry));
+    if (length < stem.size() + 5 || entry[0] != '.' || std::memcmp(entry + 1, stem.constData(), size_t(stem.size()))
+        || entry[stem.size() + 1] != '.')
+        return 0;
+    const QByteArray tag(entry + stem.size() + 2, length - stem.size() - 2);
+    const qsizetype dash = tag.indexOf('-');
+    if (dash < 1 || dash > 7 || tag.size() - dash - 1 < 1 || tag.size() - dash - 1 > 5)
+        return 0;
+    for (const char c : tag)
+        if (c != '-' && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return 0;
+    bool ok = false;
+    const qlonglong pid = tag.left(dash).toLongLong(&ok, 36);
+    return ok && pid > 0 ? pid_t(pid) : 0;
+}
+
+// A save killed part way leaves its temporary file; the next save to that
+// name removes those no live process owns. Two checks keep a live save's
+// file: the pid in its name is of no process here (kill() says none: a
+// pid reused by another process only keeps a stale file longer), and no one
+// holds the lock every save takes on its temporary file for as long as it
+// lives (which also covers a save on another machine sharing the folder,
+// where locks reach it). The lock is tried without waiting, and the file
+// removed only while this save holds it.
+void removeStaleTemporaries(const QString &folder, const QByteArray &stem)
+{
+    const QByteArray dirName = QFile::encodeName(folder);
+    DIR *dir = ::opendir(dirName.constData());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        const pid_t owner = temporaryOwner(e->d_name, stem);
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const QByteArray path = dirName + '/' + e->d_name;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+void syncFolder(const QString &path)
+{
+    const int fd
+        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The rename is done: a folder that cannot be synced (a share) keeps
+    // it as the system does.
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
+
+// The stream of an OutputFile: what is written is gathered in blocks, each
+// one write to disk, and the first failure of the disk is kept with its
+// cause; every write after it fails.
+class OutputFile::Device : public QIODevice
+{
+public:
+    explicit Device(int fd)
+        : fd(fd)
+    {
+        pending.reserve(blockSize);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Writes what is gathered; false once the disk failed.
+    bool flushPending()
+    {
+        if (code == 0 && !pending.isEmpty() && !diskWriteAll(fd, pending.constData(), pending.size(), &code))
+            failed();
+        // Emptied, its room kept for the next block.
+        pending.resize(0);
+        return code == 0;
+    }
+    int failure() const { return code; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (code != 0)
+            return -1;
+        if (pending.size() + size > blockSize && !flushPending())
+            return -1;
+        if (size >= blockSize) {
+            if (!diskWriteAll(fd, data, size, &code)) {
+                failed();
+                return -1;
+            }
+        } else {
+            pending.append(data, size);
+        }
+        return size;
+    }
+
+private:
+    void failed() { setErrorString(systemText(code)); }
+
+    static constexpr qint64 blockSize = 64 * 1024;
+    int fd;
+    QByteArray pending;
+    int code = 0;
+};
+
+void OutputFile::failWriteForTests(int n)
+{
+    writeFault = WriteFault { n, 0 };
+}
+
+int OutputFile::writesForTests()
+{
+    return writeFault.count;
+}
 
 OutputFile::OutputFile(const QString &fileName)
     : target(fileName)
@@ -61,6 +268,7 @@ OutputFile::~OutputFile()
 {
     if (!committed)
         discard();
+    closeFd();
 }
 
 bool OutputFile::fail(const QString &why, bool permission)
@@ -75,7 +283,54 @@ bool OutputFile::failWith(int code)
     return fail(systemText(code), code == EACCES || code == EPERM || code == EROFS);
 }
 
-bool OutputFile::makeTemporary()
+void OutputFile::closeFd()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
+{
+    const QByteArray dirName = QFile::encodeName(folder);
+    long nameMax = ::pathconf(dirName.constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = 255;
+    const QByteArray stem = temporaryStem(name, nameMax);
+    removeStaleTemporaries(folder, stem);
+    const QByteArray head = dirName + "/." + stem + '.' + QByteArray::number(qlonglong(::getpid()), 36) + '-';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = head + QByteArray::number(QRandomGenerator::global()->bounded(60466176u), 36);
+        fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return failWith(errno);
+        }
+        // Held as long as the file lives: a later save leaves it.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        tempPath = QFile::decodeName(candidate);
+        return true;
+    }
+    return failWith(EEXIST);
+}
+
+// The new file takes the old one's owner and group: it is made ours, and
+// only a process that may give files away (or a member of the group) can
+// set them back.
+bool OutputFile::keepsOwner(const struct stat &old)
+{
+    struct stat made
+    {
+    };
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return true;
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+bool OutputFile::makeTemporary(bool append)
 {
     if (!tempPath.isEmpty())
         return true;
@@ -84,58 +339,71 @@ bool OutputFile::makeTemporary()
     finalPath = resolvedPath(target);
     if (finalPath.isEmpty())
         return failWith(ELOOP);
-    const QFileInfo info(finalPath);
-    if (info.isDir())
+    const QByteArray finalName = QFile::encodeName(finalPath);
+    struct stat old
+    {
+    };
+    const bool exists = ::stat(finalName.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return failWith(errno);
+    if (exists && S_ISDIR(old.st_mode))
         return failWith(EISDIR);
-    if (info.exists() && !info.isFile()) {
-        direct = true;
+    if (exists && !S_ISREG(old.st_mode)) {
+        mode = Mode::Direct;
         tempPath = finalPath;
         return true;
     }
-    if (info.exists() && !info.isWritable())
-        return failWith(EACCES);
-    // Hidden, beside the file, on the same file system: the rename that
-    // puts it in place is one step.
-    const QString stem = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = stem + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 36);
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+    if (exists && ::access(finalName.constData(), W_OK) != 0)
+        return failWith(errno);
+    if (exists && append) {
+        // In place: an append needs room for its own lines only.
+        mode = Mode::Append;
+        fd = ::open(finalName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0)
             return failWith(errno);
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) != 0) {
+            const int code = errno;
+            closeFd();
+            return failWith(code);
         }
-        ::close(fd);
-        tempPath = candidate;
-        // A file written again keeps the permissions it had.
-        if (info.exists())
-            QFile::setPermissions(tempPath, QFile::permissions(finalPath));
+        oldLength = st.st_size;
+        tempPath = finalPath;
         return true;
     }
-    return failWith(EEXIST);
+    // Hidden, beside the file, on the same file system: the rename that
+    // puts it in place is one step. A file whose folder may not be written
+    // is written over in place from a copy made in the system's temporary
+    // folder.
+    const QFileInfo info(finalPath);
+    const QString folder = info.absolutePath();
+    const bool folderWritable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    bool inPlace = exists && (old.st_nlink > 1 || !folderWritable);
+    if (!openTemporary(exists && !folderWritable ? QDir::tempPath() : folder, QFile::encodeName(info.fileName())))
+        return false;
+    if (exists) {
+        if (!inPlace && !keepsOwner(old))
+            inPlace = true;
+        // A file written again keeps the permissions it had; a copy to be
+        // written over it in place is the user's alone, wherever it is.
+        ::fchmod(fd, inPlace ? 0600 : old.st_mode & 07777);
+    }
+    mode = inPlace ? Mode::InPlace : Mode::Rename;
+    return true;
 }
 
 bool OutputFile::open(bool append)
 {
-    if (!makeTemporary())
+    if (!makeTemporary(append))
         return false;
-    file = std::make_unique<QFile>(tempPath);
-    const QIODevice::OpenMode mode
-        = QIODevice::WriteOnly | (direct && append ? QIODevice::Append : QIODevice::Truncate);
-    if (!file->open(mode))
-        return fail(file->errorString(), file->error() == QFileDevice::PermissionsError);
-    if (append && !direct && QFileInfo::exists(finalPath)) {
-        QFile old(finalPath);
-        if (!old.open(QIODevice::ReadOnly))
-            return fail(old.errorString());
-        while (!old.atEnd()) {
-            const QByteArray block = old.read(1 << 20);
-            if (block.isEmpty() && old.error() != QFileDevice::NoError)
-                return fail(old.errorString());
-            if (!write(block))
-                return false;
-        }
+    if (mode == Mode::Direct && fd < 0) {
+        fd = ::open(QFile::encodeName(finalPath).constData(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+        if (fd < 0)
+            return failWith(errno);
     }
+    file = std::make_unique<Device>(fd);
     return true;
 }
 
@@ -164,10 +432,76 @@ bool OutputFile::writeAll(QIODevice &device, const char *data, qint64 size)
 
 QString OutputFile::writePath()
 {
-    if (!makeTemporary())
+    if (!makeTemporary(false))
         return QString();
     byName = true;
     return tempPath;
+}
+
+// The whole new file, written and synced in the temporary copy, written
+// over the old one. Its room is taken first: a disk that cannot hold it
+// leaves the old file as it was. What the disk refuses after that (a
+// failing disk, a file system that copies on write) leaves the file cut,
+// and the cause says so.
+bool OutputFile::copyInPlace()
+{
+    const int out = ::open(QFile::encodeName(finalPath).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0)
+        return failWith(errno);
+    struct stat made
+    {
+    };
+    struct stat old
+    {
+    };
+    if (::fstat(fd, &made) != 0 || ::fstat(out, &old) != 0) {
+        const int code = errno;
+        ::close(out);
+        return failWith(code);
+    }
+    if (made.st_size > old.st_size) {
+        const int code = ::posix_fallocate(out, 0, made.st_size);
+        // A file system that cannot reserve room is written as it is.
+        if (code != 0 && code != EOPNOTSUPP && code != EINVAL) {
+            ::ftruncate(out, old.st_size);
+            ::close(out);
+            return failWith(code);
+        }
+    }
+    int code = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (off_t done = 0; code == 0 && done < made.st_size;) {
+        const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), done);
+        if (n <= 0)
+            code = n < 0 ? errno : EIO;
+        else if (diskWriteAll(out, block.constData(), n, &code))
+            done += n;
+    }
+    if (code == 0 && ::ftruncate(out, made.st_size) != 0)
+        code = errno;
+    if (code == 0)
+        syncFd(out, &code);
+    ::close(out);
+    if (code != 0)
+        return fail(tr("%1 (the file was written over in place and is incomplete)").arg(systemText(code)));
+    return true;
+}
+
+bool OutputFile::putInPlace()
+{
+    if (mode == Mode::Rename) {
+        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) == 0) {
+            syncFolder(finalPath);
+            tempPath.clear();
+            return true;
+        }
+        const int code = errno;
+        // A folder that lets no one but a file's owner replace it (sticky)
+        // still lets the file be written.
+        if ((code != EPERM && code != EACCES && code != EBUSY) || !QFileInfo::exists(finalPath))
+            return failWith(code);
+    }
+    return copyInPlace();
 }
 
 bool OutputFile::commit()
@@ -176,49 +510,57 @@ bool OutputFile::commit()
         return true;
     if (tempPath.isEmpty())
         return fail(error.isEmpty() ? systemText(ENOENT) : error);
-    if (file && file->isOpen()) {
-        const bool flushed = file->flush();
+    int code = 0;
+    if (file) {
+        if (!file->flushPending())
+            code = file->failure();
         file->close();
-        if (!flushed || file->error() != QFileDevice::NoError) {
-            const QString why = file->errorString();
-            discard();
-            return fail(why);
-        }
     }
-    if (direct) {
-        committed = true;
-        return true;
+    if (code == 0 && mode != Mode::Direct && fd >= 0)
+        syncFd(fd, &code);
+    if (code != 0) {
+        discard();
+        return failWith(code);
     }
-    if (byName && !WrittenFile::isWholePdf(tempPath)) {
+    if (byName && mode != Mode::Direct && !WrittenFile::isWholePdf(tempPath)) {
         const QString why = causeOfCut(tempPath);
         discard();
         return fail(why);
     }
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
-        const int code = errno;
+    if ((mode == Mode::Rename || mode == Mode::InPlace) && !putInPlace()) {
+        const QString why = error;
+        const bool permission = refused;
         discard();
-        return failWith(code);
+        return fail(why, permission);
     }
+    if (mode == Mode::InPlace)
+        ::unlink(QFile::encodeName(tempPath).constData());
     committed = true;
+    file.reset();
+    closeFd();
     tempPath.clear();
     return true;
 }
 
 void OutputFile::discard()
 {
-    if (file && file->isOpen())
-        file->close();
+    if (committed)
+        return;
     file.reset();
-    if (!direct && !tempPath.isEmpty())
+    // An append cut back to where it started.
+    if (mode == Mode::Append && fd >= 0)
+        ::ftruncate(fd, oldLength);
+    if ((mode == Mode::Rename || mode == Mode::InPlace) && !tempPath.isEmpty())
         ::unlink(QFile::encodeName(tempPath).constData());
+    closeFd();
     tempPath.clear();
     byName = false;
 }
 
 QString OutputFile::errorString() const
 {
-    if (error.isEmpty() && file && file->error() != QFileDevice::NoError)
-        return file->errorString();
+    if (error.isEmpty() && file && file->failure() != 0)
+        return systemText(file->failure());
     return error;
 }
 

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-class QFile;
+#include <sys/stat.h>
+
 class QIODevice;
 class QImage;
 
@@ -23,6 +24,20 @@ class QImage;
 // A symbolic link named as the file stays a link: the file it points to is
 // written. A device or pipe named as the file is written as it stands and
 // never removed.
+//
+// Every byte goes to the disk through one writer (the device's, and the
+// copy made in place), which remembers the first write the disk refused or
+// took only in part, with the system's cause: commit() then fails, whatever
+// wrote it (a text stream, an XML or image writer, write()).
+//
+// The file put in place is synced before it takes its name, and the folder
+// after, so that a crash leaves the old file or the new one. Where the
+// rename cannot keep the file as it was (its owner or group cannot be given
+// to the new one, it has more than one link, or its folder may not be
+// written), the whole file is first written to a temporary copy, which
+// shows it fits, and then written over the old one in place with its room
+// taken first. An append writes in place and cuts the file back to its old
+// length when it fails.
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -36,8 +51,8 @@ public:
     // The name the user asked for.
     QString fileName() const { return target; }
 
-    // Makes the temporary file and opens it for writing; with `append` it
-    // starts with the present file's bytes. False, with errorString(),
+    // Makes the temporary file and opens it for writing; with `append` the
+    // bytes go after the present file's. False, with errorString(),
     // when it cannot be made.
     bool open(bool append = false);
     // The open stream; null before open().
@@ -83,20 +98,40 @@ public:
     // be written gives an empty cause.
     static bool saveImage(const QString &fileName, const QImage &image, QByteArray format, QString *cause = nullptr);
 
+    // For tests, the disk filling part way: the `n`th write to disk from
+    // now on (counting every OutputFile's) takes half its bytes and every
+    // write after it fails with "No space left on device". 0 ends it.
+    static void failWriteForTests(int n);
+    // The writes to disk made since the last failWriteForTests().
+    static int writesForTests();
+
 private:
-    bool makeTemporary();
+    class Device;
+    enum class Mode { Rename, InPlace, Append, Direct };
+
+    bool makeTemporary(bool append);
+    bool openTemporary(const QString &folder, const QByteArray &name);
+    bool keepsOwner(const struct stat &old);
+    bool copyInPlace();
+    bool putInPlace();
     bool fail(const QString &why, bool permission = false);
     bool failWith(int code);
+    void closeFd();
 
     QString target;
     // Where the file ends up: the target, or the file its link points to.
     QString finalPath;
     QString tempPath;
-    // A device or pipe is written as it stands.
-    bool direct = false;
+    Mode mode = Mode::Rename;
+    // Open on the file written (the temporary, or the file itself in place
+    // or appended to); a temporary's holds a lock that tells a later save
+    // the file is not stale.
+    int fd = -1;
+    // The length of a file appended to, kept on a failure.
+    long long oldLength = 0;
     bool byName = false;
     bool committed = false;
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<Device> file;
     QString error;
     bool refused = false;
 };

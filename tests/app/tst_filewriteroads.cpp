@@ -12,6 +12,7 @@
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
+#include "app/core/Restart.h"
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
 #include "dataview/PrintForm.h"
@@ -23,9 +24,11 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/DrfForm.h"
 #include "tasks/gui/DrfSelect.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "views/ReportForm.h"
+#include "widgets/DisplayForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QAction>
@@ -98,6 +101,8 @@ class FileWriteRoadsTest : public QObject
     std::unique_ptr<DEdid> w;
     DataForm *data = nullptr;
     bool reportRun = false;
+    // Replace and start questions the next run answers OK to.
+    int asksAnswered = 0;
     // Every dialog the seam answered in the road: its title and text.
     QStringList shown;
 
@@ -143,6 +148,8 @@ class FileWriteRoadsTest : public QObject
                 "Unable to write the PDF file:", Kind::Pdf },
             { "Queries, Save As PDF", "queries.pdf", 0, &FileWriteRoadsTest::queriesSaveAsPdf,
                 "Error: unable to write the PDF file.", Kind::Pdf },
+            { "Text window, Save As Text", "window.txt", 0, &FileWriteRoadsTest::textWindowSaveAsText,
+                "Unable to write to file:", Kind::Text },
             // Last: the Data tab stays on the task set it chooses.
             { "Data, Save Data Retrieval File", "pages.drf", 0, &FileWriteRoadsTest::saveRetrievalFile,
                 "Unable to write file '", Kind::Text },
@@ -299,6 +306,36 @@ class FileWriteRoadsTest : public QObject
         return answered;
     }
 
+    // The ODM export's report, a text window, saved with its Save As Text
+    // button. The export itself is written outside the road's folder and
+    // with room, wherever the road's file has none.
+    bool textWindowSaveAsText(const QString &file)
+    {
+        if (!showView(*w, 2))
+            return false;
+        QAction *action = shownMenuAction(*w, QStringLiteral("CDISC ODM Export..."));
+        if (!action)
+            return false;
+        bool saved = false;
+        auto room = std::make_unique<FileSizeLimit>(RLIM_INFINITY);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        whenModal<OdmForm>([&](OdmForm *d) {
+            d->slotSelectAll();
+            d->fileVal->setText(home.filePath(QStringLiteral("window-export.xml")));
+            d->dataBox->setChecked(false);
+            d->slotEnableExport();
+            whenModal<DisplayForm>([&](DisplayForm *report) {
+                room.reset();
+                FileDialogSeam::setNextAnswer({ file });
+                saved = report->saveBtn->isEnabled();
+                report->saveBtn->click();
+            });
+            d->exportBtn->click();
+        });
+        action->trigger();
+        return saved;
+    }
+
     // The Reports tab with the demo's page list run, as its list and Run
     // button run it.
     ReportForm *reports()
@@ -399,6 +436,8 @@ class FileWriteRoadsTest : public QObject
         // Whatever else the road shows is answered.
         for (int i = 0; i < 4; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        for (; asksAnswered > 0; --asksAnswered)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         // A road that loses its way ends here, by name, not at the run's
         // limit: every dialog still open then is closed.
         bool stuck = false;
@@ -424,6 +463,26 @@ class FileWriteRoadsTest : public QObject
         watchdog.stop();
         ModalSeam::setOnShown(nullptr);
         return driven && !stuck;
+    }
+
+    static QByteArray contents(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
+    static bool put(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    static const Road *road(const char *name)
+    {
+        for (const Road &r : roads())
+            if (qstrcmp(r.name, name) == 0)
+                return &r;
+        return nullptr;
     }
 
     static QStringList entries(const QString &folder)
@@ -569,6 +628,111 @@ private slots:
         for (const QString &entry : entries(room))
             QVERIFY2(entry == QString::fromLatin1(r.file) || (r.leftBeside && entry.startsWith(r.leftBeside)),
                 qPrintable(entry));
+    }
+
+    // The roads that stream into their file, over an old one, the disk
+    // filling at the road's first write, its second, and so on until the
+    // road ends: at each the road says why, with the disk's cause, and the
+    // old file stays byte for byte with nothing beside it. Then the road
+    // writes its whole file.
+    void aStreamedRoadFailsAtEachWrite_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : { "Reports, Save As Text", "Reports, Save As HTML", "Data, CDISC ODM Export",
+                 "Data, Save Data Retrieval File" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void aStreamedRoadFailsAtEachWrite()
+    {
+        QFETCH(QString, name);
+        const Road *r = road(name.toLatin1().constData());
+        QVERIFY(r);
+        const QString folder = freshFolder(QStringLiteral("cut-") + QString::fromLatin1(r->file));
+        const QString file = QDir(folder).filePath(QString::fromLatin1(r->file));
+        const QByteArray old("the old file\n");
+        for (int n = 1;; ++n) {
+            QVERIFY2(n <= 100, "the road never ended");
+            QVERIFY(put(file, old));
+            OutputFile::failWriteForTests(n);
+            asksAnswered = 3;
+            const bool driven = run(*r, folder, std::nullopt);
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            const QString said = shown.join(QStringLiteral("\n"));
+            QVERIFY2(driven, qPrintable(QStringLiteral("the road lost its way: ") + said));
+            if (!reached) {
+                QVERIFY2(n > 1, "the road wrote nothing");
+                QVERIFY2(!said.contains(QStringLiteral("Unable")) && !said.contains(QStringLiteral("rror")),
+                    qPrintable(said));
+                const QString problem = readableBy(r->kind, file);
+                QVERIFY2(problem.isEmpty(), qPrintable(problem));
+                QVERIFY(contents(file) != old);
+                QCOMPARE(entries(folder), QStringList { QString::fromLatin1(r->file) });
+                break;
+            }
+            const QString at = QStringLiteral("write %1 failing: ").arg(n) + said;
+            QVERIFY2(said.contains(QString::fromLatin1(r->failure)), qPrintable(at));
+            QVERIFY2(said.contains(QStringLiteral("No space left on device")), qPrintable(at));
+            QCOMPARE(entries(folder), QStringList { QString::fromLatin1(r->file) });
+            QCOMPARE(contents(file), old);
+        }
+    }
+
+    // A package run on a disk that takes nothing: the log that would hold
+    // each patient's cause cannot be written, so the message says it, with
+    // the log's own failure, and no file is left.
+    void aFullDiskPackageRunSaysEachPatientsCause()
+    {
+        const Road *r = road("Data, Create Patient Packages");
+        QVERIFY(r);
+        const QString folder = freshFolder(QStringLiteral("full-packages"));
+        OutputFile::failWriteForTests(1);
+        const bool driven = run(*r, folder, std::nullopt);
+        OutputFile::failWriteForTests(0);
+        const QString said = shown.join(QStringLiteral("\n"));
+        QVERIFY2(driven, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("0 completed, 1 failed")), qPrintable(said));
+        QVERIFY2(said.contains(
+                     QStringLiteral("ID 3001 (  0 pages): Error: unable to write file '%1': No space left on device")
+                         .arg(QDir(folder).filePath(QString::fromLatin1(r->file)))),
+            qPrintable(said));
+        QVERIFY2(
+            said.contains(
+                QStringLiteral("Error: unable to write file '%1").arg(QDir(folder).filePath(QStringLiteral("log_")))),
+            qPrintable(said));
+        QCOMPARE(entries(folder), QStringList());
+    }
+
+    // An ODM export whose connection is lost while the records come is no
+    // export: it puts no file in place and leaves the old one as it was,
+    // and the program starts again for a new connection. Last: the session
+    // is gone after it.
+    void anOdmExportWhoseConnectionIsLostLeavesTheOldFile()
+    {
+        const Road *r = road("Data, CDISC ODM Export");
+        QVERIFY(r);
+        const QString folder = freshFolder(QStringLiteral("lost"));
+        const QString file = QDir(folder).filePath(QString::fromLatin1(r->file));
+        QVERIFY(put(file, "the old export\n"));
+        QStringList restartedWith;
+        Restart::setStarter([&restartedWith](const QString &, const QStringList &args) {
+            restartedWith = args;
+            return true;
+        });
+        Restart::setEnder([](int) {});
+        QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
+        asksAnswered = 3;
+        const bool driven = run(*r, folder, std::nullopt);
+        QVERIFY(server.clearFaults());
+        const bool restarted = QTest::qWaitFor([&restartedWith] { return !restartedWith.isEmpty(); }, OST_WAIT_MS);
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+        QVERIFY2(driven, qPrintable(shown.join(QStringLiteral("; "))));
+        QVERIFY2(restarted && restartedWith.contains(QStringLiteral("-start=NoConnection")),
+            qPrintable(restartedWith.join(QLatin1Char(' '))));
+        QCOMPARE(entries(folder), QStringList { QString::fromLatin1(r->file) });
+        QCOMPARE(contents(file), QByteArray("the old export\n"));
     }
 };
 OST_TEST(FileWriteRoadsTest)

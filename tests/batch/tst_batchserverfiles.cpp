@@ -1,5 +1,6 @@
 #include "BatchServerFixture.h"
 #include "DemoSession.h"
+#include "FileSizeLimit.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -418,6 +419,56 @@ private slots:
 
         QVERIFY2(run(), qPrintable(why));
         QCOMPARE(ost::runLogRuns(monitor->get(target).body), runs + QList<int> { int(runs.size()) + 1 });
+    }
+
+    // A file the server gives for a run whose copy cannot be written here
+    // (a full disk) is no file for the run: the run does not start, says
+    // why, asks for no record and leaves the stored log as it was. With
+    // room the same run starts.
+    void aRunCopyNeverWrittenIsNoCopy_data()
+    {
+        QTest::addColumn<QString>("ctl");
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("unable");
+        QTest::newRow("history log") << QStringLiteral("nightly.ctl") << QStringLiteral("vitals")
+                                     << QStringLiteral("Unable to read batch log 'nightly.log' from study server: ");
+        QTest::newRow("retrieval file") << QStringLiteral("bydrf.ctl") << QStringLiteral("bydrf")
+                                        << QStringLiteral(
+                                               "Unable to read retrieval file 'aes.drf' from study server: ");
+    }
+
+    void aRunCopyNeverWrittenIsNoCopy()
+    {
+        QFETCH(QString, ctl);
+        QFETCH(QString, batch);
+        QFETCH(QString, unable);
+        const QString files = server.dataDir() + QStringLiteral("/studies/254/files/");
+        QVERIFY(writeFile(files + QStringLiteral("batchctl/bydrf.ctl"), ost::retrievalFileControl("aes.drf")));
+        QVERIFY(writeFile(files + QStringLiteral("drf/aes.drf"), "3001|1|3\n"));
+        auto monitor = ost::studySession(server.port());
+        QVERIFY(monitor);
+        const QByteArray logs = monitor->get("/DEdid?cmd=getfile&type=batchlog&name=nightly.log").body
+            + monitor->get("/DEdid?cmd=getfile&type=batchlog&name=bydrf.xml").body;
+        QString why;
+        const auto run = [&](bool room) {
+            auto d = driver();
+            std::unique_ptr<FileSizeLimit> full;
+            if (!room)
+                full = std::make_unique<FileSizeLimit>(0);
+            const bool ran = d && d->setBatchOpt(ctl, batch, QString(), QString()) && d->runBatchList();
+            why = d ? d->getErrMesg() : QStringLiteral("no runner");
+            return ran;
+        };
+        QVERIFY(server.clearLog());
+        QVERIFY(!run(false));
+        QVERIFY2(why.startsWith(unable + QStringLiteral("its copy could not be written to '")), qPrintable(why));
+        const QByteArray asked = server.requestLog();
+        QVERIFY2(!asked.contains("cmd=taskbyfields") && !asked.contains("cmd=putfile"), asked);
+        QCOMPARE(monitor->get("/DEdid?cmd=getfile&type=batchlog&name=nightly.log").body
+                + monitor->get("/DEdid?cmd=getfile&type=batchlog&name=bydrf.xml").body,
+            logs);
+
+        QVERIFY2(run(true), qPrintable(why));
     }
 
     // A batch over a retrieval file on the study server runs only over the

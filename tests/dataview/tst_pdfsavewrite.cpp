@@ -12,6 +12,7 @@
 #include "dataview/PrintForm.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,7 +34,7 @@ class PdfSaveWriteTest : public QObject
     // pages, to `file`; with `room` the disk takes no more than that many
     // bytes of any file while the pages are written. False when the dialog
     // never came.
-    bool save(const QString &file, std::optional<rlim_t> room)
+    bool save(const QString &file, std::optional<rlim_t> room, bool replace = false)
     {
         QAction *action = shownMenuAction(*w, QStringLiteral("&Save As PDF..."));
         if (!action)
@@ -60,6 +61,8 @@ class PdfSaveWriteTest : public QObject
         poll.start();
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        if (replace)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         action->trigger();
         poll.stop();
         const bool limited = !room || (limit && limit->isActive());
@@ -112,6 +115,23 @@ private slots:
         QCOMPARE(ModalSeam::pending(), 1);
         QVERIFY(pdfChecks(file));
         QCOMPARE(pdfPageCount(file), 2);
+    }
+
+    // The file the user chose is the one written, its white space kept: an
+    // old "t<TAB>b é.pdf" confirmed for replacing is replaced, and no file
+    // of a name the user did not give is made.
+    void theChosenNameIsWrittenAsItIs()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("t\tb  é.pdf"));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old file") > 0);
+        old.close();
+        QVERIFY(save(file, std::nullopt, true));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(ModalSeam::lastText().contains(file), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(file).fileName() });
+        QVERIFY(pdfChecks(file));
     }
 };
 OST_TEST(PdfSaveWriteTest)

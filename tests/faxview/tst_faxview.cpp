@@ -782,7 +782,8 @@ private slots:
         QCOMPARE(form.getPrintOpt(), 4);
         form.fileName->setText(QStringLiteral("  /tmp/a   b.pdf "));
         QVERIFY(form.okBtn->isEnabled());
-        QCOMPARE(form.getPdfFileName(), QStringLiteral("/tmp/a b.pdf"));
+        // The blanks around the name go, the name's own white space stays.
+        QCOMPARE(form.getPdfFileName(), QStringLiteral("/tmp/a   b.pdf"));
         FaxPrintForm print(false);
         QVERIFY(print.okBtn->isEnabled());
         QCOMPARE(print.getOutputOpt(), 0);

@@ -9,6 +9,7 @@
 #include "help/gui/HelpWindow.h"
 #include "help/gui/MainWindow.h"
 #include "help/gui/TabbedBrowser.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
@@ -341,6 +342,49 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 0);
         PrintDialogSeam::setNextAnswer(false);
         QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
+    }
+
+    // A page saved over an old file on a disk that fills at the save's
+    // first write, its second, and so on until the page is written: each
+    // says the disk's cause and leaves the old file byte for byte, with no
+    // other file beside it.
+    void aSavedPageTheDiskCannotHoldLeavesTheOldFile()
+    {
+        QByteArray body;
+        for (int i = 0; i < 3000; ++i)
+            body += "<p>Paragraph " + QByteArray::number(i) + " of a page longer than any buffer.</p>\n";
+        writeFile(set.filePath(QStringLiteral("long.html")),
+            "<html><head><title>Long</title></head><body>" + body + "</body></html>");
+        tabs()->currentBrowser()->setSource(QUrl(page("long.html")));
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("saved.html"));
+        const auto read = [&target] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        };
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 50, "the save never ended");
+            writeFile(target, "the old page");
+            ModalSeam::clear();
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            FileDialogSeam::setNextAnswer(QStringList() << target);
+            OutputFile::failWriteForTests(n);
+            QMetaObject::invokeMethod(window(), "on_actionSaveAs_triggered");
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            QCOMPARE(
+                QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("saved.html") });
+            if (!reached) {
+                QVERIFY(n > 1);
+                QVERIFY(read().contains("Paragraph 2999 of a page"));
+                QCOMPARE(ModalSeam::lastDialog(), QString());
+                break;
+            }
+            QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("No space left on device")),
+                qPrintable(ModalSeam::lastText()));
+            QCOMPARE(read(), QByteArray("the old page"));
+        }
+        ModalSeam::clear();
     }
 
     void linksInNewTabsAndWindows()

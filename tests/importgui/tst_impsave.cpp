@@ -257,7 +257,8 @@ private slots:
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Please select log file.<br>"));
         const QString path = dir.filePath(QStringLiteral("my  log.txt"));
         t.dialog.fileVal->setText(QStringLiteral("  ") + path + QStringLiteral("   "));
-        QCOMPARE(t.dialog.getLogFile(), dir.filePath(QStringLiteral("my log.txt")));
+        // The blanks around the name go, the name's own white space stays.
+        QCOMPARE(t.dialog.getLogFile(), path);
         t.dialog.fileVal->setText(dir.path());
         MesgForm::setNextAnswer(1);
         t.dialog.slotOK();

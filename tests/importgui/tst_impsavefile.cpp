@@ -5,12 +5,14 @@
 #include "import/core/ImpData.h"
 #include "import/gui/ImpSaveFile.h"
 #include "import/gui/ImpTable.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -29,13 +31,16 @@ struct Rows
     ImpSaveFile dialog;
     QTemporaryDir dir;
 
-    explicit Rows(const QHash<int, QString> &fixed = {})
+    // `more` further qualifying rows after the four.
+    explicit Rows(const QHash<int, QString> &fixed = {}, int more = 0)
     {
         data.setDelimiter(QStringLiteral("|"));
         QString text = QStringLiteral("1|1|0001R0000001|254|2|1|1500|72\n"
                                       "1|1|0001R0000002|254|2|2|1999|80\n"
                                       "1|1|0001R0000003|254|2|1|5000|64\n"
                                       "1|1|0001R0000004|254|2|9|1500|90\n");
+        for (int i = 0; i < more; ++i)
+            text += QStringLiteral("1|1|0001R%1|254|2|1|1500|72\n").arg(i + 10, 7, 10, QLatin1Char('0'));
         QTextStream in(&text);
         data.load(in, 0);
         data.initPlate(s.plate);
@@ -248,6 +253,42 @@ private slots:
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
             QCOMPARE(
                 ModalSeam::lastText(), QStringLiteral("Unable to save file: /dev/full<br>No space left on device"));
+        }
+    }
+
+    // The list saved over an old file on a disk that fills at its first
+    // write, its second, and so on until the list is written: each is a
+    // failed save that says the disk's cause and leaves the old file byte
+    // for byte, with nothing beside it.
+    void aDiskThatFillsLeavesTheOldList()
+    {
+        Rows r({}, 1500);
+        const QString file = r.path(QStringLiteral("list.dat"));
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 50, "the save never ended");
+            {
+                QFile old(file);
+                QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate) && old.write("old|list\n") == 9);
+            }
+            AskForm::setNextAnswer(1);
+            MesgForm::setNextAnswer(1);
+            OutputFile::failWriteForTests(n);
+            const bool saved = r.save(file);
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            QCOMPARE(
+                QDir(r.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("list.dat") });
+            if (!reached) {
+                QVERIFY(saved);
+                QVERIFY(n > 2);
+                QCOMPARE(readLines(file).size(), 1502);
+                break;
+            }
+            QVERIFY(!saved);
+            QCOMPARE(
+                ModalSeam::lastText(), QStringLiteral("Unable to save file: %1<br>No space left on device").arg(file));
+            QCOMPARE(readLines(file), QStringList { QStringLiteral("old|list") });
+            ModalSeam::clear();
         }
     }
 

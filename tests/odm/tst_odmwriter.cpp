@@ -5,8 +5,11 @@
 #include "odm/OdmBlockOutput.h"
 #include "odm/OdmMetaData.h"
 #include "odm/VXodm.h"
+#include "util/OutputFile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -210,6 +213,60 @@ private slots:
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), expected);
+    }
+
+    // The disk filling at the export's first write, its second, and so on
+    // until the export ends (the last failing as the file is put in place):
+    // each says the disk's cause and leaves the old file as it was.
+    void aDiskThatFillsLeavesTheOldExport()
+    {
+        const QString path = dir.filePath(QStringLiteral("short.xml"));
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 50, "the export never ended");
+            {
+                QFile old(path);
+                QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate) && old.write("old") == 3);
+            }
+            OutputFile::failWriteForTests(n);
+            VXodm odm;
+            odm.setStudy(study.get());
+            odm.setOutputFile(path);
+            for (const auto &e : demoEvents)
+                odm.addMetaData(e.first, e.second);
+            odm.createMetaData();
+            const bool started = odm.saveOdmStart();
+            odm.saveMetaData();
+            const bool ended = odm.saveOdmEnd();
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            QVERIFY(started);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (!reached) {
+                QVERIFY2(ended, qPrintable(odm.getErrorString()));
+                QVERIFY(file.readAll().trimmed().endsWith("</ODM>"));
+                break;
+            }
+            QVERIFY(!ended);
+            QCOMPARE(odm.getErrorString(),
+                QStringLiteral("Error: unable to write file '%1': No space left on device").arg(path));
+            QCOMPARE(file.readAll(), QByteArray("old"));
+            QCOMPARE(QDir(dir.path()).entryList({ QStringLiteral(".short.xml*") }, QDir::Files | QDir::Hidden),
+                QStringList());
+        }
+    }
+
+    // What is still gathered when the output goes is not written: the file
+    // it wrote into may be gone by then (a commit that failed freed it).
+    void theOutputWritesNothingAsItGoes()
+    {
+        QFile file(dir.filePath(QStringLiteral("left.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        {
+            OdmBlockOutput out(&file);
+            QCOMPARE(out.write("gathered"), qint64(8));
+        }
+        QCOMPARE(file.size(), qint64(0));
     }
 };
 OST_TEST(OdmWriterTest)

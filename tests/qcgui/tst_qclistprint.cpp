@@ -231,9 +231,10 @@ private slots:
         QVERIFY(!form.okBtn->isEnabled());
         form.setPdfFileName(QStringLiteral("   "));
         QVERIFY(!form.okBtn->isEnabled());
-        form.fileName->setText(QStringLiteral("  my   list.pdf "));
+        form.fileName->setText(QStringLiteral("  my \t list.pdf "));
         QVERIFY(form.okBtn->isEnabled());
-        QCOMPARE(form.getPdfFileName(), QStringLiteral("my list.pdf"));
+        // The blanks around the name go, the name's own white space stays.
+        QCOMPARE(form.getPdfFileName(), QStringLiteral("my \t list.pdf"));
 
         form.setDefaultTitle(QStringLiteral("Site 1\nOutstanding queries"));
         QCOMPARE(form.getTitleName(), QStringLiteral("Site 1\nOutstanding queries"));

@@ -343,12 +343,13 @@ private slots:
         QCOMPARE(f.getTitleName(), QStringLiteral("Demo\nDatabase Status"));
     }
 
-    void fileNameSimplified()
+    // The blanks around the name go, the name's own white space stays.
+    void fileNameKeepsItsWhiteSpace()
     {
         StatusPrintForm f(nullptr);
         f.setMode(PdfMode);
         f.fileName->setText(QStringLiteral("  my  file.pdf "));
-        QCOMPARE(f.getPdfFileName(), QStringLiteral("my file.pdf"));
+        QCOMPARE(f.getPdfFileName(), QStringLiteral("my  file.pdf"));
     }
 
     void modes_data()

@@ -4,17 +4,28 @@
 #include "util/OutputFile.h"
 #include "util/WrittenFile.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QXmlStreamWriter>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The writer of every file the user asks for, on a disk that fills (the
 // file-size limit: a write past it fails with "File too large") and with
@@ -57,6 +68,98 @@ class OutputFileTest : public QObject
         painter.drawText(100, 100, QStringLiteral("page two"));
     }
 
+    using Writer = std::function<bool(OutputFile &)>;
+
+    static const std::vector<std::pair<const char *, Writer>> &writers()
+    {
+        static const QString line = QStringLiteral("1005|1|2|monitor|été 体重|") + QString(40, QLatin1Char('x'));
+        static const std::vector<std::pair<const char *, Writer>> all = {
+            { "text stream",
+                [](OutputFile &out) {
+                    QTextStream s(out.device());
+                    s.setEncoding(QStringConverter::Utf8);
+                    for (int i = 0; i < 3000; ++i)
+                        s << line << '\n';
+                    s.flush();
+                    return true;
+                } },
+            { "data stream",
+                [](OutputFile &out) {
+                    QDataStream s(out.device());
+                    for (int i = 0; i < 40000; ++i)
+                        s << qint32(i) << QStringLiteral("row");
+                    return true;
+                } },
+            { "XML",
+                [](OutputFile &out) {
+                    QXmlStreamWriter x(out.device());
+                    x.writeStartDocument();
+                    x.writeStartElement(QStringLiteral("log"));
+                    for (int i = 0; i < 5000; ++i)
+                        x.writeTextElement(QStringLiteral("line"), QStringLiteral("patient %1 written").arg(i));
+                    x.writeEndDocument();
+                    return true;
+                } },
+            { "write()",
+                [](OutputFile &out) {
+                    const QByteArray row = line.toUtf8() + '\n';
+                    for (int i = 0; i < 3000; ++i)
+                        if (!out.write(row))
+                            return false;
+                    return true;
+                } },
+            { "image",
+                [](OutputFile &out) {
+                    QImage picture(300, 300, QImage::Format_RGB32);
+                    for (int y = 0; y < 300; ++y)
+                        for (int x = 0; x < 300; ++x)
+                            picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+                    return picture.save(out.device(), "bmp");
+                } },
+        };
+        return all;
+    }
+
+    static ino_t inode(const QString &file)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // A pid no process has: a child's that ended.
+    static pid_t deadPid()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }
+
+    // Saves `bytes` to `file` in a child running as `uid` with `gid` and
+    // the one further group `member`; true when the save said it was done.
+    static bool saveAsUser(uid_t uid, gid_t gid, gid_t member, const QString &file, const QByteArray &bytes)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const gid_t groups[] = { member };
+            if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(2);
+            ::_exit(OutputFile::save(file, bytes) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    static QStringList temporariesIn(const QString &folder, const QString &name)
+    {
+        return QDir(folder).entryList({ QLatin1Char('.') + name + QLatin1String(".*") }, QDir::Files | QDir::Hidden);
+    }
+
 private slots:
     void init()
     {
@@ -67,6 +170,7 @@ private slots:
     // A folder a test closed is opened again, so that it can go.
     void cleanup()
     {
+        OutputFile::failWriteForTests(0);
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
                 path(QStringLiteral("closed")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -282,6 +386,263 @@ private slots:
         }
         QVERIFY(QFileInfo(pipe).exists());
         QCOMPARE(entries(), QStringList { QStringLiteral("pipe") });
+    }
+
+    // Each way of writing into the device, over an old file and over none,
+    // the disk filling at its first write, its second, and so on until the
+    // write ends: the write it takes in part and the ones it refuses fail
+    // the commit with the disk's cause, and the old file stays byte for
+    // byte with nothing beside it. A writer that does not look at what its
+    // writes returned (a text stream) fails all the same.
+    void aWriteTheDiskTakesInPartFails_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<bool>("old");
+        for (const bool old : { true, false })
+            for (int i = 0; i < int(writers().size()); ++i)
+                QTest::addRow("%s, %s", writers()[size_t(i)].first, old ? "over a file" : "over none") << i << old;
+    }
+
+    void aWriteTheDiskTakesInPartFails()
+    {
+        QFETCH(int, writer);
+        QFETCH(bool, old);
+        const QString file = path(QStringLiteral("report.txt"));
+        const QByteArray before = QByteArray("the old report\n").repeated(50);
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 100, "the write never ended");
+            QFile::remove(file);
+            if (old)
+                QVERIFY(put(file, before));
+            OutputFile::failWriteForTests(n);
+            OutputFile out(file);
+            QVERIFY(out.open());
+            writers()[size_t(writer)].second(out);
+            const bool committed = out.commit();
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            if (!reached) {
+                QVERIFY2(committed, qPrintable(out.errorString()));
+                QVERIFY(n > 2);
+                QVERIFY(read(file).size() > 64 * 1024);
+                QCOMPARE(entries(), QStringList { QStringLiteral("report.txt") });
+                break;
+            }
+            QVERIFY2(!committed, qPrintable(QStringLiteral("the %1th write cut short was taken").arg(n)));
+            QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+            QCOMPARE(entries(), old ? QStringList { QStringLiteral("report.txt") } : QStringList());
+            if (old)
+                QCOMPARE(read(file), before);
+        }
+    }
+
+    // A save killed part way leaves its temporary file; the next save to
+    // that name removes it, and every other file beside it stays: another
+    // live process's temporary, one whose lock someone holds, another
+    // name's, and files that only look like one.
+    void aKilledSavesTemporaryGoesWithTheNextSave()
+    {
+        const QString file = path(QStringLiteral("kill.txt"));
+        QVERIFY(put(file, "old"));
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            OutputFile out(file);
+            if (out.open())
+                out.write(QByteArray(96 * 1024, 'k'));
+            out.device()->waitForBytesWritten(0);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        ::waitpid(killed, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(temporariesIn(dir->path(), QStringLiteral("kill.txt")).size(), 1);
+
+        const QString dead = QString::number(deadPid(), 36);
+        const QString live = QString::number(::getppid(), 36);
+        const QStringList kept
+            = { QStringLiteral(".kill.txt.%1-abcde").arg(live), QStringLiteral(".kill.txt.%1-lockd").arg(dead),
+                  QStringLiteral(".other.txt.%1-abcde").arg(dead), QStringLiteral(".kill.txt.backup"),
+                  QStringLiteral(".kill.txt.32g4e"), QStringLiteral(".kill.txt.%1-abcde.keep").arg(dead) };
+        for (const QString &name : kept)
+            QVERIFY(put(path(name), "someone's"));
+        QVERIFY(put(path(QStringLiteral(".kill.txt.%1-gone").arg(dead)), "stale"));
+        // Held by a save of another machine sharing the folder.
+        const int held = ::open(QFile::encodeName(path(kept[1])).constData(), O_RDONLY);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        QString cause;
+        const bool saved = OutputFile::save(file, "new", &cause);
+        ::close(held);
+        QVERIFY2(saved, qPrintable(cause));
+        QCOMPARE(read(file), QByteArray("new"));
+        QStringList expected = kept;
+        expected << QStringLiteral("kill.txt");
+        expected.sort();
+        QCOMPARE(entries(), expected);
+    }
+
+    // A name of up to the system's 255 bytes is written, by either way of
+    // writing: the temporary file's name is cut at a character's end and
+    // kept apart from another long name's.
+    void aNameAsLongAsTheSystemAllowsIsWritten_data()
+    {
+        QTest::addColumn<int>("bytes");
+        for (const int bytes : { 240, 249, 250, 252, 253, 254, 255 })
+            QTest::addRow("%d bytes", bytes) << bytes;
+    }
+
+    void aNameAsLongAsTheSystemAllowsIsWritten()
+    {
+        QFETCH(int, bytes);
+        const auto nameOf = [bytes](QChar last) -> QString {
+            QString name;
+            while (name.toUtf8().size() + 3 <= bytes - 5)
+                name += QChar(0x4F53);
+            while (name.toUtf8().size() < bytes - 5)
+                name += QLatin1Char('a');
+            return name + last + QLatin1String(".pdf");
+        };
+        const QString one = path(nameOf(QLatin1Char('1')));
+        const QString two = path(nameOf(QLatin1Char('2')));
+        QCOMPARE(QFileInfo(one).fileName().toUtf8().size(), bytes);
+        QString cause;
+        QVERIFY2(OutputFile::save(one, "stream", &cause), qPrintable(cause));
+        QCOMPARE(read(one), QByteArray("stream"));
+        OutputFile first(one);
+        OutputFile second(two);
+        const QString temp = first.writePath();
+        QVERIFY2(!temp.isEmpty(), qPrintable(first.errorString()));
+        QVERIFY(QFileInfo(temp).fileName().toUtf8().size() <= 255);
+        QVERIFY(!QFileInfo(temp).fileName().contains(QChar::ReplacementCharacter));
+        QVERIFY(!second.writePath().isEmpty());
+        QVERIFY(QFileInfo(temp).fileName().section(QLatin1Char('.'), 0, -2)
+            != QFileInfo(second.writePath()).fileName().section(QLatin1Char('.'), 0, -2));
+        printPdf(temp);
+        QVERIFY2(first.commit(), qPrintable(first.errorString()));
+        QVERIFY(WrittenFile::isWholePdf(one));
+        second.discard();
+        QCOMPARE(entries(), QStringList { QFileInfo(one).fileName() });
+    }
+
+    // Where a rename would change the file the user named (its owner or
+    // group, its other links), or cannot be made (a folder the user may not
+    // write, a sticky one), the file is written in place and stays the
+    // file it was.
+    void aFileTheRenameCannotKeepIsWrittenInPlace_data()
+    {
+        QTest::addColumn<int>("fileUid");
+        QTest::addColumn<int>("fileGid");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("saverUid");
+        QTest::addColumn<int>("saverGroup");
+        QTest::newRow("a 660 file saved by a member of its group") << 1000 << 4242 << 0660 << 0777 << 4244 << 4242;
+        QTest::newRow("nobody's file saved by root") << 65534 << 65534 << 0644 << 0755 << 0 << 0;
+        QTest::newRow("another's file in a sticky folder") << 4245 << 4245 << 0666 << 01777 << 4244 << 4244;
+        QTest::newRow("a writable file in a folder the user may not write") << 0 << 0 << 0666 << 0755 << 4244 << 4244;
+    }
+
+    void aFileTheRenameCannotKeepIsWrittenInPlace()
+    {
+        QFETCH(int, fileUid);
+        QFETCH(int, fileGid);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(int, saverUid);
+        QFETCH(int, saverGroup);
+        if (::geteuid() != 0)
+            QSKIP("owners can be set only by root");
+        const QString folder = path(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + QLatin1String("/list.txt");
+        QVERIFY(put(file, "the old list, longer than the new\n"));
+        const QByteArray f = QFile::encodeName(file);
+        QCOMPARE(::chown(f.constData(), uid_t(fileUid), gid_t(fileGid)), 0);
+        QCOMPARE(::chmod(f.constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+        const ino_t before = inode(file);
+        QVERIFY(saveAsUser(uid_t(saverUid), gid_t(saverGroup), gid_t(saverGroup), file, "new\n"));
+        QCOMPARE(read(file), QByteArray("new\n"));
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(f.constData(), &st), 0);
+        QCOMPARE(int(st.st_uid), fileUid);
+        QCOMPARE(int(st.st_gid), fileGid);
+        QCOMPARE(int(st.st_mode & 07777), fileMode);
+        if (saverUid != 0)
+            QCOMPARE(st.st_ino, before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("list.txt") });
+        QVERIFY(temporariesIn(QDir::tempPath(), QStringLiteral("list.txt")).isEmpty());
+    }
+
+    // A file with a second link is written in place: both names show the
+    // new file. Its room is taken before a byte of it is written over, so
+    // a disk that cannot hold it leaves the old file as it was.
+    void aLinkedFileIsWrittenInPlaceOnlyWhenItFits()
+    {
+        const QString file = path(QStringLiteral("list.txt"));
+        const QString other = path(QStringLiteral("other.txt"));
+        QVERIFY(put(file, "the old list\n"));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "the new list\n", &cause), qPrintable(cause));
+        QCOMPARE(read(other), QByteArray("the new list\n"));
+        QCOMPARE(inode(file), inode(other));
+
+        const QByteArray longer(70000, 'n');
+        {
+            // Room for the copy (a file of its own) but not for the file to
+            // grow to it: only the in-place write can fail.
+            OutputFile out(file);
+            QVERIFY(out.open());
+            QVERIFY(out.write(longer));
+            // The copy is the user's alone until it is written over the file.
+            const QStringList copies = temporariesIn(dir->path(), QStringLiteral("list.txt"));
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(QFile::permissions(path(copies.first())) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+            FileSizeLimit limit(60000);
+            QVERIFY(!out.commit());
+            QCOMPARE(out.errorString(), QStringLiteral("File too large"));
+        }
+        QCOMPARE(read(other), QByteArray("the new list\n"));
+        QCOMPARE(inode(file), inode(other));
+        QCOMPARE(entries(), QStringList({ QStringLiteral("list.txt"), QStringLiteral("other.txt") }));
+    }
+
+    // An append writes after the old bytes in place (no copy of the old
+    // file, which may not fit), and a failed one cuts the file back to them.
+    void anAppendIsInPlaceAndCutBackOnFailure()
+    {
+        const QString file = path(QStringLiteral("pages.drf"));
+        const QByteArray old = QByteArray("3001|1|2\n").repeated(44000);
+        QVERIFY(put(file, old));
+        const ino_t before = inode(file);
+        for (int n = 1; n <= 2; ++n) {
+            OutputFile::failWriteForTests(n);
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            out.write(QByteArray("3002|1|2\n").repeated(8000));
+            out.write(QByteArray("3002|1|3\n").repeated(8000));
+            QVERIFY(!out.commit());
+            OutputFile::failWriteForTests(0);
+            QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+            QCOMPARE(read(file), old);
+        }
+        OutputFile::failWriteForTests(100);
+        {
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            QVERIFY(out.write("3003|0|1\n"));
+            QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        }
+        // The old bytes are not written again.
+        QCOMPARE(OutputFile::writesForTests(), 1);
+        QCOMPARE(read(file), old + "3003|0|1\n");
+        QCOMPARE(inode(file), before);
+        QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
     }
 };
 OST_TEST(OutputFileTest)

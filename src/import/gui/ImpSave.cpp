@@ -288,7 +288,7 @@ void ImpSave::getModeLevel(EDC_Work &mode, int &level, bool &editChecks) const
 
 QString ImpSave::getLogFile() const
 {
-    return logfCk->isChecked() ? fileVal->text().simplified() : QString();
+    return logfCk->isChecked() ? fileVal->text().trimmed() : QString();
 }
 
 void ImpSave::slotSetLevelEnabled(const QString &mode)

@@ -102,7 +102,7 @@ int ImpSaveFile::exec()
 
 void ImpSaveFile::slotEnableOk()
 {
-    okBtn->setEnabled(!fileVal->text().simplified().isEmpty());
+    okBtn->setEnabled(!fileVal->text().trimmed().isEmpty());
 }
 
 void ImpSaveFile::slotFileChanged()
@@ -139,7 +139,7 @@ void ImpSaveFile::showError(const QString &title, const QString &text)
 
 void ImpSaveFile::slotOk()
 {
-    const QString name = fileVal->text().simplified();
+    const QString name = fileVal->text().trimmed();
     if (!previewFile.isEmpty() && name == previewFile) {
         showError(windowTitle(), tr("This file is currently in use in preview mode:") + "<br>" + name.toHtmlEscaped());
         return;

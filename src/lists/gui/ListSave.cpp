@@ -139,7 +139,7 @@ int ListSave::saveExec(bool module)
 
 void ListSave::slotEnableOk()
 {
-    bool ok = !fileVal->text().simplified().isEmpty();
+    bool ok = !fileVal->text().trimmed().isEmpty();
     if (codeUseCk->isChecked() && codeVal->text().simplified().isEmpty())
         ok = false;
     if (sepUseCk->isChecked() && sepVal->text().simplified().isEmpty())
@@ -301,7 +301,7 @@ QString ListSave::listingText() const
 
 void ListSave::slotOk()
 {
-    const QString name = fileVal->text().simplified();
+    const QString name = fileVal->text().trimmed();
     if (name.isEmpty())
         return;
     if (!SaveFileChecks::isWritable(this, name))

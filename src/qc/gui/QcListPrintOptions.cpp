@@ -74,7 +74,9 @@ QString QcListPrintOptions::getPdfFileName() const
 {
     if (isWebClient() && !fullPdfPath.isEmpty())
         return fullPdfPath;
-    return w.fileName->text().simplified();
+    // The file the user named, the white space inside its name kept: only
+    // the blanks typed around it go.
+    return w.fileName->text().trimmed();
 }
 
 void QcListPrintOptions::setDefaultTitle(const QString &title)

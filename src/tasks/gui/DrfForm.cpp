@@ -157,7 +157,7 @@ bool DrfForm::populateDrfTable(const QString &path)
 
 void DrfForm::slotRefreshDrfTable()
 {
-    QString folder = dirVal->text().simplified();
+    QString folder = dirVal->text().trimmed();
     drfTbl->setRowCount(0);
     resetFile();
     if (folder.isEmpty()) {
@@ -189,7 +189,7 @@ void DrfForm::slotSetFile()
 
 void DrfForm::slotEnableSave()
 {
-    const QString file = fileVal->text().simplified();
+    const QString file = fileVal->text().trimmed();
     const bool on = !file.isEmpty() && (QFileInfo::exists(file) || file.endsWith(QLatin1String(".drf")));
     saveBtn->setEnabled(on);
     deleteBtn->setEnabled(on);
@@ -198,8 +198,8 @@ void DrfForm::slotEnableSave()
 void DrfForm::slotSave()
 {
     const bool append = appendCk->isChecked();
-    QString folder = dirVal->text().simplified();
-    QString file = fileVal->text().simplified();
+    QString folder = dirVal->text().trimmed();
+    QString file = fileVal->text().trimmed();
     if (!DrfInfoList::isDrfFile(file)) {
         critical(windowTitle(), tr("Data Retrieval File must end with %1").arg(QStringLiteral(".drf")));
         fileVal->setFocus();
@@ -292,7 +292,7 @@ bool DrfForm::doSave(const QString &path, bool append)
 
 void DrfForm::slotDelete()
 {
-    const QString file = fileVal->text().simplified();
+    const QString file = fileVal->text().trimmed();
     if (file.isEmpty())
         return;
     const QString title = tr("Ostrella - Delete DRF");
@@ -312,7 +312,7 @@ void DrfForm::slotDelete()
     }
     slotRefreshDrfTable();
     resetFile();
-    fileVal->setText(dirVal->text().simplified());
+    fileVal->setText(dirVal->text().trimmed());
 }
 
 void DrfForm::slotCustomContextMenuRequested()

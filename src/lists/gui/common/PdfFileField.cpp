@@ -64,7 +64,9 @@ QString PdfFileField::getPdfFileName() const
 {
     if (isWebClient() && !pdfPath.isEmpty())
         return pdfPath;
-    return fileName->text().simplified();
+    // The file the user named, the white space inside its name kept: only
+    // the blanks typed around it go.
+    return fileName->text().trimmed();
 }
 
 void PdfFileField::enableOK()
