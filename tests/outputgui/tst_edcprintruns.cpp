@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -236,8 +237,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         p.print(2, 1 | 4, true);
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
-        QVERIFY2(ModalSeam::lastText().startsWith(QStringLiteral("Image store &lt;offline&gt;")),
-            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Image store &lt;offline&gt;<br><br>No PDF file was written:<br>") + pdf.toHtmlEscaped());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
         f.close();
@@ -254,6 +255,40 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), 5);
         QByteArray check;
         QVERIFY2(pdfChecks(pdf, &check), check.constData());
+    }
+
+    // A save whose records the server refuses names the server's cause and
+    // says that no file was written; the old file stays byte for byte, and
+    // the same save once the server answers writes it.
+    void aRefusedSaveSaysNoFileWasWritten()
+    {
+        QTemporaryDir here;
+        const QString pdf = here.filePath(QStringLiteral("page <1>.pdf"));
+        const QByteArray old("old file, kept\n");
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store unavailable")));
+        EdcPrint p(session.study.get());
+        p.setRecords({ QStringLiteral("1001|1|0") });
+        p.pdfFileName = pdf;
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        p.print(2, 1, false);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Store unavailable<br><br>No PDF file was written:<br>") + pdf.toHtmlEscaped());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        f.close();
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QFileInfo(pdf).fileName() }));
+
+        QVERIFY(server.clearFaults());
+        EdcPrint again(session.study.get());
+        again.setRecords({ QStringLiteral("1001|1|0") });
+        again.pdfFileName = pdf;
+        again.print(2, 1, false);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(pdfPageCount(pdf), 1);
     }
 
     // A landscape sheet of Legal paper chosen in the dialog: the sheet is

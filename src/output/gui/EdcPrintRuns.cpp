@@ -469,7 +469,10 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
     // with the rest, and an old file of that name stays.
     if (!errorText.isEmpty()) {
         file.finish(false);
-        showMessage(tr(" - Error"), errorText.toHtmlEscaped(), true);
+        showMessage(tr(" - Error"),
+            errorText.toHtmlEscaped() + QStringLiteral("<br><br>")
+                + tr("No PDF file was written:<br>%1").arg(pdfFileName.toHtmlEscaped()),
+            true);
         return;
     }
     const QString notFound = notFoundMessage(fax, options, sideBySideRun);
