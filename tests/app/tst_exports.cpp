@@ -655,6 +655,40 @@ private slots:
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to start creating packages?")));
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
+
+    // The connection lost at a patient: the run stops there, and the
+    // counts give the patients made, failed and not created. (Last: the
+    // session stays lost.)
+    void aLostConnectionStopsTheRunWithTheCounts()
+    {
+        QTemporaryDir folder;
+        BookmarkForm *form = packageForm(folder.path());
+        form->pidVal->setText(QStringLiteral("1001,1002,2001"));
+        QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1002")));
+        AskForm::setNextAnswer(1);
+        AskForm::setNextAnswer(0);
+        // A run that ended as cancelled would say so in a message box.
+        MesgForm::setNextAnswer(1);
+        w->slotStartCreatePackage();
+        QVERIFY(!w->longJob);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        const QString message = ModalSeam::lastText();
+        QVERIFY2(message.startsWith(QStringLiteral("Creating packages stopped: the connection to the server is lost."
+                                                   "<br><br>1 completed, 1 failed, 1 not created<br>ID 1002: ")),
+            qPrintable(message));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
+        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
+        QCOMPARE(logs.size(), 1);
+        QFile log(folder.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(!text.contains(QStringLiteral("ID 2001")));
+        QVERIFY2(text.contains(QStringLiteral("\nCreating packages stopped: the connection to the server is lost.\n"
+                                              "\n1 completed, 1 failed, 1 not created\n\nEnd: ")),
+            qPrintable(text));
+    }
 };
 OST_TEST(ServerExportTest)
 

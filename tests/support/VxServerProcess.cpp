@@ -178,6 +178,12 @@ bool VxServerProcess::faultStall(const QString &command, int milliseconds)
     return control("fault?cmd=" + VxHttpClient::encode(command) + "&stall=" + QByteArray::number(milliseconds));
 }
 
+bool VxServerProcess::faultDropWhere(const QString &command, const QString &name, const QString &value)
+{
+    return control("fault?cmd=" + VxHttpClient::encode(command)
+        + "&drop&match=" + VxHttpClient::encode(name + QLatin1Char('=') + value));
+}
+
 bool VxServerProcess::faultDrop(const QString &command)
 {
     return control("fault?cmd=" + VxHttpClient::encode(command) + "&drop");

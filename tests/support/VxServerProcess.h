@@ -73,6 +73,9 @@ public:
     bool faultStatusWhere(
         const QString &command, const QString &name, const QString &value, int status, const QString &reason);
     bool faultStall(const QString &command, int milliseconds);
+    // Closes the connection at only the requests whose parameter `name` is
+    // `value`.
+    bool faultDropWhere(const QString &command, const QString &name, const QString &value);
     bool faultDrop(const QString &command);
     bool clearFaults();
 
