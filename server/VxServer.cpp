@@ -336,7 +336,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
             faultKind = part.toUtf8();
     }
     const auto fault = faults.constFind(faultKey);
-    if (fault != faults.constEnd()) {
+    if (fault != faults.constEnd() && (fault->onlyName.isEmpty() || req.value(fault->onlyName) == fault->onlyValue)) {
         if (fault->drop) {
             out.drop = true;
             return out;
@@ -511,6 +511,9 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         f.reason = req.value(QStringLiteral("reason")).toUtf8();
         f.stallMs = qBound(0, req.value(QStringLiteral("stall")).toInt(), 600000);
         f.drop = req.has(QStringLiteral("drop"));
+        const QString only = req.value(QStringLiteral("match"));
+        f.onlyName = only.section(QLatin1Char('='), 0, 0);
+        f.onlyValue = only.section(QLatin1Char('='), 1);
         faults.insert(cmd, f);
         return HttpReply::make("text/plain");
     }

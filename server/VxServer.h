@@ -180,6 +180,9 @@ private:
         QByteArray reason;
         int stallMs = 0;
         bool drop = false;
+        // Only requests whose parameter of this name has this value.
+        QString onlyName;
+        QString onlyValue;
     };
 
     struct SignInFailures

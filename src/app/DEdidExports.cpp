@@ -184,11 +184,16 @@ void DEdid::slotStartCreatePackage()
     out << tr("Number of patients: %1").arg(patients) << "\n\n";
     longJob = true;
     int completed = 0;
-    // Each failed patient's line with its cause, said in the message when
-    // the log that holds them could not be written (a full disk).
+    int failed = 0;
+    // Each failed patient's cause, for the closing message; and its log
+    // line, said whole when the log that holds them could not be written
+    // (a full disk).
+    QStringList causes;
     QStringList failures;
+    // The connection was lost: the patients left are not begun.
+    bool stopped = false;
     const RecKeyList &keys = edcTask->batchKeys;
-    for (int i = 0; i < keys.size() && !pdf.cancelled;) {
+    for (int i = 0; i < keys.size() && !pdf.cancelled && !stopped;) {
         const qint64 id = keys.at(i).id;
         for (; i < keys.size() && keys.at(i).id == id; ++i)
             pdf.setRecord(quint64(id), unsigned(keys.at(i).plate), unsigned(keys.at(i).visit));
@@ -204,11 +209,19 @@ void DEdid::slotStartCreatePackage()
             out << ExportTexts::packageLogLine(quint64(id), pages, outFile) << '\n';
         } else {
             // A cancelled, empty or unwritten package leaves no file behind
-            // (the writer put none in place) and an old one as it was.
-            const QString line = ExportTexts::packageLogLine(
-                quint64(id), 0, pdf.errorText.isEmpty() ? tr("package not created.") : pdf.errorText);
+            // (the writer put none in place) and an old one as it was. A
+            // patient the server refused fails alone, as one the disk could
+            // not hold; the run goes on unless the user cancelled or the
+            // connection is gone.
+            const QString cause = pdf.errorText.isEmpty() ? tr("package not created.") : pdf.errorText;
+            const QString line = ExportTexts::packageLogLine(quint64(id), 0, cause);
             out << line << '\n';
             failures << line;
+            if (!pdf.cancelled) {
+                ++failed;
+                causes << tr("ID %1: %2").arg(id).arg(cause);
+                stopped = !pdf.connectionUp();
+            }
         }
         pdf.keyClear();
     }
@@ -223,12 +236,24 @@ void DEdid::slotStartCreatePackage()
         return;
     }
 
-    QString message = tr("Creating packages has been completed.");
-    const QString counts = tr("%1 completed, %2 failed").arg(completed).arg(patients - completed);
-    if (completed < patients)
+    const int notMade = patients - completed - failed;
+    QString message = stopped ? tr("Creating packages stopped: the connection to the server is lost.")
+                              : tr("Creating packages has been completed.");
+    const QString counts = notMade > 0
+        ? tr("%1 completed, %2 failed, %3 not created").arg(completed).arg(failed).arg(notMade)
+        : tr("%1 completed, %2 failed").arg(completed).arg(patients - completed);
+    if (completed < patients) {
         message += QStringLiteral("<br><br>") + counts;
-    if (completed < patients)
+        // The causes the log holds, the first few in the message itself.
+        constexpr int shown = 5;
+        for (const QString &cause : causes.mid(0, shown))
+            message += QStringLiteral("<br>") + cause;
+        if (causes.size() > shown)
+            message += QStringLiteral("<br>") + tr("and %1 more").arg(causes.size() - shown);
+        if (stopped)
+            out << '\n' << tr("Creating packages stopped: the connection to the server is lost.") << '\n';
         out << '\n' << counts << '\n';
+    }
     out << '\n'
         << tr("End: %1").arg(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat)) << "\n\n";
     const QString logFailure = closeLog();

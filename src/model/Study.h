@@ -173,6 +173,15 @@ public:
     QImage getImage(const QString &imageName, bool *pending);
     QPixmap *getPixmap(const QString &imageName, const QColor &foreground, const QColor &background);
     void clearFromCache(const QString &imageName);
+    // The server's text when it refused the image's last fetch (a status
+    // other than 200, 403 and 404, a lost connection); empty when the image
+    // came or the server has none for the user. A refused image is held as no bytes, as a
+    // missing one is, so that the windows waiting for it do not ask again
+    // and again.
+    QString imageRefusal(const QString &imageName) const { return imageRefusals.value(imageName); }
+    // Drops a refused image from the cache, so that the next ask fetches
+    // it again.
+    void forgetRefusal(const QString &imageName);
     bool switchResolution(bool highRes, const QString &imageName);
     void clearCache();
     QString getPlateImageName(unsigned int plate, const QString &visit, QString type, bool usePlt) const;
@@ -287,6 +296,7 @@ public:
     CRFTypeMap crfTypeMap;
     CRFBKGDMap crfBkgdMap;
     QHash<QString, QString> mediaTypes;
+    QHash<QString, QString> imageRefusals;
     QHash<QString, double> crfZoomFactors;
     QHash<QString, bool> fetchedHighRes;
     QHash<QString, bool> hd300Images;
@@ -339,7 +349,7 @@ private:
     EdcUserPerm *newUserPerm(const QString &userName);
     bool connectionUp() const;
     bool waitFor(quint16 id);
-    void imageReply(quint16 id, const QString &contentType, int status, const QByteArray &body);
+    void imageReply(quint16 id, const QString &contentType, int status, const QString &message, const QByteArray &body);
     void setupReply(quint16 id, int status, const QString &message, const QByteArray &body);
     void loadedCheck();
 };

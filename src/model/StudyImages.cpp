@@ -44,7 +44,8 @@ QByteArray *Study::getImageData(const QString &imageName)
     return nullptr;
 }
 
-void Study::imageReply(quint16 id, const QString &contentType, int status, const QByteArray &body)
+void Study::imageReply(
+    quint16 id, const QString &contentType, int status, const QString &message, const QByteArray &body)
 {
     ImageRequest *request = nullptr;
     for (qsizetype i = 0; i < imageRequests.size(); ++i) {
@@ -62,6 +63,15 @@ void Study::imageReply(quint16 id, const QString &contentType, int status, const
     if (!media.isEmpty() && !mediaTypes.contains(imageName))
         mediaTypes.insert(imageName, media);
     fetchedHighRes.insert(imageName, highResolution);
+    // A missing image (404) is no refusal: it prints as a blank page. Nor
+    // is 403: the server gives a name the user may not read the same answer
+    // whether an image is stored under it or not.
+    if (status == 200 || status == 403 || status == 404)
+        imageRefusals.remove(imageName);
+    else
+        imageRefusals.insert(imageName,
+            message.isEmpty() ? tr("The server did not send image %1 (status %2).").arg(imageName).arg(status)
+                              : message);
     if (status == 200) {
         const qint64 cost = qMax<qint64>(1, body.size() / mebibyte);
         if (cost > imageCache.maxCost()) {
@@ -174,8 +184,15 @@ QPixmap *Study::getPixmap(const QString &imageName, const QColor &foreground, co
     return &held;
 }
 
+void Study::forgetRefusal(const QString &imageName)
+{
+    if (imageRefusals.contains(imageName))
+        clearFromCache(imageName);
+}
+
 void Study::clearFromCache(const QString &imageName)
 {
+    imageRefusals.remove(imageName);
     imageCache.remove(imageName);
     if (oversizeName == imageName) {
         oversizeName.clear();
@@ -211,6 +228,7 @@ bool Study::switchResolution(bool highRes, const QString &imageName)
 
 void Study::clearCache()
 {
+    imageRefusals.clear();
     imageCache.clear();
     oversizeName.clear();
     oversizeBytes.clear();

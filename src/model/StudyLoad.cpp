@@ -283,7 +283,7 @@ bool Study::event(QEvent *e)
         return true;
     }
 
-    imageReply(id, type, status, body);
+    imageReply(id, type, status, message, body);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "../net/NetTestHelpers.h"
 #include "AppWinsFixture.h"
 #include "FileSizeLimit.h"
+#include "PdfTools.h"
 
 #include "app/DEdid.h"
 #include "app/core/ExportTexts.h"
@@ -564,6 +565,54 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("\nCreating packages was terminated by user action.\n\n")));
     }
 
+    // A patient whose records the server refuses fails alone, with the
+    // server's cause in the message and the log; the patients after it are
+    // made, and the counts say so. The same run once the server answers
+    // makes every package.
+    void aRefusedPatientFailsAloneAndTheRunGoesOn()
+    {
+        QTemporaryDir folder;
+        BookmarkForm *form = packageForm(folder.path());
+        form->pidVal->setText(QStringLiteral("1001,1002,2001"));
+        QVERIFY(server.faultStatusWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1002"), 500,
+            QStringLiteral("Store <unavailable>")));
+        AskForm::setNextAnswer(1);
+        AskForm::setNextAnswer(0);
+        // A run that ended as cancelled would say so in a message box.
+        MesgForm::setNextAnswer(1);
+        w->slotStartCreatePackage();
+        QVERIFY(!w->longJob);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QString message = ModalSeam::lastText();
+        ModalSeam::clear();
+        QVERIFY2(message.startsWith(QStringLiteral("Creating packages has been completed.<br><br>2 completed, 1 failed"
+                                                   "<br>ID 1002: Store &lt;unavailable&gt;<br><br>See log file")),
+            qPrintable(message));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
+        QCOMPARE(pdfPageCount(folder.filePath(QStringLiteral("2001.pdf"))) > 0, true);
+        QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
+        QCOMPARE(logs.size(), 1);
+        QFile log(folder.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains(QStringLiteral("ID 1002 (  0 pages): Store &lt;unavailable&gt;\nID 2001 (")),
+            qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\n2 completed, 1 failed\n\nEnd: ")));
+        log.close();
+        QVERIFY(QFile::remove(log.fileName()));
+
+        QVERIFY(server.clearFaults());
+        AskForm::setNextAnswer(1);
+        AskForm::setNextAnswer(0);
+        w->slotStartCreatePackage();
+        message = ModalSeam::lastText();
+        QVERIFY2(message.startsWith(QStringLiteral("Creating packages has been completed.<br><br>See log file")),
+            qPrintable(message));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
+    }
+
     void packageRunStopsWithAMessage_data()
     {
         QTest::addColumn<QString>("patients");
@@ -605,6 +654,40 @@ private slots:
         w->slotStartCreatePackage();
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to start creating packages?")));
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The connection lost at a patient: the run stops there, and the
+    // counts give the patients made, failed and not created. (Last: the
+    // session stays lost.)
+    void aLostConnectionStopsTheRunWithTheCounts()
+    {
+        QTemporaryDir folder;
+        BookmarkForm *form = packageForm(folder.path());
+        form->pidVal->setText(QStringLiteral("1001,1002,2001"));
+        QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1002")));
+        AskForm::setNextAnswer(1);
+        AskForm::setNextAnswer(0);
+        // A run that ended as cancelled would say so in a message box.
+        MesgForm::setNextAnswer(1);
+        w->slotStartCreatePackage();
+        QVERIFY(!w->longJob);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        const QString message = ModalSeam::lastText();
+        QVERIFY2(message.startsWith(QStringLiteral("Creating packages stopped: the connection to the server is lost."
+                                                   "<br><br>1 completed, 1 failed, 1 not created<br>ID 1002: ")),
+            qPrintable(message));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
+        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
+        QCOMPARE(logs.size(), 1);
+        QFile log(folder.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(!text.contains(QStringLiteral("ID 2001")));
+        QVERIFY2(text.contains(QStringLiteral("\nCreating packages stopped: the connection to the server is lost.\n"
+                                              "\n1 completed, 1 failed, 1 not created\n\nEnd: ")),
+            qPrintable(text));
     }
 };
 OST_TEST(ServerExportTest)

@@ -250,8 +250,10 @@ private slots:
             QVERIFY(initBuilder(b, QStringLiteral("fail.pdf")));
             b.setRecords({ QStringLiteral("3001|1|0") });
             QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Record store <down>")));
+            // A refusal fails the document with the server's text; it is no
+            // cancel, and a package run goes on.
             QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
-            QVERIFY(b.cancelled);
+            QVERIFY(!b.cancelled);
             QCOMPARE(b.errorText, QStringLiteral("Record store &lt;down&gt;"));
             server.clearFaults();
         }

@@ -83,6 +83,43 @@ private slots:
         QCOMPARE(plain.create(true, false, true, true, true, false, false, 0, QString(), QString()), 3);
         QCOMPARE(int(server.requestLog().count("getincomingreceipt")), 0);
     }
+
+    // A page image the server refuses fails the document with the server's
+    // text, where a missing one gives a page without it; it is no cancel,
+    // and the old file stays. The same document once the server answers is
+    // written.
+    void aRefusedPageImageFailsTheDocument()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        const QString path = dir.filePath(QStringLiteral("refused.pdf"));
+        const QByteArray old("old file, kept\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500, QStringLiteral("Image store <offline>")));
+        {
+            BookmarkPDF pdf(s.study.get());
+            QVERIFY(pdf.init(path, QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                QString(), QString(), 3, 0, false));
+            pdf.setRecords({ QStringLiteral("3001|1|0") });
+            QCOMPARE(pdf.create(true, false, true, true, true, false, false, 0, QString(), QString()), 0);
+            QCOMPARE(pdf.errorText, QStringLiteral("Image store &lt;offline&gt;"));
+            QVERIFY(!pdf.cancelled);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        file.close();
+
+        QVERIFY(server.clearFaults());
+        BookmarkPDF pdf(s.study.get());
+        QVERIFY(pdf.init(path, QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+            QString(), 3, 0, false));
+        pdf.setRecords({ QStringLiteral("3001|1|0") });
+        QCOMPARE(pdf.create(true, false, true, true, true, false, false, 0, QString(), QString()), 2);
+        QVERIFY2(pdf.errorText.isEmpty(), qPrintable(pdf.errorText));
+        QCOMPARE(qpdfCheck(path), 0);
+    }
 };
 OST_TEST(BookmarkPdfTest)
 

@@ -9,7 +9,9 @@
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -205,6 +207,88 @@ private slots:
                     ++ink;
         QVERIFY(ink > 50);
         QVERIFY(ink < page.width() * page.height() / 10);
+    }
+
+    // A page image the server refuses is no blank page: the save says the
+    // server's text and keeps the old file byte for byte; the same save
+    // without the refusal then writes every page.
+    void aRefusedImageFailsTheSave()
+    {
+        QTemporaryDir here;
+        const QString pdf = here.filePath(QStringLiteral("patient.pdf"));
+        const QByteArray old("old file, kept\n");
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+        const QStringList keys = { QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1") };
+        // The plates' own pages are at hand; only the page images are asked.
+        session.study->clearCache();
+        {
+            EdcPrint pages(session.study.get());
+            pages.setRecords(keys);
+            pages.pdfFileName = here.filePath(QStringLiteral("pages.pdf"));
+            pages.print(2, 1, false);
+            QCOMPARE(pdfPageCount(pages.pdfFileName), 2);
+        }
+        QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500, QStringLiteral("Image store <offline>")));
+        EdcPrint p(session.study.get());
+        p.setRecords(keys);
+        p.pdfFileName = pdf;
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        p.print(2, 1 | 4, true);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Image store &lt;offline&gt;<br><br>No PDF file was written:<br>") + pdf.toHtmlEscaped());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        f.close();
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({ QStringLiteral("pages.pdf"), QStringLiteral("patient.pdf") }));
+
+        QVERIFY(server.clearFaults());
+        EdcPrint again(session.study.get());
+        again.setRecords(keys);
+        again.pdfFileName = pdf;
+        again.print(2, 1 | 4, true);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(again.imagesPrinted, 3);
+        QCOMPARE(pdfPageCount(pdf), 5);
+        QByteArray check;
+        QVERIFY2(pdfChecks(pdf, &check), check.constData());
+    }
+
+    // A save whose records the server refuses names the server's cause and
+    // says that no file was written; the old file stays byte for byte, and
+    // the same save once the server answers writes it.
+    void aRefusedSaveSaysNoFileWasWritten()
+    {
+        QTemporaryDir here;
+        const QString pdf = here.filePath(QStringLiteral("page <1>.pdf"));
+        const QByteArray old("old file, kept\n");
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store unavailable")));
+        EdcPrint p(session.study.get());
+        p.setRecords({ QStringLiteral("1001|1|0") });
+        p.pdfFileName = pdf;
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        p.print(2, 1, false);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("Store unavailable<br><br>No PDF file was written:<br>") + pdf.toHtmlEscaped());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        f.close();
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QFileInfo(pdf).fileName() }));
+
+        QVERIFY(server.clearFaults());
+        EdcPrint again(session.study.get());
+        again.setRecords({ QStringLiteral("1001|1|0") });
+        again.pdfFileName = pdf;
+        again.print(2, 1, false);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(pdfPageCount(pdf), 1);
     }
 
     // A landscape sheet of Legal paper chosen in the dialog: the sheet is

@@ -3,6 +3,7 @@
 #include "../entrygui/EntryGuiFixture.h"
 #include "../net/NetTestHelpers.h"
 #include "DemoSession.h"
+#include "TestSupport.h"
 
 #include "app/menus/QueryMenu.h"
 #include "dataview/DataForm.h"
@@ -21,10 +22,14 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -580,6 +585,101 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("mailed.pdf"))));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Unable to send above email.")));
+    }
+
+    // Cancel in the list's progress window once its rows are being drawn:
+    // a save keeps the old file byte for byte and a mail sends nothing;
+    // the same save without the cancel then writes the list.
+    void aCancelledListLeavesTheOldFileAndSendsNothing_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::newRow("save as PDF") << false;
+        QTest::newRow("email") << true;
+    }
+    void aCancelledListLeavesTheOldFileAndSendsNothing()
+    {
+        QFETCH(bool, mail);
+        auto v = monitor();
+        QVERIFY(v);
+        QueryForm *page = v->page.get();
+        page->slotAboutToExpand(site(page, 1));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("site1.pdf"));
+        const QByteArray old("old list, kept\n");
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+
+        // Options accepted as the user would, then Cancel pressed once the
+        // progress window stands over the rows.
+        bool accepted = false;
+        bool cancelled = false;
+        auto *poll = new QTimer(this);
+        poll->setInterval(0);
+        connect(poll, &QTimer::timeout, this, [&accepted, &cancelled, poll] {
+            auto *d = qobject_cast<QcPrintForm *>(QApplication::activeModalWidget());
+            if (d && !accepted) {
+                accepted = true;
+                if (QFileInfo::exists(d->getPdfFileName()))
+                    ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                d->slotOK();
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *p = qobject_cast<QProgressDialog *>(w);
+                if (p && p->windowTitle() == QStringLiteral("Ostrella - Save As PDF...")) {
+                    poll->stop();
+                    poll->deleteLater();
+                    auto *button = p->findChild<QPushButton *>();
+                    cancelled = button != nullptr;
+                    if (button)
+                        button->click();
+                    return;
+                }
+            }
+        });
+        poll->start();
+
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        const QString args = dir.filePath(QStringLiteral("args.txt"));
+        const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+        EmailForm mailForm;
+        if (mail) {
+            QVERIFY(QDir().mkpath(bin));
+            QVERIFY(ost::writeFakeMailPacker(bin, args, kept, 0));
+            page->setEmailWin(&mailForm);
+            mailForm.setMailTo(QStringLiteral("monitor@example.org"));
+            mailForm.setPdfFolder(dir.path());
+            mailForm.setPdfName(QStringLiteral("site1.pdf"));
+            v->task->recordCount = 0;
+            ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
+            // A mail that went would report itself: answered, not waited on.
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            qputenv("VESSARO_DIR", dir.path().toLocal8Bit());
+            page->slotEmail();
+            qunsetenv("VESSARO_DIR");
+            QVERIFY(!QFile::exists(args));
+            QVERIFY(!QFile::exists(kept));
+            QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("EmailForm"));
+            ModalSeam::clear();
+        } else {
+            QVERIFY(!page->doPrint(true, pdf));
+        }
+        QVERIFY(cancelled);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        f.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QStringLiteral("site1.pdf") }));
+        QCOMPARE(ModalSeam::pending(), 0);
+
+        QTimer::singleShot(0, this, [] {
+            if (auto *d = qobject_cast<QcPrintForm *>(QApplication::activeModalWidget())) {
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                d->slotOK();
+            }
+        });
+        QVERIFY(page->doPrint(true, pdf));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
     }
 };
 

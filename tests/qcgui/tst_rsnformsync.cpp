@@ -8,7 +8,18 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 
+#include "qc/gui/RsnPrintForm.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace rsnfixture;
 
@@ -133,6 +144,69 @@ private slots:
             }
             QCOMPARE(codes, (QSet<QString> { "1", "2", "3" }));
         }
+    }
+
+    // The reason list's Save As PDF cancelled once its rows are being drawn
+    // keeps the old file byte for byte; the same save without the cancel
+    // then writes the list.
+    void aCancelledSaveLeavesTheOldFile()
+    {
+        DemoSession session;
+        QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QMenuBar bar;
+        RsnForm form(new RsnMenu(&bar));
+        form.setStudy(session.study.get(), nullptr);
+        for (int i = 0; i < form.tree()->topLevelItemCount(); ++i)
+            if (form.tree()->topLevelItem(i)->text(RsnForm::ColKey).toInt() == 1)
+                form.slotAboutToExpand(form.tree()->topLevelItem(i));
+        QVERIFY(form.openSiteItem());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("reasons.pdf"));
+        const QByteArray old("old list, kept\n");
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+
+        // The options accepted (the file replaced) and, for the first save,
+        // Cancel pressed once the progress window stands over the rows.
+        bool cancel = true;
+        bool accepted = false;
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<RsnPrintForm *>(QApplication::activeModalWidget());
+            if (d && !accepted) {
+                accepted = true;
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                d->slotOK();
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *p = qobject_cast<QProgressDialog *>(w);
+                if (cancel && p && p->windowTitle() == QStringLiteral("Ostrella - Save As PDF...")) {
+                    if (auto *button = p->findChild<QPushButton *>()) {
+                        cancel = false;
+                        cancelled = true;
+                        button->click();
+                    }
+                }
+            }
+        });
+        poll.start();
+        QVERIFY(!form.doPrint(true, pdf));
+        QVERIFY(cancelled);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        f.close();
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QStringLiteral("reasons.pdf") }));
+        QCOMPARE(ModalSeam::pending(), 0);
+
+        accepted = false;
+        QVERIFY(form.doPrint(true, pdf));
+        poll.stop();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
     }
 };
 

@@ -166,9 +166,22 @@ bool VxServerProcess::faultStatus(const QString &command, int status, const QStr
         + "&reason=" + VxHttpClient::encode(reason));
 }
 
+bool VxServerProcess::faultStatusWhere(
+    const QString &command, const QString &name, const QString &value, int status, const QString &reason)
+{
+    return control("fault?cmd=" + VxHttpClient::encode(command) + "&status=" + QByteArray::number(status) + "&reason="
+        + VxHttpClient::encode(reason) + "&match=" + VxHttpClient::encode(name + QLatin1Char('=') + value));
+}
+
 bool VxServerProcess::faultStall(const QString &command, int milliseconds)
 {
     return control("fault?cmd=" + VxHttpClient::encode(command) + "&stall=" + QByteArray::number(milliseconds));
+}
+
+bool VxServerProcess::faultDropWhere(const QString &command, const QString &name, const QString &value)
+{
+    return control("fault?cmd=" + VxHttpClient::encode(command)
+        + "&drop&match=" + VxHttpClient::encode(name + QLatin1Char('=') + value));
 }
 
 bool VxServerProcess::faultDrop(const QString &command)

@@ -68,7 +68,14 @@ public:
     QByteArray requestLog();
     bool clearLog();
     bool faultStatus(const QString &command, int status, const QString &reason = QString());
+    // The same for only the requests whose parameter `name` is `value`
+    // (one patient's getrecord: "id", "1002").
+    bool faultStatusWhere(
+        const QString &command, const QString &name, const QString &value, int status, const QString &reason);
     bool faultStall(const QString &command, int milliseconds);
+    // Closes the connection at only the requests whose parameter `name` is
+    // `value`.
+    bool faultDropWhere(const QString &command, const QString &name, const QString &value);
     bool faultDrop(const QString &command);
     bool clearFaults();
 

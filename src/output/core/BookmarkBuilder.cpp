@@ -648,11 +648,16 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
     }
 
     int total = 0;
-    const auto fail = [this]() {
+    // A stop that is not the user's (a request the server refused, a lost
+    // connection, no memory) fails this document: a package run counts it
+    // failed and goes on. The user's Cancel (cancelled already set) ends
+    // the run.
+    const auto fail = [this, packageRun]() {
         writeOk = false;
-        if (progress && !isVXpdfpkgClient())
+        if (!cancelled)
+            writeFailed = true;
+        if (progress && !isVXpdfpkgClient() && (cancelled || !packageRun))
             progress->cancel();
-        cancelled = true;
         return 0;
     };
     const auto run = [&]() -> int {
@@ -747,7 +752,10 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
         if (!writeFailed)
             cancelled = true;
         if (errorText.isEmpty())
-            errorText = trPdf("<br><b>Error:</b> Creating PDF process terminated by user action.<br>");
+            errorText = !writeFailed ? trPdf("<br><b>Error:</b> Creating PDF process terminated by user action.<br>")
+                : !connectionUp()
+                ? trPdf("<br><b>Error:</b> Creating PDF process stopped: the connection to the server is lost.<br>")
+                : trPdf("<br><b>Error:</b> Creating PDF process stopped: the server refused a request.<br>");
     }
     return result;
 }

@@ -68,6 +68,8 @@ public:
     int findRecord(int index, quint64 id, unsigned int plate, unsigned int visit) const;
     Record *findRecord(quint64 id, unsigned int plate, unsigned int visit) const;
     void setProgressDialog(BookmarkProgress *dialog);
+    // The study's connection is there: a run that lost it cannot go on.
+    bool connectionUp() const;
 
     bool event(QEvent *e) override;
 
@@ -110,7 +112,6 @@ private:
     void buildRecord(QTextStream &stream);
     void buildHistory(QTextStream &stream);
     bool progressCancelled();
-    bool connectionUp() const;
     int pushRecordPages(Record *record);
     QString packageLine(const QString &head) const;
     // Puts the written file in its place when `keep`, else removes it.

@@ -532,7 +532,8 @@ void BookmarkWriter::pdfwritepages()
         if (node->firstChild || !writeOk)
             continue;
         if (i == cancelAt || drawn.empty()) {
-            cancelled = true;
+            if (!writeFailed)
+                cancelled = true;
             writeOk = false;
             break;
         }
@@ -829,7 +830,8 @@ int BookmarkWriter::pdfwritepage(PageInfo *page)
 
     DrawnPage drawn;
     if (!drawPage(page, drawn)) {
-        cancelled = true;
+        if (!writeFailed)
+            cancelled = true;
         writeOk = false;
         return 0;
     }
@@ -845,6 +847,15 @@ bool BookmarkWriter::drawPage(PageInfo *page, DrawnPage &drawn)
     drawn.picture.H = is_A4_size ? 810 : 760;
     drawn.hasImage
         = makePagePicture(page, drawn.picture) && (drawn.picture.encoding || !drawn.picture.samples.isEmpty());
+    const QString refusal = page->kind == HistoryImage ? QString() : pageRefusal();
+    if (!refusal.isEmpty()) {
+        // This document fails with the server's text; a package run goes
+        // on to the next patient.
+        writeOk = false;
+        writeFailed = true;
+        errorText = refusal.toHtmlEscaped();
+        return false;
+    }
     return true;
 }
 

@@ -204,8 +204,8 @@ public:
     int progressValue = 0;
     int packageCount = 0;
     bool writeOk = true;
-    // The file could not be written (a full disk): this document failed,
-    // the run was not cancelled.
+    // The file could not be written (a full disk) or the server refused a
+    // page image: this document failed, the run was not cancelled.
     bool writeFailed = false;
     bool cancelled = false;
     const FileMap *fileMap = nullptr;
@@ -260,6 +260,10 @@ protected:
     virtual bool drawDataPage(
         QImage &image, Record *record, bool &landscape, bool withData, bool colour, bool &deepImage);
     virtual bool drawTextPage(QImage &image, const QString &text);
+    // The server's text when it refused the page image drawDataPage asked
+    // for last; empty otherwise. A refused image fails the document (not
+    // the run), where a missing one gives a page without it.
+    virtual QString pageRefusal() const { return QString(); }
     // Where boxes given in the pixels of the plate's own page stand on the
     // picture drawDataPage made last: every picture pixel each reaches. Here
     // at those pixels; the window half has them follow how the page image

@@ -90,3 +90,8 @@ bool BookmarkPDF::drawTextPage(QImage &image, const QString &text)
 {
     return edcPrint->createTextImage(image, text);
 }
+
+QString BookmarkPDF::pageRefusal() const
+{
+    return edcPrint->imageRefusal;
+}

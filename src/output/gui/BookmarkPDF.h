@@ -33,5 +33,6 @@ protected:
     bool drawDataPage(
         QImage &image, Record *record, bool &landscape, bool withData, bool colour, bool &deepImage) override;
     bool drawTextPage(QImage &image, const QString &text) override;
+    QString pageRefusal() const override;
     QList<QRect> coversOnPicture(const QList<QRect> &boxes) override;
 };

@@ -238,11 +238,16 @@ QImage EdcPrint::waitForImage(const QString &name)
     imageWait = false;
     if (!study)
         return QImage();
+    // An image the server refused earlier is asked for again: an old
+    // refusal is no answer for this page.
+    study->forgetRefusal(name);
     QImage image = study->getImage(name, &imageWait);
     if (imageWait) {
         waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
         image = study ? study->getImage(name, &imageWait) : QImage();
     }
+    if (image.isNull() && study && imageRefusal.isEmpty())
+        imageRefusal = study->imageRefusal(name);
     return image;
 }
 

@@ -91,15 +91,22 @@ public:
     void setExpPlates(const QString &plates);
 
     // The page image, waiting for the study to fetch it when it is not yet
-    // in the cache; a null image when it did not come.
+    // in the cache; a null image when it did not come. When the server
+    // refused it, imageRefusal gets the server's text (the first refusal
+    // is kept).
     QImage waitForImage(const QString &name);
+    // A page image the server refused: the page cannot be drawn and the
+    // run fails, where a missing image prints as a blank page.
+    QString imageRefusal;
 
     // Page drawing: one page on the printer (a missing image becomes a
-    // blank page; false only when not even that could be made).
+    // blank page; false when not even that could be made, or when the
+    // server refused the image).
     bool draw_image(QPrinter *printer, QPainter *painter, const QString &name, Record *record, Image_Type type);
     void draw_crf_header(QPainter *painter, const QRect &rect, const QString &name, Record *record, Image_Type type);
     // A record's page as a 32-bit picture for the PDF writer: with data the
-    // values on the plate's blank CRF, else the record's page image.
+    // values on the plate's blank CRF, else the record's page image. False,
+    // imageRefusal saying why, when the server refused the image.
     bool createDataImage(QImage &image, Record *record, bool &landscape, bool withData, bool &color);
     // Where boxes given in the pixels of the plate's own page stand on the
     // picture createDataImage made last: every picture pixel each reaches

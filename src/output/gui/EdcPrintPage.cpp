@@ -123,6 +123,10 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
     imageName = name;
     QString media;
     QImage image = obtainPageImage(true, media);
+    if (!imageRefusal.isEmpty()) {
+        p->restore();
+        return false;
+    }
     bool blank = false;
     // Where a point of the page image as obtained stands on the image as
     // drawn: the covers of a page image follow each scaling and placing
@@ -470,7 +474,10 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
         drawMode = 4;
     }
     QString media;
+    imageRefusal.clear();
     QImage image = obtainPageImage(false, media);
+    if (!imageRefusal.isEmpty())
+        return false;
 
     // Where a point of the page image as obtained stands on the picture:
     // each placing and scaling below moves it.

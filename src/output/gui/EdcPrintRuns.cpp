@@ -58,6 +58,7 @@ void EdcPrint::resetRun(bool sideBySideRun, bool secondary, bool visitNumber, bo
     newPage = false;
     completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
     cancelled = false;
+    imageRefusal.clear();
     sideBySide = sideBySideRun;
     withSecondary = secondary;
     printVisitNumber = visitNumber;
@@ -114,6 +115,9 @@ void EdcPrint::startTaskProgress(bool save, int total)
 
 bool EdcPrint::stepProgress(int value)
 {
+    // A refused page image stops the run as a failed fetch does.
+    if (!imageRefusal.isEmpty())
+        return false;
     if (!progress)
         return !cancelled;
     progress->setValue(qMin(value, progress->maximum()));
@@ -432,6 +436,9 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
 {
     const bool ended = painter.end();
     endProgress();
+    // A page image the server refused is a failed run, not a blank page.
+    if (!imageRefusal.isEmpty() && errorText.isEmpty())
+        errorText = imageRefusal;
     PrintedFile &file = *printedFile;
     if (!save) {
         const bool failed = !errorText.isEmpty();
@@ -462,7 +469,10 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
     // with the rest, and an old file of that name stays.
     if (!errorText.isEmpty()) {
         file.finish(false);
-        showMessage(tr(" - Error"), errorText.toHtmlEscaped(), true);
+        showMessage(tr(" - Error"),
+            errorText.toHtmlEscaped() + QStringLiteral("<br><br>")
+                + tr("No PDF file was written:<br>%1").arg(pdfFileName.toHtmlEscaped()),
+            true);
         return;
     }
     const QString notFound = notFoundMessage(fax, options, sideBySideRun);
@@ -627,6 +637,12 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
     }
     const bool ended = painter.end();
     endProgress();
+    // A blank CRF whose page the server refused is no blank CRF.
+    if (!imageRefusal.isEmpty()) {
+        printedFile->finish(false);
+        showMessage(tr(" - Error"), imageRefusal.toHtmlEscaped(), true);
+        return;
+    }
     if (!printedFile->finish(ended))
         showMessage(tr(" - Error"), printedFile->failureText(), true);
 }

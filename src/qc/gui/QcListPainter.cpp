@@ -131,6 +131,7 @@ bool QcListPainter::startPrint(int rows)
 
     started = true;
     ended = false;
+    aborted = false;
     written = false;
     // A file printed to takes its name once it holds the whole list.
     printedFile = std::make_unique<PrintedFile>(printer);
@@ -326,7 +327,14 @@ void QcListPainter::endPrint()
     drawFooter(true);
     if (wasOpen) {
         written = painter.end();
-        written = printedFile->finish(written) && written;
+        // A list saved or mailed is the whole list or nothing: a cancelled
+        // one leaves the old file as it was, and no file to send.
+        if (aborted && pdfOutput) {
+            printedFile->finish(false);
+            written = false;
+        } else {
+            written = printedFile->finish(written) && written;
+        }
     }
     if (progress) {
         progress->setValue(progress->maximum());
@@ -334,7 +342,7 @@ void QcListPainter::endPrint()
         progress->deleteLater();
         progress = nullptr;
     }
-    if (!wasOpen)
+    if (!wasOpen || (aborted && pdfOutput))
         return;
     if (!written) {
         showFailure();
@@ -351,6 +359,8 @@ void QcListPainter::endPrint()
 
 void QcListPainter::slotPrintAborted()
 {
+    if (started && !ended)
+        aborted = true;
     endPrint();
 }
 

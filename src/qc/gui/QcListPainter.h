@@ -76,7 +76,7 @@ public:
     int pagesFinished() const { return pageCount; }
     bool outputOpened() const { return opened; }
     // The output was opened and completed: the PDF file is whole, or the
-    // pages went to the print system.
+    // pages went to the print system. A cancelled PDF is never written.
     bool outputWritten() const { return written; }
     bool isEnded() const { return ended; }
     QPrinter *outputPrinter() { return &printer; }
@@ -154,6 +154,8 @@ private:
     Texts texts;
     bool started = false;
     bool ended = false;
+    // Cancel ended the run before its last row.
+    bool aborted = false;
     bool opened = false;
     bool written = false;
 
