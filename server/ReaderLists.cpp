@@ -3,10 +3,8 @@
 #include "Permissions.h"
 #include "StudyFolder.h"
 
-namespace {
-
-// Whether the row reads the value of the numbered field (the record line's
-// position less 2) of a page of the plate.
+// The numbered field is the record line's position less 2; a field that is
+// no number may be any of the plate's.
 bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field)
 {
     if (row.blinded)
@@ -15,8 +13,6 @@ bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, 
     const int number = field.toInt(&ok);
     return ok ? !study.isBlindedField(plate, number + 2) : !study.showsBlindedValues(plate);
 }
-
-} // namespace
 
 const PermRow *readsPage(const PermRow *row, uint level)
 {

@@ -30,3 +30,9 @@ bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, co
 // Whether the reader's lists show a reason of a page of the plate, by the
 // reason's field (its eighth): as for a query's field.
 bool listsReason(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field);
+// Whether the reader reads the value of a field of a page of the plate, by
+// the field's number as a query or reason names it (its eighth field): what
+// the two above ask of a query's or reason's field, and what a save asks
+// before it takes one (a query or reason the reader is never sent is never
+// the reader's to change, add or delete).
+bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field);

@@ -1375,7 +1375,8 @@ private slots:
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
         // The site user changes the visit date of the page it was sent with
-        // blank blinded fields, and answers the weight query.
+        // blank blinded fields, and answers the weight query it was never
+        // sent: the answer is left out, and the query stands as stored.
         const QByteArray line = "d|2|1|0000/0000000|254|2|1|1001|06/11/2026|||35|0|2|*|*|\r\n";
         const QByteArray reply = "q|1|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)||3|1|"
                                  "Please confirm the weight|Scale was recalibrated|monitor 26/11/02 10:00:00|*||1\r\n";
@@ -1385,7 +1386,8 @@ private slots:
         QVERIFY(!saved.body.contains("|128|"));
         QCOMPARE(recordAs(*monitor).mid(8, 3), QStringList({ "06/11/2026", "72.5", "128" }));
         const QByteArray forMonitor = monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
-        QVERIFY(forMonitor.contains(" Weighed again|Weight (kg)|72.5|"));
+        QVERIFY(forMonitor.contains("||||Weight (kg)|72.5|3|1|Please confirm the weight|"));
+        QVERIFY(!forMonitor.contains("Weighed again"));
 
         // A new page from the same user stores nothing in the fields the
         // user may not see, whatever the client sent for them.
