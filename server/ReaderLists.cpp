@@ -22,7 +22,12 @@ const PermRow *readsPage(const PermRow *row, uint level)
 bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView status, QStringView use,
     QStringView field)
 {
-    return Permissions::seesQuery(row, status.toInt(), use.toInt()) && readsFieldOf(study, plate, row, field);
+    return listsQuery(row, status.toInt(), use.toInt(), readsFieldOf(study, plate, row, field));
+}
+
+bool listsQuery(const PermRow &row, int status, int use, bool readsField)
+{
+    return Permissions::seesQuery(row, status, use) && readsField;
 }
 
 bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, const QStringList &query)
