@@ -197,6 +197,36 @@ private slots:
         QVERIFY2(after.join('\n').contains("Taken from the diary"), after.join('\n').constData());
     }
 
+    // The reasons that explain a lost page's restore, or the new page that
+    // takes its place, are saved as any reason: from a user without the
+    // blinded right, one on the masked weight is left out (nothing stored
+    // at the weight), the pain score's stored.
+    void aLostPagesReasonsWithoutTheBlindedRightLeaveTheBlindedFields_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("restored") << QByteArray();
+        QTest::newRow("replaced by a new page")
+            << QByteArray("d|1|1|0000/0000000|254|2|2|1001|10/11/2026|||40|0|1|*|*|\r\n");
+    }
+    void aLostPagesReasonsWithoutTheBlindedRightLeaveTheBlindedFields()
+    {
+        QFETCH(QByteArray, page);
+        QVERIFY(setPerm(*server, "siteuser", "DATA", "1,2,3,4"));
+        auto site = session(*server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const QByteArray body = "d|7|1|0000/0000000|254|2|2|1001|1|Patient missed the visit|*|*|\r\n" + page
+            + "r|1|1|0000/0000000|254|2|2|1001|6|OTH|Weight phoned in|*|*|\r\n"
+              "r|1|1|0000/0000000|254|2|2|1001|9|OTH|Visit held by phone|*|*|\r\n";
+        const VxReply saved = site->post("/DEdid?cmd=putrecord&id=1001&visit=2&plate=2", body);
+        QVERIFY2(saved.status == 200, saved.reason.constData());
+        // The store's reasons at the page's keys, by field (the wire's
+        // plus 2): the pain score's alone.
+        QByteArray fields;
+        QVERIFY(onStore(*server,
+            "SELECT group_concat(field) FROM reasons WHERE study=254 AND pid=1001 AND visit=2 AND plate=2", &fields));
+        QCOMPARE(fields, QByteArray("11"));
+    }
+
     // Session A holds the new page 2612/0015002 of the queue (the Faxes
     // page's lockandfetch): another session may not put it on a page, by a
     // save, a key change or the image review, and nothing is written; the
