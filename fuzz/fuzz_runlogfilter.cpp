@@ -4,7 +4,8 @@
 // patient id is even, at a level the reader sees when its patient id is no
 // multiple of three (else the stored page is at level 4), a field is
 // blinded when its name has an odd length (one the log does not name is
-// blinded), and an internal query is never shown. Whatever the log: a log
+// blinded), and an internal query is never shown, nor a query or reason of
+// a blinded field. Whatever the log: a log
 // refused to one reader is refused to every reader; what is written is
 // well-formed, holds only the runner's elements and only what the reader
 // may read, counts in its summary only what its records show, and reading
@@ -53,7 +54,9 @@ RunLogJudge restricted()
     j.seesLevel = [](const PermRow *, int level) { return level < 4; };
     j.blinded = [](const RunLogKeys &, const PermRow *, const QString &field) { return oddName(field); };
     j.blindedAt = [](const RunLogKeys &, const PermRow *, int, const QString &name) { return oddName(name); };
-    j.seesQuery = [](const PermRow *, int usage, int) { return usage != 2; };
+    j.listsQuery = [](const RunLogKeys &, const PermRow *, int usage, int, const QString *field) {
+        return usage != 2 && (!field || !oddName(*field));
+    };
     return j;
 }
 
@@ -65,7 +68,7 @@ RunLogJudge everything()
     j.seesLevel = [](const PermRow *, int) { return true; };
     j.blinded = [](const RunLogKeys &, const PermRow *, const QString &) { return false; };
     j.blindedAt = [](const RunLogKeys &, const PermRow *, int, const QString &) { return false; };
-    j.seesQuery = [](const PermRow *, int, int) { return true; };
+    j.listsQuery = [](const RunLogKeys &, const PermRow *, int, int, const QString *) { return true; };
     j.readsEveryPage = true;
     return j;
 }
@@ -90,7 +93,8 @@ QString quotedName(const QString &text)
 // page; of a page at a level the reader may not see, K alone; no value of a
 // blinded field (the field its own D's V names, wherever the V stands in
 // it); no missing-page query about a page the reader may not read or see;
-// no internal query; no message outside a record, and none that quotes a
+// no internal query, and no query or reason of a blinded field (its own V);
+// no message outside a record, and none that quotes a
 // value (a quote mark in it) but of a field the reader sees.
 bool holdsOnlyTheReadable(const QByteArray &log)
 {
@@ -160,6 +164,10 @@ bool holdsOnlyTheReadable(const QByteArray &log)
             }
             if (name == QLatin1String("V") && parent == QLatin1String("D"))
                 field = a.value(QLatin1String("n")).toString();
+            if (name == QLatin1String("V")
+                && (parent == QLatin1String("Q") || parent == QLatin1String("EQ") || parent == QLatin1String("S"))
+                && oddName(a.value(QLatin1String("n")).toString()))
+                return false;
             open.append(name);
         } else if (token == QXmlStreamReader::EndElement) {
             const QString name = open.takeLast();

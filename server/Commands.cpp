@@ -1485,13 +1485,17 @@ bool Commands::lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys
     return false;
 }
 
-bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> reasons)
+bool Commands::removeLostMarkerLines(const RecordKeys &k, const PermRow &r, QList<QStringList> reasons)
 {
     Store &db = server.store();
     // The blank record that stood for the lost page goes with its marker
     // and the reasons stay; a page marked lost with its values keeps them.
     bool ok = db.deleteLostMarker(k) && (!madeForMarker(splitFields(db.record(k))) || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
+        // A masked or hidden field's reason stands as stored for a user who
+        // may not see the field, as a save keeps it (holdBlindedOnSave).
+        if (!readsFieldOf(*current, k.plate, r, rs.at(7)))
+            continue;
         const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
         keyLine(rs, k, stored);
         restamp(rs, stored, reasonStamps, Creation::RenewOnAsk);
@@ -1510,7 +1514,7 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
     Store &db = server.store();
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
-    if (!removeLostMarkerLines(k, reasons) || !db.commit()) {
+    if (!removeLostMarkerLines(k, *r, reasons) || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The record could not be stored");
     }
@@ -1851,20 +1855,16 @@ bool Commands::pageLevelRefused(const PageSave &s, HttpReply &refusal) const
 }
 
 // A user who may not see blinded fields saves them as they are stored, and
-// a query on one with the value stored with it.
+// their queries and reasons too: the page such a user is sent holds none of
+// them (ReaderLists), so a line of the body on a masked or hidden field is
+// none the client was given. It is left out, as a blinded value sent is,
+// and the stored ones stand whatever the body says of them.
 void Commands::holdBlindedOnSave(PageSave &s) const
 {
     holdBlinded(s.record, s.old, s.k.plate, *s.r);
-    const QList<int> blind = s.r->blinded ? QList<int>() : current->blindedFields(s.k.plate);
-    for (QStringList &q : s.queries) {
-        if (!blind.contains(q.at(7).toInt() + 2))
-            continue;
-        const QStringList stored = splitFields(server.store().query(s.k, q.at(7).toInt() + 2, q.at(14).toInt()));
-        if (stored.size() > 13)
-            q[13] = stored.at(13);
-        else
-            q[13].clear();
-    }
+    const auto unseen = [&](const QStringList &line) { return !readsFieldOf(*current, s.k.plate, *s.r, line.at(7)); };
+    s.queries.erase(std::remove_if(s.queries.begin(), s.queries.end(), unseen), s.queries.end());
+    s.reasons.erase(std::remove_if(s.reasons.begin(), s.reasons.end(), unseen), s.reasons.end());
 }
 
 // The record's deletion, change or creation; a change of nothing but its
@@ -1966,7 +1966,7 @@ bool Commands::writeSave(PageSave &s)
     Store &db = server.store();
     const RecordKeys &k = s.k;
     s.line = s.metaOnly || s.status == 7 ? QString() : joinFields(s.record);
-    bool ok = !s.replacesLost || removeLostMarkerLines(k, s.lostReasons);
+    bool ok = !s.replacesLost || removeLostMarkerLines(k, *s.r, s.lostReasons);
     ok = ok && (s.metaOnly || (s.status == 7 ? db.deleteRecord(k) : db.putRecord(k, s.line, s.before)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the

@@ -141,7 +141,7 @@ private:
     bool lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
         const QList<QStringList> &reasons, HttpReply &refusal);
     // The lost marker's removal within the caller's transaction.
-    bool removeLostMarkerLines(const RecordKeys &k, QList<QStringList> reasons);
+    bool removeLostMarkerLines(const RecordKeys &k, const PermRow &r, QList<QStringList> reasons);
     HttpReply removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r, const QStringList &marker,
         QList<QStringList> reasons);
     HttpReply lock(const HttpRequest &req, bool take);

@@ -3,10 +3,8 @@
 #include "Permissions.h"
 #include "StudyFolder.h"
 
-namespace {
-
-// Whether the row reads the value of the numbered field (the record line's
-// position less 2) of a page of the plate.
+// The numbered field is the record line's position less 2; a field that is
+// no number may be any of the plate's.
 bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field)
 {
     if (row.blinded)
@@ -16,8 +14,6 @@ bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, 
     return ok ? !study.isBlindedField(plate, number + 2) : !study.showsBlindedValues(plate);
 }
 
-} // namespace
-
 const PermRow *readsPage(const PermRow *row, uint level)
 {
     return row && row->getLevels.contains(level) ? row : nullptr;
@@ -26,7 +22,12 @@ const PermRow *readsPage(const PermRow *row, uint level)
 bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView status, QStringView use,
     QStringView field)
 {
-    return Permissions::seesQuery(row, status.toInt(), use.toInt()) && readsFieldOf(study, plate, row, field);
+    return listsQuery(row, status.toInt(), use.toInt(), readsFieldOf(study, plate, row, field));
+}
+
+bool listsQuery(const PermRow &row, int status, int use, bool readsField)
+{
+    return Permissions::seesQuery(row, status, use) && readsField;
 }
 
 bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, const QStringList &query)

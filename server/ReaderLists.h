@@ -27,6 +27,17 @@ const PermRow *readsPage(const PermRow *row, uint level);
 bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView status, QStringView use,
     QStringView field);
 bool listsQuery(const StudyFolder &study, unsigned plate, const PermRow &row, const QStringList &query);
+// The same of a query whose field the caller has judged already: whether
+// the reader reads its value there (readsFieldOf below, or a batch run
+// log's judgement of the field it names by its name; true for a query of a
+// page and no field, a missing-page query).
+bool listsQuery(const PermRow &row, int status, int use, bool readsField);
 // Whether the reader's lists show a reason of a page of the plate, by the
 // reason's field (its eighth): as for a query's field.
 bool listsReason(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field);
+// Whether the reader reads the value of a field of a page of the plate, by
+// the field's number as a query or reason names it (its eighth field): what
+// the two above ask of a query's or reason's field, and what a save asks
+// before it takes one (a query or reason the reader is never sent is never
+// the reader's to change, add or delete).
+bool readsFieldOf(const StudyFolder &study, unsigned plate, const PermRow &row, QStringView field);

@@ -1392,7 +1392,13 @@ void LogWriter::entry(Tag tag, const Judged &record)
             return;
         }
     }
-    if ((tag == Tag::Q || tag == Tag::EQ || tag == Tag::MQ) && !judge.seesQuery(reader, usage, status)) {
+    // A query or reason of a field whose values the reader may not read
+    // tells of the value (a weight out of range): none goes, as the page's
+    // getrecord and the reader's lists give none.
+    const bool query = tag == Tag::Q || tag == Tag::EQ || tag == Tag::MQ;
+    if ((query
+            && !judge.listsQuery(onField ? record.keys : e.page, reader, usage, status, onField ? &e.field : nullptr))
+        || (tag == Tag::S && judge.blinded(record.keys, record.row, e.field))) {
         changed = true;
         return;
     }

@@ -35,9 +35,13 @@ struct RunLogJudge
     // The same for the field a runner's message names by its position (its
     // place in the record line plus one) and its setup name.
     std::function<bool(const RunLogKeys &, const PermRow *, int position, const QString &name)> blindedAt;
-    // Whether the row sees a query of the usage (2: internal) and status
-    // (-1: none given).
-    std::function<bool(const PermRow *, int usage, int status)> seesQuery;
+    // Whether the reader's lists show a query of the page at the keys, of
+    // the usage (2: internal) and status (-1: none given): one of a field
+    // (Q, EQ) by the field the log names in its V as well (blinded above;
+    // empty for a V that names none), as getrecord shows the page's
+    // queries; a missing-page query (MQ), of a page and no field (null), by
+    // its usage and status alone.
+    std::function<bool(const RunLogKeys &, const PermRow *, int usage, int status, const QString *field)> listsQuery;
     // The reader reads every page of the study: the log's counts of pages
     // (the records selected, the keys kept) tell it of none it may not read.
     bool readsEveryPage = false;
@@ -66,7 +70,9 @@ enum class RunLogReading {
 // - of a record at a level the reader may not see (the stored page's, and
 //   the level the log gives it), all but its keys;
 // - a missing-page query (MQ, MX) about a page the reader may not read or
-//   see, a query (Q, EQ, MQ) the reader's row does not show (internal ones);
+//   see, a query (Q, EQ, MQ) the reader's lists do not show (internal ones,
+//   one of a field whose values blinded hides), a reason (S) of such a
+//   field;
 // - the old and new values (O, N) a check stored (D) into a field blinded
 //   says the reader may not see: blank;
 // - a message (M) of a record that names a field the reader may not see in

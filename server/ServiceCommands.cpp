@@ -7,6 +7,7 @@
 #include "OutputRows.h"
 #include "PageLines.h"
 #include "Permissions.h"
+#include "ReaderLists.h"
 #include "ReportLayout.h"
 #include "RunLogFilter.h"
 #include "ServiceFiles.h"
@@ -1452,8 +1453,9 @@ RunLogReading ServiceCommands::readableRunLog(
         const int at = study.fieldNamed(k.plate, name) == position - 1 ? position - 1 : -1;
         return study.hidesValuesOf(k.plate, at);
     };
-    judge.seesQuery
-        = [](const PermRow *row, int usage, int status) { return Permissions::seesQuery(*row, status, usage); };
+    judge.listsQuery = [&judge](const RunLogKeys &k, const PermRow *row, int usage, int status, const QString *field) {
+        return listsQuery(*row, status, usage, !field || !judge.blinded(k, row, *field));
+    };
     judge.readsEveryPage = perms.readsEveryPage();
     const RunLogReading reading = filterRunLog(log, judge, out);
     if (reading == RunLogReading::AsStored)

@@ -145,15 +145,19 @@ QList<int> countsOf(const BatchSum &s)
 
 // A record of the first site as the site user reads it, as the tree the
 // runner writes: the values of the masked weight and the hidden blood
-// pressure blank, the queries about 2001's page left out, and the messages
-// that may quote their values: the check's own warning on a plate with such
-// fields, the runner's message of the weight's stored value.
+// pressure blank, their queries and reasons left out (their being there
+// tells of the value), the queries about 2001's page left out, and the
+// messages that may quote their values: the check's own warning on a plate
+// with such fields, the runner's message of the weight's stored value.
 QByteArray asShown(const QByteArray &record)
 {
     QString text = QString::fromUtf8(ost::runLogTree(record));
     text.replace(QRegularExpression(QStringLiteral(
                      "(<V n=\"(?:Weight|SystolicBP)\"/>\\s*)<O(?:/>|>[^<]*</O>)(\\s*)<N(?:/>|>[^<]*</N>)")),
         QStringLiteral("\\1<O/>\\2<N/>"));
+    text.replace(
+        QRegularExpression(QStringLiteral("\\s*<(Q|EQ|S) [^>]*>\\s*<V n=\"(?:Weight|SystolicBP)\"/>[\\s\\S]*?</\\1>")),
+        QString());
     text.replace(QRegularExpression(QStringLiteral("\\s*<MQ [^>]*>\\s*<K i=\"2001\"[\\s\\S]*?</MQ>")), QString());
     text.replace(QRegularExpression(QStringLiteral("\\s*<MX [^>]*>\\s*<K i=\"2001\"[^>]*/>\\s*</MX>")), QString());
     text.replace(
@@ -265,8 +269,9 @@ private slots:
         QVERIFY(!shown.contains("Visit 4 of 2001 missing"));
         QVERIFY(!shown.contains("Begin record (2001,"));
         // The first site's records stand as written, but for the masked
-        // weight's old and new values, the query about 2001's page and the
-        // messages that may quote what the site user may not see.
+        // weight's old and new values, the blinded fields' queries, the
+        // query about 2001's page and the messages that may quote what the
+        // site user may not see.
         const QList<QByteArray> written = records(log);
         QList<QByteArray> expected;
         for (const QByteArray &r : written) {
@@ -284,6 +289,8 @@ private slots:
         QVERIFY2(shown.contains("This record is locked by another user."), shown);
         QVERIFY2(shown.contains("Ignoring attempt to store invalid value '9' to field 12 SMOKER"), shown);
         QVERIFY(!shown.contains("The batch scored the pain again") && !shown.contains("'73.5'"));
+        QVERIFY(!shown.contains("Pressure taken twice?") && !shown.contains("Scale checked again"));
+        QVERIFY(shown.contains("Pain scored again"));
         QVERIFY(shown.contains("<SUMMARY>"));
         // The runner's own reader of an earlier log reads the reply as it
         // reads the stored log, the version that decides its queries kept.

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -575,6 +576,48 @@ private slots:
         QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log"))
                     .contains("|3001,1,3|3001,1,3|r|1|1|0000/0000000|254|3|1|3001|4||Keys [3001,1,3] identified as "
                               "belonging to study 255|"));
+    }
+
+    // The site user, without the blinded right, opens a page of 1001 whose
+    // masked weight has a query and whose hidden pressure has a reason, and
+    // saves a new pain score: its page was sent without them, and its save
+    // leaves them, and the weight and pressure, as the server holds them.
+    void aSaveWithoutTheBlindedRightKeepsWhatItWasNotSent()
+    {
+        const QByteArray keys = "id=1001&visit=4&plate=2";
+        auto monitor = ost::studySession(server.port());
+        QVERIFY(monitor);
+        const ost::VxReply put = monitor->post("/DEdid?cmd=putrecord&" + keys,
+            "d|2|1|0000/0000000|254|2|4|1001|20/11/2026|74.0|131|30|0|2|*|*|\r\n"
+            "q|1|1|0000/0000000|254|2|4|1001|6|1||||Weight (kg)|74.0|3|1|Please weigh again||*|*||1\r\n"
+            "r|1|1|0000/0000000|254|2|4|1001|7|OTH|Taken on the left arm|*|*|\r\n");
+        QVERIFY2(put.status == 200, put.reason.constData());
+        auto blindedLines = [&] {
+            QByteArrayList out;
+            for (const QByteArray &line : server.storedPage(keys).split('\n'))
+                if (line.startsWith("q|") || line.startsWith("r|"))
+                    out.append(line);
+            return out;
+        };
+        const QByteArrayList before = blindedLines();
+        QCOMPARE(before.size(), 2);
+
+        auto site = std::make_unique<TreeSession>();
+        QVERIFY(site->open(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        std::swap(s, site);
+        const auto back = qScopeGuard([&] {
+            view.reset();
+            std::swap(s, site);
+        });
+        QVERIFY(show(1001, 4, 2));
+        QVERIFY(view->getRecord()->getQcList().isEmpty());
+        setValue(5, QStringLiteral("44"));
+        server.clearLog();
+        QVERIFY(saved(SAVE_FINAL));
+        QCOMPARE(countOf(server.requestLog(), "cmd=putrecord&" + keys), 1);
+        const QList<QByteArray> after = storedLine(server, keys).split('|');
+        QCOMPARE(after.mid(9, 3), QList<QByteArray>({ "74.0", "131", "44" }));
+        QCOMPARE(blindedLines(), before);
     }
 
     void keyPaddingAndFieldCountFitting()

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "VxServerTest.h"
 
+#include <QRegularExpression>
+
 using ost::VxReply;
 
 namespace {
@@ -43,6 +45,22 @@ QByteArray shownLog(const QByteArray &records)
 QByteArray withoutPageCounts(QByteArray log)
 {
     return log.replace("<NR ok=\"4\"/>", "<NR/>").replace("<NODRF ok=\"0\"/>", "<NODRF/>");
+}
+
+// The demo's nightly log without its queries on the masked weight and the
+// hidden pressure, and its count of them, as the runner would have written
+// it (a check that logged nothing as an empty element): what a reader
+// without the blinded right reads of its records.
+QByteArray withoutBlindedQueries(const QByteArray &log)
+{
+    static const QRegularExpression query(QStringLiteral("\\s*<Q [^>]*>\\s*<V n=\"(WEIGHT|SYSBP)\"/>.*?</Q>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression emptyCheck(QStringLiteral("(<E [^>]*)>\\s*</E>"));
+    return QString::fromUtf8(log)
+        .remove(query)
+        .replace(emptyCheck, QStringLiteral("\\1/>"))
+        .toUtf8()
+        .replace("<NQ apply=\"0\" ok=\"0\" notok=\"2\"/>", "<NQ apply=\"0\" ok=\"0\" notok=\"0\"/>");
 }
 
 // A stored value of the field, as a check of the field logs it.
@@ -610,9 +628,10 @@ private slots:
 
     // Beside it the site user stores a log of a new name, and writes over,
     // renames and deletes a log whose every record it reads whole (the
-    // demo's nightly log, of its own site alone; its summary's counts of
-    // pages are the run's alone, and every run writes its own): each as
-    // sent, and read back so but for those counts.
+    // demo's nightly log without its queries on blinded fields, of its own
+    // site alone; its summary's counts of pages are the run's alone, and
+    // every run writes its own): each as sent, and read back so but for
+    // those counts.
     void aWriterWhoReadsTheLogWholeWritesItAsBefore()
     {
         auto site = batchReader(siteuser);
@@ -623,7 +642,9 @@ private slots:
         QCOMPARE(
             ost::runLogTree(read(*site, "fresh.log").body), ost::runLogTree(shownLog(" <R>" + keys1001 + "</R>\n")));
 
+        QVERIFY(put("nightly.log", withoutBlindedQueries(storedLog("nightly.log"))));
         QByteArray nightly = storedLog("nightly.log");
+        QVERIFY(!nightly.contains("<Q "));
         QVERIFY(nightly.contains("<HN fd=\"2\" cur=\"1\">"));
         nightly.replace("<DD>17</DD>", "<DD>18</DD>");
         const VxReply over = write(*site, "nightly.log", nightly);
@@ -639,10 +660,11 @@ private slots:
 
     // The summary a reader short of a right reads counts what the records
     // it reads show: no entry or message of the other site's record, of a
-    // record at a level it may not see, no internal query, no query about
-    // another site's page, no check message it is not given; a value it may
-    // not see counts as stored. The records the run selected and the keys
-    // it kept go without their counts; the run's time and what the batch
+    // record at a level it may not see, no internal query, no query or
+    // reason of a field whose value it may not read, no query about another
+    // site's page, no check message it is not given; a value it may not see
+    // counts as stored. The records the run selected and the keys it kept
+    // go without their counts; the run's time and what the batch
     // applied go as read. The monitor reads the log as stored.
     void theSummaryCountsWhatTheReaderReads()
     {
@@ -657,6 +679,7 @@ private slots:
                         + operation("Ignoring attempt to store invalid value '9' to field 12 SMOKER")
                         + "<M fr=\"1\" t=\"w\">Weight 73.5 is high</M>"
                           "<S fr=\"1\" c=\"1\"><V n=\"Pain\"/><T>Pain scored again</T></S>"
+                          "<S fr=\"1\" c=\"1\"><V n=\"Weight\"/><T>Scale recalibrated</T></S>"
                           "<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Weight\"/><QR>Scale?</QR></Q>"
                           "<Q fr=\"1\" pr=\"6\" u=\"2\" f=\"1\" st=\"0\" c=\"1\"><V n=\"Weight\"/><QR>Internal</QR></Q>"
                           "<EQ fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"1\" c=\"0\"><V n=\"Weight\"/><QR>Scale?</QR></EQ>"
@@ -695,27 +718,34 @@ private slots:
         QVERIFY(site);
         const VxReply reply = read(*site, "counted.log");
         QCOMPARE(reply.status, 200);
-        QVERIFY2(!reply.body.contains("2001") && !reply.body.contains("Internal"), reply.body.constData());
+        QVERIFY2(!reply.body.contains("2001") && !reply.body.contains("Internal") && !reply.body.contains("Scale")
+                && reply.body.contains("Pain scored again"),
+            reply.body.constData());
         const qsizetype from = reply.body.indexOf("<SUMMARY>");
         const qsizetype to = reply.body.indexOf("</SUMMARY>");
         QVERIFY2(from > 0 && to > from, reply.body.constData());
         QCOMPARE(ost::runLogTree(reply.body.mid(from, to + 10 - from)),
             ost::runLogTree("<SUMMARY><NSEC>7</NSEC><NSM ok=\"1\"/><NR/>"
                             "<ND apply=\"1\" ok=\"1\" notok=\"1\" trunc=\"1\"/>"
-                            "<NQ apply=\"1\" ok=\"1\" notok=\"1\"/><NEQ apply=\"1\" ok=\"0\" notok=\"1\"/>"
+                            "<NQ apply=\"1\" ok=\"0\" notok=\"1\"/><NEQ apply=\"1\" ok=\"0\" notok=\"0\"/>"
                             "<NMQ apply=\"1\" ok=\"1\" notok=\"0\"/><NMX apply=\"1\" ok=\"1\" notok=\"0\"/>"
                             "<NM apply=\"1\" ok=\"2\"/><NODRF/></SUMMARY>"));
         QCOMPARE(read(*mon, "counted.log").body, log);
     }
 
     // The demo's nightly log, as the batch runner writes it with its
-    // history (stylesheet, DTD, comments, header, queries), of site 1 only
-    // and of no right the site user lacks: it reads it as the runner wrote
-    // it, its counts of entries those its records show, but for the counts
-    // of the records the run selected and the keys it kept, which may count
-    // pages of the other site no record shows. The reviewer, who reads
-    // every page, reads it as stored.
-    void theRunnersLogOfTheReadersSiteGoesWholeButForItsPageCounts()
+    // history (stylesheet, DTD, comments, header, queries), of site 1 only:
+    // the site user reads its records as the runner wrote them but for the
+    // edit checks' queries on the masked weight ("A weight above 250 kg:
+    // was it entered in pounds?") and the hidden pressure, which tell of
+    // the values and are none of its lists, and its counts of entries those
+    // its records show, without the counts of the records the run selected
+    // and the keys it kept, which may count pages of the other site no
+    // record shows. Such a log is not the site user's to write back: the
+    // writes of a log it does not read as stored are refused. The reviewer
+    // reads every page but no blinded value: it reads the counts too, and
+    // not the queries; the monitor reads the log as stored.
+    void theRunnersLogOfTheReadersSiteGoesWithoutItsBlindedFieldsQueries()
     {
         const QByteArray log = storedLog("nightly.log");
         QVERIFY(log.contains("<!--DEdavor_Log_History_Start-->") && log.contains("<Q "));
@@ -724,10 +754,25 @@ private slots:
         QVERIFY(site);
         const VxReply reply = read(*site, "nightly.log");
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.body, withoutPageCounts(log));
+        QVERIFY2(!reply.body.contains("250 kg") && !reply.body.contains("systolic"), reply.body.constData());
+        QCOMPARE(ost::runLogTree(reply.body), ost::runLogTree(withoutPageCounts(withoutBlindedQueries(log))));
+
+        const VxReply over = write(*site, "nightly.log", reply.body);
+        QVERIFY2(
+            over.status == 403 && over.reason.contains("write the run to a log of its own"), over.reason.constData());
+        const VxReply renamed = site->post("/DEdid?cmd=renamefile&type=batchlog", "nightly.log|mine.log\r\n");
+        QVERIFY2(renamed.status == 403 && renamed.reason.contains("holds records you may not read"),
+            renamed.reason.constData());
+        const VxReply deleted = site->post("/DEdid?cmd=deletefile&type=batchlog", "nightly.log\r\n");
+        QVERIFY2(deleted.status == 403 && deleted.reason.contains("holds records you may not read"),
+            deleted.reason.constData());
+        QCOMPARE(storedLog("nightly.log"), log);
+        QVERIFY(!logExists("mine.log"));
+
         auto rev = batchReader(reviewer);
         QVERIFY(rev);
-        QCOMPARE(read(*rev, "nightly.log").body, log);
+        QCOMPARE(ost::runLogTree(read(*rev, "nightly.log").body), ost::runLogTree(withoutBlindedQueries(log)));
+        QCOMPARE(read(*mon, "nightly.log").body, log);
     }
 };
 

@@ -986,7 +986,7 @@ private slots:
                                       << QByteArray(
                                              "d|1|2|0000/0000000|254|1|0|1002|DEF|01/01/1980|1|1|10:05|1|*|*|\r\n");
         QTest::newRow("new query") << QByteArray("id=1001&visit=6&plate=2")
-                                   << plate2Line(6, 1, "80") + queryLine(6, 6, 3, 1, "*");
+                                   << plate2Line(6, 1, "80") + queryLine(6, 9, 3, 1, "*");
         QTest::newRow("missing-page query") << QByteArray("id=1001&visit=6&plate=2") << queryLine(6, 4, 23, 1, "*");
         QTest::newRow("mark lost") << QByteArray("id=1001&visit=6&plate=2")
                                    << plate2Line(6, 1, "80") + "d|0|1|0000/0000000|254|2|6|1001|1|x|*|*|\r\n";
@@ -1010,32 +1010,27 @@ private slots:
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2", plate2Line(7, 1, "67")).status, 200);
     }
 
-    // The site user may see no internal query and may only reply to others.
+    // The site user may see no internal query and may only reply to others:
+    // here the start-date query of 1001/1/3, a field it reads (a masked
+    // field's query is none it is sent, and a save leaves it as stored).
     void changesOnlyWhatTheQueryRightsAllow_data()
     {
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<int>("status");
-        const QByteArray stamp = "monitor 26/11/02 10:00:00";
-        QTest::newRow("query text") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Fine|Weight (kg)|72.5|3|1|"
-                                       "Never mind|Scale was recalibrated|"
-                + stamp
-                + "|*||1\r\n" << 403;
-        QTest::newRow("note") << "q|1|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
-                                 "Please confirm the weight|Nothing to see|"
-                + stamp
-                + "|*||1\r\n" << 403;
-        QTest::newRow("resolved") << "q|5|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
-                                     "Please confirm the weight|Scale was recalibrated|"
-                + stamp
-                + "|*|*|1\r\n" << 403;
-        QTest::newRow("made internal") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Hidden|Weight (kg)|72.5|3|1|"
-                                          "Please confirm the weight|Scale was recalibrated|"
-                + stamp + "|*||2\r\n" << 403;
+        const auto startDate
+            = [](const QByteArray &status, const QByteArray &reply, const QByteArray &text, const QByteArray &note,
+                  const QByteArray &resolved, const QByteArray &usage) -> QByteArray {
+            return "q|" + status + "|1|0000/0000000|254|3|1|1001|7|1|2611001|1|" + reply
+                + "|Start date|04/11/2026|31|1|" + text + '|' + note + "|monitor 26/11/06 10:10:00|*|" + resolved + '|'
+                + usage + "\r\n";
+        };
+        const QByteArray text = "Start date lies before the visit date";
+        QTest::newRow("query text") << startDate("2", "* Fine", "Never mind", "", "", "1") << 403;
+        QTest::newRow("note") << startDate("2", "", text, "Nothing to see", "", "1") << 403;
+        QTest::newRow("resolved") << startDate("5", "", text, "", "*", "1") << 403;
+        QTest::newRow("made internal") << startDate("2", "* Hidden", text, "", "", "2") << 403;
         // Last: a reply changes what the rows before compare with.
-        QTest::newRow("reply") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)|72.5|3|1|"
-                                  "Please confirm the weight|Scale was recalibrated|"
-                + stamp
-                + "|*||1\r\n" << 200;
+        QTest::newRow("reply") << startDate("2", "* Checked the diary", text, "", "", "1") << 200;
     }
 
     void changesOnlyWhatTheQueryRightsAllow()
@@ -1044,8 +1039,8 @@ private slots:
         QFETCH(int, status);
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(site);
-        const QByteArray page = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|||35|0|2|*|*|\r\n";
-        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", page + query).status, status);
+        const QByteArray page = "d|3|1|2645R0001003|254|3|1|1001|Headache|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=3", page + query).status, status);
     }
 
     void keepsInternalQueriesFromThoseWhoMayNotSeeThem()
@@ -1375,7 +1370,8 @@ private slots:
         auto site = ost::studySession(server.port(), "siteuser", sitePassword);
         QVERIFY(monitor && site);
         // The site user changes the visit date of the page it was sent with
-        // blank blinded fields, and answers the weight query.
+        // blank blinded fields, and answers the weight query it was never
+        // sent: the answer is left out, and the query stands as stored.
         const QByteArray line = "d|2|1|0000/0000000|254|2|1|1001|06/11/2026|||35|0|2|*|*|\r\n";
         const QByteArray reply = "q|1|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)||3|1|"
                                  "Please confirm the weight|Scale was recalibrated|monitor 26/11/02 10:00:00|*||1\r\n";
@@ -1385,7 +1381,8 @@ private slots:
         QVERIFY(!saved.body.contains("|128|"));
         QCOMPARE(recordAs(*monitor).mid(8, 3), QStringList({ "06/11/2026", "72.5", "128" }));
         const QByteArray forMonitor = monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
-        QVERIFY(forMonitor.contains(" Weighed again|Weight (kg)|72.5|"));
+        QVERIFY(forMonitor.contains("||||Weight (kg)|72.5|3|1|Please confirm the weight|"));
+        QVERIFY(!forMonitor.contains("Weighed again"));
 
         // A new page from the same user stores nothing in the fields the
         // user may not see, whatever the client sent for them.
