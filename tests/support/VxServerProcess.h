@@ -70,6 +70,10 @@ public:
     bool faultStatus(const QString &command, int status, const QString &reason = QString());
     bool faultStall(const QString &command, int milliseconds);
     bool faultDrop(const QString &command);
+    // faultAnswer answers the command with status 200 and the body, as
+    // another server would, where the request carries every parameter of
+    // match ("id=1005;visit=1;plate=2"; all requests when empty).
+    bool faultAnswer(const QString &command, const QByteArray &body, const QString &match = QString());
     bool clearFaults();
 
 private:
