@@ -12,6 +12,8 @@
 #include "output/core/BookmarkBuilder.h"
 
 #include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
 #include "model/Record.h"
 
 #include <QFile>
@@ -168,6 +170,54 @@ private slots:
         QCOMPARE(none.create(false, false, false, true, false, false, false, 0, QString(), QString()), 0);
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("none.pdf"))).size(), 0);
         QVERIFY(none.errorText.isEmpty());
+    }
+
+    // A colour PDF or package of 1001's baseline vital signs, whose reply
+    // carries a query, a reason and a missing-value code on the masked
+    // weight and on the hidden systolic pressure, as a server may send them:
+    // the page it draws holds none of them for the reviewer, who has no
+    // right to blinded fields, and all of them for the monitor.
+    void aColourPdfHoldsNothingOfABlindedFieldsNotes()
+    {
+        const QByteArray stored = server.storedPage("id=1001&plate=2&visit=1");
+        QStringList line = QString::fromUtf8(stored.left(stored.indexOf('\n'))).split(QLatin1Char('|'));
+        QVERIFY2(line.value(0) == QLatin1String("d") && line.size() > 10, stored.constData());
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(sees ? s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                         : s.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+            QList<unsigned int> blinded;
+            for (const char *alias : { "Weight", "SystolicBP" }) {
+                const Field *f = s.study->getPlate(2)->findField(QString::fromLatin1(alias), false);
+                QVERIFY(f && f->getHidden() != Field::HIDDEN_NO);
+                blinded.append(f->getNumber(true));
+            }
+            QStringList fields = line;
+            for (unsigned int index : blinded)
+                fields[int(index) + 1] = QStringLiteral(".U");
+            QByteArray body = fields.join(QLatin1Char('|')).toUtf8() + '\n';
+            for (unsigned int index : blinded) {
+                const QByteArray field = QByteArray::number(index - 2);
+                body += "q|1|1|0000/0000000|254|2|1|1001|" + field
+                    + "|1||||Field|300|3|1|Out of range||monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00||1|\n";
+                body += "r|2|1|0000/0000000|254|2|1|1001|" + field
+                    + "|OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n";
+            }
+            QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+            TestBuilder b(s.study.get());
+            QVERIFY(initBuilder(b, QStringLiteral("blinded.pdf")));
+            b.setRecords({ QStringLiteral("1001|2|1") });
+            QCOMPARE(b.create(false, false, true, true, false, true, false, 0, QString(), QString()), 1);
+            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            const Record *r = b.records.value(0);
+            QVERIFY(r);
+            for (unsigned int index : blinded) {
+                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
+                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
+                QCOMPARE(r->getField(index), sees ? QStringLiteral(".U") : QString());
+            }
+            server.clearFaults();
+        }
     }
 
     void changeHistory()
