@@ -1,9 +1,8 @@
+#include "BlindedReply.h"
 #include "ListFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
 
-#include "model/Field.h"
-#include "model/Plate.h"
 #include "model/Record.h"
 
 using namespace listtest;
@@ -23,29 +22,7 @@ class ListBlindingTest : public QObject
     Session monitor;
     FakeTask task;
 
-    QList<int> blinded;
-
-    // The export reply of plate 2: 1001's page with the missing code, a
-    // query and a reason on each blinded field.
-    QByteArray exportReply()
-    {
-        const QByteArray stored = server.storedPage("id=1001&plate=2&visit=1");
-        QStringList line = QString::fromUtf8(stored.left(stored.indexOf('\n'))).split(QLatin1Char('|'));
-        if (line.value(0) != QLatin1String("d") || line.size() < 10)
-            return QByteArray();
-        QByteArray body;
-        for (int index : blinded)
-            line[index + 1] = QStringLiteral(".U");
-        body += line.join(QLatin1Char('|')).toUtf8() + '\n';
-        for (int index : blinded) {
-            const QByteArray field = QByteArray::number(index - 2);
-            body += "q|1|1|0000/0000000|254|2|1|1001|" + field
-                + "|1||||Field|300|3|1|Out of range||monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00||1|\n";
-            body += "r|2|1|0000/0000000|254|2|1|1001|" + field
-                + "|OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n";
-        }
-        return body;
-    }
+    QList<unsigned int> blinded;
 
 private slots:
     void initTestCase()
@@ -56,18 +33,15 @@ private slots:
         QVERIFY(nettest::trustServer());
         QVERIFY(monitor.open(server, nettest::monitor, nettest::monitorPassword));
         QVERIFY(reviewer.open(server, QStringLiteral("reviewer"), QStringLiteral("Review254!")));
-        for (const char *alias : { "Weight", "SystolicBP" }) {
-            const Field *f = monitor.study->getPlate(2)->findField(QString::fromLatin1(alias), false);
-            QVERIFY(f && f->getHidden() != Field::HIDDEN_NO);
-            blinded.append(int(f->getNumber(true)));
-        }
+        blinded = ost::blindedVitals(*monitor.study);
+        QCOMPARE(blinded.size(), 2);
     }
 
     void cleanup() { server.clearFaults(); }
 
     void aBlindedFieldsNotesStayOutOfTheRow()
     {
-        const QByteArray body = exportReply();
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
         QVERIFY(!body.isEmpty());
         QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
 
@@ -82,10 +56,10 @@ private slots:
             QCOMPARE(list->numRows(), 1);
             const Record *r = list->getRecord(0);
             QVERIFY(r);
-            for (int index : blinded) {
-                QCOMPARE(r->getQcList(unsigned(index)).size(), sees ? 1 : 0);
-                QCOMPARE(r->getRSN(unsigned(index), true) != nullptr, sees);
-                QCOMPARE(list->cell(0, index).isEmpty(), !sees);
+            for (unsigned int index : blinded) {
+                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
+                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
+                QCOMPARE(list->cell(0, int(index)).isEmpty(), !sees);
             }
             QCOMPARE(r->problemCount(true) > 0, sees);
         }
@@ -93,7 +67,7 @@ private slots:
 
     void aBlindedFieldsNotesStayOutOfTheModuleRows()
     {
-        const QByteArray body = exportReply();
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
         QVERIFY(!body.isEmpty());
         QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
         // The vital signs module, placed on plate 2.

@@ -4,6 +4,7 @@
 
 #include "OstTest.h"
 
+#include "BlindedReply.h"
 #include "DemoSession.h"
 #include "PdfTools.h"
 #include "VxServerProcess.h"
@@ -12,8 +13,6 @@
 #include "output/core/BookmarkBuilder.h"
 
 #include "login/EdcUserPerm.h"
-#include "model/Field.h"
-#include "model/Plate.h"
 #include "model/Record.h"
 
 #include <QFile>
@@ -179,30 +178,13 @@ private slots:
     // right to blinded fields, and all of them for the monitor.
     void aColourPdfHoldsNothingOfABlindedFieldsNotes()
     {
-        const QByteArray stored = server.storedPage("id=1001&plate=2&visit=1");
-        QStringList line = QString::fromUtf8(stored.left(stored.indexOf('\n'))).split(QLatin1Char('|'));
-        QVERIFY2(line.value(0) == QLatin1String("d") && line.size() > 10, stored.constData());
         for (const bool sees : { false, true }) {
             DemoSession s;
             QVERIFY(sees ? s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
                          : s.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
-            QList<unsigned int> blinded;
-            for (const char *alias : { "Weight", "SystolicBP" }) {
-                const Field *f = s.study->getPlate(2)->findField(QString::fromLatin1(alias), false);
-                QVERIFY(f && f->getHidden() != Field::HIDDEN_NO);
-                blinded.append(f->getNumber(true));
-            }
-            QStringList fields = line;
-            for (unsigned int index : blinded)
-                fields[int(index) + 1] = QStringLiteral(".U");
-            QByteArray body = fields.join(QLatin1Char('|')).toUtf8() + '\n';
-            for (unsigned int index : blinded) {
-                const QByteArray field = QByteArray::number(index - 2);
-                body += "q|1|1|0000/0000000|254|2|1|1001|" + field
-                    + "|1||||Field|300|3|1|Out of range||monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00||1|\n";
-                body += "r|2|1|0000/0000000|254|2|1|1001|" + field
-                    + "|OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n";
-            }
+            const QList<unsigned int> blinded = ost::blindedVitals(*s.study);
+            const QByteArray body = ost::blindedVitalsReply(server, blinded);
+            QVERIFY(!body.isEmpty());
             QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
             TestBuilder b(s.study.get());
             QVERIFY(initBuilder(b, QStringLiteral("blinded.pdf")));
