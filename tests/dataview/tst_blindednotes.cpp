@@ -1,6 +1,7 @@
 #include "DataFormFixture.h"
 #include "OstTest.h"
 
+#include "model/QcRecord.h"
 #include "output/gui/EdcPrint.h"
 #include "widgets/DataView.h"
 
@@ -161,6 +162,19 @@ private slots:
             QCOMPARE(printed->getQcList(unsigned(index)).size(), blinded || note != "query" ? 0 : 1);
             QCOMPARE(printed->getRSN(unsigned(index), true) != nullptr, !blinded && note == "reason");
             QCOMPARE(printed->getField(unsigned(index)).isEmpty(), blinded || note != "missing");
+
+            // A query the page's own checks add to the field leaves its box
+            // as it was.
+            if (blinded) {
+                page->getRecord()->addQC(new QC_record(
+                    QStringLiteral("1|1|0000/0000000|254|2|1|1001|%1|1||||Field|300|3|1|%2||monitor 26/11/02 "
+                                   "10:00:00|monitor 26/11/02 10:00:00||1|")
+                        .arg(index - 2)
+                        .arg(queryText)));
+                EDC::evaluateField(w, page->getRecord());
+                QCOMPARE(int(w->getFieldColor()), int(EDC_COLOR_BLANK));
+                QVERIFY(!w->problem_field);
+            }
             server.clearFaults();
         }
     }
