@@ -155,8 +155,9 @@ public:
     // Whether the signed-in user may not see what the field at this record
     // position of the page holds: a hidden or masked field of a page whose
     // blinded fields the user has no right to. Without a permission set
-    // nothing is blinded; a page of no plate of the study blinds every field
-    // after the keys, as where its values stand is not known.
+    // nothing is blinded; a page of no plate of the study (but for the QC
+    // report plate 501) blinds every field after the keys, as where its
+    // values stand is not known.
     bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
     // Takes out of a page read from a server reply what its blinded fields
     // would tell a user who may not see them: their values (a missing-value

@@ -15,9 +15,11 @@ bool Study::blindsField(long long pid, unsigned int visit, unsigned int plate, u
     // never blinded.
     if (!rights || index <= 6 || rights->accessBlinded((unsigned long long)pid, visit, plate))
         return false;
+    // A page of a plate the study lacks may hold a blinded value anywhere,
+    // but for plate 501, the built-in QC report page, which has none.
     Plate *p = getPlate(plate);
     if (!p)
-        return true;
+        return plate != 501;
     const Field *f = p->getField(index);
     return f && f->getHidden() != Field::HIDDEN_NO;
 }

@@ -39,6 +39,42 @@ private slots:
 
     void cleanup() { server.clearFaults(); }
 
+    // Which fields of a page a reader is kept from: the masked and hidden
+    // fields for one without the right to blinded fields, never the keys or
+    // a plain field, every field after the keys of a plate the study lacks,
+    // nothing with the right or without a permission set.
+    void whatAReaderIsKeptFrom_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("blinded");
+        QTest::newRow("masked weight") << "reviewer" << 2 << "weight" << true;
+        QTest::newRow("hidden systolic pressure") << "reviewer" << 2 << "systolic" << true;
+        QTest::newRow("plain visit date") << "reviewer" << 2 << "7" << false;
+        QTest::newRow("patient id key") << "reviewer" << 2 << "6" << false;
+        QTest::newRow("a plate the study lacks") << "reviewer" << 77 << "8" << true;
+        QTest::newRow("with the right") << "monitor" << 2 << "weight" << false;
+        QTest::newRow("without a permission set") << "" << 2 << "weight" << false;
+    }
+
+    void whatAReaderIsKeptFrom()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, plate);
+        QFETCH(QString, field);
+        QFETCH(bool, blinded);
+        modtest::OfflineStudy offline(user.isEmpty() ? "reviewer" : qPrintable(user));
+        if (user.isEmpty())
+            offline.study.userPerm = nullptr;
+        const QList<unsigned int> vitals = ost::blindedVitals(offline.study);
+        QCOMPARE(vitals.size(), 2);
+        const unsigned int index = field == QLatin1String("weight") ? vitals.at(0)
+            : field == QLatin1String("systolic")                    ? vitals.at(1)
+                                                                    : field.toUInt();
+        QCOMPARE(offline.study.blindsField(1001, 1, unsigned(plate), index), blinded);
+    }
+
     void aBlindedFieldsNotesStayOutOfTheRow()
     {
         const QByteArray body = ost::blindedVitalsReply(server, blinded);
