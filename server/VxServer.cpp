@@ -336,12 +336,18 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
             faultKind = part.toUtf8();
     }
     const auto fault = faults.constFind(faultKey);
-    if (fault != faults.constEnd() && (fault->onlyName.isEmpty() || req.value(fault->onlyName) == fault->onlyValue)) {
+    if (fault != faults.constEnd() && faultMatches(*fault, req)) {
         if (fault->drop) {
             out.drop = true;
             return out;
         }
         out.stallMs = fault->stallMs;
+        if (fault->answers) {
+            const bool packed = req.has(QStringLiteral("compress"));
+            out.reply
+                = HttpReply::make(replyKindOf(cmd, req), 200, "OK", packed ? qCompress(fault->body) : fault->body);
+            return out;
+        }
         if (fault->status != 0) {
             QByteArray kind = faultKind;
             if (faultKey == cmd || !info)
@@ -354,6 +360,19 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     out.reply = commands.run(req);
     sessionChanged(conn);
     return out;
+}
+
+bool VxServer::faultMatches(const Fault &fault, const HttpRequest &req)
+{
+    for (const auto &[name, value] : fault.match) {
+        const QString sent = req.value(name);
+        quint64 a = 0;
+        quint64 b = 0;
+        const bool numbers = HttpRequest::isPlainNumber(sent.trimmed(), &a) && HttpRequest::isPlainNumber(value, &b);
+        if (numbers ? a != b : sent != value)
+            return false;
+    }
+    return true;
 }
 
 bool VxServer::refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal)
@@ -511,9 +530,12 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         f.reason = req.value(QStringLiteral("reason")).toUtf8();
         f.stallMs = qBound(0, req.value(QStringLiteral("stall")).toInt(), 600000);
         f.drop = req.has(QStringLiteral("drop"));
-        const QString only = req.value(QStringLiteral("match"));
-        f.onlyName = only.section(QLatin1Char('='), 0, 0);
-        f.onlyValue = only.section(QLatin1Char('='), 1);
+        f.answers = req.has(QStringLiteral("body"));
+        // In base64: a target's values hold no line breaks.
+        f.body = QByteArray::fromBase64(req.value(QStringLiteral("body")).toLatin1());
+        // "name=value;name=value"
+        for (const QString &pair : req.value(QStringLiteral("match")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            f.match.append({ pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1) });
         faults.insert(cmd, f);
         return HttpReply::make("text/plain");
     }

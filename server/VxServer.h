@@ -172,6 +172,8 @@ private:
     void makeRoomForGuest();
     bool importSeed(QString &error);
     HttpReply control(HttpConnection &conn, const HttpRequest &req);
+    struct Fault;
+    static bool faultMatches(const Fault &fault, const HttpRequest &req);
     void logRequest(const QString &line);
 
     struct Fault
@@ -180,9 +182,13 @@ private:
         QByteArray reason;
         int stallMs = 0;
         bool drop = false;
-        // Only requests whose parameter of this name has this value.
-        QString onlyName;
-        QString onlyValue;
+        // A reply a test hands the client as another server would send it:
+        // status 200 with this body in place of the command's own reply.
+        bool answers = false;
+        QByteArray body;
+        // The request parameters a faulted request must carry (name and
+        // value, numbers compared as numbers); others run as ever.
+        QList<QPair<QString, QString>> match;
     };
 
     struct SignInFailures

@@ -133,6 +133,8 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
     request([&](DB *d) { return d->getRecord(this, id, plate, visit); });
     Record *r = record;
     record = nullptr;
+    if (r && study)
+        study->withholdBlinded(*r);
     return r;
 }
 
@@ -403,7 +405,8 @@ void DBconn::takeRecordLine(const QString &line)
             record->addQC(new QC_record(rest));
         if (collectQc) {
             const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
-            if (value + 2 == qcField)
+            const QC_record q(rest);
+            if (value + 2 == qcField && !(study && study->blindsField(q.pid, q.visit, q.plate, unsigned(q.field))))
                 qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
         }
     } else if (kind == QLatin1Char('r')) {

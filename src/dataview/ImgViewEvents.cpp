@@ -68,7 +68,7 @@ void ImgView::slotFieldSelected(FieldWidget *w)
                 emit ReasonMessage(reasonText, QString());
         }
 
-        if (rsn || !codes.isEmpty()) {
+        if (!hidden && (rsn || !codes.isEmpty())) {
             QWidget *editor = w->widget();
             if (editor && editor->hasFocus())
                 emit SyncApproveField(index);

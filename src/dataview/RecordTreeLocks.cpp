@@ -109,6 +109,9 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
                 r->addRSN(new RSN_record(rest));
         }
     }
+    if (study)
+        if (Record *r = item->getRecord())
+            study->withholdBlinded(*r);
     if (!sawData) {
         if (sawQuery) {
             if (Record *r = item->getRecord()) {

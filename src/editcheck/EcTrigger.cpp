@@ -138,6 +138,8 @@ void EcTrigger::buildRecord(QTextStream &in)
                 fetchedRecord->addRSN(new RSN_record(line.mid(2)));
         }
     }
+    if (fetchedRecord && study)
+        study->withholdBlinded(*fetchedRecord);
 }
 
 bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)

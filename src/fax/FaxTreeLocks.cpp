@@ -281,6 +281,8 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
                 r->addRSN(new RSN_record(rest));
         }
     }
+    if (Record *r = target(); r && study)
+        study->withholdBlinded(*r);
     if (!sawData)
         item->setSecondaryFlag(false);
 }

@@ -145,6 +145,10 @@ public:
     Record *findRecord(unsigned long long patient, unsigned visit) const;
     bool isQcVisible(QC_record *q) const;
     bool isRsnVisible(RSN_record *r) const;
+    // Whether a record's query or reason lies on a field the user may not
+    // see (Study::blindsField): the record row is read without it.
+    bool blindsNote(const QC_record &query) const;
+    bool blindsNote(const RSN_record &reason) const;
     QString getPlateDesc() const;
 
     // Single rows.

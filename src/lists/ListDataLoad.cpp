@@ -501,9 +501,9 @@ void ListData::buildRecordLines(QByteArrayView body)
                     Record *owner = read.query || read.reason
                         ? ownerOf(int(read.plate), int(read.visit), read.patient, lastKeys)
                         : nullptr;
-                    if (owner && read.query)
+                    if (owner && read.query && !blindsNote(*read.query))
                         owner->addQC(std::exchange(read.query, nullptr));
-                    else if (owner)
+                    else if (owner && read.reason && !blindsNote(*read.reason))
                         owner->addRSN(std::exchange(read.reason, nullptr));
                 } else if (kind == 'q') {
                     buildQuery(QString::fromUtf8(line).mid(2));
@@ -548,14 +548,30 @@ Record *ListData::ownerOf(int plateNo, int visit, quint64 patient, const RowKey 
 
 void ListData::buildQuery(const QString &text)
 {
-    if (Record *owner = ownerOf(text))
-        owner->addQC(new QC_record(text));
+    if (Record *owner = ownerOf(text)) {
+        auto query = std::make_unique<QC_record>(text);
+        if (!blindsNote(*query))
+            owner->addQC(query.release());
+    }
 }
 
 void ListData::buildReason(const QString &text)
 {
-    if (Record *owner = ownerOf(text))
-        owner->addRSN(new RSN_record(text));
+    if (Record *owner = ownerOf(text)) {
+        auto reason = std::make_unique<RSN_record>(text);
+        if (!blindsNote(*reason))
+            owner->addRSN(reason.release());
+    }
+}
+
+bool ListData::blindsNote(const QC_record &query) const
+{
+    return study && study->blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
+}
+
+bool ListData::blindsNote(const RSN_record &reason) const
+{
+    return study && study->blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
 }
 
 template <class T> void ListData::buildRows(QTextStream &in)

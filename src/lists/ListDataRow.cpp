@@ -127,6 +127,8 @@ void ListData::buildRecord(QTextStream &in)
     }
     if (!rec)
         return;
+    if (study)
+        study->withholdBlinded(*rec);
     rec->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
     Record *stored = replaceRecord(pendingRow, rec);
     // A record with no row to go to is not kept anywhere.

@@ -475,6 +475,12 @@ bool ExpModData::getKey(
 void ExpModData::addQuery(const QString &line, bool retry)
 {
     auto *q = new QC_record(line);
+    // A blinded field's query stays out of the rows of a reader who may
+    // not see the field.
+    if (study && study->blindsField(q->pid, q->visit, q->plate, unsigned(q->field))) {
+        delete q;
+        return;
+    }
     auto offer = [&]() {
         for (MOD_record *row : std::as_const(loading))
             if (sameRecord(row, quint64(q->pid), q->visit, q->plate) && row->addQC(q))
@@ -491,6 +497,10 @@ void ExpModData::addQuery(const QString &line, bool retry)
 void ExpModData::addReason(const QString &line, bool retry)
 {
     auto *r = new RSN_record(line);
+    if (study && study->blindsField(r->pid, r->visit, r->plate, unsigned(r->field))) {
+        delete r;
+        return;
+    }
     auto offer = [&]() {
         for (MOD_record *row : std::as_const(loading))
             if (sameRecord(row, quint64(r->pid), r->visit, r->plate) && row->addRSN(r))

@@ -235,6 +235,16 @@ bool EdcRequest::takeSavedStamps(const QByteArray &lines, Record *page, Record *
     return true;
 }
 
+bool EdcRequest::blindsNote(const QC_record &query) const
+{
+    return study && study->blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
+}
+
+bool EdcRequest::blindsNote(const RSN_record &reason) const
+{
+    return study && study->blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
+}
+
 bool EdcRequest::reqSequence()
 {
     sequence.clear();
@@ -355,6 +365,8 @@ bool EdcRequest::event(QEvent *e)
         bool found = false;
         if (mode == 3) {
             found = loadDbRecord(body(), record);
+            if (record && study)
+                study->withholdBlinded(*record);
         } else {
             QString line;
             while (body().readLineInto(&line)) {
@@ -367,11 +379,15 @@ bool EdcRequest::event(QEvent *e)
                 } else if (line.startsWith(QLatin1String("q|"))) {
                     if (mode == 1 && numberField(line, 8) + 2 == qcField) {
                         const QString stripped = line.mid(2);
+                        if (blindsNote(QC_record(stripped)))
+                            continue;
                         qcMap.insert(int(numberField(stripped, 14)), stripped);
                         found = true;
                     }
                 } else if (line.startsWith(QLatin1String("r|"))) {
                     if (mode == 2 && numberField(line, 8) + 2 == rsnField) {
+                        if (blindsNote(RSN_record(line.mid(2))))
+                            continue;
                         result = line.mid(2);
                         found = true;
                         break;

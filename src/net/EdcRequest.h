@@ -9,7 +9,9 @@
 #include <memory>
 
 class DB;
+class QC_record;
 class Record;
+class RSN_record;
 class Study;
 class VXeventLoop;
 class QTextStream;
@@ -101,6 +103,10 @@ private:
     // A key check's answer from its status and whether the record found is
     // hidden from the user.
     bool keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit);
+    // Whether the query or reason lies on a field the user may not see
+    // (Study::blindsField): a lookup answers as if it were not there.
+    bool blindsNote(const QC_record &query) const;
+    bool blindsNote(const RSN_record &reason) const;
 
     bool replied = false;
 };

@@ -1,3 +1,4 @@
+#include "BlindedReply.h"
 #include "FaxFixture.h"
 
 #include "model/Record.h"
@@ -30,6 +31,31 @@ private slots:
         s = std::make_unique<FaxSession>();
         // The site user sees plates 1 to 3 only.
         QVERIFY(s->open(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+    }
+
+    // The stored page read beside a new page at its keys keeps nothing of
+    // its blinded fields for the site user, who has no right to them,
+    // whatever the reply carries: no query, reason, value or missing-value
+    // code of the masked weight or the hidden systolic pressure.
+    void theStoredPageBesideANewOneKeepsNoBlindedNotes()
+    {
+        const QList<unsigned int> blinded = ost::blindedVitals(*s->study);
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!body.isEmpty());
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        build({ QStringLiteral("0|0|0916/0001002|254|2|1|1001|") });
+        FaxTreeItem *item = s->tree->faxItem(0);
+        QVERIFY(item);
+        QVERIFY(s->tree->requestRecord(item, true));
+        server.clearFaults();
+        const Record *r = item->getSecondary();
+        QVERIFY(r);
+        QCOMPARE(r->getPatientID(), 1001LL);
+        for (unsigned int index : blinded) {
+            QCOMPARE(r->getQcList(index).size(), 0);
+            QVERIFY(!r->getRSN(index, true));
+            QCOMPARE(r->getField(index), QString());
+        }
     }
 
     void newPageLines_data()

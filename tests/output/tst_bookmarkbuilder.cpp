@@ -4,6 +4,7 @@
 
 #include "OstTest.h"
 
+#include "BlindedReply.h"
 #include "DemoSession.h"
 #include "PdfTools.h"
 #include "VxServerProcess.h"
@@ -168,6 +169,37 @@ private slots:
         QCOMPARE(none.create(false, false, false, true, false, false, false, 0, QString(), QString()), 0);
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("none.pdf"))).size(), 0);
         QVERIFY(none.errorText.isEmpty());
+    }
+
+    // A colour PDF or package of 1001's baseline vital signs, whose reply
+    // carries a query, a reason and a missing-value code on the masked
+    // weight and on the hidden systolic pressure, as a server may send them:
+    // the page it draws holds none of them for the reviewer, who has no
+    // right to blinded fields, and all of them for the monitor.
+    void aColourPdfHoldsNothingOfABlindedFieldsNotes()
+    {
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(sees ? s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                         : s.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+            const QList<unsigned int> blinded = ost::blindedVitals(*s.study);
+            const QByteArray body = ost::blindedVitalsReply(server, blinded);
+            QVERIFY(!body.isEmpty());
+            QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+            TestBuilder b(s.study.get());
+            QVERIFY(initBuilder(b, QStringLiteral("blinded.pdf")));
+            b.setRecords({ QStringLiteral("1001|2|1") });
+            QCOMPARE(b.create(false, false, true, true, false, true, false, 0, QString(), QString()), 1);
+            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            const Record *r = b.records.value(0);
+            QVERIFY(r);
+            for (unsigned int index : blinded) {
+                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
+                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
+                QCOMPARE(r->getField(index), sees ? QStringLiteral(".U") : QString());
+            }
+            server.clearFaults();
+        }
     }
 
     void changeHistory()

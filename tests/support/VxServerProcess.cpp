@@ -189,6 +189,12 @@ bool VxServerProcess::faultDrop(const QString &command)
     return control("fault?cmd=" + VxHttpClient::encode(command) + "&drop");
 }
 
+bool VxServerProcess::faultAnswer(const QString &command, const QByteArray &body, const QString &match)
+{
+    return control("fault?cmd=" + VxHttpClient::encode(command) + "&body="
+        + VxHttpClient::encode(QString::fromLatin1(body.toBase64())) + "&match=" + VxHttpClient::encode(match));
+}
+
 bool VxServerProcess::clearFaults()
 {
     return control("clear");

@@ -77,6 +77,10 @@ public:
     // `value`.
     bool faultDropWhere(const QString &command, const QString &name, const QString &value);
     bool faultDrop(const QString &command);
+    // faultAnswer answers the command with status 200 and the body, as
+    // another server would, where the request carries every parameter of
+    // match ("id=1005;visit=1;plate=2"; all requests when empty).
+    bool faultAnswer(const QString &command, const QByteArray &body, const QString &match = QString());
     bool clearFaults();
 
 private:

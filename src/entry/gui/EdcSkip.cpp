@@ -135,6 +135,16 @@ void EDC::evaluateField(FieldWidget *w, Record *record)
 {
     if (!w || !record || record->count() == 0)
         return;
+    // A blinded field the user may not see shows nothing of what it holds:
+    // its box has the colour of a blank field without queries or reasons,
+    // whatever the page carries for it.
+    if (w->isMasked() || !w->hasAccessBlinded()) {
+        w->value_illegal = false;
+        w->required_blank = false;
+        w->setFieldColor(EDC_COLOR_BLANK, false);
+        w->problem_field = false;
+        return;
+    }
     const int pos = w->recordPosition();
     const unsigned int index = pos < 0 ? 0u : unsigned(pos);
     RSN_record *rsn = pos < 0 ? nullptr : record->getRSN(index, work_mod == EDC_WORK_VIEW);

@@ -465,6 +465,11 @@ void BookmarkBuilder::buildHistory(QTextStream &stream)
 void BookmarkBuilder::buildRecord(QTextStream &stream)
 {
     Record *current = nullptr;
+    // A page is read whole before what the user may not see of it goes.
+    const auto settle = [&]() {
+        if (current && study)
+            study->withholdBlinded(*current);
+    };
     QHash<QString, Record *> *secondary = nullptr;
     QString line;
     while (stream.readLineInto(&line)) {
@@ -473,6 +478,7 @@ void BookmarkBuilder::buildRecord(QTextStream &stream)
         const QStringList s = line.split(QLatin1Char('|'));
         const auto section = [&s](int i) { return i < s.size() ? s.at(i) : QString(); };
         if (line.startsWith(QLatin1String("d|"))) {
+            settle();
             const QString raster = section(3);
             const bool raw = raster.size() > 4 && raster.at(4) == QLatin1Char('R');
             const bool lost = raster == QLatin1String(lostRaster);
@@ -535,6 +541,7 @@ void BookmarkBuilder::buildRecord(QTextStream &stream)
             current->addRSN(new RSN_record(line.mid(2)));
         }
     }
+    settle();
 }
 
 // ---- the run ----

@@ -215,6 +215,9 @@ void EdcPrint::readRecordReply(const QByteArray &body)
                 delete rsn;
         }
     }
+    for (Record *r : std::as_const(records))
+        if (r && study)
+            study->withholdBlinded(*r);
 }
 
 void EdcPrint::readReceipt(const QByteArray &body)

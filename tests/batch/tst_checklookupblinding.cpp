@@ -1,0 +1,87 @@
+#include "BlindedReply.h"
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/DBconn.h"
+#include "model/Record.h"
+#include "net/EdcRequest.h"
+
+#include <memory>
+
+// The edit checks' reads of another page, on the Data page and in a batch
+// run, of 1001's baseline vital signs, whose reply carries a query, a
+// reason and a missing-value code on the masked weight and on the hidden
+// systolic pressure, as a server may send them: the questions (is there a
+// query, a reason on the field) and the page read are answered as if the
+// blinded fields held nothing, for a user without the right to blinded
+// fields; the monitor's checks find them all.
+class CheckLookupBlindingTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
+
+    // Signs in as the reviewer or the monitor, with the reply served.
+    QList<unsigned int> open(DemoSession &s, bool sees)
+    {
+        const bool signedIn = sees
+            ? s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            : s.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!"));
+        const QList<unsigned int> blinded = signedIn ? ost::blindedVitals(*s.study) : QList<unsigned int>();
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
+        if (body.isEmpty()
+            || !server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")))
+            return {};
+        return blinded;
+    }
+
+    void cleanup() { server.clearFaults(); }
+
+    void aPageCheckReadsNothingOfABlindedField()
+    {
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            const QList<unsigned int> blinded = open(s, sees);
+            QCOMPARE(blinded.size(), 2);
+            EdcRequest request(s.db.get());
+            request.setStudy(s.study.get());
+            for (unsigned int index : blinded) {
+                QCOMPARE(request.isQcExist(1001, 2, 1, int(index)), sees);
+                QCOMPARE(request.isRsnExist(1001, 2, 1, int(index)), sees);
+            }
+            int level = -1;
+            QVERIFY(request.getDbRecord(1001, 2, 1, level));
+            QVERIFY(request.record);
+            for (unsigned int index : blinded) {
+                QCOMPARE(request.record->getField(index), sees ? QStringLiteral(".U") : QString());
+                QCOMPARE(request.record->getQcList(index).size(), sees ? 1 : 0);
+                QCOMPARE(request.record->getRSN(index, true) != nullptr, sees);
+            }
+        }
+    }
+
+    void aBatchRunReadsNothingOfABlindedField()
+    {
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            const QList<unsigned int> blinded = open(s, sees);
+            QCOMPARE(blinded.size(), 2);
+            DBconn conn;
+            QVERIFY(conn.fromStudy(s.study.get()));
+            for (unsigned int index : blinded) {
+                QCOMPARE(conn.isQcExist(1001, 2, 1, int(index)), sees);
+                QCOMPARE(conn.isRsnExist(1001, 2, 1, int(index)), sees);
+            }
+            const std::unique_ptr<Record> r(conn.reqGetRecord(1001, 1, 2, false));
+            QVERIFY(r);
+            for (unsigned int index : blinded)
+                QCOMPARE(r->getField(index), sees ? QStringLiteral(".U") : QString());
+        }
+    }
+};
+
+OST_TEST(CheckLookupBlindingTest)
+#include "tst_checklookupblinding.moc"

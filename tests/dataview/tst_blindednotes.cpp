@@ -1,0 +1,184 @@
+#include "DataFormFixture.h"
+#include "OstTest.h"
+
+#include "model/QcRecord.h"
+#include "output/gui/EdcPrint.h"
+#include "widgets/DataView.h"
+
+#include <QLineEdit>
+#include <QTextBrowser>
+
+namespace {
+
+const QString reviewer = QStringLiteral("reviewer");
+const QString reviewerPassword = QStringLiteral("Review254!");
+const QString monitor = QStringLiteral("monitor");
+const QString monitorPassword = QStringLiteral("Monitor254!");
+
+// The words each note carries, looked for in every text a view shows.
+const QString queryText = QStringLiteral("A value above the range: was it entered in pounds?");
+const QString reasonText = QStringLiteral("Weighed twice in pounds");
+const QString missingLabel = QStringLiteral("Unknown");
+
+} // namespace
+
+// 1001's baseline vital signs (1001/1/2) hold the masked weight and the
+// hidden systolic pressure. The server's reply to the page carries a query,
+// a reason or a missing-value code on one of them, as a server may send it
+// to any reader. A reader without the right to blinded fields (reviewer)
+// sees no sign of it in any view of the page: the record the views read,
+// the field's box and its colour, the query, reason and missing panes and
+// their tooltips, the save buttons' problem count, the moves to the next
+// and the previous problem field, and a print of the page. The monitor,
+// who holds the right, sees each of them.
+class BlindedNotesTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QByteArray storedLine;
+
+    // The stored record line of the page with the field at index set.
+    QByteArray recordLine(int index, const QString &value) const
+    {
+        QStringList f = QString::fromUtf8(storedLine).split(QLatin1Char('|'));
+        // "d", then the fields.
+        f[index + 1] = value;
+        return f.join(QLatin1Char('|')).toUtf8() + '\n';
+    }
+
+    // The page's reply with the note of the kind on the field at index.
+    QByteArray reply(int index, const QString &note) const
+    {
+        const QByteArray field = QByteArray::number(index - 2);
+        if (note == QLatin1String("missing"))
+            return recordLine(index, QStringLiteral(".U"));
+        QByteArray out = recordLine(index, QString());
+        if (note == QLatin1String("query"))
+            out += "q|1|1|0000/0000000|254|2|1|1001|" + field + "|1||||Field|300|3|1|" + queryText.toUtf8()
+                + "||monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00||1|\n";
+        else
+            out += "r|2|1|0000/0000000|254|2|1|1001|" + field + "|OTH|" + reasonText.toUtf8()
+                + "|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n";
+        return out;
+    }
+
+    // Every text the page shows for the field once it is selected: the
+    // query, reason and missing panes and their tooltips.
+    static QString paneTexts(DataFormSession &s, FieldWidget *w)
+    {
+        EDC::curr_field_w = w;
+        s.view()->slotFieldSelected(w);
+        DataForm &f = *s.form;
+        QStringList out;
+        for (DataView *pane : { f.queryPanel(), f.reasonPanel() })
+            out << pane->browser->toPlainText() << pane->browser->toolTip() << pane->toolTip();
+        out << f.missingValueDisplay()->text() << f.missingValueDisplay()->toolTip();
+        return out.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OST_START_TRUSTED_SERVER(server);
+        const QByteArray page = server.storedPage("id=1001&plate=2&visit=1");
+        storedLine = page.left(page.indexOf('\n'));
+        QVERIFY2(storedLine.startsWith("d|2|"), page.constData());
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        ModalSeam::clear();
+    }
+
+    void aBlindedFieldShowsNoneOfItsNotes_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("note");
+        for (const char *alias : { "Weight", "SystolicBP" })
+            for (const char *note : { "query", "reason", "missing" })
+                QTest::addRow("%s %s", alias == QByteArray("Weight") ? "masked" : "hidden", note)
+                    << QString::fromLatin1(alias) << QString::fromLatin1(note);
+    }
+
+    void aBlindedFieldShowsNoneOfItsNotes()
+    {
+        QFETCH(QString, alias);
+        QFETCH(QString, note);
+        for (const bool blinded : { true, false }) {
+            const QString who = blinded ? reviewer : monitor;
+            DataFormSession s;
+            QVERIFY(s.open(server.port(), QByteArray(), who, blinded ? reviewerPassword : monitorPassword));
+            Field *field = s.study->getPlate(2)->findField(alias, false);
+            QVERIFY(field && field->getHidden() != Field::HIDDEN_NO);
+            const int index = int(field->getNumber(true));
+            QVERIFY(server.faultAnswer(
+                QStringLiteral("getrecord"), reply(index, note), QStringLiteral("id=1001;visit=1;plate=2")));
+            RecordTreeItem *page = s.openPage(1, 1001, 1, 2);
+            QVERIFY2(page, qPrintable(who));
+            FieldWidget *w = s.field(alias);
+            QVERIFY(w);
+
+            // The box and its colour: a blank field's, as a field with
+            // nothing on it has.
+            const ColorCode expected = blinded ? EDC_COLOR_BLANK
+                : note == "missing"            ? EDC_COLOR_RESOLVED
+                                               : EDC_COLOR_UNRESOLVED;
+            QCOMPARE(int(w->getFieldColor()), int(expected));
+            QCOMPARE(w->problem_field, !blinded && note != "missing");
+            QCOMPARE(w->getMissingValue().isEmpty(), blinded || note != "missing");
+
+            // The panes and their tooltips.
+            const QString shown = paneTexts(s, w);
+            const QString words = note == "query" ? queryText : note == "reason" ? reasonText : missingLabel;
+            QVERIFY2(shown.contains(words) != blinded, qPrintable(who + QStringLiteral(": ") + shown));
+
+            // Next and previous problem field: the blinded field is never
+            // one to go to.
+            const int at = s.canvas()->getFieldIndex(w);
+            bool reached = false;
+            for (int i = 0; i < s.canvas()->fieldCount(); ++i)
+                reached = reached || s.canvas()->focusNextProblemField() == at;
+            for (int i = 0; i < s.canvas()->fieldCount(); ++i)
+                reached = reached || s.canvas()->focusPrevProblemField() == at;
+            QCOMPARE(reached, !blinded && note != "missing");
+
+            // The record every view reads: the tree's marks among them.
+            const Record *r = page->getRecord();
+            QVERIFY(r);
+            QCOMPARE(r->getQcList(unsigned(index)).size(), blinded || note != "query" ? 0 : 1);
+            QCOMPARE(r->getRSN(unsigned(index), true) != nullptr, !blinded && note == "reason");
+            QCOMPARE(r->getField(unsigned(index)), !blinded && note == "missing" ? QStringLiteral(".U") : QString());
+            QCOMPARE(r->problemCount(true) > 0, !blinded && note == "query");
+            QCOMPARE(s.view()->queryCount > 0, !blinded && note == "query");
+            QCOMPARE(s.view()->rejectedCount > 0, !blinded && note == "reason");
+
+            // A print of the page reads the page anew.
+            EdcPrint print(s.study.get());
+            print.setRecords({ QStringLiteral("1001|2|1") });
+            QVERIFY(print.getRecords());
+            const Record *printed = print.getRecordList().value(0);
+            QVERIFY(printed);
+            QCOMPARE(printed->getQcList(unsigned(index)).size(), blinded || note != "query" ? 0 : 1);
+            QCOMPARE(printed->getRSN(unsigned(index), true) != nullptr, !blinded && note == "reason");
+            QCOMPARE(printed->getField(unsigned(index)).isEmpty(), blinded || note != "missing");
+
+            // A query the page's own checks add to the field leaves its box
+            // as it was.
+            if (blinded) {
+                page->getRecord()->addQC(new QC_record(
+                    QStringLiteral("1|1|0000/0000000|254|2|1|1001|%1|1||||Field|300|3|1|%2||monitor 26/11/02 "
+                                   "10:00:00|monitor 26/11/02 10:00:00||1|")
+                        .arg(index - 2)
+                        .arg(queryText)));
+                EDC::evaluateField(w, page->getRecord());
+                QCOMPARE(int(w->getFieldColor()), int(EDC_COLOR_BLANK));
+                QVERIFY(!w->problem_field);
+            }
+            server.clearFaults();
+        }
+    }
+};
+
+OST_TEST(BlindedNotesTest)
+#include "tst_blindednotes.moc"
