@@ -764,7 +764,7 @@ HttpReply Commands::authorize(const HttpRequest &req)
     const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
     UserRecord u;
     const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
-    const int wait = server.signInWait(login);
+    const int wait = server.signInWait(login, known);
     // The attempt counts as failed until its hash says otherwise: attempts
     // made side by side meanwhile wait after it, as they would after an
     // answer.

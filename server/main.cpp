@@ -74,12 +74,16 @@ int main(int argc, char **argv)
     const QCommandLineOption signInOpt("signin-delay",
         "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
         QString::number(defaults.signInDelayMs));
+    const QCommandLineOption signInFadeOpt("signin-fade",
+        "Milliseconds after which failed sign-ins are forgotten, counted from the last among the names that share "
+        "their place.",
+        "MS", QString::number(defaults.signInFadeMs));
     const QCommandLineOption loginBodyOpt("login-body-budget", "KiB the bodies being read may hold for one login.",
         "KIB", QString::number(defaults.loginBodyBudgetKiB));
     const QCommandLineOption bodyBudgetOpt("body-budget", "KiB the bodies being read may hold in all.", "KIB",
         QString::number(defaults.bodyBudgetKiB));
     parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt,
-        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, loginBodyOpt, bodyBudgetOpt });
+        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, signInFadeOpt, loginBodyOpt, bodyBudgetOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -103,11 +107,11 @@ int main(int argc, char **argv)
     opts.port = quint16(port);
 
     VxServer::Limits limits;
-    const QList<QPair<const QCommandLineOption *, int *>> limitOptions
-        = { { &handshakeOpt, &limits.handshakeMs }, { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs },
-              { &guestIdleOpt, &limits.guestIdleMs }, { &bodyWindowOpt, &limits.bodyWindowMs },
-              { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs },
-              { &loginBodyOpt, &limits.loginBodyBudgetKiB }, { &bodyBudgetOpt, &limits.bodyBudgetKiB } };
+    const QList<QPair<const QCommandLineOption *, int *>> limitOptions = { { &handshakeOpt, &limits.handshakeMs },
+        { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs }, { &guestIdleOpt, &limits.guestIdleMs },
+        { &bodyWindowOpt, &limits.bodyWindowMs }, { &bodyRateOpt, &limits.bodyMinRate },
+        { &signInOpt, &limits.signInDelayMs }, { &signInFadeOpt, &limits.signInFadeMs },
+        { &loginBodyOpt, &limits.loginBodyBudgetKiB }, { &bodyBudgetOpt, &limits.bodyBudgetKiB } };
     for (const auto &l : limitOptions) {
         const int ms = parser.value(*l.first).toInt(&ok);
         if (!ok || ms < 1) {
