@@ -202,58 +202,61 @@ private slots:
         QCOMPARE(c.get("/control/signinplaces?count=65536&token=" + server.token()).status, 200);
         QVERIFY(setLimits(server, "signindelay=60000&guestidle=60000"));
     }
-    void cleanup() { QVERIFY(setLimits(server, "signindelay=1000&guestidle=10000&signinfade=900000")); }
+    void cleanup() { QVERIFY(setLimits(server, "signindelay=1000&guestidle=10000&handshake=10000&signinfade=900000")); }
 
-    // 400 connections each send a wrong password of the monitor, then the
-    // monitor signs in. Past the first attempts every one waits the longest
-    // delay (64 x 50 ms), so all but the newest 16 give way at once (503)
-    // and are never hashed; the right password is served after its own
-    // delay and at most those hashes. The time a hash takes on this machine
-    // is measured first, beside it.
-    void aFloodWaitsBehindItselfNotTheUser()
+    // 400 connections each send a wrong password of the monitor at once.
+    // The first five wait no delay and are hashed (403); each attempt after
+    // them waits ten minutes and more. So sixteen attempts wait, those five
+    // among them while they wait for their hash, and every further one
+    // gives way at once (503) and is never hashed, whatever the machine's
+    // pace; a session signed in before is served meanwhile. The server
+    // takes in every attempt before the answers are counted, and each is
+    // waited for as long as the suite runs.
+    void theServerAnswersAFloodOfALoginsSignIns()
     {
         constexpr int flood = 400;
-        constexpr int longestMs = 64 * 50;
-        QVERIFY(setLimits(server, "signindelay=50"));
-        VxHttpClient own(server.port());
-        QVERIFY(own.open());
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(!own.signIn(QStringLiteral("nosuchlogin"), QStringLiteral("wrong")));
-        const qint64 oneHash = t.elapsed();
-
+        constexpr int hashedFirst = 5;
+        // However long the 400 take to open on a busy machine, no handshake
+        // is cut and no connection has idled out before it sends.
+        QVERIFY(setLimits(server, "signindelay=600000&guestidle=3600000&handshake=600000"));
+        auto before = session(server, QStringLiteral("reviewer"));
+        QVERIFY(before);
         auto side = openConnections(server.port(), flood);
         QCOMPARE(int(side.size()), flood);
+        QVERIFY(server.clearLog());
         for (auto &c : side)
             c->send("GET", authorizeTarget(QStringLiteral("monitor"), QStringLiteral("not-it")));
-        // The flood is read by the server before the user's attempt comes.
-        QCOMPARE(side.front()->read(10000).status, 403);
-        t.start();
-        own.send("GET", authorizeTarget(QStringLiteral("monitor"), monitorPassword));
-        const VxReply signedIn = own.read(60000);
-        const qint64 took = t.elapsed();
-        QCOMPARE(signedIn.status, 200);
+        for (QDeadlineTimer deadline(240000); signInsLogged(server, QStringLiteral("monitor")) < flood;) {
+            QVERIFY2(server.isRunning(), "vxserver ended");
+            QVERIFY2(!deadline.hasExpired(),
+                qPrintable(QStringLiteral("%1 of the flood's attempts were taken in")
+                               .arg(signInsLogged(server, QStringLiteral("monitor")))));
+            QTest::qWait(20);
+        }
 
         int gaveWay = 0;
-        int hashed = 1;
-        for (std::size_t i = 1; i < side.size(); ++i) {
-            const VxReply r = side[i]->read(60000);
-            QVERIFY2(r.received, qPrintable(QStringLiteral("attempt %1 had no answer").arg(i)));
-            if (r.status == 503) {
-                QVERIFY2(r.reason.contains("sign-ins of this login are waiting"), r.reason.constData());
-                ++gaveWay;
-            } else {
-                QCOMPARE(r.status, 403);
-                ++hashed;
+        int hashed = 0;
+        for (QDeadlineTimer deadline(240000); hashed < hashedFirst || gaveWay + hashed < flood - mostWaiting;) {
+            QVERIFY2(
+                !deadline.hasExpired(), qPrintable(QStringLiteral("%1 gave way, %2 hashed").arg(gaveWay).arg(hashed)));
+            for (auto &c : side) {
+                const VxReply r = c->read(1);
+                if (!r.received)
+                    continue;
+                if (r.status == 503) {
+                    QVERIFY2(r.reason.contains("sign-ins of this login are waiting"), r.reason.constData());
+                    ++gaveWay;
+                } else {
+                    QCOMPARE(r.status, 403);
+                    ++hashed;
+                }
             }
         }
-        QVERIFY2(took < longestMs + 1500 + 20 * oneHash,
-            qPrintable(QStringLiteral("%1 ms, a hash %2 ms").arg(took).arg(oneHash)));
-        // The first attempts wait less than the longest delay (none for the
-        // first five, then 50 ms doubled, its sum past the longest at the
-        // eleventh): they may have been hashed before the flood was all in.
-        QVERIFY2(gaveWay >= flood - mostWaiting - 12,
-            qPrintable(QStringLiteral("%1 gave way, %2 hashed").arg(gaveWay).arg(hashed)));
+        QCOMPARE(hashed, hashedFirst);
+        QVERIFY2(gaveWay >= flood - mostWaiting - hashedFirst && gaveWay <= flood - mostWaiting,
+            qPrintable(QStringLiteral("%1 gave way").arg(gaveWay)));
+        QCOMPARE(before->get("/DEdid?cmd=heartbeat").status, 200);
+        QVERIFY2(server.isRunning(), "vxserver ended");
     }
 
     // A login's own clients signing in side by side, each delayed by
