@@ -764,7 +764,7 @@ HttpReply Commands::authorize(const HttpRequest &req)
     const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
     UserRecord u;
     const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
-    const int wait = server.signInWait(login);
+    const int wait = server.signInWait(login, known);
     // The attempt counts as failed until its hash says otherwise: attempts
     // made side by side meanwhile wait after it, as they would after an
     // answer.
@@ -781,8 +781,9 @@ HttpReply Commands::authorize(const HttpRequest &req)
     // its connections could make. Past that, the attempt that stands
     // furthest behind gives way: one of a connection that sent more wrong
     // passwords of the login, and of those, the one of the connection
-    // opened last. So a flood that sends again on its connections, or opens
-    // new ones, waits behind itself, not behind the user's attempt.
+    // opened last. So the attempts a flood of the login keeps waiting are
+    // bounded, and the server stays up; what it cannot do is tell the
+    // flood's attempts from the user's, which the flood may keep out.
     WorkerPool::Turn turn;
     turn.waitMs = wait;
     turn.mostWaiting = VxServer::mostSignInsWaiting;

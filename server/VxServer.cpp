@@ -33,7 +33,7 @@ namespace {
 // entries go first.
 constexpr qsizetype maxLogBytes = 2 * 1024 * 1024;
 constexpr qsizetype maxLogEntries = 20000;
-// The places of the table of failed sign-ins (16 bytes each).
+// The places of the table of failed sign-ins (24 bytes each).
 constexpr qsizetype failurePlaces = 65536;
 constexpr qsizetype maxLoginKey = 256;
 
@@ -442,43 +442,111 @@ QString VxServer::signInKey(const QString &login)
 
 qsizetype VxServer::failurePlace(const QString &key) const
 {
-    return qsizetype(qHash(key, failureSeed) % size_t(failurePlaces));
+    return qsizetype(qHash(key, failureSeed) % signInFailures.size());
 }
 
-int VxServer::signInWait(const QString &login) const
+VxServer::KnownFailures *VxServer::knownFailuresOf(qsizetype place, const QString &key)
 {
-    const SignInFailures &f = signInFailures[failurePlace(signInKey(login))];
-    const qint64 now = QDeadlineTimer::current().deadline();
-    return int(qBound(qint64(0), f.notBefore - now, qint64(std::numeric_limits<int>::max())));
+    const auto it = loginFailures.find(place);
+    if (it == loginFailures.end())
+        return nullptr;
+    for (KnownFailures &k : *it)
+        if (k.key == key)
+            return &k;
+    return nullptr;
 }
 
-// Five failures in a row and each further attempt of the login waits,
-// twice as long as the one before; the waits queue up, so attempts made
-// side by side on many connections are answered no faster. No attempt waits
-// longer than the longest single delay: failures without end, another's
-// among them, never keep the user out for longer than that.
+const VxServer::KnownFailures *VxServer::knownFailuresOf(qsizetype place, const QString &key) const
+{
+    return const_cast<VxServer *>(this)->knownFailuresOf(place, key);
+}
+
+// Five failures in a row and each further attempt waits, twice as long as
+// the one before; the waits queue up, so attempts made side by side on
+// many connections are answered no faster. No attempt waits longer than
+// the longest single delay: failures without end, another's among them,
+// never keep the user out for longer than that.
+void VxServer::SignInFailures::fail(qint64 now, const Limits &limits)
+{
+    if (faded(now, limits)) {
+        const quint32 next = round + 1;
+        *this = SignInFailures();
+        round = next;
+    }
+    last = now;
+    if (count < std::numeric_limits<quint32>::max())
+        ++count;
+    if (count < 5)
+        return;
+    const qint64 delay = qint64(limits.signInDelayMs) << qMin(count - 5, 6u);
+    const qint64 longest = qint64(limits.signInDelayMs) * maxSignInDelays;
+    notBefore = qMin(qMax(now, notBefore) + delay, now + longest);
+}
+
+int VxServer::SignInFailures::wait(qint64 now, const Limits &limits) const
+{
+    if (faded(now, limits))
+        return 0;
+    return int(qBound(qint64(0), notBefore - now, qint64(std::numeric_limits<int>::max())));
+}
+
+int VxServer::signInWait(const QString &login, bool known) const
+{
+    const QString key = signInKey(login);
+    const qsizetype place = failurePlace(key);
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (known)
+        if (const KnownFailures *k = knownFailuresOf(place, key); k && k->signedIn)
+            return k->view.wait(now, wireLimits);
+    return signInFailures[std::size_t(place)].wait(now, wireLimits);
+}
+
+// Every failure goes into its place, and into the count of each login of
+// the place that has signed in since; a login's own go on its own record
+// as well. A good sign-in takes the login's own failures of this round out
+// of the place, and starts its count anew: the failures of other names
+// stay in the place for them until they fade.
 void VxServer::signInOutcome(const QString &login, bool known, bool good)
 {
     const QString key = signInKey(login);
-    SignInFailures &f = signInFailures[failurePlace(key)];
+    const qsizetype place = failurePlace(key);
+    SignInFailures &f = signInFailures[std::size_t(place)];
+    const qint64 now = QDeadlineTimer::current().deadline();
+    KnownFailures *mine = known ? knownFailuresOf(place, key) : nullptr;
+    if (known && !mine) {
+        QList<KnownFailures> &here = loginFailures[place];
+        here.append(KnownFailures());
+        mine = &here.last();
+        mine->key = key;
+    }
     if (good) {
-        // The login's own failures leave its place; those of names that
-        // share it stay, and so does their wait.
-        f.count -= loginFailures.take(key);
-        if (f.count <= 0)
-            f = SignInFailures();
+        if (!mine)
+            return;
+        if (mine->own > 0 && mine->ownRound == f.round && !f.faded(now, wireLimits)) {
+            f.count -= qMin(f.count, mine->own);
+            if (f.count == 0) {
+                const quint32 round = f.round;
+                f = SignInFailures();
+                f.round = round;
+            }
+        }
+        mine->own = 0;
+        mine->view = SignInFailures();
+        mine->signedIn = true;
         return;
     }
-    if (known)
-        ++loginFailures[key];
-    if (f.count < std::numeric_limits<int>::max())
-        ++f.count;
-    if (f.count < 5)
-        return;
-    const qint64 now = QDeadlineTimer::current().deadline();
-    const qint64 delay = qint64(wireLimits.signInDelayMs) << qMin(f.count - 5, 6);
-    const qint64 longest = qint64(wireLimits.signInDelayMs) * maxSignInDelays;
-    f.notBefore = qMin(qMax(now, f.notBefore) + delay, now + longest);
+    f.fail(now, wireLimits);
+    if (mine) {
+        if (mine->ownRound != f.round)
+            mine->own = 0;
+        mine->ownRound = f.round;
+        if (mine->own < std::numeric_limits<quint32>::max())
+            ++mine->own;
+    }
+    if (const auto it = loginFailures.find(place); it != loginFailures.end())
+        for (KnownFailures &k : *it)
+            if (k.signedIn)
+                k.view.fail(now, wireLimits);
 }
 
 HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
@@ -511,6 +579,7 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("bodywindow", wireLimits.bodyWindowMs);
         take("bodyrate", wireLimits.bodyMinRate);
         take("signindelay", wireLimits.signInDelayMs);
+        take("signinfade", wireLimits.signInFadeMs);
         take("loginbodybudget", wireLimits.loginBodyBudgetKiB);
         take("bodybudget", wireLimits.bodyBudgetKiB);
         take("loginreplyshare", wireLimits.loginReplyShareKiB);
@@ -519,6 +588,16 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         take("sharewait", wireLimits.shareWaitMs);
         server->setHandshakeLimit(wireLimits.handshakeMs);
         shareReplies();
+        return HttpReply::make("text/plain");
+    }
+    if (op == "signinplaces") {
+        // A table of failed sign-ins of so many places, empty, for tests
+        // that need names to share a place.
+        quint64 places = 0;
+        if (!req.number(QStringLiteral("count"), places) || places < 1 || places > quint64(failurePlaces))
+            return HttpReply::make("text/plain", 400, "count must be 1 to 65536");
+        signInFailures.assign(std::size_t(places), SignInFailures());
+        loginFailures.clear();
         return HttpReply::make("text/plain");
     }
     if (op == "fault") {

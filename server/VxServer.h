@@ -60,6 +60,9 @@ public:
         // it doubles with each further failure, up to 64 times, and no
         // attempt waits longer than that (maxSignInDelays times this).
         int signInDelayMs = 1000;
+        // The failures of a place of the table fade: once this long has
+        // gone by since the last of them, the place holds none.
+        int signInFadeMs = 15 * 60 * 1000;
         // The bodies being read hold at most this many KiB of one login (a
         // body as large as any command takes), and of the whole server.
         int loginBodyBudgetKiB = 256 * 1024;
@@ -143,8 +146,9 @@ public:
     // must wait (0 while fewer than five failed), and the record of the
     // outcome of this attempt (known: a login of the store, whose own
     // failures a good sign-in takes back). Every name is counted alike,
-    // known or made up, so its waits never tell which it is.
-    int signInWait(const QString &login) const;
+    // known or made up, so its waits never tell which it is; only a login
+    // whose user has signed in waits no more on what its place held before.
+    int signInWait(const QString &login, bool known) const;
     void signInOutcome(const QString &login, bool known, bool good);
     // What of a login name its sign-ins are counted by.
     static QString signInKey(const QString &login);
@@ -191,13 +195,38 @@ private:
         QList<QPair<QString, QString>> match;
     };
 
+    // Failures in a row, and when the next attempt may be answered; all of
+    // them go once the fade has gone by since the last. round tells the
+    // runs of failures of a place apart, one after each fade.
     struct SignInFailures
     {
-        int count = 0;
-        qint64 notBefore = 0; // monotonic milliseconds
+        qint64 last = 0; // monotonic milliseconds
+        qint64 notBefore = 0;
+        quint32 count = 0;
+        quint32 round = 0;
+
+        bool faded(qint64 now, const Limits &limits) const { return count == 0 || now - last >= limits.signInFadeMs; }
+        void fail(qint64 now, const Limits &limits);
+        int wait(qint64 now, const Limits &limits) const;
+    };
+    // A login of the store as its failures are counted: its own in the
+    // current round of its place, which a good sign-in takes out of the
+    // place, and, from its last good sign-in on (signedIn), every failure
+    // of its place since (view), which its waits come from. So what other
+    // names failed before it signed in puts no wait on it, while what
+    // fails after counts for it as for them.
+    struct KnownFailures
+    {
+        QString key;
+        SignInFailures view;
+        bool signedIn = false;
+        quint32 ownRound = 0;
+        quint32 own = 0;
     };
     // The place of a name's failures in signInFailures.
     qsizetype failurePlace(const QString &key) const;
+    KnownFailures *knownFailuresOf(qsizetype place, const QString &key);
+    const KnownFailures *knownFailuresOf(qsizetype place, const QString &key) const;
 
     Options opts;
     Limits wireLimits;
@@ -218,9 +247,9 @@ private:
     // table holds as much for a million made-up names as for one.
     std::vector<SignInFailures> signInFailures;
     size_t failureSeed = 0;
-    // The failures in a row of the store's logins, their own, which a good
-    // sign-in takes out of their place.
-    QHash<QString, int> loginFailures;
+    // The store's logins whose sign-ins were counted, by their place: few,
+    // however many made-up names fail.
+    QHash<qsizetype, QList<KnownFailures>> loginFailures;
     QHash<QString, QList<AheadImage>> imagesAhead;
     // The bytes the bodies being read will hold, by login and in all.
     QHash<QString, qint64> bodiesOfLogin;

@@ -74,6 +74,10 @@ int main(int argc, char **argv)
     const QCommandLineOption signInOpt("signin-delay",
         "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
         QString::number(defaults.signInDelayMs));
+    const QCommandLineOption signInFadeOpt("signin-fade",
+        "Milliseconds after which failed sign-ins are forgotten, counted from the last among the names that share "
+        "their place.",
+        "MS", QString::number(defaults.signInFadeMs));
     const QCommandLineOption loginBodyOpt("login-body-budget", "KiB the bodies being read may hold for one login.",
         "KIB", QString::number(defaults.loginBodyBudgetKiB));
     const QCommandLineOption bodyBudgetOpt("body-budget", "KiB the bodies being read may hold in all.", "KIB",
@@ -90,8 +94,8 @@ int main(int argc, char **argv)
         "Milliseconds a large reply may wait for room before it is answered 503.", "MS",
         QString::number(defaults.shareWaitMs));
     parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt,
-        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, loginBodyOpt, bodyBudgetOpt, loginShareOpt, shareOpt,
-        smallReplyOpt, shareWaitOpt });
+        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, signInFadeOpt, loginBodyOpt, bodyBudgetOpt, loginShareOpt,
+        shareOpt, smallReplyOpt, shareWaitOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -119,9 +123,10 @@ int main(int argc, char **argv)
         = { { &handshakeOpt, &limits.handshakeMs }, { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs },
               { &guestIdleOpt, &limits.guestIdleMs }, { &bodyWindowOpt, &limits.bodyWindowMs },
               { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs },
-              { &loginBodyOpt, &limits.loginBodyBudgetKiB }, { &bodyBudgetOpt, &limits.bodyBudgetKiB },
-              { &loginShareOpt, &limits.loginReplyShareKiB }, { &shareOpt, &limits.replyShareKiB },
-              { &smallReplyOpt, &limits.smallReplyKiB }, { &shareWaitOpt, &limits.shareWaitMs } };
+              { &signInFadeOpt, &limits.signInFadeMs }, { &loginBodyOpt, &limits.loginBodyBudgetKiB },
+              { &bodyBudgetOpt, &limits.bodyBudgetKiB }, { &loginShareOpt, &limits.loginReplyShareKiB },
+              { &shareOpt, &limits.replyShareKiB }, { &smallReplyOpt, &limits.smallReplyKiB },
+              { &shareWaitOpt, &limits.shareWaitMs } };
     for (const auto &l : limitOptions) {
         const int ms = parser.value(*l.first).toInt(&ok);
         if (!ok || ms < 1) {

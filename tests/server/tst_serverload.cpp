@@ -128,14 +128,14 @@ private:
     int gaveWay = 0;
 };
 
-// The answer to a sign-in sent on c while the flood goes on, and the
+// The answer to a request sent on c while the flood goes on, and the
 // milliseconds it took; no answer after timeoutMs.
-VxReply signInDuring(WrongPasswordFlood &flood, VxHttpClient &c, const QString &login, const QString &password,
-    int timeoutMs, qint64 &took, QByteArray &floodFault)
+VxReply requestDuring(WrongPasswordFlood &flood, VxHttpClient &c, const QByteArray &target, int timeoutMs, qint64 &took,
+    QByteArray &floodFault)
 {
     QElapsedTimer t;
     t.start();
-    c.send("GET", authorizeTarget(login, password));
+    c.send("GET", target);
     VxReply r;
     while (!r.received && t.elapsed() < timeoutMs && floodFault.isEmpty()) {
         floodFault = flood.pump();
@@ -145,73 +145,126 @@ VxReply signInDuring(WrongPasswordFlood &flood, VxHttpClient &c, const QString &
     return r;
 }
 
+// The request log's lines of sign-ins of the login.
+qsizetype signInsLogged(ost::VxServerProcess &server, const QString &login)
+{
+    const QByteArray mark = "cmd=authorize&username=" + VxHttpClient::encode(login) + "&";
+    return server.requestLog().count(mark);
+}
+
 } // namespace
 
-// A flood of one login's sign-ins waits behind itself: the login's attempts
-// waiting at once are bounded, the oldest giving way to each newer one, so
-// the user's own sign-in after the flood waits its delay and a few hashes,
-// not the whole flood's.
+// What a flood of one login's sign-ins leaves the others. The server cannot
+// tell the flood from the login's user (every connection is on loopback),
+// so it may keep the login out while it lasts; but the server stays up,
+// every other login signs in at once, and once the flood ends and its
+// failures fade, the login signs in as on a fresh server. A delay of a
+// minute makes any wait plain: an attempt answered within half of it
+// waited none.
 class VxServerSignInFlood : public VxServerTest
 {
     Q_OBJECT
 
+    static constexpr int undelayedMs = 30000;
+    static constexpr int fadeMs = 1000;
+
+    // Once the server has taken in no sign-in of the login for the fade,
+    // its failures have faded. Empty then, else what went wrong.
+    QByteArray awaitFaded(const QString &login)
+    {
+        if (!setLimits(server, "signinfade=" + QByteArray::number(fadeMs)))
+            return "the fade could not be set";
+        for (QDeadlineTimer deadline(240000); !deadline.hasExpired();) {
+            if (!server.clearLog())
+                return "the request log could not be cleared";
+            QTest::qWait(fadeMs + 500);
+            if (signInsLogged(server, login) == 0)
+                return QByteArray();
+        }
+        return "sign-ins of " + login.toUtf8() + " kept coming";
+    }
+
+    // Four wrong passwords of the login on c and the right one, each
+    // answered without a wait, as on a fresh server. Empty then, else what
+    // went wrong.
+    static QByteArray signsInAsOnAFreshServer(VxHttpClient &c, const QString &login, const QString &password)
+    {
+        for (int i = 0; i < 5; ++i) {
+            c.send("GET", authorizeTarget(login, i < 4 ? QStringLiteral("wrong") : password));
+            const VxReply r = c.read(undelayedMs);
+            if (r.status != (i < 4 ? 403 : 200))
+                return "attempt " + QByteArray::number(i + 1) + ": "
+                    + (r.received ? QByteArray(QByteArray::number(r.status) + " " + r.reason)
+                                  : QByteArray("no answer without a wait"));
+        }
+        return QByteArray();
+    }
+
 private slots:
     void init()
     {
-        // The flood's connections are all opened before any sends.
-        QVERIFY(setLimits(server, "signindelay=50&guestidle=60000"));
+        // A fresh table of failures; the flood's connections are all
+        // opened before any sends.
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QCOMPARE(c.get("/control/signinplaces?count=65536&token=" + server.token()).status, 200);
+        QVERIFY(setLimits(server, "signindelay=60000&guestidle=60000"));
     }
-    void cleanup() { QVERIFY(setLimits(server, "signindelay=1000&guestidle=10000")); }
+    void cleanup() { QVERIFY(setLimits(server, "signindelay=1000&guestidle=10000&handshake=10000&signinfade=900000")); }
 
-    // 400 connections each send a wrong password of the monitor, then the
-    // monitor signs in. Past the first attempts every one waits the longest
-    // delay (64 x 50 ms), so all but the newest 16 give way at once (503)
-    // and are never hashed; the right password is served after its own
-    // delay and at most those hashes. The time a hash takes on this machine
-    // is measured first, beside it.
-    void aFloodWaitsBehindItselfNotTheUser()
+    // 400 connections each send a wrong password of the monitor at once.
+    // The first five wait no delay and are hashed (403); each attempt after
+    // them waits ten minutes and more. So sixteen attempts wait, those five
+    // among them while they wait for their hash, and every further one
+    // gives way at once (503) and is never hashed, whatever the machine's
+    // pace; a session signed in before is served meanwhile. The server
+    // takes in every attempt before the answers are counted, and each is
+    // waited for as long as the suite runs.
+    void theServerAnswersAFloodOfALoginsSignIns()
     {
         constexpr int flood = 400;
-        constexpr int longestMs = 64 * 50;
-        VxHttpClient own(server.port());
-        QVERIFY(own.open());
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(!own.signIn(QStringLiteral("nosuchlogin"), QStringLiteral("wrong")));
-        const qint64 oneHash = t.elapsed();
-
+        constexpr int hashedFirst = 5;
+        // However long the 400 take to open on a busy machine, no handshake
+        // is cut and no connection has idled out before it sends.
+        QVERIFY(setLimits(server, "signindelay=600000&guestidle=3600000&handshake=600000"));
+        auto before = session(server, QStringLiteral("reviewer"));
+        QVERIFY(before);
         auto side = openConnections(server.port(), flood);
         QCOMPARE(int(side.size()), flood);
+        QVERIFY(server.clearLog());
         for (auto &c : side)
             c->send("GET", authorizeTarget(QStringLiteral("monitor"), QStringLiteral("not-it")));
-        // The flood is read by the server before the user's attempt comes.
-        QCOMPARE(side.front()->read(10000).status, 403);
-        t.start();
-        own.send("GET", authorizeTarget(QStringLiteral("monitor"), monitorPassword));
-        const VxReply signedIn = own.read(60000);
-        const qint64 took = t.elapsed();
-        QCOMPARE(signedIn.status, 200);
+        for (QDeadlineTimer deadline(240000); signInsLogged(server, QStringLiteral("monitor")) < flood;) {
+            QVERIFY2(server.isRunning(), "vxserver ended");
+            QVERIFY2(!deadline.hasExpired(),
+                qPrintable(QStringLiteral("%1 of the flood's attempts were taken in")
+                               .arg(signInsLogged(server, QStringLiteral("monitor")))));
+            QTest::qWait(20);
+        }
 
         int gaveWay = 0;
-        int hashed = 1;
-        for (std::size_t i = 1; i < side.size(); ++i) {
-            const VxReply r = side[i]->read(60000);
-            QVERIFY2(r.received, qPrintable(QStringLiteral("attempt %1 had no answer").arg(i)));
-            if (r.status == 503) {
-                QVERIFY2(r.reason.contains("sign-ins of this login are waiting"), r.reason.constData());
-                ++gaveWay;
-            } else {
-                QCOMPARE(r.status, 403);
-                ++hashed;
+        int hashed = 0;
+        for (QDeadlineTimer deadline(240000); hashed < hashedFirst || gaveWay + hashed < flood - mostWaiting;) {
+            QVERIFY2(
+                !deadline.hasExpired(), qPrintable(QStringLiteral("%1 gave way, %2 hashed").arg(gaveWay).arg(hashed)));
+            for (auto &c : side) {
+                const VxReply r = c->read(1);
+                if (!r.received)
+                    continue;
+                if (r.status == 503) {
+                    QVERIFY2(r.reason.contains("sign-ins of this login are waiting"), r.reason.constData());
+                    ++gaveWay;
+                } else {
+                    QCOMPARE(r.status, 403);
+                    ++hashed;
+                }
             }
         }
-        QVERIFY2(took < longestMs + 1500 + 20 * oneHash,
-            qPrintable(QStringLiteral("%1 ms, a hash %2 ms").arg(took).arg(oneHash)));
-        // The first attempts wait less than the longest delay (none for the
-        // first five, then 50 ms doubled, its sum past the longest at the
-        // eleventh): they may have been hashed before the flood was all in.
-        QVERIFY2(gaveWay >= flood - mostWaiting - 12,
-            qPrintable(QStringLiteral("%1 gave way, %2 hashed").arg(gaveWay).arg(hashed)));
+        QCOMPARE(hashed, hashedFirst);
+        QVERIFY2(gaveWay >= flood - mostWaiting - hashedFirst && gaveWay <= flood - mostWaiting,
+            qPrintable(QStringLiteral("%1 gave way").arg(gaveWay)));
+        QCOMPARE(before->get("/DEdid?cmd=heartbeat").status, 200);
+        QVERIFY2(server.isRunning(), "vxserver ended");
     }
 
     // A login's own clients signing in side by side, each delayed by
@@ -219,6 +272,7 @@ private slots:
     // every one is signed in.
     void aLoginsOwnSignInsSideBySideAllPass()
     {
+        QVERIFY(setLimits(server, "signindelay=50"));
         VxHttpClient first(server.port());
         QVERIFY(first.open());
         for (int i = 0; i < 5; ++i)
@@ -228,7 +282,7 @@ private slots:
         for (auto &c : side)
             c->send("GET", authorizeTarget(QStringLiteral("siteuser"), sitePassword));
         for (auto &c : side) {
-            const VxReply r = c->read(60000);
+            const VxReply r = c->read(240000);
             QVERIFY2(r.status == 200, r.reason.constData());
         }
         // And one after another on one connection, as a client signing in
@@ -237,78 +291,66 @@ private slots:
             QVERIFY(first.signIn(QStringLiteral("reviewer"), reviewerPassword));
     }
 
-    // 24 connections keep sending a wrong password of the monitor, each
-    // again as soon as it is answered. Once each has been refused (or ten
-    // times the longest delay has gone by), the monitor signs in on a new connection three times in a row, each
-    // within the longest delay (64 x 20 ms) and a few hashes: the flood's
-    // attempts stand behind an attempt of a connection that sent fewer
-    // wrong passwords. The site user, whose sign-ins did not fail, is served
-    // meanwhile without a wait.
-    void aFloodThatGoesOnKeepsNoUserOut()
+    void whileAFloodLastsTheServerAndEveryOtherLoginServeOn_data()
     {
-        constexpr int longestMs = 64 * 20;
-        QVERIFY(setLimits(server, "signindelay=20"));
-        WrongPasswordFlood flood(server.port(), QStringLiteral("monitor"), 24, false);
-        QVERIFY(flood.start());
+        QTest::addColumn<bool>("newConnectionEachTime");
+        QTest::newRow("again on its connections") << false;
+        QTest::newRow("a new connection each time") << true;
+    }
+
+    // 24 connections send wrong passwords of the monitor, each again as
+    // soon as it is answered, on the same connection or a new one. The
+    // user's connection was opened before them and sent one wrong password
+    // of the monitor (so that the flood may keep it out). While the flood
+    // goes on, a session signed in before is served and the site user and
+    // the reviewer sign in without a wait. Once it has ended and its
+    // failures have faded, the user's connection signs in as on a fresh
+    // server.
+    void whileAFloodLastsTheServerAndEveryOtherLoginServeOn()
+    {
+        QFETCH(bool, newConnectionEachTime);
+        auto before = session(server, QStringLiteral("siteuser"));
+        QVERIFY(before);
+        VxHttpClient user(server.port());
+        QVERIFY(user.open());
+        QVERIFY(!user.signIn(QStringLiteral("monitor"), QStringLiteral("wrong")));
+
+        auto flood
+            = std::make_unique<WrongPasswordFlood>(server.port(), QStringLiteral("monitor"), 24, newConnectionEachTime);
+        QVERIFY(flood->start());
         QByteArray fault;
-        for (QElapsedTimer t; !t.isValid() || (t.elapsed() < 10 * longestMs && !flood.eachRefused());) {
-            if (!t.isValid())
-                t.start();
-            fault = flood.pump();
+        // Under way: the flood's attempts wait their delays, and those past
+        // the sixteen that may wait give way and are sent again.
+        for (QDeadlineTimer deadline(240000); flood->gaveWayCount() < 48;) {
+            QVERIFY2(!deadline.hasExpired(), "the flood's attempts did not give way");
+            fault = flood->pump();
             QVERIFY2(fault.isEmpty(), fault.constData());
         }
-        for (int i = 0; i < 3; ++i) {
-            VxHttpClient user(server.port());
-            QVERIFY(user.open());
-            qint64 took = 0;
-            const VxReply r = signInDuring(flood, user, QStringLiteral("monitor"), monitorPassword, 20000, took, fault);
+        qint64 took = 0;
+        const VxReply beat = requestDuring(*flood, *before, "/DEdid?cmd=heartbeat", 240000, took, fault);
+        QVERIFY2(fault.isEmpty(), fault.constData());
+        QCOMPARE(beat.status, 200);
+        for (const QString &login : { QStringLiteral("siteuser"), QStringLiteral("reviewer") }) {
+            VxHttpClient other(server.port());
+            QVERIFY(other.open(240000));
+            const VxReply r
+                = requestDuring(*flood, other, authorizeTarget(login, passwordOf(login)), undelayedMs, took, fault);
             QVERIFY2(fault.isEmpty(), fault.constData());
             QVERIFY2(r.status == 200,
-                qPrintable(QStringLiteral("sign-in %1: %2 \"%3\" after %4 ms")
-                               .arg(i + 1)
+                qPrintable(QStringLiteral("%1: %2 \"%3\" after %4 ms")
+                               .arg(login)
                                .arg(r.status)
                                .arg(QString::fromUtf8(r.reason))
                                .arg(took)));
-            QVERIFY2(took < longestMs + 2000, qPrintable(QStringLiteral("sign-in %1: %2 ms").arg(i + 1).arg(took)));
         }
-        VxHttpClient other(server.port());
-        QVERIFY(other.open());
-        qint64 took = 0;
-        const VxReply r = signInDuring(flood, other, QStringLiteral("siteuser"), sitePassword, 20000, took, fault);
-        QVERIFY2(fault.isEmpty(), fault.constData());
-        QCOMPARE(r.status, 200);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
-        QVERIFY(flood.gaveWayCount() > 0);
-    }
+        QVERIFY2(server.isRunning(), "vxserver ended");
+        QVERIFY(flood->refused() > 0);
 
-    // The same with a new connection for each wrong password: the monitor's
-    // connection, opened before the flood's (the login window opens it for
-    // its page and then waits on its user), signs in within the longest
-    // delay and a few hashes while the flood goes on.
-    void aFloodOfNewConnectionsKeepsNoEarlierConnectionOut()
-    {
-        constexpr int longestMs = 64 * 20;
-        QVERIFY(setLimits(server, "signindelay=20"));
-        VxHttpClient user(server.port());
-        QVERIFY(user.open());
-        QCOMPARE(user.get("/DEdid?cmd=heartbeat").status, 200);
-        WrongPasswordFlood flood(server.port(), QStringLiteral("monitor"), 24, true);
-        QVERIFY(flood.start());
-        QByteArray fault;
-        for (QElapsedTimer t; !t.isValid() || t.elapsed() < 2 * longestMs;) {
-            if (!t.isValid())
-                t.start();
-            fault = flood.pump();
-            QVERIFY2(fault.isEmpty(), fault.constData());
-        }
-        qint64 took = 0;
-        const VxReply r = signInDuring(flood, user, QStringLiteral("monitor"), monitorPassword, 20000, took, fault);
-        QVERIFY2(fault.isEmpty(), fault.constData());
-        QVERIFY2(r.status == 200,
-            qPrintable(
-                QStringLiteral("%1 \"%2\" after %3 ms").arg(r.status).arg(QString::fromUtf8(r.reason)).arg(took)));
-        QVERIFY2(took < longestMs + 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
-        QVERIFY(flood.refused() > 0 && flood.gaveWayCount() > 0);
+        flood.reset();
+        const QByteArray faded = awaitFaded(QStringLiteral("monitor"));
+        QVERIFY2(faded.isEmpty(), faded.constData());
+        const QByteArray fresh = signsInAsOnAFreshServer(user, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY2(fresh.isEmpty(), fresh.constData());
     }
 };
 OST_TEST(VxServerSignInFlood)

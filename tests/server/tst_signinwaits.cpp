@@ -3,6 +3,7 @@
 #include "VxServerTest.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 
@@ -152,5 +153,135 @@ private slots:
     }
 };
 OST_TEST(VxServerSignInWaits)
+
+// A login's failures are counted in a table of places that every name
+// shares by its hash, known or made up. Here the table is made one place,
+// so that every name shares it: a good sign-in takes back the login's own
+// failures and leaves it no wait of another name's, yet leaves the other
+// name's; and a place forgets its failures once it has had none for the
+// fade. An attempt waits a delay of a minute at least once five failed, so
+// one answered within half of that waited none.
+class VxServerSignInFades : public VxServerTest
+{
+    Q_OBJECT
+
+    static constexpr int undelayedMs = 30000;
+
+    bool makePlaces(int count)
+    {
+        VxHttpClient c(server.port());
+        return c.open()
+            && c.get("/control/signinplaces?count=" + QByteArray::number(count) + "&token=" + server.token()).status
+            == 200;
+    }
+
+    // The status of a sign-in answered before any delay could be out; 0
+    // when none came by then.
+    static int undelayed(VxHttpClient &c, const QString &login, const QString &password)
+    {
+        c.send("GET", authorizeTarget(login, password));
+        const VxReply r = c.read(undelayedMs);
+        return r.received ? r.status : 0;
+    }
+
+    // Twelve wrong passwords of the name with a delay of a millisecond,
+    // then the delay of a minute: the place holds twelve failures, and the
+    // next failure in it makes the attempts after it wait the longest delay.
+    bool failTwelveTimes(VxHttpClient &c, const QString &name)
+    {
+        if (!setLimits(server, "signindelay=1"))
+            return false;
+        for (int i = 0; i < 12; ++i)
+            if (c.signIn(name, QStringLiteral("wrong")))
+                return false;
+        return setLimits(server, "signindelay=60000");
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(makePlaces(1));
+        QVERIFY(setLimits(server, "signindelay=60000"));
+    }
+    void cleanup()
+    {
+        QVERIFY(makePlaces(65536));
+        QVERIFY(setLimits(server, "signindelay=1000&signinfade=900000"));
+    }
+
+    void aGoodSignInTakesBackItsOwnFailuresOnly()
+    {
+        const QString madeUp = QStringLiteral("nosuchuser-shares");
+        VxHttpClient own(server.port());
+        VxHttpClient other(server.port());
+        QVERIFY(own.open() && other.open());
+
+        // Four wrong passwords of the monitor and the right one: the five
+        // are its own, and go. A made-up name then fails five times in a
+        // row as on a fresh server (the fifth would wait else).
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(undelayed(own, QStringLiteral("monitor"), QStringLiteral("wrong")), 403);
+        QCOMPARE(undelayed(own, QStringLiteral("monitor"), monitorPassword), 200);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(undelayed(other, madeUp, QStringLiteral("wrong")) == 403, qPrintable(QString::number(i)));
+
+        // The made-up name's failures come to twelve; the monitor signs in
+        // (its sign-in counts as a failure of the place until its hash is
+        // in, and the place's next attempts wait the longest delay), and
+        // signs in again straight after as on a fresh server: the made-up
+        // name's failures put no wait on it. Yet they stay the made-up
+        // name's: its next attempt waits.
+        QVERIFY(makePlaces(1));
+        QVERIFY(failTwelveTimes(other, madeUp));
+        QCOMPARE(undelayed(own, QStringLiteral("monitor"), monitorPassword), 200);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(undelayed(own, QStringLiteral("monitor"), monitorPassword), 200);
+        const qint64 unheld = t.elapsed();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(undelayed(own, QStringLiteral("monitor"), QStringLiteral("wrong")), 403);
+        QCOMPARE(undelayed(own, QStringLiteral("monitor"), monitorPassword), 200);
+        other.send("GET", authorizeTarget(madeUp, QStringLiteral("wrong")));
+        const VxReply held = other.read(int(qMax<qint64>(2000, 10 * unheld)));
+        QVERIFY2(!held.received,
+            qPrintable(QStringLiteral("the made-up name's attempt was answered %1 at once").arg(held.status)));
+    }
+
+    // Twelve failures of a made-up name: while they last, another made-up
+    // name's attempt in their place waits. Once the place has had none for
+    // the fade, every name signs in as on a fresh server, the made-up
+    // name's five wrong passwords in a row waiting none, and so does a
+    // login of the store that shares the place.
+    void aPlaceForgetsItsFailuresOnceTheyFade()
+    {
+        const QString madeUp = QStringLiteral("nosuchuser-fades");
+        VxHttpClient c(server.port());
+        VxHttpClient probe(server.port());
+        QVERIFY(c.open() && probe.open());
+        QVERIFY(failTwelveTimes(c, madeUp));
+        QCOMPARE(undelayed(probe, QStringLiteral("nosuchuser-probe"), QStringLiteral("wrong")), 403);
+        probe.send("GET", authorizeTarget(QStringLiteral("nosuchuser-probe"), QStringLiteral("wrong")));
+        QVERIFY2(!probe.read(2000).received, "an attempt in the place of twelve failures waited none");
+        const QByteArray taken = awaitSignIns(server, QStringLiteral("nosuchuser-probe"), 2);
+        QVERIFY2(taken.isEmpty(), taken.constData());
+        probe.close();
+
+        // The fade counts from the last failure's arrival, which came
+        // before the waiting attempt was closed.
+        QVERIFY(setLimits(server, "signinfade=1000"));
+        QTest::qWait(1500);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(undelayed(c, madeUp, QStringLiteral("wrong")) == 403, qPrintable(QString::number(i)));
+        QVERIFY(makePlaces(1));
+        QVERIFY(failTwelveTimes(c, madeUp));
+        QTest::qWait(1500);
+        VxHttpClient reviewer(server.port());
+        QVERIFY(reviewer.open());
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(undelayed(reviewer, QStringLiteral("reviewer"), QStringLiteral("wrong")), 403);
+        QCOMPARE(undelayed(reviewer, QStringLiteral("reviewer"), reviewerPassword), 200);
+    }
+};
+OST_TEST(VxServerSignInFades)
 
 #include "tst_signinwaits.moc"

@@ -1845,34 +1845,38 @@ private slots:
 
     // The study's logins keep their failures whatever else fails. Twelve
     // wrong passwords of the monitor and of a made-up name, side by side,
-    // bring both to the longest delay (64 x 20 ms): the next attempt of
-    // each waits alike (half of it, the rest waited by the attempt before).
-    // Then wrong passwords of 10,000 made-up names, 16 connections at once,
-    // each sending its share without waiting for the answers; the monitor's
-    // attempts still wait the longest delay.
+    // bring both to the longest delay (64 x 20 ms), counted from the
+    // twelfth's arrival: the next attempt of each is answered no sooner
+    // than that after the twelfth was sent, alike. Then wrong passwords of
+    // 10,000 made-up names, 16 connections at once, each sending its share
+    // without waiting for the answers; the monitor's attempts still wait
+    // the longest delay. Each reply is waited for as long as the suite runs.
     void keepsALoginsFailuresWhateverElseFails()
     {
+        constexpr int longestMs = 64 * 20;
+        constexpr int replyMs = 240000;
         QVERIFY(setLimits(server, "signindelay=20"));
         VxHttpClient known(server.port());
         VxHttpClient madeUp(server.port());
         QVERIFY(known.open() && madeUp.open());
         const QByteArray wrongOfMonitor = "/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost";
         const QByteArray wrongOfMadeUp = "/DEdid?cmd=authorize&username=nosuchuser-kept&password=wrong&prog=Ost";
+        QElapsedTimer t;
         for (int i = 0; i < 12; ++i) {
+            if (i == 11)
+                t.start();
             known.send("GET", wrongOfMonitor);
             madeUp.send("GET", wrongOfMadeUp);
-            QCOMPARE(known.read(10000).status, 403);
-            QCOMPARE(madeUp.read(10000).status, 403);
+            QCOMPARE(known.read(replyMs).status, 403);
+            QCOMPARE(madeUp.read(replyMs).status, 403);
         }
-        QElapsedTimer t;
-        t.start();
         known.send("GET", wrongOfMonitor);
         madeUp.send("GET", wrongOfMadeUp);
-        QCOMPARE(known.read(10000).status, 403);
+        QCOMPARE(known.read(replyMs).status, 403);
         const qint64 knownTook = t.elapsed();
-        QCOMPARE(madeUp.read(10000).status, 403);
+        QCOMPARE(madeUp.read(replyMs).status, 403);
         const qint64 madeUpTook = t.elapsed();
-        QVERIFY2(knownTook >= 500 && madeUpTook >= 500,
+        QVERIFY2(knownTook >= longestMs && madeUpTook >= longestMs,
             qPrintable(QStringLiteral("%1 ms and %2 ms").arg(knownTook).arg(madeUpTook)));
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -1893,17 +1897,18 @@ private slots:
         }
         for (auto &c : others)
             for (int i = 0; i < madeUpNames / 16; ++i)
-                QCOMPARE(c->read(60000).status, 403);
+                QCOMPARE(c->read(replyMs).status, 403);
 
         // The monitor's next attempt waits whatever is left of its delay, and
-        // the one after it the longest delay again.
+        // the one after it the longest delay again, counted from the
+        // arrival of the one before.
         QCOMPARE(known.read(0).received, false);
-        known.send("GET", wrongOfMonitor);
-        QCOMPARE(known.read(10000).status, 403);
         t.start();
         known.send("GET", wrongOfMonitor);
-        QCOMPARE(known.read(10000).status, 403);
-        QVERIFY2(t.elapsed() >= 1000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+        QCOMPARE(known.read(replyMs).status, 403);
+        known.send("GET", wrongOfMonitor);
+        QCOMPARE(known.read(replyMs).status, 403);
+        QVERIFY2(t.elapsed() >= longestMs, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
         QVERIFY(known.signIn("monitor", monitorPassword));
         QVERIFY(setLimits(server, "signindelay=100"));
     }
