@@ -336,7 +336,7 @@ private slots:
         // a continuation row with no patient, a row with a spanned cell and
         // those below a row span, a line that does not part into the
         // columns keep only a text of the setup and cells of no letter or
-        // digit ("--"), never the arm or the visit of whichever
+        // digit ("--"), never the arm, the visit or initials of whichever
         // patient the row goes on.
         QTest::newRow("an HTML row of no patient")
             << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Arm</th><th>Due</th>"
@@ -359,6 +359,10 @@ private slots:
                           "-        2      Placebo  Screening\n                Placebo  Screening\n")
             << QByteArray("Patient  Visit  Arm  Page\n1001     1      -    Vital signs\n"
                           "-        -      -    Screening\n-  Screening\n");
+        QTest::newRow("a # row of no patient")
+            << QByteArray("# pid|visit|plate|Initials|Arm|Page\n1001|1|1|ABC|Placebo|Vital signs\n"
+                          "|2|1|XYZ|Placebo|--\n")
+            << QByteArray("# pid|visit|plate|Initials|Arm|Page\n1001|1|1|ABC||Vital signs\n|2|1|||--\n");
     }
 
     void cellsGoOnlyWhereTheServerKnowsThemFreeOfValues()
