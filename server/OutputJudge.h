@@ -48,4 +48,16 @@ struct OutputJudge
     // under a column that names no field may hold and still go, the server
     // knowing it to be no value of a page. None given, no text is.
     std::function<bool(const QString &text)> setupText;
+
+    // Whether a cell of a row that names no record may go: only a text the
+    // setup gives, or one of no letter and no digit (a rule, a dash). Such a
+    // row stands under no record the server placed, so what it holds could
+    // be any record's value, whatever its column.
+    bool freeOfValues(const QString &text) const
+    {
+        for (const QChar c : text)
+            if (c.isLetterOrNumber())
+                return setupText && setupText(text);
+        return true;
+    }
 };

@@ -149,12 +149,14 @@ bool writeRow(const QString &line, const Layout &l, RowsForm form, const OutputJ
             case ColumnSight::Hidden:
                 break;
             case ColumnSight::Shown:
-                shown = bySite ? (keyed ? outputKeyOf(c, ~quint64(0), n) >= 0 : !holdsNumber(c))
-                               : keyed || !holdsNumber(c);
+                // A row that names no record stands under none the reader
+                // may read: what it holds could be any record's value.
+                shown = !keyed ? judge.freeOfValues(c) : !bySite || outputKeyOf(c, ~quint64(0), n) >= 0;
                 break;
             case ColumnSight::NoField:
-                shown = (bySite && keyed && outputKeyOf(c, ~quint64(0), n) > 0)
-                    || (judge.setupText && judge.setupText(c));
+                shown = !keyed
+                    ? judge.freeOfValues(c)
+                    : (bySite && outputKeyOf(c, ~quint64(0), n) > 0) || (judge.setupText && judge.setupText(c));
                 break;
             }
             break;

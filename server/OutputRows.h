@@ -34,11 +34,13 @@ bool hasColumnHeader(const QByteArray &output);
 // and the image of a page in a retrieval file; every other cell goes blank
 // (a date, a number or words under such a column could be any field's
 // value). A row that names no record (its patient or site cell holds no
-// number, a report that names neither) keeps of these only its cells that
-// hold no number, and its values only where values() shows them without
-// keys. The header is rebuilt from its names (a column named with a digit
-// going blank with its cells), a retrieval file's head written as the file
-// listing gives it, and other lines beginning "#" go when they hold no digit
-// (none in a retrieval file, whose reader reads only its head); blank lines,
-// and form feeds on the line written next, stay. Lines end with "\n".
+// number, a report that names neither) keeps its keys, its field, a
+// change's login and time that hold no number, of its other cells only a
+// text setupText() knows or one of no letter and no digit, and its values
+// only where values() shows them without keys. The header is rebuilt from
+// its names (a column named with a digit going blank with its cells), a
+// retrieval file's head written as the file listing gives it, and other
+// lines beginning "#" go when they hold no digit (none in a retrieval
+// file, whose reader reads only its head); blank lines, and form feeds on
+// the line written next, stay. Lines end with "\n".
 QByteArray filterOutputRows(const QByteArray &output, RowsForm form, const OutputJudge &judge);

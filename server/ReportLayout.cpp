@@ -105,10 +105,13 @@ RowFate judgeRow(const OutputJudge &judge, const Columns &columns, const QString
         const QString &cell = cells.at(i);
         bool shown = false;
         if (kind != RowKind::Keyed) {
-            // A row that names no record keeps its words: its cells that
-            // hold no digit, unless its column names a field the reader
-            // may not see.
-            shown = !holdsNumber(cell) && (name.isEmpty() || judge.column(k, name) != ColumnSight::Hidden);
+            // A row that names no record (a continuation row, a total, one
+            // the server cannot place) keeps only what is no record's value,
+            // placeable or not alike, and never a number under a key column:
+            // the row written, read again without the spans that left it
+            // unplaceable, still names no record and keeps the same cells.
+            shown = judge.freeOfValues(cell) && !(keyColumn && holdsNumber(cell))
+                && (name.isEmpty() || judge.column(k, name) != ColumnSight::Hidden);
         } else if (keyColumn) {
             shown = true;
         } else if (!name.isEmpty()) {

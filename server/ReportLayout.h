@@ -32,8 +32,10 @@ bool reportIsHtml(const QByteArray &report);
 // that names no record (its patient or site cell holds no number, a table
 // whose columns name neither, a line that does not part into the table's
 // columns, a row with a spanned cell and the rows below one that spans
-// rows) goes with its cells that hold no digit. A table within a cell is
-// left out whole.
+// rows) goes with only a text setupText() knows and cells of no letter and
+// no digit, under a key column none holding a digit: what it holds could
+// be any record's, and written so, read again without its spans, it still
+// names no record. A table within a cell is left out whole.
 //
 // Text outside the tables goes when it holds no digit, a heading "... plate
 // N" when nothing but its plate does; in HTML the text of headings,

@@ -332,6 +332,37 @@ private slots:
         QTest::newRow("a site's row") << QByteArray("# site|patients|Arm|Centre|Body mass\n"
                                                     "1|2|Placebo|Northfield Clinic|72.5\n")
                                       << QByteArray("# site|patients|Arm|Centre|Body mass\n1|2||Northfield Clinic|\n");
+        // A row that names no record stands under none the reader may read:
+        // a continuation row with no patient, a row with a spanned cell and
+        // those below a row span, a line that does not part into the
+        // columns keep only a text of the setup and cells of no letter or
+        // digit ("--"), never the arm, the visit or initials of whichever
+        // patient the row goes on.
+        QTest::newRow("an HTML row of no patient")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Arm</th><th>Due</th>"
+                          "<th>Page</th></tr>\n<tr><td>1001</td><td>1</td><td>Placebo</td><td>--</td>"
+                          "<td>Vital signs</td></tr>\n<tr><td></td><td>2</td><td>Placebo</td><td>--</td>"
+                          "<td>Screening</td></tr>\n</table></body></html>\n")
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Arm</th>"
+                       "<th>Due</th><th>Page</th></tr>\n<tr><td>1001</td><td>1</td><td></td><td></td>"
+                       "<td>Vital signs</td></tr>\n<tr><td></td><td></td><td></td><td>--</td>"
+                       "<td>Screening</td></tr>\n</table>\n");
+        QTest::newRow("HTML rows under a row span")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Arm</th><th>Page</th></tr>\n"
+                          "<tr><td rowspan=\"2\">1001</td><td>1</td><td>Placebo</td><td>Vital signs</td></tr>\n"
+                          "<tr><td>2</td><td>Placebo</td><td>Screening</td></tr>\n</table></body></html>\n")
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Arm</th>"
+                       "<th>Page</th></tr>\n<tr><td></td><td></td><td></td><td>Vital signs</td></tr>\n"
+                       "<tr><td></td><td></td><td>Screening</td></tr>\n</table>\n");
+        QTest::newRow("text lines of no patient")
+            << QByteArray("Patient  Visit  Arm      Page\n1001     1      Placebo  Vital signs\n"
+                          "-        2      Placebo  Screening\n                Placebo  Screening\n")
+            << QByteArray("Patient  Visit  Arm  Page\n1001     1      -    Vital signs\n"
+                          "-        -      -    Screening\n-  Screening\n");
+        QTest::newRow("a # row of no patient")
+            << QByteArray("# pid|visit|plate|Initials|Arm|Page\n1001|1|1|ABC|Placebo|Vital signs\n"
+                          "|2|1|XYZ|Placebo|--\n")
+            << QByteArray("# pid|visit|plate|Initials|Arm|Page\n1001|1|1|ABC||Vital signs\n|2|1|||--\n");
     }
 
     void cellsGoOnlyWhereTheServerKnowsThemFreeOfValues()
