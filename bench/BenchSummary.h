@@ -113,6 +113,18 @@ template <typename Ours, typename Yardstick> void takeTurns(int pass, Ours &&our
     }
 }
 
+// The rounds of a row for each iteration the benchmark's state runs, the
+// two sides taking turns pass by pass within each round, the passes counted
+// across the iterations.
+template <typename State, typename Ours, typename Yardstick>
+void takeTurnsInRounds(State &state, int rounds, Ours &&ours, Yardstick &&yardstick)
+{
+    int pass = 0;
+    for (auto _ : state)
+        for (int round = 0; round < rounds; ++round)
+            takeTurns(pass++, ours, yardstick);
+}
+
 // A figure with its unit, as the rows show it.
 struct BenchFigure
 {

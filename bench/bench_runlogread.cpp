@@ -183,38 +183,33 @@ void BM_RunLogRead(benchmark::State &state)
     RoundTimes monitorReads;
     qsizetype shownSize = 0;
     bool alike = true;
-    int pass = 0;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            takeTurns(
-                pass++,
-                [&] {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    int status = 0;
-                    const QByteArray shown = replyBody(site, readLog(site, "bench-sites.log"), status);
-                    ours.add(seconds(t0, std::chrono::steady_clock::now()));
-                    // The first site's records alone, the weight blank.
-                    shownSize = shown.size();
-                    alike = alike && status == 200 && !shown.contains("i=\"2001\"") && !shown.contains("72.5")
-                        && shown.count("<K i=\"1001\"") == 24000;
-                },
-                [&] {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    int status = 0;
-                    const QByteArray whole = replyBody(monitor, readLog(monitor, "bench-sites.log"), status);
-                    const auto t1 = std::chrono::steady_clock::now();
-                    QBuffer bytes;
-                    bytes.setData(whole);
-                    bytes.open(QIODevice::ReadOnly);
-                    QXmlStreamReader xr(&bytes);
-                    while (!xr.atEnd())
-                        xr.readNext();
-                    monitorReads.add(seconds(t0, t1));
-                    yard.add(seconds(t0, std::chrono::steady_clock::now()));
-                    alike = alike && status == 200 && whole == log && !xr.hasError();
-                });
-        }
-    }
+    takeTurnsInRounds(
+        state, 5,
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            int status = 0;
+            const QByteArray shown = replyBody(site, readLog(site, "bench-sites.log"), status);
+            ours.add(seconds(t0, std::chrono::steady_clock::now()));
+            // The first site's records alone, the weight blank.
+            shownSize = shown.size();
+            alike = alike && status == 200 && !shown.contains("i=\"2001\"") && !shown.contains("72.5")
+                && shown.count("<K i=\"1001\"") == 24000;
+        },
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            int status = 0;
+            const QByteArray whole = replyBody(monitor, readLog(monitor, "bench-sites.log"), status);
+            const auto t1 = std::chrono::steady_clock::now();
+            QBuffer bytes;
+            bytes.setData(whole);
+            bytes.open(QIODevice::ReadOnly);
+            QXmlStreamReader xr(&bytes);
+            while (!xr.atEnd())
+                xr.readNext();
+            monitorReads.add(seconds(t0, t1));
+            yard.add(seconds(t0, std::chrono::steady_clock::now()));
+            alike = alike && status == 200 && whole == log && !xr.hasError();
+        });
     heartbeatWhileFiltered(monitor, site, "bench-sites.log");
     QFile::remove(s->dataDir() + QStringLiteral("/studies/254/files/batchlog/bench-sites.log"));
     const BenchFigure figure("%.0f ms (site user)", ours.median() * 1000);

@@ -89,27 +89,22 @@ void BM_PlantedLogListing(benchmark::State &state)
     RoundTimes ours;
     RoundTimes yard;
     bool alike = true;
-    int pass = 0;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            takeTurns(
-                pass++,
-                [&] {
-                    QFile::remove(folder + QStringLiteral("bench-plain.log"));
-                    alike = alike && store(monitor, "bench-planted.log", planted);
-                    int status = 0;
-                    const QByteArray body = timed(monitor, list, ours, status);
-                    alike = alike && status == 200 && !body.contains("bench-planted.log");
-                },
-                [&] {
-                    QFile::remove(folder + QStringLiteral("bench-planted.log"));
-                    alike = alike && store(monitor, "bench-plain.log", plain);
-                    int status = 0;
-                    const QByteArray body = timed(monitor, list, yard, status);
-                    alike = alike && status == 200 && body.contains("L|vitals.ctl|bench-plain.log|");
-                });
-        }
-    }
+    takeTurnsInRounds(
+        state, 5,
+        [&] {
+            QFile::remove(folder + QStringLiteral("bench-plain.log"));
+            alike = alike && store(monitor, "bench-planted.log", planted);
+            int status = 0;
+            const QByteArray body = timed(monitor, list, ours, status);
+            alike = alike && status == 200 && !body.contains("bench-planted.log");
+        },
+        [&] {
+            QFile::remove(folder + QStringLiteral("bench-planted.log"));
+            alike = alike && store(monitor, "bench-plain.log", plain);
+            int status = 0;
+            const QByteArray body = timed(monitor, list, yard, status);
+            alike = alike && status == 200 && body.contains("L|vitals.ctl|bench-plain.log|");
+        });
     QFile::remove(folder + QStringLiteral("bench-planted.log"));
     QFile::remove(folder + QStringLiteral("bench-plain.log"));
     const BenchFigure figure("%.1f ms (planted log)", ours.median() * 1000);
@@ -145,23 +140,18 @@ void BM_PlantedSearchBody(benchmark::State &state)
     RoundTimes ours;
     RoundTimes yard;
     bool alike = true;
-    int pass = 0;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            takeTurns(
-                pass++,
-                [&] {
-                    int status = 0;
-                    timed(monitor, post(planted), ours, status);
-                    alike = alike && status == 400;
-                },
-                [&] {
-                    int status = 0;
-                    timed(monitor, post(plain), yard, status);
-                    alike = alike && status == 200;
-                });
-        }
-    }
+    takeTurnsInRounds(
+        state, 5,
+        [&] {
+            int status = 0;
+            timed(monitor, post(planted), ours, status);
+            alike = alike && status == 400;
+        },
+        [&] {
+            int status = 0;
+            timed(monitor, post(plain), yard, status);
+            alike = alike && status == 200;
+        });
     const BenchFigure figure("%.1f ms (planted body)", ours.median() * 1000);
     const BenchFigure yardstick("%.1f ms (a plain body)", yard.median() * 1000);
     if (!alike) {

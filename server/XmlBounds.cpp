@@ -96,6 +96,37 @@ private:
     bool endTag(QString &bound);
     bool documentType(QString &bound);
     bool markupDeclaration(qsizetype doctype, QString &bound);
+    // Walks a declaration from j to its ">", past its quoted literals: each
+    // literal goes to literal(text), each other byte but ">" and "<" to
+    // other(j), which moves j on; either returns false when the pass ends.
+    // A "<" outside a literal stops the pass at the document type's "<"; a
+    // literal or declaration left open runs to the end. True at the ">",
+    // with i past it.
+    template <typename Literal, typename Other>
+    bool declarationEnd(qsizetype j, qsizetype doctype, Literal literal, Other other)
+    {
+        while (j < n) {
+            const char c = p[j];
+            if (c == '"' || c == '\'') {
+                const qsizetype close = findByte(j + 1, c);
+                if (close < 0)
+                    break;
+                if (!literal(QByteArrayView(p + j + 1, close - j - 1)))
+                    return false;
+                j = close + 1;
+            } else if (c == '>') {
+                i = j + 1;
+                return true;
+            } else if (c == '<') {
+                stopAt(doctype);
+                return false;
+            } else if (!other(j)) {
+                return false;
+            }
+        }
+        toEnd();
+        return false;
+    }
 
     const char *p;
     qsizetype n;
@@ -292,51 +323,38 @@ bool Pass::endTag(QString &bound)
 bool Pass::documentType(QString &bound)
 {
     const qsizetype doctype = i;
-    qsizetype j = doctype + 9;
-    while (j < n) {
-        const char c = p[j];
-        if (c == '"' || c == '\'') {
-            const qsizetype close = findByte(j + 1, c);
-            if (close < 0)
-                break;
-            j = close + 1;
-        } else if (c == '>') {
-            i = j + 1;
+    const auto literal = [](QByteArrayView) { return true; };
+    return declarationEnd(doctype + 9, doctype, literal, [&](qsizetype &j) {
+        if (p[j] != '[') {
+            ++j;
             return true;
-        } else if (c == '<') {
-            stopAt(doctype);
-            return false;
-        } else if (c == '[') {
-            j = spaces(j + 1);
-            while (j < n && p[j] != ']') {
-                i = j;
-                if (at(j, "<!--") || at(j, "<?")) {
-                    const bool comment = at(j, "<!--");
-                    const qsizetype end = find(j + (comment ? 4 : 2), comment ? "-->" : "?>");
-                    if (end < 0) {
-                        toEnd();
-                        return false;
-                    }
-                    i = end + (comment ? 3 : 2);
-                } else if (p[j] == '%') {
-                    bound = QStringLiteral("the document type refers to a parameter entity");
-                    return false;
-                } else if (!at(j, "<!")) {
-                    stopAt(doctype);
-                    return false;
-                } else if (!markupDeclaration(doctype, bound)) {
+        }
+        j = spaces(j + 1);
+        while (j < n && p[j] != ']') {
+            i = j;
+            if (at(j, "<!--") || at(j, "<?")) {
+                const bool comment = at(j, "<!--");
+                const qsizetype end = find(j + (comment ? 4 : 2), comment ? "-->" : "?>");
+                if (end < 0) {
+                    toEnd();
                     return false;
                 }
-                j = spaces(i);
+                i = end + (comment ? 3 : 2);
+            } else if (p[j] == '%') {
+                bound = QStringLiteral("the document type refers to a parameter entity");
+                return false;
+            } else if (!at(j, "<!")) {
+                stopAt(doctype);
+                return false;
+            } else if (!markupDeclaration(doctype, bound)) {
+                return false;
             }
-            // Past the subset's "]", on to the type's ">".
-            ++j;
-        } else {
-            ++j;
+            j = spaces(i);
         }
-    }
-    toEnd();
-    return false;
+        // Past the subset's "]", on to the type's ">".
+        ++j;
+        return true;
+    });
 }
 
 // One markup declaration of the internal subset, at i: ELEMENT, ATTLIST,
@@ -346,7 +364,7 @@ bool Pass::documentType(QString &bound)
 bool Pass::markupDeclaration(qsizetype doctype, QString &bound)
 {
     const qsizetype keyword = i + 2;
-    qsizetype j = nameEnd(keyword);
+    const qsizetype j = nameEnd(keyword);
     const QByteArrayView word(p + keyword, j - keyword);
     const bool attributeList = word == QByteArrayView("ATTLIST");
     const bool entity = word == QByteArrayView("ENTITY");
@@ -354,42 +372,30 @@ bool Pass::markupDeclaration(qsizetype doctype, QString &bound)
         bound = QStringLiteral("the document type holds more than %1 declarations").arg(XmlBounds::declarations);
         return false;
     }
-    while (j < n) {
-        const char c = p[j];
-        if (c == '"' || c == '\'') {
-            const qsizetype close = findByte(j + 1, c);
-            if (close < 0)
-                break;
-            const QByteArrayView literal(p + j + 1, close - j - 1);
-            if (attributeList) {
-                bound = QStringLiteral("the document type gives an attribute a default value");
-                return false;
-            }
-            if (entity && (literal.contains('<') || literal.contains('&') || literal.contains('%'))) {
-                bound = QStringLiteral("the document type declares an entity that holds markup or references");
-                return false;
-            }
-            j = close + 1;
-        } else if (c == '>') {
-            i = j + 1;
-            return true;
-        } else if (c == '%') {
+    const auto literal = [&](QByteArrayView text) {
+        if (attributeList) {
+            bound = QStringLiteral("the document type gives an attribute a default value");
+            return false;
+        }
+        if (entity && (text.contains('<') || text.contains('&') || text.contains('%'))) {
+            bound = QStringLiteral("the document type declares an entity that holds markup or references");
+            return false;
+        }
+        return true;
+    };
+    return declarationEnd(j, doctype, literal, [&](qsizetype &k) {
+        const char c = p[k];
+        if (c == '%') {
             bound = QStringLiteral("the document type declares a parameter entity");
             return false;
-        } else if (c == '<') {
-            stopAt(doctype);
-            return false;
-        } else {
-            if (c == '#' && attributeList && ++declaredAttributes > XmlBounds::declarations) {
-                bound
-                    = QStringLiteral("the document type declares more than %1 attributes").arg(XmlBounds::declarations);
-                return false;
-            }
-            ++j;
         }
-    }
-    toEnd();
-    return false;
+        if (c == '#' && attributeList && ++declaredAttributes > XmlBounds::declarations) {
+            bound = QStringLiteral("the document type declares more than %1 attributes").arg(XmlBounds::declarations);
+            return false;
+        }
+        ++k;
+        return true;
+    });
 }
 
 QString scanned(QByteArrayView xml, qsizetype &understood)

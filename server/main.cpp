@@ -56,46 +56,51 @@ int main(int argc, char **argv)
         "key", "Server private key (PEM).", "FILE", QStringLiteral(VX_CERT_DIR "/server.key"));
     const QCommandLineOption hashOpt("hash-password", "Read a password on standard input and print its hash.");
     const QCommandLineOption iterOpt("iterations", "PBKDF2 iterations for --hash-password.", "N", "10000");
+    // The limits, each set by an option whose default is the server's own.
+    struct LimitOption
+    {
+        const char *name;
+        const char *help;
+        const char *valueName;
+        int VxServer::Limits::*limit;
+    };
+    static const LimitOption limitTable[] = {
+        { "handshake-limit", "Milliseconds a TLS handshake may take.", "MS", &VxServer::Limits::handshakeMs },
+        { "idle-limit", "Milliseconds a connection may wait between requests.", "MS", &VxServer::Limits::idleMs },
+        { "request-limit", "Milliseconds a request header may take to arrive, and a body between two parts.", "MS",
+            &VxServer::Limits::requestMs },
+        { "guest-idle-limit",
+            "Milliseconds a connection may wait for its first request, and one not signed in take for a header.", "MS",
+            &VxServer::Limits::guestIdleMs },
+        { "body-window", "Milliseconds over which a body must average --body-rate.", "MS",
+            &VxServer::Limits::bodyWindowMs },
+        { "body-rate", "Bytes a second a body must average over each --body-window.", "BYTES",
+            &VxServer::Limits::bodyMinRate },
+        { "signin-delay", "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
+            &VxServer::Limits::signInDelayMs },
+        { "signin-fade",
+            "Milliseconds after which failed sign-ins are forgotten, counted from the last among the names that share "
+            "their place.",
+            "MS", &VxServer::Limits::signInFadeMs },
+        { "login-body-budget", "KiB the bodies being read may hold for one login.", "KIB",
+            &VxServer::Limits::loginBodyBudgetKiB },
+        { "body-budget", "KiB the bodies being read may hold in all.", "KIB", &VxServer::Limits::bodyBudgetKiB },
+        { "login-reply-share",
+            "KiB of replies one login's connections may hold unsent before their large replies wait.", "KIB",
+            &VxServer::Limits::loginReplyShareKiB },
+        { "reply-share", "KiB of replies all connections may hold unsent before their large replies wait.", "KIB",
+            &VxServer::Limits::replyShareKiB },
+        { "small-reply", "KiB of a reply's body below which it never waits for room.", "KIB",
+            &VxServer::Limits::smallReplyKiB },
+        { "share-wait", "Milliseconds a large reply may wait for room before it is answered 503.", "MS",
+            &VxServer::Limits::shareWaitMs },
+    };
     const VxServer::Limits defaults;
-    const QCommandLineOption handshakeOpt(
-        "handshake-limit", "Milliseconds a TLS handshake may take.", "MS", QString::number(defaults.handshakeMs));
-    const QCommandLineOption idleOpt(
-        "idle-limit", "Milliseconds a connection may wait between requests.", "MS", QString::number(defaults.idleMs));
-    const QCommandLineOption requestOpt("request-limit",
-        "Milliseconds a request header may take to arrive, and a body between two parts.", "MS",
-        QString::number(defaults.requestMs));
-    const QCommandLineOption guestIdleOpt("guest-idle-limit",
-        "Milliseconds a connection may wait for its first request, and one not signed in take for a header.", "MS",
-        QString::number(defaults.guestIdleMs));
-    const QCommandLineOption bodyWindowOpt("body-window", "Milliseconds over which a body must average --body-rate.",
-        "MS", QString::number(defaults.bodyWindowMs));
-    const QCommandLineOption bodyRateOpt("body-rate", "Bytes a second a body must average over each --body-window.",
-        "BYTES", QString::number(defaults.bodyMinRate));
-    const QCommandLineOption signInOpt("signin-delay",
-        "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
-        QString::number(defaults.signInDelayMs));
-    const QCommandLineOption signInFadeOpt("signin-fade",
-        "Milliseconds after which failed sign-ins are forgotten, counted from the last among the names that share "
-        "their place.",
-        "MS", QString::number(defaults.signInFadeMs));
-    const QCommandLineOption loginBodyOpt("login-body-budget", "KiB the bodies being read may hold for one login.",
-        "KIB", QString::number(defaults.loginBodyBudgetKiB));
-    const QCommandLineOption bodyBudgetOpt("body-budget", "KiB the bodies being read may hold in all.", "KIB",
-        QString::number(defaults.bodyBudgetKiB));
-    const QCommandLineOption loginShareOpt("login-reply-share",
-        "KiB of replies one login's connections may hold unsent before their large replies wait.", "KIB",
-        QString::number(defaults.loginReplyShareKiB));
-    const QCommandLineOption shareOpt("reply-share",
-        "KiB of replies all connections may hold unsent before their large replies wait.", "KIB",
-        QString::number(defaults.replyShareKiB));
-    const QCommandLineOption smallReplyOpt("small-reply", "KiB of a reply's body below which it never waits for room.",
-        "KIB", QString::number(defaults.smallReplyKiB));
-    const QCommandLineOption shareWaitOpt("share-wait",
-        "Milliseconds a large reply may wait for room before it is answered 503.", "MS",
-        QString::number(defaults.shareWaitMs));
-    parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt,
-        guestIdleOpt, bodyWindowOpt, bodyRateOpt, signInOpt, signInFadeOpt, loginBodyOpt, bodyBudgetOpt, loginShareOpt,
-        shareOpt, smallReplyOpt, shareWaitOpt });
+    QList<QCommandLineOption> limitOpts;
+    for (const LimitOption &l : limitTable)
+        limitOpts.append(QCommandLineOption(l.name, l.help, l.valueName, QString::number(defaults.*l.limit)));
+    parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt });
+    parser.addOptions(limitOpts);
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -119,21 +124,13 @@ int main(int argc, char **argv)
     opts.port = quint16(port);
 
     VxServer::Limits limits;
-    const QList<QPair<const QCommandLineOption *, int *>> limitOptions
-        = { { &handshakeOpt, &limits.handshakeMs }, { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs },
-              { &guestIdleOpt, &limits.guestIdleMs }, { &bodyWindowOpt, &limits.bodyWindowMs },
-              { &bodyRateOpt, &limits.bodyMinRate }, { &signInOpt, &limits.signInDelayMs },
-              { &signInFadeOpt, &limits.signInFadeMs }, { &loginBodyOpt, &limits.loginBodyBudgetKiB },
-              { &bodyBudgetOpt, &limits.bodyBudgetKiB }, { &loginShareOpt, &limits.loginReplyShareKiB },
-              { &shareOpt, &limits.replyShareKiB }, { &smallReplyOpt, &limits.smallReplyKiB },
-              { &shareWaitOpt, &limits.shareWaitMs } };
-    for (const auto &l : limitOptions) {
-        const int ms = parser.value(*l.first).toInt(&ok);
-        if (!ok || ms < 1) {
-            std::fprintf(stderr, "vxserver: bad --%s\n", qPrintable(l.first->names().constFirst()));
+    for (qsizetype k = 0; k < limitOpts.size(); ++k) {
+        const int value = parser.value(limitOpts.at(k)).toInt(&ok);
+        if (!ok || value < 1) {
+            std::fprintf(stderr, "vxserver: bad --%s\n", limitTable[k].name);
             return 2;
         }
-        *l.second = ms;
+        limits.*limitTable[k].limit = value;
     }
 
     VxServer server;

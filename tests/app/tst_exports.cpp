@@ -348,6 +348,28 @@ class ServerExportTest : public QObject
         return form;
     }
 
+    // The run log a package run wrote in folder, found by its name's
+    // pattern: how many logs there are, and the path and text of the one
+    // there is (both empty unless there is one and it reads).
+    struct RunLog
+    {
+        int count = 0;
+        QString path;
+        QString text;
+    };
+    static RunLog runLog(const QTemporaryDir &folder, const QString &pattern = QStringLiteral("log_*.txt"))
+    {
+        RunLog log;
+        const QStringList logs = QDir(folder.path()).entryList({ pattern });
+        log.count = int(logs.size());
+        QFile f(logs.size() == 1 ? folder.filePath(logs.first()) : QString());
+        if (log.count == 1 && f.open(QIODevice::ReadOnly)) {
+            log.path = f.fileName();
+            log.text = QString::fromUtf8(f.readAll());
+        }
+        return log;
+    }
+
     // Runs fn on the submit dialog's progress window once it shows.
     void whileSending(std::function<void(VXprogress *)> fn)
     {
@@ -518,12 +540,11 @@ private slots:
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("P_1002.pdf"))));
         QVERIFY(w->edcTask->batchKeys.isEmpty());
 
-        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("P_log_*.txt") });
-        QCOMPARE(logs.size(), 1);
-        QVERIFY(message.contains(folder.filePath(logs.first())));
-        QFile log(folder.filePath(logs.first()));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
+        const RunLog log = runLog(folder, QStringLiteral("P_log_*.txt"));
+        QCOMPARE(log.count, 1);
+        QVERIFY(!log.path.isEmpty());
+        QVERIFY(message.contains(log.path));
+        const QString &text = log.text;
         QVERIFY(text.startsWith(QStringLiteral("Started: ")));
         QVERIFY(text.contains(QStringLiteral("\n  Study: 254 - Demo\n     by: monitor@")));
         QVERIFY(text.contains(QStringLiteral("Package for patients: 1001,1002,2001\n")));
@@ -553,11 +574,10 @@ private slots:
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
-        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
-        QCOMPARE(logs.size(), 1);
-        QFile log(folder.filePath(logs.first()));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
+        const RunLog log = runLog(folder);
+        QCOMPARE(log.count, 1);
+        QVERIFY(!log.path.isEmpty());
+        const QString &text = log.text;
         QVERIFY2(text.contains(QStringLiteral(
                      "ID 1002 (  0 pages): <br><b>Error:</b> Creating PDF process terminated by user action.<br>")),
             qPrintable(text));
@@ -592,16 +612,14 @@ private slots:
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
         QCOMPARE(pdfPageCount(folder.filePath(QStringLiteral("2001.pdf"))) > 0, true);
-        QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
-        QCOMPARE(logs.size(), 1);
-        QFile log(folder.filePath(logs.first()));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
+        const RunLog log = runLog(folder);
+        QCOMPARE(log.count, 1);
+        QVERIFY(!log.path.isEmpty());
+        const QString &text = log.text;
         QVERIFY2(text.contains(QStringLiteral("ID 1002 (  0 pages): Store &lt;unavailable&gt;\nID 2001 (")),
             qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\n2 completed, 1 failed\n\nEnd: ")));
-        log.close();
-        QVERIFY(QFile::remove(log.fileName()));
+        QVERIFY(QFile::remove(log.path));
 
         QVERIFY(server.clearFaults());
         AskForm::setNextAnswer(1);
@@ -679,11 +697,10 @@ private slots:
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
-        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
-        QCOMPARE(logs.size(), 1);
-        QFile log(folder.filePath(logs.first()));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
+        const RunLog log = runLog(folder);
+        QCOMPARE(log.count, 1);
+        QVERIFY(!log.path.isEmpty());
+        const QString &text = log.text;
         QVERIFY(!text.contains(QStringLiteral("ID 2001")));
         QVERIFY2(text.contains(QStringLiteral("\nCreating packages stopped: the connection to the server is lost.\n"
                                               "\n1 completed, 1 failed, 1 not created\n\nEnd: ")),

@@ -30,8 +30,7 @@ private slots:
         QString why;
         if (!server.start(&why))
             QSKIP(qPrintable(why));
-        QVERIFY(nettest::trustServer());
-        QVERIFY(monitor.open(server, nettest::monitor, nettest::monitorPassword));
+        QVERIFY(openDemo(server, monitor));
         QVERIFY(reviewer.open(server, QStringLiteral("reviewer"), QStringLiteral("Review254!")));
         blinded = ost::blindedVitals(*monitor.study);
         QCOMPARE(blinded.size(), 2);

@@ -3,6 +3,7 @@
 // options summary carries the texts escaped. Every file goes through qpdf.
 
 #include "OstTest.h"
+#include "TestSupport.h"
 
 #include "DemoSession.h"
 #include "PdfTools.h"
@@ -94,9 +95,7 @@ private slots:
         QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         const QString path = dir.filePath(QStringLiteral("refused.pdf"));
         const QByteArray old("old file, kept\n");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-        file.close();
+        QVERIFY(ost::writeFileBytes(path, old));
         QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500, QStringLiteral("Image store <offline>")));
         {
             BookmarkPDF pdf(s.study.get());
@@ -107,9 +106,7 @@ private slots:
             QCOMPARE(pdf.errorText, QStringLiteral("Image store &lt;offline&gt;"));
             QVERIFY(!pdf.cancelled);
         }
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), old);
-        file.close();
+        QCOMPARE(ost::fileBytes(path), old);
 
         QVERIFY(server.clearFaults());
         BookmarkPDF pdf(s.study.get());

@@ -1,6 +1,7 @@
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "PdfTools.h"
+#include "TestSupport.h"
 
 #include "model/Record.h"
 #include "output/gui/EdcPrint.h"
@@ -217,9 +218,7 @@ private slots:
         QTemporaryDir here;
         const QString pdf = here.filePath(QStringLiteral("patient.pdf"));
         const QByteArray old("old file, kept\n");
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-        f.close();
+        QVERIFY(ost::writeFileBytes(pdf, old));
         const QStringList keys = { QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1") };
         // The plates' own pages are at hand; only the page images are asked.
         session.study->clearCache();
@@ -239,11 +238,9 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
         QCOMPARE(ModalSeam::lastText(),
             QStringLiteral("Image store &lt;offline&gt;<br><br>No PDF file was written:<br>") + pdf.toHtmlEscaped());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), old);
-        f.close();
-        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({ QStringLiteral("pages.pdf"), QStringLiteral("patient.pdf") }));
+        QCOMPARE(ost::fileBytes(pdf), old);
+        QCOMPARE(
+            ost::filesIn(here.path()), QStringList({ QStringLiteral("pages.pdf"), QStringLiteral("patient.pdf") }));
 
         QVERIFY(server.clearFaults());
         EdcPrint again(session.study.get());
@@ -265,9 +262,7 @@ private slots:
         QTemporaryDir here;
         const QString pdf = here.filePath(QStringLiteral("page <1>.pdf"));
         const QByteArray old("old file, kept\n");
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-        f.close();
+        QVERIFY(ost::writeFileBytes(pdf, old));
         QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store unavailable")));
         EdcPrint p(session.study.get());
         p.setRecords({ QStringLiteral("1001|1|0") });
@@ -277,10 +272,8 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
         QCOMPARE(ModalSeam::lastText(),
             QStringLiteral("Store unavailable<br><br>No PDF file was written:<br>") + pdf.toHtmlEscaped());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), old);
-        f.close();
-        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QFileInfo(pdf).fileName() }));
+        QCOMPARE(ost::fileBytes(pdf), old);
+        QCOMPARE(ost::filesIn(here.path()), QStringList({ QFileInfo(pdf).fileName() }));
 
         QVERIFY(server.clearFaults());
         EdcPrint again(session.study.get());

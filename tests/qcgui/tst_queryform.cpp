@@ -606,9 +606,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("site1.pdf"));
         const QByteArray old("old list, kept\n");
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-        f.close();
+        QVERIFY(ost::writeFileBytes(pdf, old));
 
         // Options accepted as the user would, then Cancel pressed once the
         // progress window stands over the rows.
@@ -665,10 +663,8 @@ private slots:
             QVERIFY(!page->doPrint(true, pdf));
         }
         QVERIFY(cancelled);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), old);
-        f.close();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QStringLiteral("site1.pdf") }));
+        QCOMPARE(ost::fileBytes(pdf), old);
+        QCOMPARE(ost::filesIn(dir.path()), QStringList({ QStringLiteral("site1.pdf") }));
         QCOMPARE(ModalSeam::pending(), 0);
 
         QTimer::singleShot(0, this, [] {
@@ -678,8 +674,7 @@ private slots:
             }
         });
         QVERIFY(page->doPrint(true, pdf));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.read(5) == "%PDF-");
+        QVERIFY(ost::fileBytes(pdf).startsWith("%PDF-"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "OstTest.h"
 #include "RsnFormFixture.h"
+#include "TestSupport.h"
 
 #include "../entrygui/EntryGuiFixture.h"
 
@@ -163,9 +164,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("reasons.pdf"));
         const QByteArray old("old list, kept\n");
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-        f.close();
+        QVERIFY(ost::writeFileBytes(pdf, old));
 
         // The options accepted (the file replaced) and, for the first save,
         // Cancel pressed once the progress window stands over the rows.
@@ -195,18 +194,14 @@ private slots:
         poll.start();
         QVERIFY(!form.doPrint(true, pdf));
         QVERIFY(cancelled);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), old);
-        f.close();
-        QCOMPARE(
-            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ QStringLiteral("reasons.pdf") }));
+        QCOMPARE(ost::fileBytes(pdf), old);
+        QCOMPARE(ost::filesIn(dir.path()), QStringList({ QStringLiteral("reasons.pdf") }));
         QCOMPARE(ModalSeam::pending(), 0);
 
         accepted = false;
         QVERIFY(form.doPrint(true, pdf));
         poll.stop();
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.read(5) == "%PDF-");
+        QVERIFY(ost::fileBytes(pdf).startsWith("%PDF-"));
     }
 };
 

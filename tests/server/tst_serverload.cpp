@@ -907,6 +907,21 @@ class VxServerReplyShares : public VxServerTest
         return seen == 2 && peak < most;
     }
 
+    // The export asked on c, the share wait cut to a second, is answered 503
+    // with a reason that begins as given, and the heartbeat asked behind it
+    // is served; the wait is put back before the replies are checked.
+    void refusedAfterAShareWait(ost::VxHttpClient &c, const char *reason)
+    {
+        QVERIFY(setLimits(server, "sharewait=1000"));
+        c.send("GET", plate);
+        c.send("GET", "/DEdid?cmd=heartbeat");
+        const VxReply refused = c.read(60000);
+        QVERIFY(setLimits(server, "sharewait=600000"));
+        QCOMPARE(refused.status, 503);
+        QVERIFY2(refused.reason.startsWith(reason), refused.reason);
+        QCOMPARE(c.read(30000).contentType, QByteArray("vessaro/heartbeat"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -961,14 +976,9 @@ private slots:
         auto mon = session(server, QStringLiteral("monitor"));
         QVERIFY(mon);
         QCOMPARE(mon->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 200);
-        QVERIFY(setLimits(server, "sharewait=1000"));
-        mon->send("GET", plate);
-        mon->send("GET", "/DEdid?cmd=heartbeat");
-        const VxReply refused = mon->read(60000);
-        QVERIFY(setLimits(server, "sharewait=600000"));
-        QCOMPARE(refused.status, 503);
-        QVERIFY2(refused.reason.startsWith("The replies this login has not read fill its share"), refused.reason);
-        QCOMPARE(mon->read(30000).contentType, QByteArray("vessaro/heartbeat"));
+        refusedAfterAShareWait(*mon, "The replies this login has not read fill its share");
+        if (QTest::currentTestFailed())
+            return;
         mon->send("GET", plate);
         idle.clear();
         const VxReply waited = mon->read(60000);
@@ -1003,14 +1013,9 @@ private slots:
 
         auto site = session(server, QStringLiteral("siteuser"));
         QVERIFY(site);
-        QVERIFY(setLimits(server, "sharewait=1000"));
-        site->send("GET", plate);
-        site->send("GET", "/DEdid?cmd=heartbeat");
-        const VxReply refused = site->read(60000);
-        QVERIFY(setLimits(server, "sharewait=600000"));
-        QCOMPARE(refused.status, 503);
-        QVERIFY2(refused.reason.startsWith("The replies other logins have not read fill the server"), refused.reason);
-        QCOMPARE(site->read(30000).contentType, QByteArray("vessaro/heartbeat"));
+        refusedAfterAShareWait(*site, "The replies other logins have not read fill the server");
+        if (QTest::currentTestFailed())
+            return;
         peak = qMax(peak, replies().value("peak"));
         QVERIFY2(peak < total + 2 * exportSize + exportSize / 2,
             qPrintable(QStringLiteral("two logins' unread exports of about %1 bytes held %2 bytes at most, the "

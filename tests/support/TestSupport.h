@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ost {
 
@@ -47,5 +48,16 @@ QByteArray retrievalFileControl(const QByteArray &drf);
 // it began: the file of the type ("drf", "batchlog") fetched, and no record
 // key asked for, no record locked and no file stored.
 bool runStoppedBeforeItBegan(const QByteArray &requestLog, const QByteArray &fileType);
+
+// A file a save must keep, written before the save: bytes written whole to
+// path, in place of what was there; false when they could not be.
+bool writeFileBytes(const QString &path, const QByteArray &bytes);
+
+// The bytes the file at path holds; null when it does not read.
+QByteArray fileBytes(const QString &path);
+
+// The names of the files in folder, hidden ones too, sorted: what a save
+// left beside the file it wrote.
+QStringList filesIn(const QString &folder);
 
 } // namespace ost
