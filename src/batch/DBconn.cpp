@@ -406,7 +406,7 @@ void DBconn::takeRecordLine(const QString &line)
         if (collectQc) {
             const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
             const QC_record q(rest);
-            if (value + 2 == qcField && !(study && study->blindsField(q.pid, q.visit, q.plate, unsigned(q.field))))
+            if (value + 2 == qcField && !(study && study->blindsNote(q)))
                 qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
         }
     } else if (kind == QLatin1Char('r')) {

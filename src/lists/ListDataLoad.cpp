@@ -566,12 +566,12 @@ void ListData::buildReason(const QString &text)
 
 bool ListData::blindsNote(const QC_record &query) const
 {
-    return study && study->blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
+    return study && study->blindsNote(query);
 }
 
 bool ListData::blindsNote(const RSN_record &reason) const
 {
-    return study && study->blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
+    return study && study->blindsNote(reason);
 }
 
 template <class T> void ListData::buildRows(QTextStream &in)

@@ -477,7 +477,7 @@ void ExpModData::addQuery(const QString &line, bool retry)
     auto *q = new QC_record(line);
     // A blinded field's query stays out of the rows of a reader who may
     // not see the field.
-    if (study && study->blindsField(q->pid, q->visit, q->plate, unsigned(q->field))) {
+    if (study && study->blindsNote(*q)) {
         delete q;
         return;
     }
@@ -497,7 +497,7 @@ void ExpModData::addQuery(const QString &line, bool retry)
 void ExpModData::addReason(const QString &line, bool retry)
 {
     auto *r = new RSN_record(line);
-    if (study && study->blindsField(r->pid, r->visit, r->plate, unsigned(r->field))) {
+    if (study && study->blindsNote(*r)) {
         delete r;
         return;
     }

@@ -33,6 +33,8 @@ class VXwatermark;
 class VXwatermarkList;
 class Plate;
 class Record;
+class QC_record;
+class RSN_record;
 class Field;
 class Module;
 class QDataStream;
@@ -159,6 +161,9 @@ public:
     // report plate 501) blinds every field after the keys, as where its
     // values stand is not known.
     bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
+    // Whether a query or reason is of such a field.
+    bool blindsNote(const QC_record &query) const;
+    bool blindsNote(const RSN_record &reason) const;
     // Takes out of a page read from a server reply what its blinded fields
     // would tell a user who may not see them: their values (a missing-value
     // code among them), their queries and their reasons. Every road that

@@ -4,7 +4,9 @@
 
 #include "model/Field.h"
 #include "model/Plate.h"
+#include "model/QcRecord.h"
 #include "model/Record.h"
+#include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "model/UserRights.h"
 
@@ -22,6 +24,16 @@ bool Study::blindsField(long long pid, unsigned int visit, unsigned int plate, u
         return plate != 501;
     const Field *f = p->getField(index);
     return f && f->getHidden() != Field::HIDDEN_NO;
+}
+
+bool Study::blindsNote(const QC_record &query) const
+{
+    return blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
+}
+
+bool Study::blindsNote(const RSN_record &reason) const
+{
+    return blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
 }
 
 void Study::withholdBlinded(Record &record) const

@@ -237,12 +237,12 @@ bool EdcRequest::takeSavedStamps(const QByteArray &lines, Record *page, Record *
 
 bool EdcRequest::blindsNote(const QC_record &query) const
 {
-    return study && study->blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
+    return study && study->blindsNote(query);
 }
 
 bool EdcRequest::blindsNote(const RSN_record &reason) const
 {
-    return study && study->blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
+    return study && study->blindsNote(reason);
 }
 
 bool EdcRequest::reqSequence()
