@@ -1,5 +1,6 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
+#include "WhenModal.h"
 
 #include "app/menus/DataMenu.h"
 #include "dataview/RecordDialogs.h"
@@ -403,6 +404,75 @@ private slots:
         // Nothing to offer: no dialog, no PDF.
         t.slotAboutToCollapse(patient);
         QVERIFY(!t.openBookmark(QString()));
+    }
+
+    // Save As Bookmarked PDF writes the file the save dialog returned and
+    // asked about replacing: "t.pdf " beside the user's own "t.pdf", which
+    // stays as it was. A name longer than the output field holds is refused
+    // in the dialog with the field's limit, and nothing is written, not even
+    // under the name the field would have cut it to.
+    void theChosenFileIsTheFileWritten()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTree &t = *s.tree;
+        t.setLockMode(EDC_LOCK_VIEW);
+        RecordTreeItem *patient = s.openPatient(1, 1002);
+        QVERIFY(patient);
+        t.slotAboutToChange(s.page(patient, 0, 1));
+        QVERIFY(t.workingPlate());
+        QTemporaryDir dir;
+        const QByteArray own("the user's own file\n");
+        const QString kept = dir.filePath(QStringLiteral("t.pdf"));
+        QVERIFY(ost::writeFileBytes(kept, own));
+        const QString chosen = kept + QLatin1Char(' ');
+        // 272 characters, whose first 256 name a file that is there.
+        const QString tooLong = dir.filePath(QString(272 - dir.path().size() - 5, QLatin1Char('n')) + ".pdf");
+        QCOMPARE(tooLong.size(), 272);
+        QVERIFY(ost::writeFileBytes(tooLong.left(256), own));
+
+        // As the user does it: the "..." button, the save dialog's answer,
+        // a kind of record, the create button.
+        struct Shown
+        {
+            bool created = false;
+            QString message;
+            QString field;
+        };
+        const auto create = [&t](const QString &name) {
+            Shown shown;
+            whenModal<BookmarkForm>([&](BookmarkForm *d) {
+                d->plateChk->setChecked(true);
+                d->rawCk->setChecked(true);
+                FileDialogSeam::setNextAnswer({ name });
+                d->fileBtn->click();
+                shown.message = d->msgLbl->text();
+                shown.field = d->fileName->text();
+                d->createBtn->click();
+            });
+            ModalSeam::clear();
+            DisplayForm::setNextAnswer(1);
+            shown.created = t.openBookmark(QString());
+            return shown;
+        };
+
+        const Shown written = create(chosen);
+        QVERIFY(written.created);
+        QCOMPARE(written.field, chosen);
+        // The save dialog asked: no second question.
+        QVERIFY(ModalSeam::lastDialog() != QStringLiteral("AskForm"));
+        QVERIFY(ost::fileBytes(chosen).startsWith("%PDF-"));
+        QCOMPARE(ost::fileBytes(kept), own);
+
+        const QStringList before = ost::filesIn(dir.path());
+        const Shown refused = create(tooLong);
+        QVERIFY(!refused.created);
+        QCOMPARE(refused.message,
+            QStringLiteral("Error: The name chosen has 272 characters, and this field holds at most 256: choose a "
+                           "shorter name."));
+        QCOMPARE(refused.field, QString());
+        QCOMPARE(ost::filesIn(dir.path()), before);
+        QCOMPARE(ost::fileBytes(tooLong.left(256)), own);
     }
 
     // Every command row answers its setter once the tree is bound: none is

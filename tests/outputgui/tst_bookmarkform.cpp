@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 enum Mode { Plain, List, Package };
@@ -324,6 +327,100 @@ private slots:
         QCOMPARE(form->msgLbl->text(), QStringLiteral("Error: Invalid file name specified."));
         QVERIFY(!form->createBtn->isEnabled());
         QCOMPARE(ModalSeam::lastDialog(), QString());
+    }
+
+    // Every name field a file dialog fills gives back the dialog's name as
+    // it was, the blanks around it kept; a name past the field's 256
+    // characters is refused with that limit and leaves the field as it was,
+    // never cut; a name typed over it loses only the blanks typed around it.
+    void aChosenNameIsKeptWhole_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("output file") << int(Plain) << "fileName";
+        QTest::newRow("list output file") << int(List) << "fileName";
+        QTest::newRow("package folder") << int(Package) << "fileName";
+        QTest::newRow("file map") << int(Plain) << "fmName";
+        QTest::newRow("visit map") << int(Package) << "vmName";
+        QTest::newRow("page map") << int(List) << "pmName";
+        QTest::newRow("sort map") << int(Plain) << "smName";
+    }
+    void aChosenNameIsKeptWhole()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, field);
+        auto form = makeForm(Mode(mode));
+        struct Field
+        {
+            QLineEdit *edit;
+            QToolButton *button;
+            std::function<QString()> read;
+        };
+        bool sortOn = false;
+        const std::map<QString, Field> fields = {
+            { "fileName",
+                { form->fileName, form->fileBtn,
+                    [&] { return mode == Package ? form->getFolder() : form->getOutFile(); } } },
+            { "fmName", { form->fmName, form->fmBtn, [&] { return form->getFileMap(); } } },
+            { "vmName", { form->vmName, form->vmBtn, [&] { return form->getVisitMap(); } } },
+            { "pmName", { form->pmName, form->pmBtn, [&] { return form->getPageMap(); } } },
+            { "smName", { form->smName, form->smBtn, [&] { return form->getSortMap(sortOn); } } },
+        };
+        const Field &f = fields.at(field);
+        form->sortCk->setChecked(true);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral(" t\tb.pdf "));
+        // A folder too, which the package form's check asks for.
+        QVERIFY(QDir().mkdir(chosen));
+        FileDialogSeam::setNextAnswer({ chosen });
+        f.button->click();
+        QCOMPARE(f.read(), chosen);
+        QVERIFY(form->msgLbl->text().isEmpty());
+
+        const QString tooLong = dir.filePath(QString(257 - dir.path().size() - 1, QLatin1Char('n')));
+        FileDialogSeam::setNextAnswer({ tooLong });
+        f.button->click();
+        QCOMPARE(form->msgLbl->text(),
+            QStringLiteral("Error: The name chosen has 257 characters, and this field holds at most 256: choose a "
+                           "shorter name."));
+        QCOMPARE(f.edit->text(), chosen);
+        QCOMPARE(f.read(), chosen);
+        // The field's own limit is held, and a name of it is taken.
+        const QString longest = tooLong.left(256);
+        FileDialogSeam::setNextAnswer({ longest });
+        f.button->click();
+        QCOMPARE(f.read(), longest);
+
+        f.edit->setText(QStringLiteral("  typed.pdf "));
+        QCOMPARE(f.read(),
+            mode == Package && field == "fileName" ? QDir::current().absoluteFilePath("typed.pdf")
+                                                   : QStringLiteral("typed.pdf"));
+    }
+
+    // A name chosen in the save dialog and then changed by hand is a typed
+    // name: the question before replacing comes back, naming the file that
+    // would be written.
+    void aChosenNameEditedIsAskedAbout()
+    {
+        auto form = makeForm(Plain);
+        form->setEnableOpt(true, false, false, false, false);
+        form->setPdfPerm(true, true, false);
+        form->faxCk->setChecked(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.pdf"));
+        writeFile(path, "x");
+        QSignalSpy spy(form.get(), &BookmarkForm::CreateBookmark);
+        FileDialogSeam::setNextAnswer({ path + QLatin1Char(' ') });
+        form->fileBtn->click();
+        QVERIFY(!form->confirmsOverwrite());
+        form->fileName->backspace();
+        form->fileName->insert(QStringLiteral(" "));
+        QVERIFY(form->confirmsOverwrite());
+        QCOMPARE(form->getOutFile(), path);
+        AskForm::setNextAnswer(0);
+        form->createBtn->click();
+        QCOMPARE(spy.size(), 0);
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("'%1' already exists.").arg(path)));
     }
 
     void aDisabledCheckedChoiceChoosesNothing()

@@ -368,22 +368,22 @@ QString BookmarkForm::getTitle() const
 QString BookmarkForm::getSortMap(bool &enabled) const
 {
     enabled = sortCk->isChecked();
-    return smName->text().trimmed();
+    return ChosenName::of(smName);
 }
 
 QString BookmarkForm::getPageMap() const
 {
-    return pmName->text().trimmed();
+    return ChosenName::of(pmName);
 }
 
 QString BookmarkForm::getVisitMap() const
 {
-    return vmName->text().trimmed();
+    return ChosenName::of(vmName);
 }
 
 QString BookmarkForm::getFileMap() const
 {
-    return fmName->text().trimmed();
+    return ChosenName::of(fmName);
 }
 
 QString BookmarkForm::getPatients() const
@@ -404,7 +404,7 @@ QString BookmarkForm::getSites() const
 
 QString BookmarkForm::getFolder() const
 {
-    const QString t = fileName->text().trimmed();
+    const QString t = ChosenName::of(fileName);
     return t.isEmpty() ? t : QDir::cleanPath(QDir::current().absoluteFilePath(t));
 }
 
@@ -412,7 +412,7 @@ QString BookmarkForm::getOutFile() const
 {
     if (isWebClient() && !webOutFile.isEmpty())
         return webOutFile;
-    return fileName->text().trimmed();
+    return ChosenName::of(fileName);
 }
 
 // --- checks ---
@@ -639,39 +639,48 @@ void BookmarkForm::slotLookupOutFile()
     } else {
         name = getSaveFile(AppInfo::clientName() + tr(" - Save Bookmarked PDF"), tr("PDF File (*.pdf)"));
     }
-    if (name.isEmpty())
+    if (name.isEmpty() || !putChosen(fileName, name))
         return;
-    fileName->setText(name);
     // The save dialog has asked before replacing the file.
     confirmOverwrite = false;
+}
+
+bool BookmarkForm::putChosen(QLineEdit *field, const QString &name)
+{
+    QString refusal;
+    if (ChosenName::put(field, name, &refusal))
+        return true;
+    showMessage(tr("Error: %1").arg(refusal.toHtmlEscaped()));
+    field->setFocus();
+    return false;
 }
 
 void BookmarkForm::slotLookupFileMap()
 {
     const QString name = getOpenFile(AppInfo::clientName() + tr(" - Select File Map"), QString());
     if (!name.isEmpty())
-        fmName->setText(name);
+        putChosen(fmName, name);
 }
 
 void BookmarkForm::slotLookupVisitMap()
 {
     const QString name = getOpenFile(AppInfo::clientName() + tr(" - Select Visit Map"), QString());
     if (!name.isEmpty())
-        vmName->setText(name);
+        putChosen(vmName, name);
 }
 
 void BookmarkForm::slotLookupPageMap()
 {
     const QString name = getOpenFile(AppInfo::clientName() + tr(" - Select Page Map"), QString());
     if (!name.isEmpty())
-        pmName->setText(name);
+        putChosen(pmName, name);
 }
 
 void BookmarkForm::slotLookupSortMap()
 {
     const QString name = getOpenFile(AppInfo::clientName() + tr(" - Select Sort Map"), QString());
     if (!name.isEmpty())
-        smName->setText(name);
+        putChosen(smName, name);
 }
 
 // --- create, reset, cancel ---

@@ -111,6 +111,9 @@ private:
     QString getOpenFile(const QString &caption, const QString &filter);
     QString getSaveFile(const QString &caption, const QString &filter);
     void showMessage(const QString &text);
+    // A file dialog's name into one of the name fields, or its refusal in
+    // the message line.
+    bool putChosen(QLineEdit *field, const QString &name);
     void applySetting(const QString &key, const QString &value);
     LookForm *makeLookup(const QStringList &list, const QString &topic);
     void runLookup(LookForm *look, QLineEdit *beside);

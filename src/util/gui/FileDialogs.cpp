@@ -1,8 +1,10 @@
 #include "util/gui/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QList>
 #include <QStandardPaths>
 
@@ -98,6 +100,44 @@ QString getSaveFileName(
     const QStringList r = remembered(last_dir, Kind::Save, parent, caption, folder, filter, selectedFilter);
     return r.isEmpty() ? QString() : r.first();
 }
+
+namespace ChosenName {
+namespace {
+// The name the dialog returned, kept beside the text the field shows.
+constexpr char chosenKey[] = "chosenFileName";
+constexpr char watchedKey[] = "chosenFileNameWatched";
+} // namespace
+
+bool put(QLineEdit *field, const QString &name, QString *refusal)
+{
+    // A line edit cuts a longer text to its limit without a word.
+    if (name.size() > field->maxLength()) {
+        if (refusal)
+            *refusal = QCoreApplication::translate("QCoreApplication",
+                "The name chosen has %1 characters, and this field holds at most %2: choose a shorter name.")
+                           .arg(name.size())
+                           .arg(field->maxLength());
+        return false;
+    }
+    // An edit by hand makes it a typed name, even one that ends as the
+    // dialog's was.
+    if (!field->property(watchedKey).toBool()) {
+        field->setProperty(watchedKey, true);
+        QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(chosenKey, QVariant()); });
+    }
+    field->setProperty(chosenKey, name);
+    field->setText(name);
+    return true;
+}
+
+QString of(const QLineEdit *field)
+{
+    const QString text = field->text();
+    if (!text.isEmpty() && text == field->property(chosenKey).toString())
+        return text;
+    return text.trimmed();
+}
+} // namespace ChosenName
 
 namespace FileDialogSeam {
 void setNextAnswer(const QStringList &answer)
