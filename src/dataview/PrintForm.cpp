@@ -5,6 +5,8 @@
 #include "output/gui/PrintScope.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
 
@@ -221,7 +223,7 @@ QString PrintForm::getPdfFileName() const
         return fullFileName;
     // The file the user named, the white space inside its name kept: only
     // the blanks typed around it go.
-    return fileName->text().trimmed();
+    return ChosenName::of(fileName);
 }
 
 void PrintForm::pairToggled(QAbstractButton *self, QAbstractButton *other)
@@ -388,10 +390,8 @@ void PrintForm::slotCancel()
 
 void PrintForm::slotChooseFile()
 {
-    const QString name = SaveFileChecks::choosePdfFile(this);
-    if (name.isEmpty())
+    if (!putChosenName(this, fileName, SaveFileChecks::choosePdfFile(this)))
         return;
-    fileName->setText(name);
     // The file dialog has asked about replacing already.
     askReplace = false;
 }

@@ -5,6 +5,7 @@
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/MesgForm.h"
 
 #include <QFileInfo>
@@ -76,7 +77,7 @@ QString StatusPrintForm::getPdfFileName() const
         return fullPdfPath;
     // The file the user named, the white space inside its name kept: only
     // the blanks typed around it go.
-    return fileName->text().trimmed();
+    return ChosenName::of(fileName);
 }
 
 QString StatusPrintForm::getTitleName() const
@@ -133,9 +134,8 @@ void StatusPrintForm::slotChooseFile()
 {
     const QString path
         = getSaveFileName(this, AppInfo::clientName() + tr(" - Save File"), QString(), tr("PDF File (*.pdf)"));
-    if (path.isEmpty())
+    if (!putChosenName(this, fileName, path))
         return;
-    fileName->setText(path);
     // The save-file dialog has asked about replacing the file itself.
     askReplace = false;
 }

@@ -7,9 +7,11 @@
 #include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PdfTools.h"
+#include "TestSupport.h"
 #include "VxServerProcess.h"
 
 #include "dataview/PrintForm.h"
+#include "util/gui/FileDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,9 +34,10 @@ class PdfSaveWriteTest : public QObject
 
     // Save As PDF of every visit of the open page's patient, its completed
     // pages, to `file`; with `room` the disk takes no more than that many
-    // bytes of any file while the pages are written. False when the dialog
-    // never came.
-    bool save(const QString &file, std::optional<rlim_t> room, bool replace = false)
+    // bytes of any file while the pages are written; `chosen`, the name is
+    // chosen with the "..." button in the save dialog, else typed. False
+    // when the dialog never came.
+    bool save(const QString &file, std::optional<rlim_t> room, bool replace = false, bool chosen = false)
     {
         QAction *action = shownMenuAction(*w, QStringLiteral("&Save As PDF..."));
         if (!action)
@@ -52,7 +55,12 @@ class PdfSaveWriteTest : public QObject
             dialog->dataCk->setChecked(true);
             dialog->blankCk->setChecked(false);
             dialog->imageCk->setChecked(false);
-            dialog->fileName->setText(file);
+            if (chosen) {
+                FileDialogSeam::setNextAnswer({ file });
+                dialog->fileBtn->click();
+            } else {
+                dialog->fileName->setText(file);
+            }
             answered = true;
             if (room)
                 limit = std::make_unique<FileSizeLimit>(*room);
@@ -131,6 +139,21 @@ private slots:
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
         QVERIFY2(ModalSeam::lastText().contains(file), qPrintable(ModalSeam::lastText()));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(file).fileName() });
+        QVERIFY(pdfChecks(file));
+    }
+
+    // Chosen in the save dialog, which asked about replacing it, "t.pdf " is
+    // the file written, beside the user's own "t.pdf", which stays.
+    void theFileTheDialogReturnedIsWritten()
+    {
+        QTemporaryDir folder;
+        const QString own = folder.filePath(QStringLiteral("t.pdf"));
+        QVERIFY(ost::writeFileBytes(own, "the user's own file"));
+        const QString file = own + QLatin1Char(' ');
+        QVERIFY(save(file, std::nullopt, false, true));
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(ost::filesIn(folder.path()), QStringList({ "t.pdf", "t.pdf " }));
+        QCOMPARE(ost::fileBytes(own), QByteArray("the user's own file"));
         QVERIFY(pdfChecks(file));
     }
 };

@@ -2,6 +2,7 @@
 
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -79,14 +80,13 @@ void BatchSave::slotEnableOptions()
     if (svrFileVal->isEnabled())
         okBtn->setEnabled(!svrFileVal->text().trimmed().isEmpty());
     else if (locFileVal->isEnabled())
-        okBtn->setEnabled(!locFileVal->text().trimmed().isEmpty());
+        okBtn->setEnabled(!ChosenName::of(locFileVal).isEmpty());
 }
 
 void BatchSave::slotOpenFile()
 {
     const QString path = getSaveFileName(this, windowTitle(), QString(), fileFilter);
-    if (!path.isEmpty())
-        locFileVal->setText(path);
+    putChosenName(this, locFileVal, path);
     activateWindow();
 }
 
@@ -100,7 +100,7 @@ void BatchSave::slotOK()
 {
     const QString invalid = tr("Error: file name contains invalid characters");
     if (localCk->isChecked()) {
-        const QString path = locFileVal->text().trimmed();
+        const QString path = ChosenName::of(locFileVal);
         if (hasRefusedCharacter(path))
             return refuse(invalid);
         if (path.isEmpty())

@@ -10,6 +10,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/LookForm.h"
 
 #include <QFile>
@@ -322,7 +323,7 @@ Batch *BatchWidget::getBatch()
     log->when = logAllCk->isChecked() ? 1 : 0;
     log->share = logShareCk->isChecked();
     log->history = logHistCk->isChecked();
-    const QString logName = logFile->text().trimmed();
+    const QString logName = ChosenName::of(logFile);
     log->setFile(logName, false, false);
     if (log->file != logName)
         logFile->setText(log->file);
@@ -332,7 +333,7 @@ Batch *BatchWidget::getBatch()
     odrf->which = whichOf(odrfDataCk, odrfMsgCk, odrfQcCk);
     odrf->when = odrfAllCk->isChecked() ? 1 : 0;
     odrf->share = odrfShareCk->isChecked();
-    const QString odrfName = odrfFile->text().trimmed();
+    const QString odrfName = ChosenName::of(odrfFile);
     odrf->setFile(odrfName);
     if (odrf->file != odrfName)
         odrfFile->setText(odrf->file);
@@ -340,7 +341,7 @@ Batch *BatchWidget::getBatch()
 
     criteria->setSort(getSort());
     if (idrfCk->isChecked()) {
-        const QString idrfName = idrfFile->text().trimmed();
+        const QString idrfName = ChosenName::of(idrfFile);
         criteria->setFile(idrfName);
         if (criteria->idrf != idrfName)
             idrfFile->setText(criteria->idrf);
@@ -368,14 +369,14 @@ bool BatchWidget::isChanged()
         return true;
 
     if (const BatchCriteria *c = batch->criteria) {
-        if (idrfFile->text().trimmed() != c->idrf || getPatients() != c->patients || getVisits() != c->visits
+        if (ChosenName::of(idrfFile) != c->idrf || getPatients() != c->patients || getVisits() != c->visits
             || getPlates() != c->plates || getLevels() != c->levels || getCreates() != c->creates
             || getModifies() != c->modifies || getSort() != c->sort.join(QLatin1Char(';'))
             || getEditChecks() != c->edits.join(QLatin1Char(',')) || checkedStatuses() != c->statuses)
             return true;
     } else if (!getSort().isEmpty() || !getPatients().isEmpty() || !getVisits().isEmpty() || !getPlates().isEmpty()
         || !getCreates().isEmpty() || !getModifies().isEmpty() || !getLevels().isEmpty() || !getEditChecks().isEmpty()
-        || !idrfFile->text().trimmed().isEmpty() || !checkedStatuses().isEmpty()) {
+        || !ChosenName::of(idrfFile).isEmpty() || !checkedStatuses().isEmpty()) {
         return true;
     }
 
@@ -390,21 +391,21 @@ bool BatchWidget::isChanged()
 
     if (const BatchActionOdrf *odrf = a ? a->odrf : nullptr) {
         if (whichDiffers(odrf->which, odrfDataCk, odrfMsgCk, odrfQcCk, true)
-            || whenDiffers(odrf->when, odrfChangeCk, odrfAllCk) || odrfFile->text().trimmed() != odrf->file
+            || whenDiffers(odrf->when, odrfChangeCk, odrfAllCk) || ChosenName::of(odrfFile) != odrf->file
             || odrf->share != odrfShareCk->isChecked() || odrf->createMode != odrfCreateCk->isChecked())
             return true;
-    } else if (!odrfFile->text().trimmed().isEmpty() || odrfDataCk->isChecked() || odrfMsgCk->isChecked()
+    } else if (!ChosenName::of(odrfFile).isEmpty() || odrfDataCk->isChecked() || odrfMsgCk->isChecked()
         || odrfQcCk->isChecked() || odrfAllCk->isChecked() || odrfShareCk->isChecked() || odrfCreateCk->isChecked()) {
         return true;
     }
 
     if (const BatchActionLog *log = a ? a->log : nullptr) {
         if (whichDiffers(log->which, logDataCk, logMsgCk, logQcCk, true)
-            || whenDiffers(log->when, logChangeCk, logAllCk) || logFile->text().trimmed() != log->file
+            || whenDiffers(log->when, logChangeCk, logAllCk) || ChosenName::of(logFile) != log->file
             || log->share != logShareCk->isChecked() || log->createMode != logCreateCk->isChecked()
             || log->history != logHistCk->isChecked())
             return true;
-    } else if (!logFile->text().trimmed().isEmpty() || logDataCk->isChecked() || logMsgCk->isChecked()
+    } else if (!ChosenName::of(logFile).isEmpty() || logDataCk->isChecked() || logMsgCk->isChecked()
         || logQcCk->isChecked() || logAllCk->isChecked() || logShareCk->isChecked() || logCreateCk->isChecked()
         || logHistCk->isChecked()) {
         return true;
@@ -429,7 +430,7 @@ bool BatchWidget::verifyBatch(QString &errors, QString &summary, bool &applies)
     };
 
     // 1 and 2: the files the run writes.
-    const QString logName = logFile->text().trimmed();
+    const QString logName = ChosenName::of(logFile);
     if (!logName.isEmpty()) {
         const bool create = logCreateCk->isChecked();
         switch (checkFile(logName, folder + QStringLiteral("/batch/"), ctlDir, create, ctlOnServer, false)) {
@@ -454,7 +455,7 @@ bool BatchWidget::verifyBatch(QString &errors, QString &summary, bool &applies)
             break;
         }
     }
-    const QString odrfName = odrfFile->text().trimmed();
+    const QString odrfName = ChosenName::of(odrfFile);
     if (odrfName.isEmpty()) {
         if (odrfDataCk->isChecked() || odrfQcCk->isChecked() || odrfMsgCk->isChecked())
             fault(tr("- no ODRF was specified for batch output"));
@@ -560,7 +561,7 @@ bool BatchWidget::verifyBatch(QString &errors, QString &summary, bool &applies)
     // 12: an input retrieval file in place of the key criteria.
     if (idrfCk->isChecked()) {
         summary = edits.isEmpty() ? QString() : editLine;
-        const QString name = idrfFile->text().trimmed();
+        const QString name = ChosenName::of(idrfFile);
         if (name.isEmpty()) {
             fault(tr("- no DRF was specified for batch criteria"));
         } else {
@@ -811,8 +812,7 @@ void BatchWidget::slotSelectLogfile()
         name = svrLogLookup();
     else
         name = getSaveFileName(this, tr("Ostrella - Select XML Log File"), QString(), tr("XML File (*.xml)"));
-    if (!name.isEmpty())
-        logFile->setText(name);
+    putChosenName(this, logFile, name);
     activateWindow();
 }
 
@@ -828,8 +828,7 @@ void BatchWidget::slotSelectOdrf()
         if (!name.isEmpty())
             lastDrfDir = QFileInfo(name).absolutePath();
     }
-    if (!name.isEmpty())
-        odrfFile->setText(name);
+    putChosenName(this, odrfFile, name);
     activateWindow();
 }
 
@@ -845,7 +844,6 @@ void BatchWidget::slotSelectIdrf()
         if (!name.isEmpty())
             lastDrfDir = QFileInfo(name).absolutePath();
     }
-    if (!name.isEmpty())
-        idrfFile->setText(name);
+    putChosenName(this, idrfFile, name);
     activateWindow();
 }

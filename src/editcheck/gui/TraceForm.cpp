@@ -6,6 +6,7 @@
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCursor>
@@ -47,7 +48,7 @@ QString TraceForm::getTraceOutput(bool &overwrite) const
     overwrite = writeCk->isChecked();
     if (lvl0->isChecked() || winCk->isChecked())
         return QString();
-    return fileVal->text().trimmed();
+    return ChosenName::of(fileVal);
 }
 
 int TraceForm::exec()
@@ -69,7 +70,7 @@ void TraceForm::slotTraceChanged()
 
 void TraceForm::slotEnableOk()
 {
-    okBtn->setEnabled(lvl0->isChecked() || winCk->isChecked() || !fileVal->text().trimmed().isEmpty());
+    okBtn->setEnabled(lvl0->isChecked() || winCk->isChecked() || !ChosenName::of(fileVal).isEmpty());
     // The batch page has no log window to trace into.
     if (EDC::isBatchEditMode() && winCk->isChecked())
         okBtn->setEnabled(false);
@@ -86,9 +87,8 @@ void TraceForm::slotSelectFile()
 {
     const QString name
         = getSaveFileName(this, tr("Ostrella - Select File"), QString(), tr("Text File (*.txt *.dat)"), nullptr);
-    if (name.isEmpty())
+    if (!putChosenName(this, fileVal, name))
         return;
-    fileVal->setText(name);
     nameTyped = false;
 }
 
@@ -100,7 +100,7 @@ void TraceForm::slotOk()
         accept();
         return;
     }
-    const QString name = fileVal->text().trimmed();
+    const QString name = ChosenName::of(fileVal);
     QString error;
     if (!isFileWritable(name, error, true)) {
         mesgLbl->setText(tr("Error: ") + error);

@@ -7,6 +7,7 @@
 #include "tasks/EdcTask.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 #include "widgets/VXeditMenu.h"
@@ -288,7 +289,7 @@ void ImpSave::getModeLevel(EDC_Work &mode, int &level, bool &editChecks) const
 
 QString ImpSave::getLogFile() const
 {
-    return logfCk->isChecked() ? fileVal->text().trimmed() : QString();
+    return logfCk->isChecked() ? ChosenName::of(fileVal) : QString();
 }
 
 void ImpSave::slotSetLevelEnabled(const QString &mode)
@@ -339,9 +340,8 @@ void ImpSave::slotSelectFile()
 {
     const QString name = getSaveFileName(
         QApplication::activeWindow(), tr("Ostrella - Select File"), QString(), tr("Text File (*.txt)\nAll Files (*)"));
-    if (name.isEmpty())
+    if (!putChosenName(this, fileVal, name))
         return;
-    fileVal->setText(name);
     // The file dialog has asked about replacing already.
     askOverwrite = false;
 }

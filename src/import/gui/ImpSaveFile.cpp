@@ -9,6 +9,7 @@
 #include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
 
@@ -102,7 +103,7 @@ int ImpSaveFile::exec()
 
 void ImpSaveFile::slotEnableOk()
 {
-    okBtn->setEnabled(!fileVal->text().trimmed().isEmpty());
+    okBtn->setEnabled(!ChosenName::of(fileVal).isEmpty());
 }
 
 void ImpSaveFile::slotFileChanged()
@@ -115,9 +116,8 @@ void ImpSaveFile::slotFile()
 {
     const QString name = getSaveFileName(
         QApplication::activeWindow(), tr("Ostrella - Select File"), QString(), tr("Data File (*.dat)\nAll Files (*)"));
-    if (name.isEmpty())
+    if (!putChosenName(this, fileVal, name))
         return;
-    fileVal->setText(name);
     // The file dialog has asked about replacing already.
     askOverwrite = false;
 }
@@ -139,7 +139,7 @@ void ImpSaveFile::showError(const QString &title, const QString &text)
 
 void ImpSaveFile::slotOk()
 {
-    const QString name = fileVal->text().trimmed();
+    const QString name = ChosenName::of(fileVal);
     if (!previewFile.isEmpty() && name == previewFile) {
         showError(windowTitle(), tr("This file is currently in use in preview mode:") + "<br>" + name.toHtmlEscaped());
         return;

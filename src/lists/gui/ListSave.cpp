@@ -15,6 +15,7 @@
 #include "util/OutputFile.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
@@ -139,7 +140,7 @@ int ListSave::saveExec(bool module)
 
 void ListSave::slotEnableOk()
 {
-    bool ok = !fileVal->text().trimmed().isEmpty();
+    bool ok = !ChosenName::of(fileVal).isEmpty();
     if (codeUseCk->isChecked() && codeVal->text().simplified().isEmpty())
         ok = false;
     if (sepUseCk->isChecked() && sepVal->text().simplified().isEmpty())
@@ -188,9 +189,8 @@ void ListSave::slotFile()
     const QString filter = dat + QLatin1Char('\n') + csv + QLatin1Char('\n') + tr("All Files (*)");
     const QString name
         = getSaveFileName(QApplication::activeWindow(), tr("Ostrella - Select File"), QString(), filter, &selected);
-    if (name.isEmpty())
+    if (!putChosenName(this, fileVal, name))
         return;
-    fileVal->setText(name);
     // The file dialog has asked about replacing already.
     askReplace = false;
 }
@@ -301,7 +301,7 @@ QString ListSave::listingText() const
 
 void ListSave::slotOk()
 {
-    const QString name = fileVal->text().trimmed();
+    const QString name = ChosenName::of(fileVal);
     if (name.isEmpty())
         return;
     if (!SaveFileChecks::isWritable(this, name))

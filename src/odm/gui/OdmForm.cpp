@@ -7,6 +7,7 @@
 #include "odm/gui/OdmProgressDialog.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/DndTableWidget.h"
 #include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
@@ -425,16 +426,14 @@ void OdmForm::slotSelectFile()
 {
     const QString name
         = getSaveFileName(this, tr("Ostrella - Select ODM Export File"), QString(), tr("XML File (*.xml)"));
-    if (!name.isEmpty())
-        fileVal->setText(name);
+    putChosenName(this, fileVal, name);
     activateWindow();
 }
 
 void OdmForm::slotSelectStyle()
 {
     const QString name = getOpenFileName(this, tr("Ostrella - Select Stylesheet"), QString(), tr("XSL File (*.xsl)"));
-    if (!name.isEmpty())
-        styleVal->setText(name);
+    putChosenName(this, styleVal, name);
     activateWindow();
 }
 
@@ -544,12 +543,12 @@ QString OdmForm::getStudyDescription() const
 
 QString OdmForm::getOutputFile() const
 {
-    return fileVal->text().trimmed();
+    return ChosenName::of(fileVal);
 }
 
 QString OdmForm::getStylesheet() const
 {
-    return styleVal->text().trimmed();
+    return ChosenName::of(styleVal);
 }
 
 bool OdmForm::isSystemModule() const

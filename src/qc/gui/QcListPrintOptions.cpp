@@ -4,6 +4,7 @@
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/MesgForm.h"
 
 #include <QCheckBox>
@@ -76,7 +77,7 @@ QString QcListPrintOptions::getPdfFileName() const
         return fullPdfPath;
     // The file the user named, the white space inside its name kept: only
     // the blanks typed around it go.
-    return w.fileName->text().trimmed();
+    return ChosenName::of(w.fileName);
 }
 
 void QcListPrintOptions::setDefaultTitle(const QString &title)
@@ -119,9 +120,8 @@ void QcListPrintOptions::fileChanged()
 void QcListPrintOptions::chooseFile()
 {
     const QString path = getSaveFileName(w.dialog, clientName + tr(" - Save File"), QString(), tr("PDF File (*.pdf)"));
-    if (path.isEmpty())
+    if (!putChosenName(w.dialog, w.fileName, path))
         return;
-    w.fileName->setText(path);
     // The save-file dialog has asked before an existing file is replaced.
     confirmReplace = false;
 }

@@ -9,6 +9,7 @@
 #include "net/DB.h"
 #include "tasks/EdcTask.h"
 #include "util/OutputFile.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
@@ -151,7 +152,8 @@ bool DrfForm::populateDrfTable(const QString &path)
         return false;
     }
     dirVal->setText(folder);
-    fileVal->setText(path);
+    // The field holds any name the save dialog gives.
+    ChosenName::put(fileVal, path, nullptr);
     return listFolder(folder, info.fileName());
 }
 
@@ -189,7 +191,7 @@ void DrfForm::slotSetFile()
 
 void DrfForm::slotEnableSave()
 {
-    const QString file = fileVal->text().trimmed();
+    const QString file = ChosenName::of(fileVal);
     const bool on = !file.isEmpty() && (QFileInfo::exists(file) || file.endsWith(QLatin1String(".drf")));
     saveBtn->setEnabled(on);
     deleteBtn->setEnabled(on);
@@ -199,7 +201,7 @@ void DrfForm::slotSave()
 {
     const bool append = appendCk->isChecked();
     QString folder = dirVal->text().trimmed();
-    QString file = fileVal->text().trimmed();
+    QString file = ChosenName::of(fileVal);
     if (!DrfInfoList::isDrfFile(file)) {
         critical(windowTitle(), tr("Data Retrieval File must end with %1").arg(QStringLiteral(".drf")));
         fileVal->setFocus();
@@ -292,7 +294,7 @@ bool DrfForm::doSave(const QString &path, bool append)
 
 void DrfForm::slotDelete()
 {
-    const QString file = fileVal->text().trimmed();
+    const QString file = ChosenName::of(fileVal);
     if (file.isEmpty())
         return;
     const QString title = tr("Ostrella - Delete DRF");

@@ -7,6 +7,7 @@
 #include "util/gui/FileDialogs.h"
 #include "views/core/SasJobText.h"
 #include "views/gui/SasJob.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/LookForm.h"
 #include "widgets/VXeditMenu.h"
 
@@ -88,7 +89,7 @@ QString JobForm::getJobName() const
 
 QString JobForm::getRunDir() const
 {
-    return runDirVal->text().trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return ChosenName::of(runDirVal).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 QString JobForm::getPlates() const
@@ -215,8 +216,7 @@ void JobForm::slotRunDirLookup()
     const QString start
         = lastRunDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : lastRunDir;
     const QString folder = getExistingFolder(this, windowTitle(), start);
-    if (!folder.isEmpty())
-        runDirVal->setText(folder);
+    putChosenName(this, runDirVal, folder);
 }
 
 void JobForm::slotPlateLookup()

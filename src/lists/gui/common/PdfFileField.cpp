@@ -2,6 +2,8 @@
 
 #include "lists/gui/common/SaveFileChecks.h"
 #include "util/ClientModes.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/ChosenNameField.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -66,7 +68,7 @@ QString PdfFileField::getPdfFileName() const
         return pdfPath;
     // The file the user named, the white space inside its name kept: only
     // the blanks typed around it go.
-    return fileName->text().trimmed();
+    return ChosenName::of(fileName);
 }
 
 void PdfFileField::enableOK()
@@ -85,10 +87,8 @@ void PdfFileField::fileChanged()
 
 void PdfFileField::chooseFile()
 {
-    const QString name = SaveFileChecks::choosePdfFile(dialog);
-    if (name.isEmpty())
+    if (!putChosenName(dialog, fileName, SaveFileChecks::choosePdfFile(dialog)))
         return;
-    fileName->setText(name);
     // The file dialog has asked about replacing it already.
     confirmOverwrite = false;
 }
