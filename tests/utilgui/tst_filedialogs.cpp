@@ -105,6 +105,19 @@ private slots:
         FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("listing.ps")) });
         QVERIFY(savePDFDocument(nullptr, &document, error));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("listing.ps.pdf"))));
+        // The dialog asked about "listing.ps" only: the "listing.ps.pdf" now
+        // there is kept, and the save says so.
+        QFile made(dir.filePath(QStringLiteral("listing.ps.pdf")));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        const QByteArray kept = made.readAll();
+        made.close();
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("listing.ps")) });
+        QVERIFY(!savePDFDocument(nullptr, &document, error));
+        QCOMPARE(error,
+            QStringLiteral("'%1' already exists and was not replaced: choose it by its own name to replace it.")
+                .arg(dir.filePath(QStringLiteral("listing.ps.pdf"))));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), kept);
 
         FileDialogSeam::setNextAnswer({ dir.path() });
         QVERIFY(!savePDFDocument(nullptr, &document, error));

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTextDocument>
@@ -25,6 +26,14 @@ bool savePDFDocument(QWidget *parent, QTextDocument *document, QString &error)
         fileName += QStringLiteral(".pdf");
         if (!isFileWritable(fileName, error, true))
             return false;
+        // The dialog asked about replacing the name it returned, not this
+        // one: a file of this name is kept.
+        if (QFileInfo::exists(fileName)) {
+            error = QCoreApplication::translate("QCoreApplication",
+                "'%1' already exists and was not replaced: choose it by its own name to replace it.")
+                        .arg(fileName);
+            return false;
+        }
     }
 
     QPrinter printer(QPrinter::ScreenResolution);
