@@ -50,6 +50,21 @@ class RecordTreeRulesTest : public QObject
     Q_OBJECT
     ost::VxServerProcess server;
 
+    // Patient 1002's first page open, viewed, in a tree signed in to the
+    // server: the page a bookmarked PDF is made of. Null when it did not
+    // open.
+    RecordTreeItem *openForBookmark(TreeSession &s)
+    {
+        if (!s.open(server.port()))
+            return nullptr;
+        s.tree->setLockMode(EDC_LOCK_VIEW);
+        RecordTreeItem *patient = s.openPatient(1, 1002);
+        if (!patient)
+            return nullptr;
+        s.tree->slotAboutToChange(s.page(patient, 0, 1));
+        return s.tree->workingPlate() ? patient : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -361,13 +376,9 @@ private slots:
     void bookmarkResultEscapesTheFileName()
     {
         TreeSession s;
-        QVERIFY(s.open(server.port()));
-        RecordTree &t = *s.tree;
-        t.setLockMode(EDC_LOCK_VIEW);
-        RecordTreeItem *patient = s.openPatient(1, 1002);
+        RecordTreeItem *patient = openForBookmark(s);
         QVERIFY(patient);
-        t.slotAboutToChange(s.page(patient, 0, 1));
-        QVERIFY(t.workingPlate());
+        RecordTree &t = *s.tree;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a<b>x.pdf"));
         BookmarkForm *form = t.bookmarkForm();
@@ -414,13 +425,8 @@ private slots:
     void theChosenFileIsTheFileWritten()
     {
         TreeSession s;
-        QVERIFY(s.open(server.port()));
+        QVERIFY(openForBookmark(s));
         RecordTree &t = *s.tree;
-        t.setLockMode(EDC_LOCK_VIEW);
-        RecordTreeItem *patient = s.openPatient(1, 1002);
-        QVERIFY(patient);
-        t.slotAboutToChange(s.page(patient, 0, 1));
-        QVERIFY(t.workingPlate());
         QTemporaryDir dir;
         const QByteArray own("the user's own file\n");
         const QString kept = dir.filePath(QStringLiteral("t.pdf"));
