@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -16,8 +17,40 @@ void DialogActivation::install()
     qApp->installEventFilter(keeper);
 }
 
+QWidget *DialogActivation::windowFor(const QWidget *dialog)
+{
+    const auto usable
+        = [dialog](QWidget *w) { return w && w != dialog && w->isWindow() && w->isVisible() && !w->isMinimized(); };
+    if (QWidget *modal = QApplication::activeModalWidget(); usable(modal))
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); usable(active))
+        return active;
+    if (dialog && dialog->parentWidget()) {
+        if (QWidget *over = dialog->parentWidget()->window(); usable(over))
+            return over;
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(top) && usable(top))
+            return top;
+    }
+    return nullptr;
+}
+
 bool DialogActivation::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        // The show event comes before the window is handed to the window
+        // system, so the stacking it asks for is the one set here.
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        QWindow *handle = dialog && dialog->isWindow() ? dialog->windowHandle() : nullptr;
+        if (!handle || dialog->windowModality() == Qt::NonModal)
+            return false;
+        QWidget *owner = windowFor(dialog);
+        QWindow *over = owner ? owner->windowHandle() : nullptr;
+        if (over && over != handle && handle->transientParent() != over)
+            handle->setTransientParent(over);
+        return false;
+    }
     if (event->type() != QEvent::WindowDeactivate)
         return false;
     auto *dialog = qobject_cast<QDialog *>(watched);
@@ -25,8 +58,8 @@ bool DialogActivation::eventFilter(QObject *watched, QEvent *event)
     // left for another program is still on screen.
     if (!dialog || !dialog->isWindow() || (dialog->isVisible() && dialog->testAttribute(Qt::WA_Mapped)))
         return false;
-    // The window under the dialog: its parent's window, else the window the
-    // dialog was shown for.
+    // The window under the dialog: the window it was shown over, else its
+    // parent's window.
     QPointer<QWidget> over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     QPointer<QWindow> shownFor = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
     // Once the hide has gone through: a window manager may have chosen a
@@ -36,10 +69,10 @@ bool DialogActivation::eventFilter(QObject *watched, QEvent *event)
             return;
         if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
             modal->activateWindow();
-        else if (over && over->isVisible())
-            over->activateWindow();
         else if (shownFor && shownFor->isVisible())
             shownFor->requestActivate();
+        else if (over && over->isVisible())
+            over->activateWindow();
     });
     return false;
 }

@@ -450,6 +450,37 @@ private slots:
         QCOMPARE(line.at(21), status == 1 ? QString() : saved);
     }
 
+    // A missing code typed into a number box is no code: its letters do not
+    // go in, and the point left over is no value. Left, the box shows the
+    // blank it saves, and the page saved holds the pressure blank, no code.
+    void aCodeTypedIntoANumberBoxSavesWhatTheBoxShows()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), QByteArray("\n")));
+        RecordTreeItem *page = s.openPage(1, 1002, 90, 2);
+        QVERIFY(page && page->getRecord()->isNew);
+        if (!editortest::activate(s.form.get()))
+            QSKIP("no active window on this platform");
+        FieldWidget *w = s.field(QStringLiteral("SystolicBP"));
+        QVERIFY(w && w->line_widget);
+        QTest::mouseClick(w->line_widget, Qt::LeftButton);
+        QCOMPARE(EDC::currentField(), w);
+        QTest::keyClicks(w->line_widget, QStringLiteral(".U"));
+        QVERIFY(!w->isMissingValue());
+        QCOMPARE(w->line_widget->text(), QStringLiteral("."));
+        QTest::keyClick(w->line_widget, Qt::Key_Tab);
+        QCOMPARE(w->line_widget->text(), QString());
+        QCOMPARE(w->fieldValueToSave(), QString());
+        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        const QString stored = QString::fromUtf8(storedLine(server, "id=1002&plate=2&visit=90"));
+        const QStringList d = stored.split(QLatin1Char('\n')).value(0).split(QLatin1Char('|'));
+        QVERIFY2(d.size() > 14 && d.at(0) == QLatin1String("d"), qPrintable(stored));
+        // The line's items after its "d" are the record's fields in order.
+        const int pressure = 1 + int(w->field->getNumber(true));
+        QVERIFY2(d.at(1 + 6) == QLatin1String("1002") && d.at(pressure).isEmpty(), qPrintable(stored));
+        QVERIFY2(!stored.contains(QLatin1String(".U")), qPrintable(stored));
+    }
+
     // The save the tree asks for when a changed page is left: it saves in
     // the chosen mode without moving on, and a lost save of a page that is
     // not lost only drops the changes, as a cancel does.

@@ -517,6 +517,44 @@ private slots:
         QCOMPARE(whole.lw->text(), QStringLiteral("080"));
     }
 
+    // A number box takes a point or a sign as the start of a number, but once
+    // left it shows what it saves: a point alone, or the letters of a code
+    // typed into it, leave no sign of a value that is not there.
+    void aNumberBoxLeftShowsWhatItSaves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("whileTyped");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("a missing code's letters") << ".U"
+                                                  << "."
+                                                  << "";
+        QTest::newRow("a point alone") << "."
+                                       << "."
+                                       << "";
+        QTest::newRow("a closing point") << "12."
+                                         << "12."
+                                         << "12";
+        QTest::newRow("a number") << "-1.5"
+                                  << "-1.5"
+                                  << "-1.5";
+        QTest::newRow("a sign alone") << "-"
+                                      << "-"
+                                      << "-";
+    }
+    void aNumberBoxLeftShowsWhatItSaves()
+    {
+        QFETCH(QString, typed);
+        LinePage p(Field::TYPE_NUMBER, QString(), 5);
+        QTest::keyClicks(p.lw, typed);
+        QTEST(p.lw->text(), "whileTyped");
+        QTEST(p.w->fieldValueToSave(), "saved");
+        QVERIFY(!p.w->isMissingValue());
+        QVERIFY(EDC::leaveField(EDC::LeaveWithAllSteps));
+        QTEST(p.lw->text(), "saved");
+        QTEST(p.w->fieldValueToSave(), "saved");
+        QCOMPARE(p.w->isNullValue(), p.w->fieldValueToSave().isEmpty());
+    }
+
     void singleCaretFormatAdvancesAtStoreLength()
     {
         LinePage p(Field::TYPE_STRING, QStringLiteral("AB^"), 10);

@@ -2,12 +2,15 @@
 #include "TestSupport.h"
 
 #include "widgets/AskForm.h"
+#include "widgets/DialogActivation.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/QuestionForm.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Runs `act` on the active modal dialog once exec() has started.
@@ -225,6 +228,54 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const int gap = form.askLbl->geometry().top() - form.infoLbl->geometry().bottom();
         QVERIFY2(gap <= 8, qPrintable(QString::number(gap)));
+    }
+
+    // A modal dialog is stacked over the window the user works in, whatever
+    // it was made for: none (a message of a run that ended), a window that
+    // is hidden, or a window other than the one in use.
+    void aDialogGoesOverTheWindowInUse_data()
+    {
+        QTest::addColumn<int>("parentKind");
+        QTest::newRow("no parent") << 0;
+        QTest::newRow("a hidden window") << 1;
+        QTest::newRow("a page of the window in use") << 2;
+        QTest::newRow("another window on screen") << 3;
+    }
+    void aDialogGoesOverTheWindowInUse()
+    {
+        QFETCH(int, parentKind);
+        DialogActivation::install();
+        QMainWindow main;
+        auto *page = new QWidget;
+        main.setCentralWidget(page);
+        main.resize(400, 300);
+        main.show();
+        QWidget hidden;
+        QWidget other;
+        if (parentKind == 3)
+            other.show();
+        QWidget *parent = parentKind == 1 ? &hidden : parentKind == 2 ? page : parentKind == 3 ? &other : nullptr;
+        for (int asks = 0; asks < 2; ++asks) {
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            QWindow *over = nullptr;
+            bool shown = false;
+            whenShown([&](QDialog *dialog) {
+                shown = true;
+                over = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+                dialog->reject();
+            });
+            if (asks == 0) {
+                MesgForm form(parent);
+                form.setMesg(QStringLiteral("Completed pages: 2 requested, 2 printed"), true);
+                form.exec();
+            } else {
+                AskForm::question(parent, QStringLiteral("Confirm"), QStringLiteral("OK to continue?"), QString());
+            }
+            QVERIFY2(shown, asks == 0 ? "the message never showed" : "the question never showed");
+            QVERIFY2(over == main.windowHandle(),
+                asks == 0 ? "the message is not over the window in use" : "the question is not over the window in use");
+        }
     }
 
     void closingNeverEndsTheProgram()

@@ -259,8 +259,15 @@ bool EDC::leaveField(unsigned steps)
             || (w->field && w->field->getType() == Field::TYPE_NUMBER && format.contains(QLatin1Char(':')));
         if (!w->isMissingValue() && numeric) {
             const QString value = w->fieldValueToSave();
-            if (!format.isEmpty() && !value.isEmpty()
-                && (format.size() != value.size() || (value.at(0).isDigit() && format.startsWith(QLatin1Char('S'))))) {
+            // A box shows what it saves: a number box of no format keeps a
+            // closing point or a lone point while typed, and the value read
+            // from it has none ("12." is 12, "." is blank).
+            const bool showsOther = w->type == EDC_TYPE_NUMBER && format.isEmpty() && w->line_widget
+                && !w->isNullValue() && w->line_widget->text() != value;
+            if (showsOther
+                || (!format.isEmpty() && !value.isEmpty()
+                    && (format.size() != value.size()
+                        || (value.at(0).isDigit() && format.startsWith(QLatin1Char('S')))))) {
                 // Layout only: not a change by the user.
                 const EDC_FieldEditMode mode = w->edit_mode;
                 w->edit_mode = EDC_EDIT_NONE;
