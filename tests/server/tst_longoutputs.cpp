@@ -448,6 +448,18 @@ QByteArray ordinaryLog(int records)
     return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
 }
 
+// A document type that declares an entity of 4,000 characters, and as many
+// references to it as given: the stream reader hands on the entity's text
+// at each.
+QByteArray entityType(const char *root)
+{
+    return "<!DOCTYPE " + QByteArray(root) + " [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+}
+QByteArray entityReferences(int count)
+{
+    return QByteArray("&e;").repeated(count);
+}
+
 } // namespace
 
 // No document a user plants holds the server's thread: the stream reader
@@ -455,14 +467,19 @@ QByteArray ordinaryLog(int records)
 // number (a root of 90,000 took 9 to 14 s, every other connection waiting
 // as long), so every reading of XML from outside goes through one bound
 // (attributes of an element, names, depth, namespaces, the document type's
-// declarations), and what passes it is refused at once or left out, while
-// what stays within it is read as before.
+// declarations, an entity whose text the reader hands on at each reference),
+// and what passes it is refused at once or left out, while what stays within
+// it is read as before.
 class VxServerXmlBounds : public VxServerTest
 {
     Q_OBJECT
 
     const QByteArray plantedLog = "<?xml version=\"1.0\"?>\n<BATCHLOG" + manyAttributes(90000)
         + ">\n <SRC>planted.ctl</SRC>\n <USER>monitor</USER>\n</BATCHLOG>\n";
+    // Its head's user an entity's text 30,000 times: 120 million
+    // characters.
+    const QByteArray entityLog = "<?xml version=\"1.0\"?>\n" + entityType("BATCHLOG")
+        + "\n<BATCHLOG>\n <SRC>planted.ctl</SRC>\n <USER>" + entityReferences(30000) + "</USER>\n</BATCHLOG>\n";
 
 private slots:
     void initTestCase()
@@ -472,16 +489,27 @@ private slots:
         QVERIFY(setPerm(server, "siteuser", "TOOLS", "9"));
     }
 
-    // The monitor stores a run log whose root carries 90,000 attributes
-    // beside an ordinary one; the batch list leaves the planted log out at
-    // once and lists the other, and the site user's read of the planted log
-    // is refused, saying why.
+    // The monitor stores a run log whose root carries 90,000 attributes, or
+    // whose head refers to an entity 30,000 times, beside an ordinary one
+    // (its document type declaring attributes, as a run's does); the batch
+    // list leaves the planted log out at once and lists the other, and the
+    // site user's read of the planted log is refused, saying why.
+    void aPlantedLogIsLeftOutOfTheListing_data()
+    {
+        QTest::addColumn<QByteArray>("planted");
+        QTest::addColumn<QString>("bound");
+        QTest::newRow("a root of 90,000 attributes") << plantedLog << QStringLiteral("more than 64 attributes");
+        QTest::newRow("an entity referred to 30,000 times")
+            << entityLog << QStringLiteral("the document type declares an entity");
+    }
     void aPlantedLogIsLeftOutOfTheListing()
     {
+        QFETCH(QByteArray, planted);
+        QFETCH(QString, bound);
         auto mon = session(server, QStringLiteral("monitor"));
         QVERIFY(mon);
         const QByteArray put = "/DEdid?cmd=putfile&type=batchlog&compressed&name=";
-        QCOMPARE(mon->post(put + "planted.log", qCompress(plantedLog)).status, 200);
+        QCOMPARE(mon->post(put + "planted.log", qCompress(planted)).status, 200);
         QCOMPARE(mon->post(put + "ordinary.log", qCompress(ordinaryLog(4000))).status, 200);
         std::vector<LongAsk> asks(2);
         asks[0].login = QStringLiteral("monitor");
@@ -498,7 +526,7 @@ private slots:
         QVERIFY2(
             listing.body.contains("L|vitals.ctl|ordinary.log|// ::|monitor\n") && !listing.body.contains("planted"),
             listing.body.constData());
-        QVERIFY2(read.status == 403 && read.reason.contains("more than 64 attributes"), read.reason.constData());
+        QVERIFY2(read.status == 403 && read.reason.contains(bound.toUtf8()), read.reason.constData());
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while the logs were listed").arg(longest)));
         // The ordinary log reads as ever: the site user's of its records.
@@ -509,15 +537,18 @@ private slots:
     }
 
     // A search's body, or a log to be made HTML, of nearly 1 MB whose root
-    // carries 90,000 attributes is refused at once (400, naming the bound),
-    // while another connection is served; a large body of the client's own
-    // form is answered as ever.
+    // carries 90,000 attributes, or a search whose value refers to an entity
+    // 30,000 times, is refused at once (400, naming the bound), while
+    // another connection is served; a large body of the client's own form
+    // is answered as ever.
     void aPlantedBodyIsRefused_data()
     {
         QTest::addColumn<QString>("login");
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QByteArray>("planted");
         QTest::addColumn<QByteArray>("ordinary");
+        QTest::addColumn<QString>("bound");
+        const QString manyBound = QStringLiteral("more than 64 attributes");
         const QByteArray attributes = manyAttributes(90000);
         // Patients of no page, 700 KB of them, and the one with queries.
         const QByteArray pids = QByteArray("9999,").repeated(140000) + "1001";
@@ -525,7 +556,8 @@ private slots:
                                       << "<REQUEST" + attributes
                 + "><HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE></REQUEST>"
                                       << "<REQUEST><HEADER>metastatus</HEADER><PIDS>" + pids
-                + "</PIDS><TYPE>qc</TYPE></REQUEST>";
+                + "</PIDS><TYPE>qc</TYPE></REQUEST>"
+                                      << manyBound;
         QTest::newRow("patient search")
             << QStringLiteral("siteuser") << QByteArray("pidsbyfield")
             << "<REQUEST" + attributes
@@ -533,9 +565,18 @@ private slots:
                   "<OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>"
             << QByteArray("<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10012</FIELDNUM>"
                           "<OPCODE>4</OPCODE><VALUE>100</VALUE><VISITS>")
-                + QByteArray("9999,").repeated(140000) + "1</VISITS></REQUEST>";
+                + QByteArray("9999,").repeated(140000) + "1</VISITS></REQUEST>"
+            << manyBound;
+        // The ordinary search asks for the same value of 4,000 characters.
+        const QByteArray weight
+            = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10009</FIELDNUM>"
+              "<OPCODE>0</OPCODE><VALUE>";
+        QTest::newRow("patient search by an entity's text")
+            << QStringLiteral("monitor") << QByteArray("pidsbyfield")
+            << entityType("REQUEST") + weight + entityReferences(30000) + "</VALUE></REQUEST>"
+            << weight + QByteArray(4000, 'x') + "</VALUE></REQUEST>" << QStringLiteral("declares an entity");
         QTest::newRow("log made HTML") << QStringLiteral("monitor") << QByteArray("getbatchhtml") << plantedLog
-                                       << ordinaryLog(2000);
+                                       << ordinaryLog(2000) << manyBound;
     }
     void aPlantedBodyIsRefused()
     {
@@ -543,6 +584,7 @@ private slots:
         QFETCH(QByteArray, command);
         QFETCH(QByteArray, planted);
         QFETCH(QByteArray, ordinary);
+        QFETCH(QString, bound);
         std::vector<LongAsk> asks(1);
         asks[0].login = login;
         asks[0].method = "POST";
@@ -552,7 +594,7 @@ private slots:
         QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
         const VxReply &refused = asks[0].reply;
         QVERIFY2(refused.received, "the refusal did not come within the limit");
-        QVERIFY2(refused.status == 400 && refused.reason.contains("more than 64 attributes"),
+        QVERIFY2(refused.status == 400 && refused.reason.contains(bound.toUtf8()),
             qPrintable(QStringLiteral("%1 %2").arg(refused.status).arg(QString::fromUtf8(refused.reason))));
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while the body was read").arg(longest)));
