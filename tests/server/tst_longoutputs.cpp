@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <memory>
 #include <vector>
@@ -609,6 +610,148 @@ private slots:
         } else if (command == "getbatchhtml") {
             QVERIFY(qUncompress(answered.body).contains("<html"));
         }
+    }
+
+    // A count search's body at each bound is read and answered as the
+    // plain one is; one past it is refused, naming the bound; a "<" where
+    // the document type holds none ends the reading there, so that what
+    // follows is never read (nor judged) and the body is no search.
+    void aBodyAtEachBoundIsReadAndOnePastIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QByteArray>("inside");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        const QByteArray n256(256, 'N');
+        const QByteArray n257(257, 'N');
+        const auto nested = [](int levels) -> QByteArray {
+            return QByteArray("<d>").repeated(levels - 2) + "<d/>" + QByteArray("</d>").repeated(levels - 2);
+        };
+        const auto namespaces = [](int count) -> QByteArray {
+            QByteArray out;
+            for (int i = 0; i < count; ++i)
+                out += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+            return out;
+        };
+        const auto declarations = [](int count) -> QByteArray {
+            QByteArray out = "<!DOCTYPE REQUEST [";
+            for (int i = 0; i < count; ++i)
+                out += "<!ELEMENT e" + QByteArray::number(i) + " ANY>";
+            return out + "]>";
+        };
+        const auto declaredAttributes = [](int count) -> QByteArray {
+            QByteArray out = "<!DOCTYPE REQUEST [<!ATTLIST REQUEST";
+            for (int i = 0; i < count; ++i)
+                out += " a" + QByteArray::number(i) + " CDATA #IMPLIED";
+            return out + ">]>";
+        };
+        const QByteArray none;
+        const QByteArray read = "OK";
+        const QByteArray attributesPast = "an element carries more than 64 attributes";
+        const QByteArray namePast = "a name is longer than 256 bytes";
+        const QByteArray unread = "Bad meta-status request";
+        QTest::newRow("64 attributes") << none << manyAttributes(64) << none << 200 << read;
+        QTest::newRow("65 attributes") << none << manyAttributes(65) << none << 400 << attributesPast;
+        QTest::newRow("an element name of 256 bytes") << none << none << QByteArray("<" + n256 + "/>") << 200 << read;
+        QTest::newRow("an element name of 257 bytes")
+            << none << none << QByteArray("<" + n257 + "/>") << 400 << namePast;
+        QTest::newRow("an attribute name of 256 bytes")
+            << none << QByteArray(" " + n256 + "=\"1\"") << none << 200 << read;
+        QTest::newRow("an attribute name of 257 bytes")
+            << none << QByteArray(" " + n257 + "=\"1\"") << none << 400 << namePast;
+        QTest::newRow("an end tag's name of 256 bytes")
+            << none << none << QByteArray("<" + n256 + ">1</" + n256 + ">") << 200 << read;
+        QTest::newRow("an end tag's name of 257 bytes")
+            << none << none << QByteArray("<" + n256 + ">1</" + n257 + ">") << 400 << namePast;
+        QTest::newRow("256 elements open") << none << none << nested(256) << 200 << read;
+        QTest::newRow("257 elements open")
+            << none << none << nested(257) << 400 << QByteArray("elements are nested more than 256 deep");
+        QTest::newRow("16 namespaces") << none << namespaces(16) << none << 200 << read;
+        QTest::newRow("17 namespaces") << none << namespaces(17) << none << 400
+                                       << QByteArray("the document declares more than 16 namespaces");
+        QTest::newRow("64 declarations") << declarations(64) << none << none << 200 << read;
+        QTest::newRow("65 declarations") << declarations(65) << none << none << 400
+                                         << QByteArray("the document type holds more than 64 declarations");
+        QTest::newRow("64 declared attributes") << declaredAttributes(64) << none << none << 200 << read;
+        QTest::newRow("65 declared attributes") << declaredAttributes(65) << none << none << 400
+                                                << QByteArray("the document type declares more than 64 attributes");
+        QTest::newRow("the predefined entities and character references")
+            << none << QByteArray(" a=\"&amp;&lt;&#x41;\"")
+            << QByteArray("<NOTE>&gt;&quot;&apos;&#233;&#x1F600;</NOTE>") << 200 << read;
+        QTest::newRow("an entity declared")
+            << QByteArray("<!DOCTYPE REQUEST [<!ENTITY p \"1\">]>") << none << QByteArray("<NOTE>&p;</NOTE>") << 400
+            << QByteArray("the document type declares an entity");
+        // Each "<" before a root of 65 attributes: read on, the pass would
+        // name that bound.
+        QTest::newRow("a \"<\" in the document type")
+            << QByteArray("<!DOCTYPE REQUEST <x>]>") << manyAttributes(65) << none << 500 << unread;
+        QTest::newRow("a \"<\" in its subset")
+            << QByteArray("<!DOCTYPE REQUEST [<x>]>") << manyAttributes(65) << none << 500 << unread;
+        QTest::newRow("a \"<\" in a declaration")
+            << QByteArray("<!DOCTYPE REQUEST [<!ELEMENT x <y>]>") << manyAttributes(65) << none << 500 << unread;
+    }
+    void aBodyAtEachBoundIsReadAndOnePastIsRefused()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, attributes);
+        QFETCH(QByteArray, inside);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        const QByteArray search = "<HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE>";
+        auto site = session(server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const VxReply plain = site->post("/DEdid?cmd=metastatus", "<REQUEST>" + search + "</REQUEST>");
+        QCOMPARE(plain.status, 200);
+        const VxReply r = site->post(
+            "/DEdid?cmd=metastatus", type + "<REQUEST" + attributes + ">" + search + inside + "</REQUEST>");
+        QVERIFY2(r.status == status && r.reason.contains(reason),
+            qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.reason))));
+        if (status == 200)
+            QCOMPARE(r.body, plain.body);
+    }
+
+    // The batch list reads the head of each run log, its first MiB at most,
+    // off the server's thread: while the site user lists a hundred logs,
+    // each a MiB of head (seconds of reading in all), the monitor's
+    // heartbeat and record are answered at once.
+    void theHeadsOfManyLogsAreReadOffTheServersThread()
+    {
+        const QString folder = server.dataDir() + QStringLiteral("/studies/254/files/batchlog/");
+        QByteArray log = "<?xml version=\"1.0\"?>\n<BATCHLOG version=\"1.0\" n=\"vitals\">\n <SRC>vitals.ctl</SRC>\n"
+                         " <USER>monitor</USER>\n <HL>";
+        while (log.size() < 1024 * 1024)
+            log += "<b/>";
+        log += "</HL>\n</BATCHLOG>\n";
+        constexpr int logs = 100;
+        const auto name = [](int i) { return QStringLiteral("head%1.log").arg(i, 3, 10, QLatin1Char('0')); };
+        const auto removeLogs = qScopeGuard([&] {
+            for (int i = 0; i < logs; ++i)
+                QFile::remove(folder + name(i));
+        });
+        for (int i = 0; i < logs; ++i) {
+            QFile f(folder + name(i));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(log) == log.size());
+        }
+        std::vector<LongAsk> asks(1);
+        asks[0].login = QStringLiteral("siteuser");
+        asks[0].method = "GET";
+        asks[0].target = "/DEdid?cmd=enumerate&type=batch";
+        QElapsedTimer listing;
+        listing.start();
+        const qint64 longest = longestWaitMeanwhile(server, asks);
+        const qint64 took = listing.elapsed();
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received, "the list did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        for (int i = 0; i < logs; ++i)
+            QVERIFY2(asks[0].reply.body.contains(QByteArray("L|vitals.ctl|" + name(i).toUtf8() + "|// ::|monitor\n")),
+                qPrintable(name(i)));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while %2 logs were listed in %3 ms")
+                           .arg(longest)
+                           .arg(logs)
+                           .arg(took)));
     }
 };
 OST_TEST(VxServerXmlBounds)
