@@ -2,11 +2,13 @@
 // over the document's bytes before the stream reader sees it. Whatever the
 // bytes: what the reader then takes on stays within the bounds (an
 // element's attributes, the defaults added to them among them, its name's
-// length, the elements open at once, the namespaces declared); a document
-// the pass refuses is read as none; and a document within them that the
-// stream reader reads whole and well-formed by itself is read the same,
-// token for token, through the bound, so that the pass never cuts a good
-// document short.
+// length, the elements open at once, the namespaces declared), and the
+// text it hands on (of the tokens and the attributes' values) is no longer
+// than the document, each character standing in it (no entity's text at
+// each reference); a document the pass refuses is read as none; and a
+// document within them that the stream reader reads whole and well-formed
+// by itself is read the same, token for token, through the bound, so that
+// the pass never cuts a good document short.
 
 #include "FuzzCheck.h"
 
@@ -22,14 +24,22 @@
 namespace {
 
 // The tokens of a reading, a line each; false when it ends in an error.
-bool tokens(QXmlStreamReader &xr, QStringList &out, bool bounded)
+// Through the bound, the text handed on is counted against the document's
+// size.
+bool tokens(QXmlStreamReader &xr, QStringList &out, bool bounded, qsizetype size)
 {
     int depth = 0;
     int namespaces = 0;
+    qsizetype handedOn = 0;
     while (!xr.atEnd()) {
         const QXmlStreamReader::TokenType t = xr.readNext();
         if (t == QXmlStreamReader::Invalid)
             break;
+        handedOn += xr.text().size();
+        for (const QXmlStreamAttribute &a : xr.attributes())
+            handedOn += a.value().size();
+        if (bounded)
+            ostfuzz::check(handedOn <= size);
         QString line = xr.tokenString();
         line += QLatin1Char(' ');
         line += xr.qualifiedName();
@@ -68,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     BoundedXmlReader bounded(xml);
     ostfuzz::check(bounded.pastBounds() == xmlPastBounds(xml));
     QStringList read;
-    const bool whole = tokens(bounded, read, true);
+    const bool whole = tokens(bounded, read, true, xml.size());
     if (!bounded.pastBounds().isEmpty()) {
         ostfuzz::check(!whole && read.isEmpty());
         return 0;
     }
     QXmlStreamReader plain(xml);
     QStringList plainRead;
-    if (tokens(plain, plainRead, false))
+    if (tokens(plain, plainRead, false, xml.size()))
         ostfuzz::check(whole && read == plainRead);
     return 0;
 }

@@ -357,28 +357,30 @@ bool Pass::documentType(QString &bound)
     });
 }
 
-// One markup declaration of the internal subset, at i: ELEMENT, ATTLIST,
-// ENTITY or NOTATION, counted. An attribute list declares attributes
-// (each with its #REQUIRED, #IMPLIED or #FIXED) but no defaults; an entity
-// is text alone, no parameter entity.
+// One markup declaration of the internal subset, at i: ELEMENT, ATTLIST
+// or NOTATION, counted. An attribute list declares attributes (each with
+// its #REQUIRED, #IMPLIED or #FIXED) but no defaults. No entity: the reader
+// hands on an entity's text at each reference to it, so that a few KiB of
+// text referred to from a MiB of body made GB of text on the server's
+// thread; no client sends one, and without one each character the reader
+// hands on stands in the document.
 bool Pass::markupDeclaration(qsizetype doctype, QString &bound)
 {
     const qsizetype keyword = i + 2;
     const qsizetype j = nameEnd(keyword);
     const QByteArrayView word(p + keyword, j - keyword);
     const bool attributeList = word == QByteArrayView("ATTLIST");
-    const bool entity = word == QByteArrayView("ENTITY");
+    if (word.startsWith(QByteArrayView("ENTITY"))) {
+        bound = QStringLiteral("the document type declares an entity");
+        return false;
+    }
     if (++declarations > XmlBounds::declarations) {
         bound = QStringLiteral("the document type holds more than %1 declarations").arg(XmlBounds::declarations);
         return false;
     }
-    const auto literal = [&](QByteArrayView text) {
+    const auto literal = [&](QByteArrayView) {
         if (attributeList) {
             bound = QStringLiteral("the document type gives an attribute a default value");
-            return false;
-        }
-        if (entity && (text.contains('<') || text.contains('&') || text.contains('%'))) {
-            bound = QStringLiteral("the document type declares an entity that holds markup or references");
             return false;
         }
         return true;

@@ -12,8 +12,9 @@
 // it, looks a prefix up through every namespace declared around it and
 // adds to each element the attribute defaults its document type declares:
 // work that grows with the square of a document's size when nothing bounds
-// it (a root of 90,000 attributes takes seconds). Within these bounds its
-// work grows with the document alone.
+// it (a root of 90,000 attributes takes seconds); and it hands on an
+// entity's text at each reference to it. Within these bounds its work, and
+// the text it hands on, grow with the document alone.
 namespace XmlBounds {
 // The attributes of one element.
 constexpr int attributes = 64;
@@ -34,10 +35,10 @@ constexpr int declarations = 64;
 // reader could read on: a linear pass over its bytes that knows the markup
 // (tags and their quoted values, comments, character data sections,
 // instructions, the document type) and nothing of its meaning. A document
-// type that gives an attribute a default, declares a parameter entity or an
-// entity holding markup or references, or a document not written in UTF-8
-// or an encoding whose markup is ASCII, is beyond them too: the pass could
-// not see what the reader would make of it.
+// type that gives an attribute a default or declares an entity of any kind,
+// or a document not written in UTF-8 or an encoding whose markup is ASCII,
+// is beyond them too: the pass could not see what the reader would make of
+// it.
 QString xmlPastBounds(QByteArrayView xml);
 
 // The reason of a reply that refuses a document past the bound given.

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <memory>
 #include <vector>
@@ -448,6 +449,18 @@ QByteArray ordinaryLog(int records)
     return log + " <SUMMARY><NR ok=\"1\"/></SUMMARY>\n</BATCHLOG>\n";
 }
 
+// A document type that declares an entity of 4,000 characters, and as many
+// references to it as given: the stream reader hands on the entity's text
+// at each.
+QByteArray entityType(const char *root)
+{
+    return "<!DOCTYPE " + QByteArray(root) + " [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+}
+QByteArray entityReferences(int count)
+{
+    return QByteArray("&e;").repeated(count);
+}
+
 } // namespace
 
 // No document a user plants holds the server's thread: the stream reader
@@ -455,14 +468,19 @@ QByteArray ordinaryLog(int records)
 // number (a root of 90,000 took 9 to 14 s, every other connection waiting
 // as long), so every reading of XML from outside goes through one bound
 // (attributes of an element, names, depth, namespaces, the document type's
-// declarations), and what passes it is refused at once or left out, while
-// what stays within it is read as before.
+// declarations, an entity whose text the reader hands on at each reference),
+// and what passes it is refused at once or left out, while what stays within
+// it is read as before.
 class VxServerXmlBounds : public VxServerTest
 {
     Q_OBJECT
 
     const QByteArray plantedLog = "<?xml version=\"1.0\"?>\n<BATCHLOG" + manyAttributes(90000)
         + ">\n <SRC>planted.ctl</SRC>\n <USER>monitor</USER>\n</BATCHLOG>\n";
+    // Its head's user an entity's text 30,000 times: 120 million
+    // characters.
+    const QByteArray entityLog = "<?xml version=\"1.0\"?>\n" + entityType("BATCHLOG")
+        + "\n<BATCHLOG>\n <SRC>planted.ctl</SRC>\n <USER>" + entityReferences(30000) + "</USER>\n</BATCHLOG>\n";
 
 private slots:
     void initTestCase()
@@ -472,16 +490,27 @@ private slots:
         QVERIFY(setPerm(server, "siteuser", "TOOLS", "9"));
     }
 
-    // The monitor stores a run log whose root carries 90,000 attributes
-    // beside an ordinary one; the batch list leaves the planted log out at
-    // once and lists the other, and the site user's read of the planted log
-    // is refused, saying why.
+    // The monitor stores a run log whose root carries 90,000 attributes, or
+    // whose head refers to an entity 30,000 times, beside an ordinary one
+    // (its document type declaring attributes, as a run's does); the batch
+    // list leaves the planted log out at once and lists the other, and the
+    // site user's read of the planted log is refused, saying why.
+    void aPlantedLogIsLeftOutOfTheListing_data()
+    {
+        QTest::addColumn<QByteArray>("planted");
+        QTest::addColumn<QString>("bound");
+        QTest::newRow("a root of 90,000 attributes") << plantedLog << QStringLiteral("more than 64 attributes");
+        QTest::newRow("an entity referred to 30,000 times")
+            << entityLog << QStringLiteral("the document type declares an entity");
+    }
     void aPlantedLogIsLeftOutOfTheListing()
     {
+        QFETCH(QByteArray, planted);
+        QFETCH(QString, bound);
         auto mon = session(server, QStringLiteral("monitor"));
         QVERIFY(mon);
         const QByteArray put = "/DEdid?cmd=putfile&type=batchlog&compressed&name=";
-        QCOMPARE(mon->post(put + "planted.log", qCompress(plantedLog)).status, 200);
+        QCOMPARE(mon->post(put + "planted.log", qCompress(planted)).status, 200);
         QCOMPARE(mon->post(put + "ordinary.log", qCompress(ordinaryLog(4000))).status, 200);
         std::vector<LongAsk> asks(2);
         asks[0].login = QStringLiteral("monitor");
@@ -498,7 +527,7 @@ private slots:
         QVERIFY2(
             listing.body.contains("L|vitals.ctl|ordinary.log|// ::|monitor\n") && !listing.body.contains("planted"),
             listing.body.constData());
-        QVERIFY2(read.status == 403 && read.reason.contains("more than 64 attributes"), read.reason.constData());
+        QVERIFY2(read.status == 403 && read.reason.contains(bound.toUtf8()), read.reason.constData());
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while the logs were listed").arg(longest)));
         // The ordinary log reads as ever: the site user's of its records.
@@ -509,15 +538,18 @@ private slots:
     }
 
     // A search's body, or a log to be made HTML, of nearly 1 MB whose root
-    // carries 90,000 attributes is refused at once (400, naming the bound),
-    // while another connection is served; a large body of the client's own
-    // form is answered as ever.
+    // carries 90,000 attributes, or a search whose value refers to an entity
+    // 30,000 times, is refused at once (400, naming the bound), while
+    // another connection is served; a large body of the client's own form
+    // is answered as ever.
     void aPlantedBodyIsRefused_data()
     {
         QTest::addColumn<QString>("login");
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QByteArray>("planted");
         QTest::addColumn<QByteArray>("ordinary");
+        QTest::addColumn<QString>("bound");
+        const QString manyBound = QStringLiteral("more than 64 attributes");
         const QByteArray attributes = manyAttributes(90000);
         // Patients of no page, 700 KB of them, and the one with queries.
         const QByteArray pids = QByteArray("9999,").repeated(140000) + "1001";
@@ -525,7 +557,8 @@ private slots:
                                       << "<REQUEST" + attributes
                 + "><HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE></REQUEST>"
                                       << "<REQUEST><HEADER>metastatus</HEADER><PIDS>" + pids
-                + "</PIDS><TYPE>qc</TYPE></REQUEST>";
+                + "</PIDS><TYPE>qc</TYPE></REQUEST>"
+                                      << manyBound;
         QTest::newRow("patient search")
             << QStringLiteral("siteuser") << QByteArray("pidsbyfield")
             << "<REQUEST" + attributes
@@ -533,9 +566,18 @@ private slots:
                   "<OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>"
             << QByteArray("<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10012</FIELDNUM>"
                           "<OPCODE>4</OPCODE><VALUE>100</VALUE><VISITS>")
-                + QByteArray("9999,").repeated(140000) + "1</VISITS></REQUEST>";
+                + QByteArray("9999,").repeated(140000) + "1</VISITS></REQUEST>"
+            << manyBound;
+        // The ordinary search asks for the same value of 4,000 characters.
+        const QByteArray weight
+            = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10009</FIELDNUM>"
+              "<OPCODE>0</OPCODE><VALUE>";
+        QTest::newRow("patient search by an entity's text")
+            << QStringLiteral("monitor") << QByteArray("pidsbyfield")
+            << entityType("REQUEST") + weight + entityReferences(30000) + "</VALUE></REQUEST>"
+            << weight + QByteArray(4000, 'x') + "</VALUE></REQUEST>" << QStringLiteral("declares an entity");
         QTest::newRow("log made HTML") << QStringLiteral("monitor") << QByteArray("getbatchhtml") << plantedLog
-                                       << ordinaryLog(2000);
+                                       << ordinaryLog(2000) << manyBound;
     }
     void aPlantedBodyIsRefused()
     {
@@ -543,6 +585,7 @@ private slots:
         QFETCH(QByteArray, command);
         QFETCH(QByteArray, planted);
         QFETCH(QByteArray, ordinary);
+        QFETCH(QString, bound);
         std::vector<LongAsk> asks(1);
         asks[0].login = login;
         asks[0].method = "POST";
@@ -552,7 +595,7 @@ private slots:
         QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
         const VxReply &refused = asks[0].reply;
         QVERIFY2(refused.received, "the refusal did not come within the limit");
-        QVERIFY2(refused.status == 400 && refused.reason.contains("more than 64 attributes"),
+        QVERIFY2(refused.status == 400 && refused.reason.contains(bound.toUtf8()),
             qPrintable(QStringLiteral("%1 %2").arg(refused.status).arg(QString::fromUtf8(refused.reason))));
         QVERIFY2(longest < mostWaitMs,
             qPrintable(QStringLiteral("another connection waited %1 ms while the body was read").arg(longest)));
@@ -567,6 +610,148 @@ private slots:
         } else if (command == "getbatchhtml") {
             QVERIFY(qUncompress(answered.body).contains("<html"));
         }
+    }
+
+    // A count search's body at each bound is read and answered as the
+    // plain one is; one past it is refused, naming the bound; a "<" where
+    // the document type holds none ends the reading there, so that what
+    // follows is never read (nor judged) and the body is no search.
+    void aBodyAtEachBoundIsReadAndOnePastIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QByteArray>("inside");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        const QByteArray n256(256, 'N');
+        const QByteArray n257(257, 'N');
+        const auto nested = [](int levels) -> QByteArray {
+            return QByteArray("<d>").repeated(levels - 2) + "<d/>" + QByteArray("</d>").repeated(levels - 2);
+        };
+        const auto namespaces = [](int count) -> QByteArray {
+            QByteArray out;
+            for (int i = 0; i < count; ++i)
+                out += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+            return out;
+        };
+        const auto declarations = [](int count) -> QByteArray {
+            QByteArray out = "<!DOCTYPE REQUEST [";
+            for (int i = 0; i < count; ++i)
+                out += "<!ELEMENT e" + QByteArray::number(i) + " ANY>";
+            return out + "]>";
+        };
+        const auto declaredAttributes = [](int count) -> QByteArray {
+            QByteArray out = "<!DOCTYPE REQUEST [<!ATTLIST REQUEST";
+            for (int i = 0; i < count; ++i)
+                out += " a" + QByteArray::number(i) + " CDATA #IMPLIED";
+            return out + ">]>";
+        };
+        const QByteArray none;
+        const QByteArray read = "OK";
+        const QByteArray attributesPast = "an element carries more than 64 attributes";
+        const QByteArray namePast = "a name is longer than 256 bytes";
+        const QByteArray unread = "Bad meta-status request";
+        QTest::newRow("64 attributes") << none << manyAttributes(64) << none << 200 << read;
+        QTest::newRow("65 attributes") << none << manyAttributes(65) << none << 400 << attributesPast;
+        QTest::newRow("an element name of 256 bytes") << none << none << QByteArray("<" + n256 + "/>") << 200 << read;
+        QTest::newRow("an element name of 257 bytes")
+            << none << none << QByteArray("<" + n257 + "/>") << 400 << namePast;
+        QTest::newRow("an attribute name of 256 bytes")
+            << none << QByteArray(" " + n256 + "=\"1\"") << none << 200 << read;
+        QTest::newRow("an attribute name of 257 bytes")
+            << none << QByteArray(" " + n257 + "=\"1\"") << none << 400 << namePast;
+        QTest::newRow("an end tag's name of 256 bytes")
+            << none << none << QByteArray("<" + n256 + ">1</" + n256 + ">") << 200 << read;
+        QTest::newRow("an end tag's name of 257 bytes")
+            << none << none << QByteArray("<" + n256 + ">1</" + n257 + ">") << 400 << namePast;
+        QTest::newRow("256 elements open") << none << none << nested(256) << 200 << read;
+        QTest::newRow("257 elements open")
+            << none << none << nested(257) << 400 << QByteArray("elements are nested more than 256 deep");
+        QTest::newRow("16 namespaces") << none << namespaces(16) << none << 200 << read;
+        QTest::newRow("17 namespaces") << none << namespaces(17) << none << 400
+                                       << QByteArray("the document declares more than 16 namespaces");
+        QTest::newRow("64 declarations") << declarations(64) << none << none << 200 << read;
+        QTest::newRow("65 declarations") << declarations(65) << none << none << 400
+                                         << QByteArray("the document type holds more than 64 declarations");
+        QTest::newRow("64 declared attributes") << declaredAttributes(64) << none << none << 200 << read;
+        QTest::newRow("65 declared attributes") << declaredAttributes(65) << none << none << 400
+                                                << QByteArray("the document type declares more than 64 attributes");
+        QTest::newRow("the predefined entities and character references")
+            << none << QByteArray(" a=\"&amp;&lt;&#x41;\"")
+            << QByteArray("<NOTE>&gt;&quot;&apos;&#233;&#x1F600;</NOTE>") << 200 << read;
+        QTest::newRow("an entity declared")
+            << QByteArray("<!DOCTYPE REQUEST [<!ENTITY p \"1\">]>") << none << QByteArray("<NOTE>&p;</NOTE>") << 400
+            << QByteArray("the document type declares an entity");
+        // Each "<" before a root of 65 attributes: read on, the pass would
+        // name that bound.
+        QTest::newRow("a \"<\" in the document type")
+            << QByteArray("<!DOCTYPE REQUEST <x>]>") << manyAttributes(65) << none << 500 << unread;
+        QTest::newRow("a \"<\" in its subset")
+            << QByteArray("<!DOCTYPE REQUEST [<x>]>") << manyAttributes(65) << none << 500 << unread;
+        QTest::newRow("a \"<\" in a declaration")
+            << QByteArray("<!DOCTYPE REQUEST [<!ELEMENT x <y>]>") << manyAttributes(65) << none << 500 << unread;
+    }
+    void aBodyAtEachBoundIsReadAndOnePastIsRefused()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, attributes);
+        QFETCH(QByteArray, inside);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        const QByteArray search = "<HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE>";
+        auto site = session(server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        const VxReply plain = site->post("/DEdid?cmd=metastatus", "<REQUEST>" + search + "</REQUEST>");
+        QCOMPARE(plain.status, 200);
+        const VxReply r = site->post(
+            "/DEdid?cmd=metastatus", type + "<REQUEST" + attributes + ">" + search + inside + "</REQUEST>");
+        QVERIFY2(r.status == status && r.reason.contains(reason),
+            qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.reason))));
+        if (status == 200)
+            QCOMPARE(r.body, plain.body);
+    }
+
+    // The batch list reads the head of each run log, its first MiB at most,
+    // off the server's thread: while the site user lists a hundred logs,
+    // each a MiB of head (seconds of reading in all), the monitor's
+    // heartbeat and record are answered at once.
+    void theHeadsOfManyLogsAreReadOffTheServersThread()
+    {
+        const QString folder = server.dataDir() + QStringLiteral("/studies/254/files/batchlog/");
+        QByteArray log = "<?xml version=\"1.0\"?>\n<BATCHLOG version=\"1.0\" n=\"vitals\">\n <SRC>vitals.ctl</SRC>\n"
+                         " <USER>monitor</USER>\n <HL>";
+        while (log.size() < 1024 * 1024)
+            log += "<b/>";
+        log += "</HL>\n</BATCHLOG>\n";
+        constexpr int logs = 100;
+        const auto name = [](int i) { return QStringLiteral("head%1.log").arg(i, 3, 10, QLatin1Char('0')); };
+        const auto removeLogs = qScopeGuard([&] {
+            for (int i = 0; i < logs; ++i)
+                QFile::remove(folder + name(i));
+        });
+        for (int i = 0; i < logs; ++i) {
+            QFile f(folder + name(i));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(log) == log.size());
+        }
+        std::vector<LongAsk> asks(1);
+        asks[0].login = QStringLiteral("siteuser");
+        asks[0].method = "GET";
+        asks[0].target = "/DEdid?cmd=enumerate&type=batch";
+        QElapsedTimer listing;
+        listing.start();
+        const qint64 longest = longestWaitMeanwhile(server, asks);
+        const qint64 took = listing.elapsed();
+        QVERIFY2(longest >= 0, "the monitor's heartbeat or record was not answered, or a session failed");
+        QVERIFY2(asks[0].reply.received, "the list did not come within the limit");
+        QCOMPARE(asks[0].reply.status, 200);
+        for (int i = 0; i < logs; ++i)
+            QVERIFY2(asks[0].reply.body.contains(QByteArray("L|vitals.ctl|" + name(i).toUtf8() + "|// ::|monitor\n")),
+                qPrintable(name(i)));
+        QVERIFY2(longest < mostWaitMs,
+            qPrintable(QStringLiteral("another connection waited %1 ms while %2 logs were listed in %3 ms")
+                           .arg(longest)
+                           .arg(logs)
+                           .arg(took)));
     }
 };
 OST_TEST(VxServerXmlBounds)

@@ -325,7 +325,7 @@ private slots:
         auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const VxReply r = monitor->post("/DEdid?cmd=getbatchhtml&xsl=batchlog.xsl", log);
-        QCOMPARE(r.status, 500);
+        QVERIFY2(r.status == 400 && r.reason.contains("declares an entity"), r.reason.constData());
         QVERIFY(!qUncompress(r.body).contains("SECRET-MARKER"));
         // A run's log, its attributes declared, is still made HTML.
         QCOMPARE(monitor
