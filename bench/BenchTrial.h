@@ -112,6 +112,8 @@ struct TrialServer
 {
     QProcess process;
     quint16 port = 0;
+    // The control path's token.
+    QByteArray token;
 
     bool start(const QString &seed, const QString &data)
     {
@@ -124,12 +126,14 @@ struct TrialServer
             return false;
         QByteArray said;
         QDeadlineTimer deadline(600000);
-        while (!deadline.hasExpired() && !said.contains('\n'))
+        while (!deadline.hasExpired() && said.count('\n') < 2)
             if (process.waitForReadyRead(1000))
                 said += process.readAllStandardOutput();
         if (!said.startsWith("listening on "))
             return false;
         port = quint16(said.mid(13, said.indexOf('\n') - 13).trimmed().toUInt());
+        const qsizetype at = said.indexOf("control token ");
+        token = at < 0 ? QByteArray() : said.mid(at + 14, said.indexOf('\n', at) - at - 14).trimmed();
         return port != 0;
     }
     ~TrialServer()

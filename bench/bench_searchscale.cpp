@@ -20,12 +20,22 @@
 //    export and read nothing, against the export's size: their replies
 //    hold the login's share (16 MiB) and one export more, at most three
 //    exports' size where they held sixteen.
+//  - the most the replies held while 16 logins, and then 32, each ask for
+//    that export on a connection and read nothing, as the control path
+//    tells, against the total (64 MiB), two exports and 256 KiB for each
+//    login (at most 1.05 of it): the builds past two wait at the total,
+//    however many logins ask; the server's peak beside it, shown.
 
 #include "BenchSeed.h"
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "BenchTrial.h"
 
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -86,6 +96,59 @@ bool replyIn(QByteArray &buffer)
     return true;
 }
 
+// The logins reader0 .. reader<count - 1> in the seed, each as the demo's
+// reviewer: its password and its rights.
+constexpr int readers = 32;
+const QString readerPassword = QStringLiteral("Review254!");
+
+bool addReaders(const QString &seed)
+{
+    QFile users(seed + QStringLiteral("/users.json"));
+    if (!users.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(users.readAll()).object();
+    users.close();
+    QJsonArray list = root.value(QStringLiteral("users")).toArray();
+    QJsonObject reviewer;
+    for (const QJsonValue &u : list)
+        if (u.toObject().value(QStringLiteral("login")).toString() == QLatin1String("reviewer"))
+            reviewer = u.toObject();
+    QFile perms(seed + QStringLiteral("/studies/254/perms/reviewer.xml"));
+    if (reviewer.isEmpty() || !perms.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray xml = perms.readAll();
+    for (int i = 0; i < readers; ++i) {
+        QJsonObject u = reviewer;
+        u.insert(QStringLiteral("login"), QStringLiteral("reader%1").arg(i));
+        list.append(u);
+        QFile f(seed + QStringLiteral("/studies/254/perms/reader%1.xml").arg(i));
+        const QByteArray user = "<USER>reader" + QByteArray::number(i) + "</USER>";
+        const QByteArray mine = QByteArray(xml).replace("<USER>reviewer</USER>", user);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(mine) != mine.size())
+            return false;
+    }
+    root.insert(QStringLiteral("users"), list);
+    const QByteArray out = QJsonDocument(root).toJson();
+    return users.open(QIODevice::WriteOnly | QIODevice::Truncate) && users.write(out) == out.size();
+}
+
+// What the server's replies hold, as its control path tells: held, peak
+// (since the last ask), builds, waiting; empty when it does not answer.
+QHash<QByteArray, qint64> replyFigures(bench::BareConnection &c, const QByteArray &token)
+{
+    QHash<QByteArray, qint64> out;
+    QByteArray body;
+    int status = 0;
+    if (!bench::bareRound(c.socket, "GET /control/replies?token=" + token + " HTTP/1.1\r\n" + c.host + "\r\n", c.buffer,
+            &status, &body)
+        || status != 200)
+        return out;
+    for (const QByteArray &line : body.split('\n'))
+        if (!line.isEmpty())
+            out.insert(line.split(' ').value(0), line.split(' ').value(1).toLongLong());
+    return out;
+}
+
 void BM_SearchScale(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -96,12 +159,13 @@ void BM_SearchScale(benchmark::State &state)
         const QString seed = dir.path() + QStringLiteral("/seed");
         const auto g0 = std::chrono::steady_clock::now();
         trial::TrialServer server;
-        if (!dir.isValid() || !trial::writeTrialSeed(seed)
+        if (!dir.isValid() || !trial::writeTrialSeed(seed) || !addReaders(seed)
             || !server.start(seed, dir.path() + QStringLiteral("/data"))) {
             state.SkipWithError("the trial store could not be made");
             for (const char *row : { "one-patient search", "3-patient site ptlist", "2-page plate exportplate",
                      "study status", "getrecord under 8 searches", "memory under 8 searches", "memory after 3 exports",
-                     "memory with 16 unread exports" })
+                     "memory with 16 unread exports", "held with 16 logins' unread exports",
+                     "held with 32 logins' unread exports" })
                 benchSummary(row, "-", "-", 0, 1);
             return;
         }
@@ -317,6 +381,59 @@ void BM_SearchScale(benchmark::State &state)
                 : 0,
             3);
         unread.clear();
+
+        // 16 logins, then 32, each ask for the export on a connection and
+        // take nothing of it. The most the replies held once the builds stand
+        // (all but two waiting, two looks a second apart), against the total,
+        // two exports and 256 KiB a login; the server's peak above its size
+        // before, shown beside it.
+        bench::BareConnection control;
+        const bool controlled = control.open(server.port, login, password);
+        for (const int logins : { 16, 32 }) {
+            char row[48];
+            std::snprintf(row, sizeof row, "held with %d logins' unread exports", logins);
+            std::vector<std::unique_ptr<bench::BareConnection>> idle;
+            for (int i = 0; i < logins; ++i) {
+                auto c = std::make_unique<bench::BareConnection>();
+                if (c->open(server.port, QStringLiteral("reader%1").arg(i), readerPassword, 254))
+                    idle.push_back(std::move(c));
+            }
+            const bool peakReset = bench::resetServerPeak(pid);
+            const qint64 before = bench::statusKb(QString::number(pid), "VmRSS");
+            replyFigures(control, server.token);
+            for (auto &c : idle) {
+                c->socket.setReadBufferSize(16 * 1024);
+                c->socket.write(get(*c, "exportplate&plate=2"));
+                c->socket.flush();
+            }
+            qint64 most = -1;
+            int steady = 0;
+            for (auto t0 = std::chrono::steady_clock::now();
+                 steady < 2 && seconds(t0, std::chrono::steady_clock::now()) < 60;) {
+                QThread::msleep(1000);
+                const auto r = replyFigures(control, server.token);
+                most = qMax(most, r.value("peak", -1));
+                steady = r.value("builds") == logins - 2 && r.value("waiting") == logins - 2 ? steady + 1 : 0;
+            }
+            const double heldMb = double(most) / (1024 * 1024);
+            const double rssMb = double(bench::statusKb(QString::number(pid), "VmHWM") - before) / 1024;
+            const double promiseMb = 64 + 2 * exportMb + logins * 0.25;
+            std::printf("%d logins' unread exports of plate 2 (%zu signed in, %s): %.1f MiB held at most, the "
+                        "server's peak %.1f MB above its size before\n",
+                logins, idle.size(), steady == 2 ? "all but two waiting" : "never all but two waiting", heldMb, rssMb);
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "%.1f MiB held, %.1f MB peak", heldMb, rssMb);
+            benchSummary(row, figure, BenchFigure("%.1f MiB (total, 2 exports, 256 KiB a login)", promiseMb).text,
+                controlled && int(idle.size()) == logins && steady == 2 && peakReset && exportBytes > 0 && most > 0
+                    ? heldMb / promiseMb
+                    : 0,
+                1.05);
+            idle.clear();
+            // The server sees the connections close before the next round.
+            for (auto t0 = std::chrono::steady_clock::now(); replyFigures(control, server.token).value("held", -1) != 0
+                 && seconds(t0, std::chrono::steady_clock::now()) < 30;)
+                QThread::msleep(200);
+        }
     }
 }
 

@@ -467,6 +467,7 @@ void HttpConnection::runWork()
         limit.stop();
         shareWait.stop();
     }
+    work->endStepAt(server->replyShares().stepEndsAt(work->bodySoFar()));
     if (!work->step(pending)) {
         chargeBuild(work->bodySoFar());
         if (!work->resumes(this, [this] { runWork(); }))

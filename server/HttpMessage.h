@@ -88,6 +88,13 @@ public:
     // The work waits where it stands until its login's replies drain: it
     // gives back what it holds of its turn among the login's work.
     virtual void pauses() { }
+    // The next step ends once the body holds this much, whatever time it
+    // has left (0: by time alone): a body that grows past the size below
+    // which it never waits is asked about there, not a slice later.
+    void endStepAt(qint64 bytes) { stepBodyBound = bytes; }
+
+protected:
+    qint64 stepBodyBound = 0;
 };
 
 struct HttpReply

@@ -210,7 +210,7 @@ bool RecordScan::step(HttpReply &reply)
             takeFor(k, queryCounts, nextQueryCount, [&](Store::MetaCount &&c) { page.queryCounts.append(c); });
             takeFor(k, reasonCounts, nextReasonCount, [&](Store::MetaCount &&c) { page.reasonCounts.append(c); });
             pageStep(page);
-            if (slice.nsecsElapsed() >= sliceNs)
+            if (slice.nsecsElapsed() >= sliceNs || (stepBodyBound > 0 && bodySoFar() >= stepBodyBound))
                 return false;
         }
         if (slice.nsecsElapsed() >= sliceNs)

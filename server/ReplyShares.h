@@ -20,14 +20,17 @@ class QObject;
 // connection that reads nothing closes), whichever login's they are. The
 // login's oldest build goes on all the same while next to nothing of the
 // login's waits to go, so that builds which stopped at the share together
-// each get their turn, and so one export larger than the share is made; it
-// does so while at most one other login holds its share or more. So the
-// replies of a login hold its share and the one reply it builds past it,
-// however many of its connections ask and read nothing; the replies of all
-// logins hold the total and the replies two logins build past their
-// shares, however many logins ask and read nothing; and a login whose
-// replies are taken never waits on one other login that reads nothing.
-// Small replies (a heartbeat, a record) never wait.
+// each get their turn, and so one export larger than the share is made;
+// past the share or the total it does so only with a pass, which at most
+// two logins hold at once, each until its build has ended and its replies
+// are back to what they held when it was let past. So the replies of a
+// login hold its share and the one reply it builds past it, however many
+// of its connections ask and read nothing; the replies of all logins hold
+// the total, a step and the small beginning of each build, and what the
+// two logins let past have built since, however many logins ask and read
+// nothing; and a login whose replies are taken never waits on one other
+// login that reads nothing. Small replies (a heartbeat, a record) never
+// wait.
 class ReplyShares
 {
 public:
@@ -60,6 +63,12 @@ public:
     // now; when not, wake is called (on context's thread, while it lives)
     // once any login's replies have drained, to ask again.
     Grow mayGrow(const QString &login, quint64 serial, qint64 body, QObject *context, std::function<void()> wake);
+    // Where the build's next step ends at the latest, from what its body
+    // holds (0: where its time does): a small body, which grows without
+    // asking, is asked again once it is no longer small, so that the
+    // builds that wait each hold a small body and a page more, however
+    // many they are.
+    qint64 stepEndsAt(qint64 body) const { return body < bounds.smallBody ? bounds.smallBody : 0; }
 
     // What the replies of all logins hold now, the most they held since the
     // last ask (taken: the next ask counts from now), the builds under way
@@ -76,7 +85,13 @@ private:
         qint64 building = 0;
         std::set<quint64> builds;
         std::set<quint64> stalled;
+        // The build let past with the login's pass (0: none), and what the
+        // login held then, or the least it has held since.
+        quint64 passBuild = 0;
+        qint64 passBase = 0;
+        qint64 own() const { return waiting + building; }
     };
+    void passEnds(Share &s);
     void drained();
 
     Limits bounds;

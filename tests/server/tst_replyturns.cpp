@@ -6,8 +6,10 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The server's turns, as its objects keep them: a login's jobs of the pool
 // run two at a time, and a build that waits for room is woken by whatever
@@ -124,6 +126,114 @@ private slots:
         shares.charge(QStringLiteral("siteuser"), -1024 * 1024, 0);
         shares.charge(login, -512 * 1024, 0);
         QCOMPARE(int(shares.mayGrow(waiter, 2, 64 * 1024, &context, [] { })), int(ReplyShares::Grow::Yes));
+    }
+
+    // Many logins each build a large reply and read nothing, under small
+    // bounds, by the turns the server's connections keep: asked before
+    // each step, a waiting build asked again only once woken, a reply made
+    // whole handed on as a connection hands it. At no step do the replies
+    // hold more than the total, one step and the small beginning of each
+    // build, and the two replies let past; those two are made while every
+    // other build waits; and as the clients take their replies, the builds
+    // that wait are woken and go on, until every reply is made and taken.
+    void manyLoginsHoldTheTotalAndTwoReplies_data()
+    {
+        QTest::addColumn<int>("logins");
+        QTest::addColumn<int>("buildsEach");
+        QTest::newRow("16 logins") << 16 << 1;
+        QTest::newRow("32 logins of 3 connections") << 32 << 3;
+    }
+
+    void manyLoginsHoldTheTotalAndTwoReplies()
+    {
+        QFETCH(int, logins);
+        QFETCH(int, buildsEach);
+        constexpr qint64 step = 4 * 1024;
+        constexpr qint64 reply = 1024 * 1024;
+        ReplyShares shares;
+        ReplyShares::Limits limits;
+        limits.loginShare = 128 * 1024;
+        limits.total = 256 * 1024;
+        limits.smallBody = 8 * 1024;
+        shares.setLimits(limits);
+        struct Build
+        {
+            QString login;
+            quint64 serial = 0;
+            qint64 body = 0;
+            bool made = false;
+            bool taken = false;
+        };
+        std::vector<Build> builds;
+        for (int l = 0; l < logins; ++l)
+            for (int b = 0; b < buildsEach; ++b) {
+                builds.push_back({ QStringLiteral("reader%1").arg(l), builds.size() + 1 });
+                shares.buildBegins(builds.back().login, builds.back().serial);
+            }
+        const qint64 promise = limits.total + step + qint64(builds.size()) * (limits.smallBody + step) + 2 * reply;
+        QObject context;
+        QList<int> ready;
+        for (int i = 0; i < int(builds.size()); ++i)
+            ready.append(i);
+        // Steps the builds that may go on until every one is made or waits
+        // with no wake due; the most the replies held meanwhile.
+        const auto run = [&] {
+            qint64 most = shares.held();
+            for (int quiet = 0; quiet < 5;) {
+                if (ready.isEmpty()) {
+                    QTest::qWait(1);
+                    ++quiet;
+                    continue;
+                }
+                quiet = 0;
+                const int i = ready.takeFirst();
+                Build &b = builds[size_t(i)];
+                if (shares.mayGrow(b.login, b.serial, b.body, &context, [&ready, i] { ready.append(i); })
+                    != ReplyShares::Grow::Yes)
+                    continue;
+                const qint64 grown = qMin(step, reply - b.body);
+                shares.charge(b.login, 0, grown);
+                b.body += grown;
+                most = qMax(most, shares.held());
+                if (b.body < reply) {
+                    ready.append(i);
+                    continue;
+                }
+                shares.charge(b.login, 0, -reply);
+                shares.buildEnds(b.login, b.serial);
+                shares.charge(b.login, reply, 0);
+                b.made = true;
+            }
+            return most;
+        };
+        const auto made
+            = [&] { return int(std::count_if(builds.begin(), builds.end(), [](const Build &b) { return b.made; })); };
+
+        qint64 most = run();
+        QVERIFY2(most <= promise,
+            qPrintable(QStringLiteral("%1 logins' unread replies held %2 bytes, past the %3 promised")
+                           .arg(logins)
+                           .arg(most)
+                           .arg(promise)));
+        QCOMPARE(made(), 2);
+        QCOMPARE(shares.waitingBuilds(), int(builds.size()) - 2);
+
+        for (int round = 0; made() < int(builds.size()); ++round) {
+            QVERIFY2(round < int(builds.size()),
+                qPrintable(QStringLiteral("%1 of %2 replies made: the builds that wait did not go on")
+                               .arg(made())
+                               .arg(builds.size())));
+            for (Build &b : builds)
+                if (b.made && !std::exchange(b.taken, true))
+                    shares.charge(b.login, -reply, 0);
+            most = qMax(most, run());
+        }
+        QVERIFY2(most <= promise, qPrintable(QStringLiteral("the replies held %1 bytes as they were taken").arg(most)));
+        for (Build &b : builds)
+            if (!std::exchange(b.taken, true))
+                shares.charge(b.login, -reply, 0);
+        QCOMPARE(shares.held(), qint64(0));
+        QCOMPARE(shares.builds(), 0);
     }
 };
 OST_TEST(VxServerReplyTurns)

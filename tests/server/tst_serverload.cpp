@@ -871,6 +871,8 @@ class VxServerReplyShares : public VxServerTest
 
     static constexpr qint64 loginShare = 64 * 1024;
     static constexpr qint64 total = 128 * 1024;
+    static constexpr qint64 smallReply = 16 * 1024;
+    static constexpr int readers = 16;
     const QByteArray plate = "/DEdid?cmd=exportplate&plate=2";
     // Each login's export, and the largest.
     QHash<QString, qint64> exports;
@@ -935,6 +937,18 @@ private slots:
             "records(study, pid, visit, plate, line, image) SELECT 254, 1001 + i / 72, 11 + i % 72, 2, "
             "'2|1|0000/0000000|254|2|' || (11 + i % 72) || '|' || (1001 + i / 72) || '|05/11/2026|72.5|128|35|0|2|"
             "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|', '0000/0000000' FROM n"));
+        // Logins reader0 .. reader15, each as the reviewer (its password and
+        // rights), as a seed that listed them would leave them.
+        QVERIFY(onStore(server,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                + QByteArray::number(readers - 1)
+                + ") INSERT INTO users SELECT 'reader' || i, fullname, email, salt, hash, iterations, expiry, router, "
+                  "sysadmin, studyadmins FROM users, n WHERE login = 'reviewer'"));
+        const QByteArray reviewerPerms = seedFile(QStringLiteral("studies/254/perms/reviewer.xml"));
+        for (int i = 0; i < readers; ++i)
+            QVERIFY(putDataFile(server, QStringLiteral("studies/254/perms/reader%1.xml").arg(i),
+                QByteArray(reviewerPerms)
+                    .replace("<USER>reviewer</USER>", QByteArray("<USER>reader" + QByteArray::number(i) + "</USER>"))));
         QString error;
         QVERIFY2(server.restart(&error), qPrintable(error));
         for (const QString login : { "monitor", "reviewer", "siteuser" }) {
@@ -1030,6 +1044,72 @@ private slots:
         const VxReply waited = site->read(60000);
         QCOMPARE(waited.status, 200);
         QCOMPARE(waited.body.size(), exports.value(QStringLiteral("siteuser")));
+    }
+
+    // Sixteen logins each ask for the export and read nothing, under shares
+    // and a total many times less than the export: two exports are made,
+    // the other builds wait at the total however little their logins hold,
+    // and the replies held never pass the total, the small beginning of
+    // each build and those two exports. Then every client reads: each gets
+    // its whole export, byte for byte, as the builds that waited go on.
+    void manyLoginsUnreadRepliesHoldTheTotalAndTwoMore()
+    {
+        const auto first = ost::studySession(server.port(), QStringLiteral("reader0"), reviewerPassword);
+        QVERIFY(first);
+        const VxReply expected = first->get(plate);
+        QCOMPARE(expected.status, 200);
+        const qint64 size = expected.body.size();
+        // A login's share large enough that logins waiting at it, were
+        // they not held to the total, would hold many MiB more.
+        constexpr qint64 wideShare = 1024 * 1024;
+        constexpr qint64 wideTotal = 2 * wideShare;
+        QVERIFY(setLimits(server, "loginreplyshare=1024&replyshare=2048"));
+        replies();
+        std::vector<std::unique_ptr<SlowReader>> idle;
+        for (int i = 0; i < readers; ++i) {
+            idle.push_back(unreading(server.port(), QStringLiteral("reader%1").arg(i), plate, true));
+            QVERIFY2(idle.back(), qPrintable(QStringLiteral("reader%1 could not sign in").arg(i)));
+        }
+        // A build's steps are a few milliseconds' work: a quarter of the
+        // export is room enough for one step, and much less than what the
+        // logins at their shares would hold.
+        const qint64 promise = wideTotal + readers * smallReply + 2 * size + size / 4;
+        QVERIFY2(readers * wideShare > wideTotal + readers * smallReply + size / 2, "the export is too large here");
+        qint64 peak = 0;
+        const bool stood = settled(readers - 2, promise, peak, 2 * size);
+        QVERIFY2(stood,
+            qPrintable(QStringLiteral("%1 logins' unread exports of %2 bytes held %3 bytes, the total being %4, "
+                                      "and did not stand all but two waiting")
+                           .arg(readers)
+                           .arg(size)
+                           .arg(peak)
+                           .arg(wideTotal)));
+
+        // Every client reads at once, as its bytes come.
+        for (auto &c : idle) {
+            c->socket.setReadBufferSize(0);
+            c->got += c->socket.readAll();
+            connect(&c->socket, &QSslSocket::readyRead, this, [r = c.get()] { r->got += r->socket.readAll(); });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
+                                     [size](const std::unique_ptr<SlowReader> &c) { return c->got.size() > size; }),
+            120000);
+        for (auto &c : idle)
+            QVERIFY2(c->readReplies(3, 30000), "an export did not come whole");
+        peak = qMax(peak, replies().value("peak"));
+        QVERIFY(setLimits(server, "loginreplyshare=64&replyshare=128"));
+        for (size_t i = 0; i < idle.size(); ++i) {
+            const QList<VxReply> got = repliesIn(idle[i]->got);
+            QVERIFY2(got.size() == 3 && got.at(2).status == 200 && got.at(2).body == expected.body,
+                qPrintable(QStringLiteral("reader%1 got %2 bytes of its export of %3")
+                               .arg(i)
+                               .arg(got.size() == 3 ? got.at(2).body.size() : 0)
+                               .arg(size)));
+        }
+        QVERIFY2(peak < promise,
+            qPrintable(QStringLiteral("the replies held %1 bytes as they were read, past the %2 promised")
+                           .arg(peak)
+                           .arg(promise)));
     }
 };
 OST_TEST(VxServerReplyShares)
