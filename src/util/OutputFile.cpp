@@ -16,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -114,11 +115,22 @@ QString causeOfCut(const QString &path)
     return code ? systemText(code) : OutputFile::tr("The written file is incomplete.");
 }
 
-// The temporary files of a name are ".<name>.<pid>-<random>", the pid and
-// the random part in base 36. A name too long for that is cut at a
-// character's end and told apart by a hash of the whole name, so that the
-// temporary's name fits wherever the name does.
-constexpr int tagBytes = 1 + 7 + 1 + 5;
+// The temporary files of a save are ".<name>.ostrella-part-<pid>-<random>",
+// the pid and the random part in base 36, each of a fixed width: the mark
+// tells them from a user's own hidden files (".report.txt.old-v2"), and the
+// fixed width makes the name's length that of the name it is for. A name
+// too long for that is cut at a character's end and told apart by a hash of
+// the whole name, so that the temporary's name fits wherever the name does.
+constexpr char temporaryMark[] = ".ostrella-part-";
+constexpr int markBytes = int(sizeof temporaryMark) - 1;
+constexpr int pidDigits = 6; // 36^6 > 2^31
+constexpr int randomDigits = 6;
+constexpr int tagBytes = markBytes + pidDigits + 1 + randomDigits;
+
+QByteArray base36(quint64 n, int width)
+{
+    return QByteArray::number(n, 36).rightJustified(width, '0');
+}
 
 QByteArray temporaryStem(const QByteArray &name, long nameMax)
 {
@@ -132,42 +144,49 @@ QByteArray temporaryStem(const QByteArray &name, long nameMax)
     return name.left(cut) + hash;
 }
 
-// The pid a temporary file of `stem` names, or 0 when `entry` is no such
-// file.
-pid_t temporaryOwner(const char *entry, const QByteArray &stem)
+bool isBase36(const char *digits, int count)
 {
-    const qsizetype length = qsizetype(std::strlen(entry));
-    if (length < stem.size() + 5 || entry[0] != '.' || std::memcmp(entry + 1, stem.constData(), size_t(stem.size()))
-        || entry[stem.size() + 1] != '.')
-        return 0;
-    const QByteArray tag(entry + stem.size() + 2, length - stem.size() - 2);
-    const qsizetype dash = tag.indexOf('-');
-    if (dash < 1 || dash > 7 || tag.size() - dash - 1 < 1 || tag.size() - dash - 1 > 5)
-        return 0;
-    for (const char c : tag)
-        if (c != '-' && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
-            return 0;
-    bool ok = false;
-    const qlonglong pid = tag.left(dash).toLongLong(&ok, 36);
-    return ok && pid > 0 ? pid_t(pid) : 0;
+    for (int i = 0; i < count; ++i)
+        if (!((digits[i] >= '0' && digits[i] <= '9') || (digits[i] >= 'a' && digits[i] <= 'z')))
+            return false;
+    return true;
 }
 
-// A save killed part way leaves its temporary file; the next save to that
-// name removes those no live process owns. Two checks keep a live save's
-// file: the pid in its name is of no process here (kill() says none: a
-// pid reused by another process only keeps a stale file longer), and no one
-// holds the lock every save takes on its temporary file for as long as it
-// lives (which also covers a save on another machine sharing the folder,
-// where locks reach it). The lock is tried without waiting, and the file
-// removed only while this save holds it.
-void removeStaleTemporaries(const QString &folder, const QByteArray &stem)
+// The pid a temporary file of this program names, or 0 when `entry` is no
+// such name, whatever file it is for.
+pid_t temporaryOwner(const char *entry)
+{
+    const size_t length = std::strlen(entry);
+    if (entry[0] != '.' || length < size_t(2 + tagBytes))
+        return 0;
+    const char *tag = entry + length - tagBytes;
+    const char *pid = tag + markBytes;
+    if (std::memcmp(tag, temporaryMark, size_t(markBytes)) != 0 || !isBase36(pid, pidDigits) || pid[pidDigits] != '-'
+        || !isBase36(pid + pidDigits + 1, randomDigits))
+        return 0;
+    bool ok = false;
+    const qlonglong owner = QByteArray(pid, pidDigits).toLongLong(&ok, 36);
+    return ok && owner > 0 && owner <= std::numeric_limits<pid_t>::max() ? pid_t(owner) : 0;
+}
+
+// A save killed part way leaves its temporary file; the next save into that
+// folder removes those it can prove a dead save of this program made, whatever
+// file they were for (a run's log named by the time is never saved again):
+// the mark in its name, a plain file of this user with no other link, the pid
+// in its name of no process here (kill() says none: a pid reused by another
+// process only keeps a stale file longer), and no one holding the lock every
+// save takes on its temporary file for as long as it lives (which also covers
+// a save on another machine sharing the folder, where locks reach it). The
+// lock is tried without waiting, and the file removed only while this save
+// holds it and the name is still that file. Everything else stays.
+void removeStaleTemporaries(const QString &folder)
 {
     const QByteArray dirName = QFile::encodeName(folder);
     DIR *dir = ::opendir(dirName.constData());
     if (!dir)
         return;
     while (const dirent *e = ::readdir(dir)) {
-        const pid_t owner = temporaryOwner(e->d_name, stem);
+        const pid_t owner = temporaryOwner(e->d_name);
         if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
             continue;
         const QByteArray path = dirName + '/' + e->d_name;
@@ -177,7 +196,12 @@ void removeStaleTemporaries(const QString &folder, const QByteArray &stem)
         struct stat st
         {
         };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
+            && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
             ::unlink(path.constData());
         ::close(fd);
     }
@@ -296,11 +320,11 @@ bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
     long nameMax = ::pathconf(dirName.constData(), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
-    const QByteArray stem = temporaryStem(name, nameMax);
-    removeStaleTemporaries(folder, stem);
-    const QByteArray head = dirName + "/." + stem + '.' + QByteArray::number(qlonglong(::getpid()), 36) + '-';
+    removeStaleTemporaries(folder);
+    const QByteArray head
+        = dirName + "/." + temporaryStem(name, nameMax) + temporaryMark + base36(quint64(::getpid()), pidDigits) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = head + QByteArray::number(QRandomGenerator::global()->bounded(60466176u), 36);
+        const QByteArray candidate = head + base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
         fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -155,6 +155,14 @@ class OutputFileTest : public QObject
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
+    // The name of a temporary file the program makes for `name` in the
+    // process `pid`.
+    static QString temporaryName(const QString &name, pid_t pid, const QString &random)
+    {
+        return QStringLiteral(".%1.ostrella-part-%2-%3")
+            .arg(name, QString::number(pid, 36).rightJustified(6, QLatin1Char('0')), random);
+    }
+
     static QStringList temporariesIn(const QString &folder, const QString &name)
     {
         return QDir(folder).entryList({ QLatin1Char('.') + name + QLatin1String(".*") }, QDir::Files | QDir::Hidden);
@@ -436,49 +444,76 @@ private slots:
         }
     }
 
-    // A save killed part way leaves its temporary file; the next save to
-    // that name removes it, and every other file beside it stays: another
-    // live process's temporary, one whose lock someone holds, another
-    // name's, and files that only look like one.
+    // A save killed part way leaves its temporary file; the next save into
+    // that folder removes it, whatever file it was for (a run's log is named
+    // by the time and never saved again). Only a file the program can prove
+    // it made goes: the user's own hidden files beside the name saved, and
+    // every file that carries the program's mark but fails one of its proofs
+    // (a live process's, one whose lock someone holds, another user's, one
+    // with a second link, a link, a name that runs on), stay byte for byte.
     void aKilledSavesTemporaryGoesWithTheNextSave()
     {
-        const QString file = path(QStringLiteral("kill.txt"));
-        QVERIFY(put(file, "old"));
+        const QString other = path(QStringLiteral("run-20260311-1402.log"));
         const pid_t killed = ::fork();
         if (killed == 0) {
-            OutputFile out(file);
+            OutputFile out(other);
             if (out.open())
                 out.write(QByteArray(96 * 1024, 'k'));
-            out.device()->waitForBytesWritten(0);
             ::kill(::getpid(), SIGKILL);
             ::_exit(3);
         }
         int status = 0;
         ::waitpid(killed, &status, 0);
         QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(temporariesIn(dir->path(), QStringLiteral("kill.txt")).size(), 1);
+        const QStringList left = temporariesIn(dir->path(), QStringLiteral("run-20260311-1402.log"));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first(), temporaryName(QStringLiteral("run-20260311-1402.log"), killed, left.first().right(6)));
 
-        const QString dead = QString::number(deadPid(), 36);
-        const QString live = QString::number(::getppid(), 36);
-        const QStringList kept
-            = { QStringLiteral(".kill.txt.%1-abcde").arg(live), QStringLiteral(".kill.txt.%1-lockd").arg(dead),
-                  QStringLiteral(".other.txt.%1-abcde").arg(dead), QStringLiteral(".kill.txt.backup"),
-                  QStringLiteral(".kill.txt.32g4e"), QStringLiteral(".kill.txt.%1-abcde.keep").arg(dead) };
-        for (const QString &name : kept)
-            QVERIFY(put(path(name), "someone's"));
-        QVERIFY(put(path(QStringLiteral(".kill.txt.%1-gone").arg(dead)), "stale"));
+        const pid_t dead = deadPid();
+        const QString file = path(QStringLiteral("report.txt"));
+        QVERIFY(put(file, "old"));
+        QVERIFY(put(path(QStringLiteral("keep.txt")), "linked"));
+        const QString stale = temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("gone01"));
+        QVERIFY(put(path(stale), "stale"));
+        const QString locked = temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("lockd1"));
+        const QString linked = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("link01"));
+        const QString symlink = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("syml01"));
+        const QString anothers = temporaryName(QStringLiteral("list.txt"), dead, QStringLiteral("user01"));
+        QStringList userFiles = { QStringLiteral(".report.txt.old-v2"), QStringLiteral(".report.txt.bak-1"),
+            QStringLiteral(".report.txt.%1-abcde").arg(QString::number(dead, 36)), QStringLiteral(".report.txt.backup"),
+            temporaryName(QStringLiteral("report.txt"), ::getppid(), QStringLiteral("live01")), locked, anothers,
+            temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")) + QLatin1String(".keep"),
+            temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")).remove(QLatin1Char('1')),
+            temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("ABCDE1")) };
+        for (const QString &name : userFiles)
+            QVERIFY(put(path(name), name.toUtf8() + " is someone's\n"));
+        QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("keep.txt"))).constData(),
+                     QFile::encodeName(path(linked)).constData()),
+            0);
+        QVERIFY(QFile::link(path(QStringLiteral("keep.txt")), path(symlink)));
+        // Only root can give a file to another user.
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(path(anothers)).constData(), 4244, 4244), 0);
+        else
+            QVERIFY(QFile::remove(path(anothers)) && userFiles.removeOne(anothers));
         // Held by a save of another machine sharing the folder.
-        const int held = ::open(QFile::encodeName(path(kept[1])).constData(), O_RDONLY);
+        const int held = ::open(QFile::encodeName(path(locked)).constData(), O_RDONLY);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
         QString cause;
         const bool saved = OutputFile::save(file, "new", &cause);
         ::close(held);
         QVERIFY2(saved, qPrintable(cause));
         QCOMPARE(read(file), QByteArray("new"));
-        QStringList expected = kept;
-        expected << QStringLiteral("kill.txt");
+        QStringList expected = userFiles;
+        expected << QStringLiteral("report.txt") << QStringLiteral("keep.txt") << linked << symlink;
         expected.sort();
-        QCOMPARE(entries(), expected);
+        QStringList got = entries();
+        got.sort();
+        QCOMPARE(got, expected);
+        for (const QString &name : userFiles)
+            QCOMPARE(read(path(name)), name.toUtf8() + " is someone's\n");
+        QCOMPARE(read(path(linked)), QByteArray("linked"));
+        QVERIFY(QFileInfo(path(symlink)).isSymLink());
     }
 
     // A name of up to the system's 255 bytes is written, by either way of
