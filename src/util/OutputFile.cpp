@@ -36,9 +36,9 @@ struct WriteFault
 };
 WriteFault writeFault;
 
-// The one write to disk of every OutputFile: -1 with errno when the disk
-// took nothing.
-ssize_t diskWrite(int fd, const char *data, size_t size)
+// The one write to disk of every OutputFile, at `at` or, when it is -1,
+// where the file stands: -1 with errno when the disk took nothing.
+ssize_t diskWrite(int fd, const char *data, size_t size, off_t at = -1)
 {
     ++writeFault.count;
     if (writeFault.at > 0) {
@@ -50,18 +50,19 @@ ssize_t diskWrite(int fd, const char *data, size_t size)
             size /= 2;
     }
     for (;;) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
         if (n >= 0 || errno != EINTR)
             return n;
     }
 }
 
-// All `size` bytes written, or false with the system's code: a write the
-// disk takes in part is tried on for the rest, and the next one says why.
-bool diskWriteAll(int fd, const char *data, qint64 size, int *code)
+// All `size` bytes written (at `at`, or where the file stands when it is
+// -1), or false with the system's code: a write the disk takes in part is
+// tried on for the rest, and the next one says why.
+bool diskWriteAll(int fd, const char *data, qint64 size, int *code, off_t at = -1)
 {
     for (qint64 done = 0; done < size;) {
-        const ssize_t n = diskWrite(fd, data + done, size_t(size - done));
+        const ssize_t n = diskWrite(fd, data + done, size_t(size - done), at < 0 ? -1 : off_t(at + done));
         if (n <= 0) {
             *code = n < 0 ? errno : ENOSPC;
             return false;
@@ -224,21 +225,45 @@ void syncFolder(const QString &path)
 
 // The stream of an OutputFile: what is written is gathered in blocks, each
 // one write to disk, and the first failure of the disk is kept with its
-// cause; every write after it fails.
+// cause; every write after it fails. The temporary file is written as a
+// file is, at any position a writer seeks to (an image writer goes back to
+// fill in its offsets); a pipe, a device or an append only in order, and a
+// writer that seeks elsewhere there fails the file rather than leave its
+// bytes out of place.
 class OutputFile::Device : public QIODevice
 {
 public:
-    explicit Device(int fd)
+    Device(int fd, bool seekable)
         : fd(fd)
+        , seekable(seekable)
     {
         pending.reserve(blockSize);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
+    bool isSequential() const override { return !seekable; }
+    qint64 pos() const override { return at; }
+    qint64 size() const override { return qMax(length, at); }
+    bool seek(qint64 to) override
+    {
+        if (code != 0)
+            return false;
+        if (!seekable || to < 0) {
+            if (to == at)
+                return true;
+            code = ESPIPE;
+            failed();
+            return false;
+        }
+        at = to;
+        return QIODevice::seek(to);
+    }
+
     // Writes what is gathered; false once the disk failed.
     bool flushPending()
     {
-        if (code == 0 && !pending.isEmpty() && !diskWriteAll(fd, pending.constData(), pending.size(), &code))
+        if (code == 0 && !pending.isEmpty()
+            && !diskWriteAll(fd, pending.constData(), pending.size(), &code, offset(pendingAt)))
             failed();
         // Emptied, its room kept for the next block.
         pending.resize(0);
@@ -252,25 +277,40 @@ protected:
     {
         if (code != 0)
             return -1;
-        if (pending.size() + size > blockSize && !flushPending())
-            return -1;
+        if (at != pendingAt + pending.size() || pending.size() + size > blockSize) {
+            if (!flushPending())
+                return -1;
+            pendingAt = at;
+        }
         if (size >= blockSize) {
-            if (!diskWriteAll(fd, data, size, &code)) {
+            if (!diskWriteAll(fd, data, size, &code, offset(at))) {
                 failed();
                 return -1;
             }
+            pendingAt = at + size;
         } else {
             pending.append(data, size);
         }
+        at += size;
+        length = qMax(length, at);
         return size;
     }
 
 private:
     void failed() { setErrorString(systemText(code)); }
+    // Where a write at `position` goes: there in the temporary file, where
+    // the stream stands in a pipe or an append.
+    off_t offset(qint64 position) const { return seekable ? off_t(position) : -1; }
 
     static constexpr qint64 blockSize = 64 * 1024;
     int fd;
+    bool seekable;
     QByteArray pending;
+    // Where the gathered bytes go, where the writer stands, and the end of
+    // what was written.
+    qint64 pendingAt = 0;
+    qint64 at = 0;
+    qint64 length = 0;
     int code = 0;
 };
 
@@ -427,7 +467,7 @@ bool OutputFile::open(bool append)
         if (fd < 0)
             return failWith(errno);
     }
-    file = std::make_unique<Device>(fd);
+    file = std::make_unique<Device>(fd, mode == Mode::Rename || mode == Mode::InPlace);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -388,6 +390,16 @@ private slots:
         ::close(reader);
         QVERIFY2(saved, qPrintable(cause));
         QCOMPARE(QByteArray(got, int(qMax<ssize_t>(n, 0))), QByteArray("through"));
+        // A format that goes back over what it wrote cannot be written to
+        // a pipe: the save says so rather than send its bytes out of place.
+        const int drain = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(drain >= 0);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const bool tif = OutputFile::saveImage(pipe, picture, "tif", &cause);
+        ::close(drain);
+        QVERIFY(!tif);
+        QCOMPARE(cause, QStringLiteral("Illegal seek"));
         {
             OutputFile out(pipe);
             QCOMPARE(out.writePath(), pipe);
@@ -442,6 +454,53 @@ private slots:
             if (old)
                 QCOMPARE(read(file), before);
         }
+    }
+
+    // Every format an image can be saved in, by both roads into the writer
+    // (saveImage, and an image writer on device()): byte for byte what a
+    // save straight to the file writes, and it loads again. Some formats
+    // (tif) go back to fill in what they wrote first.
+    void everyImageFormatIsWrittenAsADirectSaveWrites_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("onDevice");
+        const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+        QVERIFY2(formats.contains("tif"), formats.join(' ').constData());
+        for (const QByteArray &format : formats)
+            for (const bool onDevice : { false, true })
+                QTest::addRow("%s, %s", format.constData(), onDevice ? "image writer on device()" : "saveImage")
+                    << format << onDevice;
+    }
+
+    void everyImageFormatIsWrittenAsADirectSaveWrites()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, onDevice);
+        QImage picture(96, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 7 % 256, y * 13 % 256, (x ^ y) % 256, 128 + x));
+        const QString direct = path(QStringLiteral("direct.") + QString::fromLatin1(format));
+        QVERIFY(picture.save(direct, format.constData()));
+        const QString file = path(QStringLiteral("page.") + QString::fromLatin1(format));
+        QVERIFY(put(file, "the old page"));
+        QString cause;
+        if (onDevice) {
+            OutputFile out(file);
+            QVERIFY(out.open());
+            QImageWriter writer(out.device(), format);
+            QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+            QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        } else {
+            QVERIFY2(OutputFile::saveImage(file, picture, QByteArray(), &cause), qPrintable(cause));
+        }
+        QCOMPARE(read(file), read(direct));
+        if (QImageReader::supportedImageFormats().contains(format)) {
+            QImageReader reader(file, format);
+            const QImage back = reader.read();
+            QVERIFY2(!back.isNull(), qPrintable(reader.errorString()));
+        }
+        QCOMPARE(entries(), QStringList({ QFileInfo(direct).fileName(), QFileInfo(file).fileName() }));
     }
 
     // A save killed part way leaves its temporary file; the next save into
