@@ -35,6 +35,21 @@ struct WriteFault
     int count = 0;
 };
 WriteFault writeFault;
+int renameFault = 0;
+QStringList *recordedSteps = nullptr;
+std::function<void(const QString &)> temporaryMade;
+
+// What an open file is, as the system names it.
+QString fdPath(int fd)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+void recordStep(const QString &step)
+{
+    if (recordedSteps)
+        recordedSteps->append(step);
+}
 
 // The one write to disk of every OutputFile, at `at` or, when it is -1,
 // where the file stands: -1 with errno when the disk took nothing.
@@ -74,16 +89,18 @@ bool diskWriteAll(int fd, const char *data, qint64 size, int *code, off_t at = -
 
 bool syncFd(int fd, int *code)
 {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR)
+    for (;;) {
+        const int failure = ::fsync(fd) == 0 ? 0 : errno;
+        if (recordedSteps)
+            recordStep(QStringLiteral("sync ") + fdPath(fd));
+        if (failure == EINTR)
             continue;
         // A pipe or a device that keeps nothing cannot be synced.
-        if (errno == EINVAL || errno == EROFS)
+        if (failure == 0 || failure == EINVAL || failure == EROFS)
             return true;
-        *code = errno;
+        *code = failure;
         return false;
     }
-    return true;
 }
 
 // The file a chain of links ends at; a link named as the output stays a
@@ -217,7 +234,9 @@ void syncFolder(const QString &path)
         return;
     // The rename is done: a folder that cannot be synced (a share) keeps
     // it as the system does.
-    ::fsync(fd);
+    const int synced = ::fsync(fd);
+    if (recordedSteps && synced == 0)
+        recordStep(QStringLiteral("sync folder ") + fdPath(fd));
     ::close(fd);
 }
 
@@ -319,6 +338,21 @@ void OutputFile::failWriteForTests(int n)
     writeFault = WriteFault { n, 0 };
 }
 
+void OutputFile::failRenameForTests(int code)
+{
+    renameFault = code;
+}
+
+void OutputFile::recordStepsForTests(QStringList *steps)
+{
+    recordedSteps = steps;
+}
+
+void OutputFile::onTemporaryForTests(std::function<void(const QString &)> made)
+{
+    temporaryMade = std::move(made);
+}
+
 int OutputFile::writesForTests()
 {
     return writeFault.count;
@@ -363,6 +397,7 @@ bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
     removeStaleTemporaries(folder);
     const QByteArray head
         = dirName + "/." + temporaryStem(name, nameMax) + temporaryMark + base36(quint64(::getpid()), pidDigits) + '-';
+    int code = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = head + base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
         fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -371,12 +406,24 @@ bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
                 continue;
             return failWith(errno);
         }
-        // Held as long as the file lives: a later save leaves it.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (temporaryMade)
+            temporaryMade(QFile::decodeName(candidate));
+        // Held as long as the file lives: a later save leaves it. A file
+        // without it could be taken for a dead save's, so it is not used:
+        // one someone else holds is given up for another name, and a
+        // folder where no lock can be had is refused with its cause.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            code = errno;
+            ::unlink(candidate.constData());
+            closeFd();
+            if (code == EWOULDBLOCK || code == EINTR)
+                continue;
+            return failWith(code);
+        }
         tempPath = QFile::decodeName(candidate);
         return true;
     }
-    return failWith(EEXIST);
+    return failWith(code);
 }
 
 // The new file takes the old one's owner and group: it is made ours, and
@@ -503,10 +550,12 @@ QString OutputFile::writePath()
 }
 
 // The whole new file, written and synced in the temporary copy, written
-// over the old one. Its room is taken first: a disk that cannot hold it
-// leaves the old file as it was. What the disk refuses after that (a
-// failing disk, a file system that copies on write) leaves the file cut,
-// and the cause says so.
+// over the old one. Its room is taken first, over its whole length whatever
+// the old one's (an old file with holes takes more room as it is filled): a
+// disk that cannot hold it leaves the old file as it was. What the disk
+// refuses after that (a failing disk, a file system that copies on write)
+// leaves the file cut; the whole copy is then kept beside it, and the cause
+// says so and where.
 bool OutputFile::copyInPlace()
 {
     const int out = ::open(QFile::encodeName(finalPath).constData(), O_WRONLY | O_CLOEXEC);
@@ -523,7 +572,9 @@ bool OutputFile::copyInPlace()
         ::close(out);
         return failWith(code);
     }
-    if (made.st_size > old.st_size) {
+    if (made.st_size > 0) {
+        if (recordedSteps)
+            recordStep(QStringLiteral("reserve %1 %2").arg(fdPath(out)).arg(qlonglong(made.st_size)));
         const int code = ::posix_fallocate(out, 0, made.st_size);
         // A file system that cannot reserve room is written as it is.
         if (code != 0 && code != EOPNOTSUPP && code != EINVAL) {
@@ -547,23 +598,47 @@ bool OutputFile::copyInPlace()
         syncFd(out, &code);
     ::close(out);
     if (code != 0)
-        return fail(tr("%1 (the file was written over in place and is incomplete)").arg(systemText(code)));
+        return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
+                        .arg(systemText(code), QDir::toNativeSeparators(keepCopy())));
     return true;
+}
+
+// The whole copy of a file written over in place and cut, kept beside it
+// under a name without the temporary's mark, so that no later save takes it
+// for a dead save's; its path (the temporary's, where it cannot be named).
+QString OutputFile::keepCopy()
+{
+    const QByteArray temp = QFile::encodeName(tempPath);
+    const qsizetype slash = temp.lastIndexOf('/');
+    QByteArray kept = temp.left(slash + 1) + temp.mid(slash + 2, temp.size() - slash - 2 - tagBytes) + ".whole-"
+        + temp.right(pidDigits + 1 + randomDigits);
+    if (::link(temp.constData(), kept.constData()) == 0)
+        ::unlink(temp.constData());
+    else
+        kept = temp;
+    tempPath.clear();
+    return QFile::decodeName(kept);
 }
 
 bool OutputFile::putInPlace()
 {
     if (mode == Mode::Rename) {
-        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) == 0) {
+        const QByteArray from = QFile::encodeName(tempPath);
+        const QByteArray to = QFile::encodeName(finalPath);
+        errno = renameFault;
+        if (renameFault == 0 && std::rename(from.constData(), to.constData()) == 0) {
+            recordStep(QStringLiteral("rename %1 %2").arg(tempPath, finalPath));
             syncFolder(finalPath);
             tempPath.clear();
             return true;
         }
         const int code = errno;
-        // A folder that lets no one but a file's owner replace it (sticky)
-        // still lets the file be written.
+        // A folder that lets no one but a file's owner replace it (sticky),
+        // or a file mounted over the name, still lets the file be written;
+        // the copy is then removed as an in-place write's is.
         if ((code != EPERM && code != EACCES && code != EBUSY) || !QFileInfo::exists(finalPath))
             return failWith(code);
+        mode = Mode::InPlace;
     }
     return copyInPlace();
 }

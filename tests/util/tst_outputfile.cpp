@@ -16,6 +16,9 @@
 #include <QTextStream>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -181,6 +184,9 @@ private slots:
     void cleanup()
     {
         OutputFile::failWriteForTests(0);
+        OutputFile::failRenameForTests(0);
+        OutputFile::recordStepsForTests(nullptr);
+        OutputFile::onTemporaryForTests({});
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
                 path(QStringLiteral("closed")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -737,6 +743,195 @@ private slots:
         QCOMPARE(read(file), old + "3003|0|1\n");
         QCOMPARE(inode(file), before);
         QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
+    }
+
+    // A rename the system refuses (a file bind-mounted over the name, a
+    // folder that keeps others' files) is followed by a write in place: the
+    // file is the new one, the same file with its mode, and the whole copy
+    // made for it does not stay beside it.
+    void aRefusedRenameIsWrittenInPlaceAndLeavesNothing_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("EBUSY") << EBUSY;
+        QTest::newRow("EPERM") << EPERM;
+        QTest::newRow("EACCES") << EACCES;
+    }
+
+    void aRefusedRenameIsWrittenInPlaceAndLeavesNothing()
+    {
+        QFETCH(int, code);
+        const QString file = path(QStringLiteral("list.txt"));
+        QVERIFY(put(file, "the old list, longer than the new\n"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        const ino_t before = inode(file);
+        OutputFile::failRenameForTests(code);
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "new\n", &cause), qPrintable(cause));
+        QCOMPARE(read(file), QByteArray("new\n"));
+        QCOMPARE(inode(file), before);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+        // Where there is no file to write over, the refusal is the failure.
+        QVERIFY(!OutputFile::save(path(QStringLiteral("new.txt")), "new\n", &cause));
+        QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(code)));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+    }
+
+    // A write in place the disk stops part way leaves the file cut: the
+    // whole copy stays beside it under a name of its own, named in the
+    // message, and a later save (of a process that outlived the one that
+    // failed) keeps it, as it keeps every file it did not make.
+    void aCopyInPlaceCutPartWayKeepsTheWholeCopy_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("the rename refused") << false;
+        QTest::newRow("a file with a second link") << true;
+    }
+
+    void aCopyInPlaceCutPartWayKeepsTheWholeCopy()
+    {
+        QFETCH(bool, linked);
+        const QString file = path(QStringLiteral("list.txt"));
+        QVERIFY(put(file, "the old list\n"));
+        if (linked)
+            QCOMPARE(::link(QFile::encodeName(file).constData(),
+                         QFile::encodeName(path(QStringLiteral("other.txt"))).constData()),
+                0);
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+            bytes += "1001|" + QByteArray::number(i) + "|row of the new list\n";
+        int pipe[2] = {};
+        QCOMPARE(::pipe(pipe), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(pipe[0]);
+            OutputFile out(file);
+            if (!out.open() || !out.write(bytes))
+                ::_exit(2);
+            OutputFile::failRenameForTests(linked ? 0 : EBUSY);
+            // The copy's first block is taken, its second in part.
+            OutputFile::failWriteForTests(2);
+            const bool committed = out.commit();
+            const QByteArray why = out.errorString().toUtf8();
+            if (::write(pipe[1], why.constData(), size_t(why.size())) != why.size())
+                ::_exit(2);
+            ::_exit(committed ? 1 : 0);
+        }
+        ::close(pipe[1]);
+        QByteArray why;
+        char block[512];
+        for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
+            why.append(block, int(n));
+        ::close(pipe[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(saver, &status, 0), saver);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, why.constData());
+        QStringList kept = entries().filter(QStringLiteral("whole"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QString::fromUtf8(why),
+            QStringLiteral("No space left on device (the file was written over in place and is incomplete; the whole "
+                           "file is kept in %1)")
+                .arg(path(kept.first())));
+        QCOMPARE(read(path(kept.first())), bytes);
+        const QByteArray cut = read(file);
+        QVERIFY(cut != bytes && cut.startsWith(bytes.left(1024 * 1024)));
+
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "saved again\n", &cause), qPrintable(cause));
+        QCOMPARE(read(file), QByteArray("saved again\n"));
+        QCOMPARE(read(path(kept.first())), bytes);
+        QStringList expected = { QStringLiteral("list.txt"), kept.first() };
+        if (linked)
+            expected << QStringLiteral("other.txt");
+        expected.sort();
+        QCOMPARE(entries(), expected);
+    }
+
+    // The steps that make a save last, in their order, as the system was
+    // asked them: the file synced before it takes its name, the folder
+    // after; a file written in place has its whole room reserved first,
+    // even over a longer old file with holes (which takes more room as it is
+    // filled), and is synced where it is.
+    void aSaveIsSyncedBeforeItsRenameAndItsFolderAfter_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList inPlace
+            = { QStringLiteral("sync <temp>"), QStringLiteral("reserve <file> 70000"), QStringLiteral("sync <file>") };
+        QTest::newRow("by rename") << QStringLiteral("rename")
+                                   << QStringList { QStringLiteral("sync <temp>"),
+                                          QStringLiteral("rename <temp> <file>"),
+                                          QStringLiteral("sync folder <folder>") };
+        QTest::newRow("in place over a longer file with holes") << QStringLiteral("sparse") << inPlace;
+        QTest::newRow("in place, the rename refused") << QStringLiteral("refused") << inPlace;
+    }
+
+    void aSaveIsSyncedBeforeItsRenameAndItsFolderAfter()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, steps);
+        const QString folder = QDir(dir->path()).canonicalPath();
+        const QString file = folder + QLatin1String("/list.txt");
+        QVERIFY(put(file, "the old list\n"));
+        if (road == QLatin1String("sparse")) {
+            QCOMPARE(::truncate(QFile::encodeName(file).constData(), 8 * 1024 * 1024), 0);
+            QCOMPARE(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()), 0);
+        }
+        OutputFile::failRenameForTests(road == QLatin1String("refused") ? EBUSY : 0);
+        QString temp;
+        OutputFile::onTemporaryForTests([&temp](const QString &made) { temp = made; });
+        QStringList done;
+        OutputFile::recordStepsForTests(&done);
+        QString cause;
+        const bool saved = OutputFile::save(file, QByteArray(70000, 'n'), &cause);
+        OutputFile::recordStepsForTests(nullptr);
+        QVERIFY2(saved, qPrintable(cause));
+        QCOMPARE(read(file), QByteArray(70000, 'n'));
+        QVERIFY(!temp.isEmpty());
+        steps.replaceInStrings(QStringLiteral("<temp>"), temp)
+            .replaceInStrings(QStringLiteral("<file>"), file)
+            .replaceInStrings(QStringLiteral("<folder>"), folder);
+        QCOMPARE(done, steps);
+    }
+
+    // The lock a save holds on its temporary file tells a later save it is
+    // not a dead one's: a file whose lock someone else holds is given up
+    // for another name, and where no name's lock can be had the save fails
+    // with the cause and leaves the old file, with nothing beside it.
+    void aTemporaryIsUsedOnlyWithItsLock()
+    {
+        const QString file = path(QStringLiteral("list.txt"));
+        QVERIFY(put(file, "old"));
+        std::vector<int> held;
+        int tries = 0;
+        int locking = 1;
+        OutputFile::onTemporaryForTests([&](const QString &made) {
+            ++tries;
+            if (int(held.size()) >= locking)
+                return;
+            const int fd = ::open(QFile::encodeName(made).constData(), O_RDONLY);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                held.push_back(fd);
+        });
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "new", &cause), qPrintable(cause));
+        QCOMPARE(tries, 2);
+        QCOMPARE(read(file), QByteArray("new"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+
+        locking = 1000;
+        const bool saved = OutputFile::save(file, "newer", &cause);
+        for (const int fd : held)
+            ::close(fd);
+        QVERIFY(!saved);
+        QCOMPARE(cause, QStringLiteral("Resource temporarily unavailable"));
+        QCOMPARE(read(file), QByteArray("new"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 };
 OST_TEST(OutputFileTest)
