@@ -33,6 +33,8 @@ struct WriteFault
 {
     int at = 0;
     int count = 0;
+    // Only the one write fails; the disk takes the rest.
+    bool once = false;
 };
 WriteFault writeFault;
 int renameFault = 0;
@@ -56,7 +58,12 @@ void recordStep(const QString &step)
 ssize_t diskWrite(int fd, const char *data, size_t size, off_t at = -1)
 {
     ++writeFault.count;
-    if (writeFault.at > 0) {
+    if (writeFault.once) {
+        if (writeFault.count == writeFault.at) {
+            errno = ENOSPC;
+            return -1;
+        }
+    } else if (writeFault.at > 0) {
         if (writeFault.count > writeFault.at || (writeFault.count == writeFault.at && size < 2)) {
             errno = ENOSPC;
             return -1;
@@ -335,7 +342,12 @@ private:
 
 void OutputFile::failWriteForTests(int n)
 {
-    writeFault = WriteFault { n, 0 };
+    writeFault = WriteFault { n, 0, false };
+}
+
+void OutputFile::failOneWriteForTests(int n)
+{
+    writeFault = WriteFault { n, 0, n > 0 };
 }
 
 void OutputFile::failRenameForTests(int code)

@@ -105,6 +105,10 @@ public:
     // now on (counting every OutputFile's) takes half its bytes and every
     // write after it fails with "No space left on device". 0 ends it.
     static void failWriteForTests(int n);
+    // For tests, a disk that refuses one write: the `n`th write to disk
+    // from now on takes nothing ("No space left on device") and every
+    // write after it is taken. 0 ends it.
+    static void failOneWriteForTests(int n);
     // The writes to disk made since the last failWriteForTests().
     static int writesForTests();
     // For tests, a file bind-mounted over the target: the rename that puts

@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QXmlStreamWriter>
@@ -416,23 +417,29 @@ private slots:
 
     // Each way of writing into the device, over an old file and over none,
     // the disk filling at its first write, its second, and so on until the
-    // write ends: the write it takes in part and the ones it refuses fail
-    // the commit with the disk's cause, and the old file stays byte for
-    // byte with nothing beside it. A writer that does not look at what its
-    // writes returned (a text stream) fails all the same.
+    // write ends, or refusing only that one write and taking the rest: the
+    // write it takes in part and the ones it refuses fail the commit with
+    // the disk's cause, and the old file stays byte for byte with nothing
+    // beside it. A writer that does not look at what its writes returned (a
+    // text stream) fails all the same.
     void aWriteTheDiskTakesInPartFails_data()
     {
         QTest::addColumn<int>("writer");
         QTest::addColumn<bool>("old");
-        for (const bool old : { true, false })
-            for (int i = 0; i < int(writers().size()); ++i)
-                QTest::addRow("%s, %s", writers()[size_t(i)].first, old ? "over a file" : "over none") << i << old;
+        QTest::addColumn<bool>("once");
+        for (const bool once : { false, true })
+            for (const bool old : { true, false })
+                for (int i = 0; i < int(writers().size()); ++i)
+                    QTest::addRow("%s, %s, %s", writers()[size_t(i)].first, old ? "over a file" : "over none",
+                        once ? "one write refused" : "full from there")
+                        << i << old << once;
     }
 
     void aWriteTheDiskTakesInPartFails()
     {
         QFETCH(int, writer);
         QFETCH(bool, old);
+        QFETCH(bool, once);
         const QString file = path(QStringLiteral("report.txt"));
         const QByteArray before = QByteArray("the old report\n").repeated(50);
         for (int n = 1;; ++n) {
@@ -440,7 +447,10 @@ private slots:
             QFile::remove(file);
             if (old)
                 QVERIFY(put(file, before));
-            OutputFile::failWriteForTests(n);
+            if (once)
+                OutputFile::failOneWriteForTests(n);
+            else
+                OutputFile::failWriteForTests(n);
             OutputFile out(file);
             QVERIFY(out.open());
             writers()[size_t(writer)].second(out);
@@ -454,7 +464,7 @@ private slots:
                 QCOMPARE(entries(), QStringList { QStringLiteral("report.txt") });
                 break;
             }
-            QVERIFY2(!committed, qPrintable(QStringLiteral("the %1th write cut short was taken").arg(n)));
+            QVERIFY2(!committed, qPrintable(QStringLiteral("the %1th write, refused or cut short, was taken").arg(n)));
             QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
             QCOMPARE(entries(), old ? QStringList { QStringLiteral("report.txt") } : QStringList());
             if (old)
@@ -582,21 +592,29 @@ private slots:
     }
 
     // A name of up to the system's 255 bytes is written, by either way of
-    // writing: the temporary file's name is cut at a character's end and
-    // kept apart from another long name's.
+    // writing: the temporary file's name is cut at a character's end, kept
+    // apart from another long name's, and fits the system's limit to the
+    // byte. The cut falls on each byte of a three-byte character in turn.
     void aNameAsLongAsTheSystemAllowsIsWritten_data()
     {
         QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<bool>("wide");
+        for (const int bytes : { 226, 227, 254, 255 })
+            QTest::addRow("%d bytes of ASCII", bytes) << bytes << 0 << false;
         for (const int bytes : { 240, 249, 250, 252, 253, 254, 255 })
-            QTest::addRow("%d bytes", bytes) << bytes;
+            for (const int lead : { 0, 1, 2 })
+                QTest::addRow("%d bytes, %d before the wide characters", bytes, lead) << bytes << lead << true;
     }
 
     void aNameAsLongAsTheSystemAllowsIsWritten()
     {
         QFETCH(int, bytes);
-        const auto nameOf = [bytes](QChar last) -> QString {
-            QString name;
-            while (name.toUtf8().size() + 3 <= bytes - 5)
+        QFETCH(int, lead);
+        QFETCH(bool, wide);
+        const auto nameOf = [=](QChar last) -> QString {
+            QString name(lead, QLatin1Char('b'));
+            while (wide && name.toUtf8().size() + 3 <= bytes - 5)
                 name += QChar(0x4F53);
             while (name.toUtf8().size() < bytes - 5)
                 name += QLatin1Char('a');
@@ -612,8 +630,14 @@ private slots:
         OutputFile second(two);
         const QString temp = first.writePath();
         QVERIFY2(!temp.isEmpty(), qPrintable(first.errorString()));
-        QVERIFY(QFileInfo(temp).fileName().toUtf8().size() <= 255);
-        QVERIFY(!QFileInfo(temp).fileName().contains(QChar::ReplacementCharacter));
+        const QByteArray tempName = QFile::encodeName(QFileInfo(temp).fileName());
+        QVERIFY2(tempName.size() <= 255, tempName.constData());
+        // The room is used: no more than a character's end is given up.
+        QVERIFY2(tempName.size() >= qMin(255, bytes + 29) - (wide ? 2 : 0), tempName.constData());
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString decoded = utf8.decode(tempName);
+        QVERIFY2(!utf8.hasError(), tempName.constData());
+        QVERIFY(!decoded.contains(QChar::ReplacementCharacter));
         QVERIFY(!second.writePath().isEmpty());
         QVERIFY(QFileInfo(temp).fileName().section(QLatin1Char('.'), 0, -2)
             != QFileInfo(second.writePath()).fileName().section(QLatin1Char('.'), 0, -2));
