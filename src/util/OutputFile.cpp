@@ -16,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,15 +33,37 @@ struct WriteFault
 {
     int at = 0;
     int count = 0;
+    // Only the one write fails; the disk takes the rest.
+    bool once = false;
 };
 WriteFault writeFault;
+int renameFault = 0;
+QStringList *recordedSteps = nullptr;
+std::function<void(const QString &)> temporaryMade;
 
-// The one write to disk of every OutputFile: -1 with errno when the disk
-// took nothing.
-ssize_t diskWrite(int fd, const char *data, size_t size)
+// What an open file is, as the system names it.
+QString fdPath(int fd)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+void recordStep(const QString &step)
+{
+    if (recordedSteps)
+        recordedSteps->append(step);
+}
+
+// The one write to disk of every OutputFile, at `at` or, when it is -1,
+// where the file stands: -1 with errno when the disk took nothing.
+ssize_t diskWrite(int fd, const char *data, size_t size, off_t at = -1)
 {
     ++writeFault.count;
-    if (writeFault.at > 0) {
+    if (writeFault.once) {
+        if (writeFault.count == writeFault.at) {
+            errno = ENOSPC;
+            return -1;
+        }
+    } else if (writeFault.at > 0) {
         if (writeFault.count > writeFault.at || (writeFault.count == writeFault.at && size < 2)) {
             errno = ENOSPC;
             return -1;
@@ -49,18 +72,19 @@ ssize_t diskWrite(int fd, const char *data, size_t size)
             size /= 2;
     }
     for (;;) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
         if (n >= 0 || errno != EINTR)
             return n;
     }
 }
 
-// All `size` bytes written, or false with the system's code: a write the
-// disk takes in part is tried on for the rest, and the next one says why.
-bool diskWriteAll(int fd, const char *data, qint64 size, int *code)
+// All `size` bytes written (at `at`, or where the file stands when it is
+// -1), or false with the system's code: a write the disk takes in part is
+// tried on for the rest, and the next one says why.
+bool diskWriteAll(int fd, const char *data, qint64 size, int *code, off_t at = -1)
 {
     for (qint64 done = 0; done < size;) {
-        const ssize_t n = diskWrite(fd, data + done, size_t(size - done));
+        const ssize_t n = diskWrite(fd, data + done, size_t(size - done), at < 0 ? -1 : off_t(at + done));
         if (n <= 0) {
             *code = n < 0 ? errno : ENOSPC;
             return false;
@@ -72,16 +96,18 @@ bool diskWriteAll(int fd, const char *data, qint64 size, int *code)
 
 bool syncFd(int fd, int *code)
 {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR)
+    for (;;) {
+        const int failure = ::fsync(fd) == 0 ? 0 : errno;
+        if (recordedSteps)
+            recordStep(QStringLiteral("sync ") + fdPath(fd));
+        if (failure == EINTR)
             continue;
         // A pipe or a device that keeps nothing cannot be synced.
-        if (errno == EINVAL || errno == EROFS)
+        if (failure == 0 || failure == EINVAL || failure == EROFS)
             return true;
-        *code = errno;
+        *code = failure;
         return false;
     }
-    return true;
 }
 
 // The file a chain of links ends at; a link named as the output stays a
@@ -114,11 +140,22 @@ QString causeOfCut(const QString &path)
     return code ? systemText(code) : OutputFile::tr("The written file is incomplete.");
 }
 
-// The temporary files of a name are ".<name>.<pid>-<random>", the pid and
-// the random part in base 36. A name too long for that is cut at a
-// character's end and told apart by a hash of the whole name, so that the
-// temporary's name fits wherever the name does.
-constexpr int tagBytes = 1 + 7 + 1 + 5;
+// The temporary files of a save are ".<name>.ostrella-part-<pid>-<random>",
+// the pid and the random part in base 36, each of a fixed width: the mark
+// tells them from a user's own hidden files (".report.txt.old-v2"), and the
+// fixed width makes the name's length that of the name it is for. A name
+// too long for that is cut at a character's end and told apart by a hash of
+// the whole name, so that the temporary's name fits wherever the name does.
+constexpr char temporaryMark[] = ".ostrella-part-";
+constexpr int markBytes = int(sizeof temporaryMark) - 1;
+constexpr int pidDigits = 6; // 36^6 > 2^31
+constexpr int randomDigits = 6;
+constexpr int tagBytes = markBytes + pidDigits + 1 + randomDigits;
+
+QByteArray base36(quint64 n, int width)
+{
+    return QByteArray::number(n, 36).rightJustified(width, '0');
+}
 
 QByteArray temporaryStem(const QByteArray &name, long nameMax)
 {
@@ -132,42 +169,49 @@ QByteArray temporaryStem(const QByteArray &name, long nameMax)
     return name.left(cut) + hash;
 }
 
-// The pid a temporary file of `stem` names, or 0 when `entry` is no such
-// file.
-pid_t temporaryOwner(const char *entry, const QByteArray &stem)
+bool isBase36(const char *digits, int count)
 {
-    const qsizetype length = qsizetype(std::strlen(entry));
-    if (length < stem.size() + 5 || entry[0] != '.' || std::memcmp(entry + 1, stem.constData(), size_t(stem.size()))
-        || entry[stem.size() + 1] != '.')
-        return 0;
-    const QByteArray tag(entry + stem.size() + 2, length - stem.size() - 2);
-    const qsizetype dash = tag.indexOf('-');
-    if (dash < 1 || dash > 7 || tag.size() - dash - 1 < 1 || tag.size() - dash - 1 > 5)
-        return 0;
-    for (const char c : tag)
-        if (c != '-' && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
-            return 0;
-    bool ok = false;
-    const qlonglong pid = tag.left(dash).toLongLong(&ok, 36);
-    return ok && pid > 0 ? pid_t(pid) : 0;
+    for (int i = 0; i < count; ++i)
+        if (!((digits[i] >= '0' && digits[i] <= '9') || (digits[i] >= 'a' && digits[i] <= 'z')))
+            return false;
+    return true;
 }
 
-// A save killed part way leaves its temporary file; the next save to that
-// name removes those no live process owns. Two checks keep a live save's
-// file: the pid in its name is of no process here (kill() says none: a
-// pid reused by another process only keeps a stale file longer), and no one
-// holds the lock every save takes on its temporary file for as long as it
-// lives (which also covers a save on another machine sharing the folder,
-// where locks reach it). The lock is tried without waiting, and the file
-// removed only while this save holds it.
-void removeStaleTemporaries(const QString &folder, const QByteArray &stem)
+// The pid a temporary file of this program names, or 0 when `entry` is no
+// such name, whatever file it is for.
+pid_t temporaryOwner(const char *entry)
+{
+    const size_t length = std::strlen(entry);
+    if (entry[0] != '.' || length < size_t(2 + tagBytes))
+        return 0;
+    const char *tag = entry + length - tagBytes;
+    const char *pid = tag + markBytes;
+    if (std::memcmp(tag, temporaryMark, size_t(markBytes)) != 0 || !isBase36(pid, pidDigits) || pid[pidDigits] != '-'
+        || !isBase36(pid + pidDigits + 1, randomDigits))
+        return 0;
+    bool ok = false;
+    const qlonglong owner = QByteArray(pid, pidDigits).toLongLong(&ok, 36);
+    return ok && owner > 0 && owner <= std::numeric_limits<pid_t>::max() ? pid_t(owner) : 0;
+}
+
+// A save killed part way leaves its temporary file; the next save into that
+// folder removes those it can prove a dead save of this program made, whatever
+// file they were for (a run's log named by the time is never saved again):
+// the mark in its name, a plain file of this user with no other link, the pid
+// in its name of no process here (kill() says none: a pid reused by another
+// process only keeps a stale file longer), and no one holding the lock every
+// save takes on its temporary file for as long as it lives (which also covers
+// a save on another machine sharing the folder, where locks reach it). The
+// lock is tried without waiting, and the file removed only while this save
+// holds it and the name is still that file. Everything else stays.
+void removeStaleTemporaries(const QString &folder)
 {
     const QByteArray dirName = QFile::encodeName(folder);
     DIR *dir = ::opendir(dirName.constData());
     if (!dir)
         return;
     while (const dirent *e = ::readdir(dir)) {
-        const pid_t owner = temporaryOwner(e->d_name, stem);
+        const pid_t owner = temporaryOwner(e->d_name);
         if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
             continue;
         const QByteArray path = dirName + '/' + e->d_name;
@@ -177,7 +221,12 @@ void removeStaleTemporaries(const QString &folder, const QByteArray &stem)
         struct stat st
         {
         };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
+            && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
             ::unlink(path.constData());
         ::close(fd);
     }
@@ -192,7 +241,9 @@ void syncFolder(const QString &path)
         return;
     // The rename is done: a folder that cannot be synced (a share) keeps
     // it as the system does.
-    ::fsync(fd);
+    const int synced = ::fsync(fd);
+    if (recordedSteps && synced == 0)
+        recordStep(QStringLiteral("sync folder ") + fdPath(fd));
     ::close(fd);
 }
 
@@ -200,21 +251,45 @@ void syncFolder(const QString &path)
 
 // The stream of an OutputFile: what is written is gathered in blocks, each
 // one write to disk, and the first failure of the disk is kept with its
-// cause; every write after it fails.
+// cause; every write after it fails. The temporary file is written as a
+// file is, at any position a writer seeks to (an image writer goes back to
+// fill in its offsets); a pipe, a device or an append only in order, and a
+// writer that seeks elsewhere there fails the file rather than leave its
+// bytes out of place.
 class OutputFile::Device : public QIODevice
 {
 public:
-    explicit Device(int fd)
+    Device(int fd, bool seekable)
         : fd(fd)
+        , seekable(seekable)
     {
         pending.reserve(blockSize);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
+    bool isSequential() const override { return !seekable; }
+    qint64 pos() const override { return at; }
+    qint64 size() const override { return qMax(length, at); }
+    bool seek(qint64 to) override
+    {
+        if (code != 0)
+            return false;
+        if (!seekable || to < 0) {
+            if (to == at)
+                return true;
+            code = ESPIPE;
+            failed();
+            return false;
+        }
+        at = to;
+        return QIODevice::seek(to);
+    }
+
     // Writes what is gathered; false once the disk failed.
     bool flushPending()
     {
-        if (code == 0 && !pending.isEmpty() && !diskWriteAll(fd, pending.constData(), pending.size(), &code))
+        if (code == 0 && !pending.isEmpty()
+            && !diskWriteAll(fd, pending.constData(), pending.size(), &code, offset(pendingAt)))
             failed();
         // Emptied, its room kept for the next block.
         pending.resize(0);
@@ -228,31 +303,66 @@ protected:
     {
         if (code != 0)
             return -1;
-        if (pending.size() + size > blockSize && !flushPending())
-            return -1;
+        if (at != pendingAt + pending.size() || pending.size() + size > blockSize) {
+            if (!flushPending())
+                return -1;
+            pendingAt = at;
+        }
         if (size >= blockSize) {
-            if (!diskWriteAll(fd, data, size, &code)) {
+            if (!diskWriteAll(fd, data, size, &code, offset(at))) {
                 failed();
                 return -1;
             }
+            pendingAt = at + size;
         } else {
             pending.append(data, size);
         }
+        at += size;
+        length = qMax(length, at);
         return size;
     }
 
 private:
     void failed() { setErrorString(systemText(code)); }
+    // Where a write at `position` goes: there in the temporary file, where
+    // the stream stands in a pipe or an append.
+    off_t offset(qint64 position) const { return seekable ? off_t(position) : -1; }
 
     static constexpr qint64 blockSize = 64 * 1024;
     int fd;
+    bool seekable;
     QByteArray pending;
+    // Where the gathered bytes go, where the writer stands, and the end of
+    // what was written.
+    qint64 pendingAt = 0;
+    qint64 at = 0;
+    qint64 length = 0;
     int code = 0;
 };
 
 void OutputFile::failWriteForTests(int n)
 {
-    writeFault = WriteFault { n, 0 };
+    writeFault = WriteFault { n, 0, false };
+}
+
+void OutputFile::failOneWriteForTests(int n)
+{
+    writeFault = WriteFault { n, 0, n > 0 };
+}
+
+void OutputFile::failRenameForTests(int code)
+{
+    renameFault = code;
+}
+
+void OutputFile::recordStepsForTests(QStringList *steps)
+{
+    recordedSteps = steps;
+}
+
+void OutputFile::onTemporaryForTests(std::function<void(const QString &)> made)
+{
+    temporaryMade = std::move(made);
 }
 
 int OutputFile::writesForTests()
@@ -296,23 +406,36 @@ bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
     long nameMax = ::pathconf(dirName.constData(), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
-    const QByteArray stem = temporaryStem(name, nameMax);
-    removeStaleTemporaries(folder, stem);
-    const QByteArray head = dirName + "/." + stem + '.' + QByteArray::number(qlonglong(::getpid()), 36) + '-';
+    removeStaleTemporaries(folder);
+    const QByteArray head
+        = dirName + "/." + temporaryStem(name, nameMax) + temporaryMark + base36(quint64(::getpid()), pidDigits) + '-';
+    int code = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = head + QByteArray::number(QRandomGenerator::global()->bounded(60466176u), 36);
+        const QByteArray candidate = head + base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
         fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return failWith(errno);
         }
-        // Held as long as the file lives: a later save leaves it.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (temporaryMade)
+            temporaryMade(QFile::decodeName(candidate));
+        // Held as long as the file lives: a later save leaves it. A file
+        // without it could be taken for a dead save's, so it is not used:
+        // one someone else holds is given up for another name, and a
+        // folder where no lock can be had is refused with its cause.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            code = errno;
+            ::unlink(candidate.constData());
+            closeFd();
+            if (code == EWOULDBLOCK || code == EINTR)
+                continue;
+            return failWith(code);
+        }
         tempPath = QFile::decodeName(candidate);
         return true;
     }
-    return failWith(EEXIST);
+    return failWith(code);
 }
 
 // The new file takes the old one's owner and group: it is made ours, and
@@ -403,7 +526,7 @@ bool OutputFile::open(bool append)
         if (fd < 0)
             return failWith(errno);
     }
-    file = std::make_unique<Device>(fd);
+    file = std::make_unique<Device>(fd, mode == Mode::Rename || mode == Mode::InPlace);
     return true;
 }
 
@@ -439,10 +562,12 @@ QString OutputFile::writePath()
 }
 
 // The whole new file, written and synced in the temporary copy, written
-// over the old one. Its room is taken first: a disk that cannot hold it
-// leaves the old file as it was. What the disk refuses after that (a
-// failing disk, a file system that copies on write) leaves the file cut,
-// and the cause says so.
+// over the old one. Its room is taken first, over its whole length whatever
+// the old one's (an old file with holes takes more room as it is filled): a
+// disk that cannot hold it leaves the old file as it was. What the disk
+// refuses after that (a failing disk, a file system that copies on write)
+// leaves the file cut; the whole copy is then kept beside it, and the cause
+// says so and where.
 bool OutputFile::copyInPlace()
 {
     const int out = ::open(QFile::encodeName(finalPath).constData(), O_WRONLY | O_CLOEXEC);
@@ -459,7 +584,9 @@ bool OutputFile::copyInPlace()
         ::close(out);
         return failWith(code);
     }
-    if (made.st_size > old.st_size) {
+    if (made.st_size > 0) {
+        if (recordedSteps)
+            recordStep(QStringLiteral("reserve %1 %2").arg(fdPath(out)).arg(qlonglong(made.st_size)));
         const int code = ::posix_fallocate(out, 0, made.st_size);
         // A file system that cannot reserve room is written as it is.
         if (code != 0 && code != EOPNOTSUPP && code != EINVAL) {
@@ -483,23 +610,47 @@ bool OutputFile::copyInPlace()
         syncFd(out, &code);
     ::close(out);
     if (code != 0)
-        return fail(tr("%1 (the file was written over in place and is incomplete)").arg(systemText(code)));
+        return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
+                        .arg(systemText(code), QDir::toNativeSeparators(keepCopy())));
     return true;
+}
+
+// The whole copy of a file written over in place and cut, kept beside it
+// under a name without the temporary's mark, so that no later save takes it
+// for a dead save's; its path (the temporary's, where it cannot be named).
+QString OutputFile::keepCopy()
+{
+    const QByteArray temp = QFile::encodeName(tempPath);
+    const qsizetype slash = temp.lastIndexOf('/');
+    QByteArray kept = temp.left(slash + 1) + temp.mid(slash + 2, temp.size() - slash - 2 - tagBytes) + ".whole-"
+        + temp.right(pidDigits + 1 + randomDigits);
+    if (::link(temp.constData(), kept.constData()) == 0)
+        ::unlink(temp.constData());
+    else
+        kept = temp;
+    tempPath.clear();
+    return QFile::decodeName(kept);
 }
 
 bool OutputFile::putInPlace()
 {
     if (mode == Mode::Rename) {
-        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(finalPath).constData()) == 0) {
+        const QByteArray from = QFile::encodeName(tempPath);
+        const QByteArray to = QFile::encodeName(finalPath);
+        errno = renameFault;
+        if (renameFault == 0 && std::rename(from.constData(), to.constData()) == 0) {
+            recordStep(QStringLiteral("rename %1 %2").arg(tempPath, finalPath));
             syncFolder(finalPath);
             tempPath.clear();
             return true;
         }
         const int code = errno;
-        // A folder that lets no one but a file's owner replace it (sticky)
-        // still lets the file be written.
+        // A folder that lets no one but a file's owner replace it (sticky),
+        // or a file mounted over the name, still lets the file be written;
+        // the copy is then removed as an in-place write's is.
         if ((code != EPERM && code != EACCES && code != EBUSY) || !QFileInfo::exists(finalPath))
             return failWith(code);
+        mode = Mode::InPlace;
     }
     return copyInPlace();
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -34,10 +36,11 @@ class QImage;
 // after, so that a crash leaves the old file or the new one. Where the
 // rename cannot keep the file as it was (its owner or group cannot be given
 // to the new one, it has more than one link, or its folder may not be
-// written), the whole file is first written to a temporary copy, which
-// shows it fits, and then written over the old one in place with its room
-// taken first. An append writes in place and cuts the file back to its old
-// length when it fails.
+// written, or the rename is refused), the whole file is first written to a
+// temporary copy, which shows it fits, and then written over the old one in
+// place with its room taken first; a copy that fails part way keeps the
+// whole copy beside it under a name of its own, and says where. An append
+// writes in place and cuts the file back to its old length when it fails.
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -102,8 +105,22 @@ public:
     // now on (counting every OutputFile's) takes half its bytes and every
     // write after it fails with "No space left on device". 0 ends it.
     static void failWriteForTests(int n);
+    // For tests, a disk that refuses one write: the `n`th write to disk
+    // from now on takes nothing ("No space left on device") and every
+    // write after it is taken. 0 ends it.
+    static void failOneWriteForTests(int n);
     // The writes to disk made since the last failWriteForTests().
     static int writesForTests();
+    // For tests, a file bind-mounted over the target: the rename that puts
+    // a file in place fails with `code`. 0 ends it.
+    static void failRenameForTests(int code);
+    // For tests, the steps that make a file last, each as the system was
+    // asked it, appended to `steps` until it is null: "reserve <file>
+    // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>".
+    static void recordStepsForTests(QStringList *steps);
+    // For tests, called with each temporary file's path as it is made,
+    // before its lock is taken. Empty ends it.
+    static void onTemporaryForTests(std::function<void(const QString &)> made);
 
 private:
     class Device;
@@ -113,6 +130,7 @@ private:
     bool openTemporary(const QString &folder, const QByteArray &name);
     bool keepsOwner(const struct stat &old);
     bool copyInPlace();
+    QString keepCopy();
     bool putInPlace();
     bool fail(const QString &why, bool permission = false);
     bool failWith(int code);

@@ -242,6 +242,8 @@ private slots:
         QTest::newRow("may not see, own format") << false << "page.png";
         QTest::newRow("may not see, no extension") << false << "page";
         QTest::newRow("may not see, other format") << false << "page.bmp";
+        // A format whose writer goes back over what it wrote.
+        QTest::newRow("may not see, tif") << false << "page.tif";
         QTest::newRow("may see, own format") << true << "page.png";
     }
     void snapshotOfBlindedValues()

@@ -124,6 +124,14 @@ private slots:
         const QImage saved(shot);
         QCOMPARE(saved.size(), QSize(40, 30));
         QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::blue));
+        // A format whose writer goes back over what it wrote.
+        const QString tif = home.filePath(QStringLiteral("shot.tif"));
+        FileDialogSeam::setNextAnswer({ tif });
+        view.slotSnapshot();
+        FileDialogSeam::clearAnswers();
+        const QImage back(tif);
+        QCOMPARE(back.size(), QSize(40, 30));
+        QCOMPARE(back.pixelColor(5, 5), QColor(Qt::blue));
     }
 
     void pdfOpensAtHalfSize()

@@ -8,11 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -155,6 +161,14 @@ class OutputFileTest : public QObject
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
+    // The name of a temporary file the program makes for `name` in the
+    // process `pid`.
+    static QString temporaryName(const QString &name, pid_t pid, const QString &random)
+    {
+        return QStringLiteral(".%1.ostrella-part-%2-%3")
+            .arg(name, QString::number(pid, 36).rightJustified(6, QLatin1Char('0')), random);
+    }
+
     static QStringList temporariesIn(const QString &folder, const QString &name)
     {
         return QDir(folder).entryList({ QLatin1Char('.') + name + QLatin1String(".*") }, QDir::Files | QDir::Hidden);
@@ -171,6 +185,9 @@ private slots:
     void cleanup()
     {
         OutputFile::failWriteForTests(0);
+        OutputFile::failRenameForTests(0);
+        OutputFile::recordStepsForTests(nullptr);
+        OutputFile::onTemporaryForTests({});
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
                 path(QStringLiteral("closed")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -380,6 +397,16 @@ private slots:
         ::close(reader);
         QVERIFY2(saved, qPrintable(cause));
         QCOMPARE(QByteArray(got, int(qMax<ssize_t>(n, 0))), QByteArray("through"));
+        // A format that goes back over what it wrote cannot be written to
+        // a pipe: the save says so rather than send its bytes out of place.
+        const int drain = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(drain >= 0);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const bool tif = OutputFile::saveImage(pipe, picture, "tif", &cause);
+        ::close(drain);
+        QVERIFY(!tif);
+        QCOMPARE(cause, QStringLiteral("Illegal seek"));
         {
             OutputFile out(pipe);
             QCOMPARE(out.writePath(), pipe);
@@ -390,23 +417,29 @@ private slots:
 
     // Each way of writing into the device, over an old file and over none,
     // the disk filling at its first write, its second, and so on until the
-    // write ends: the write it takes in part and the ones it refuses fail
-    // the commit with the disk's cause, and the old file stays byte for
-    // byte with nothing beside it. A writer that does not look at what its
-    // writes returned (a text stream) fails all the same.
+    // write ends, or refusing only that one write and taking the rest: the
+    // write it takes in part and the ones it refuses fail the commit with
+    // the disk's cause, and the old file stays byte for byte with nothing
+    // beside it. A writer that does not look at what its writes returned (a
+    // text stream) fails all the same.
     void aWriteTheDiskTakesInPartFails_data()
     {
         QTest::addColumn<int>("writer");
         QTest::addColumn<bool>("old");
-        for (const bool old : { true, false })
-            for (int i = 0; i < int(writers().size()); ++i)
-                QTest::addRow("%s, %s", writers()[size_t(i)].first, old ? "over a file" : "over none") << i << old;
+        QTest::addColumn<bool>("once");
+        for (const bool once : { false, true })
+            for (const bool old : { true, false })
+                for (int i = 0; i < int(writers().size()); ++i)
+                    QTest::addRow("%s, %s, %s", writers()[size_t(i)].first, old ? "over a file" : "over none",
+                        once ? "one write refused" : "full from there")
+                        << i << old << once;
     }
 
     void aWriteTheDiskTakesInPartFails()
     {
         QFETCH(int, writer);
         QFETCH(bool, old);
+        QFETCH(bool, once);
         const QString file = path(QStringLiteral("report.txt"));
         const QByteArray before = QByteArray("the old report\n").repeated(50);
         for (int n = 1;; ++n) {
@@ -414,7 +447,10 @@ private slots:
             QFile::remove(file);
             if (old)
                 QVERIFY(put(file, before));
-            OutputFile::failWriteForTests(n);
+            if (once)
+                OutputFile::failOneWriteForTests(n);
+            else
+                OutputFile::failWriteForTests(n);
             OutputFile out(file);
             QVERIFY(out.open());
             writers()[size_t(writer)].second(out);
@@ -428,7 +464,7 @@ private slots:
                 QCOMPARE(entries(), QStringList { QStringLiteral("report.txt") });
                 break;
             }
-            QVERIFY2(!committed, qPrintable(QStringLiteral("the %1th write cut short was taken").arg(n)));
+            QVERIFY2(!committed, qPrintable(QStringLiteral("the %1th write, refused or cut short, was taken").arg(n)));
             QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
             QCOMPARE(entries(), old ? QStringList { QStringLiteral("report.txt") } : QStringList());
             if (old)
@@ -436,67 +472,149 @@ private slots:
         }
     }
 
-    // A save killed part way leaves its temporary file; the next save to
-    // that name removes it, and every other file beside it stays: another
-    // live process's temporary, one whose lock someone holds, another
-    // name's, and files that only look like one.
+    // Every format an image can be saved in, by both roads into the writer
+    // (saveImage, and an image writer on device()): byte for byte what a
+    // save straight to the file writes, and it loads again. Some formats
+    // (tif) go back to fill in what they wrote first.
+    void everyImageFormatIsWrittenAsADirectSaveWrites_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("onDevice");
+        const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+        QVERIFY2(formats.contains("tif"), formats.join(' ').constData());
+        for (const QByteArray &format : formats)
+            for (const bool onDevice : { false, true })
+                QTest::addRow("%s, %s", format.constData(), onDevice ? "image writer on device()" : "saveImage")
+                    << format << onDevice;
+    }
+
+    void everyImageFormatIsWrittenAsADirectSaveWrites()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, onDevice);
+        QImage picture(96, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 7 % 256, y * 13 % 256, (x ^ y) % 256, 128 + x));
+        const QString direct = path(QStringLiteral("direct.") + QString::fromLatin1(format));
+        QVERIFY(picture.save(direct, format.constData()));
+        const QString file = path(QStringLiteral("page.") + QString::fromLatin1(format));
+        QVERIFY(put(file, "the old page"));
+        QString cause;
+        if (onDevice) {
+            OutputFile out(file);
+            QVERIFY(out.open());
+            QImageWriter writer(out.device(), format);
+            QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+            QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        } else {
+            QVERIFY2(OutputFile::saveImage(file, picture, QByteArray(), &cause), qPrintable(cause));
+        }
+        QCOMPARE(read(file), read(direct));
+        if (QImageReader::supportedImageFormats().contains(format)) {
+            QImageReader reader(file, format);
+            const QImage back = reader.read();
+            QVERIFY2(!back.isNull(), qPrintable(reader.errorString()));
+        }
+        QCOMPARE(entries(), QStringList({ QFileInfo(direct).fileName(), QFileInfo(file).fileName() }));
+    }
+
+    // A save killed part way leaves its temporary file; the next save into
+    // that folder removes it, whatever file it was for (a run's log is named
+    // by the time and never saved again). Only a file the program can prove
+    // it made goes: the user's own hidden files beside the name saved, and
+    // every file that carries the program's mark but fails one of its proofs
+    // (a live process's, one whose lock someone holds, another user's, one
+    // with a second link, a link, a name that runs on), stay byte for byte.
     void aKilledSavesTemporaryGoesWithTheNextSave()
     {
-        const QString file = path(QStringLiteral("kill.txt"));
-        QVERIFY(put(file, "old"));
+        const QString other = path(QStringLiteral("run-20260311-1402.log"));
         const pid_t killed = ::fork();
         if (killed == 0) {
-            OutputFile out(file);
+            OutputFile out(other);
             if (out.open())
                 out.write(QByteArray(96 * 1024, 'k'));
-            out.device()->waitForBytesWritten(0);
             ::kill(::getpid(), SIGKILL);
             ::_exit(3);
         }
         int status = 0;
         ::waitpid(killed, &status, 0);
         QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(temporariesIn(dir->path(), QStringLiteral("kill.txt")).size(), 1);
+        const QStringList left = temporariesIn(dir->path(), QStringLiteral("run-20260311-1402.log"));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first(), temporaryName(QStringLiteral("run-20260311-1402.log"), killed, left.first().right(6)));
 
-        const QString dead = QString::number(deadPid(), 36);
-        const QString live = QString::number(::getppid(), 36);
-        const QStringList kept
-            = { QStringLiteral(".kill.txt.%1-abcde").arg(live), QStringLiteral(".kill.txt.%1-lockd").arg(dead),
-                  QStringLiteral(".other.txt.%1-abcde").arg(dead), QStringLiteral(".kill.txt.backup"),
-                  QStringLiteral(".kill.txt.32g4e"), QStringLiteral(".kill.txt.%1-abcde.keep").arg(dead) };
-        for (const QString &name : kept)
-            QVERIFY(put(path(name), "someone's"));
-        QVERIFY(put(path(QStringLiteral(".kill.txt.%1-gone").arg(dead)), "stale"));
+        const pid_t dead = deadPid();
+        const QString file = path(QStringLiteral("report.txt"));
+        QVERIFY(put(file, "old"));
+        QVERIFY(put(path(QStringLiteral("keep.txt")), "linked"));
+        const QString stale = temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("gone01"));
+        QVERIFY(put(path(stale), "stale"));
+        const QString locked = temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("lockd1"));
+        const QString linked = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("link01"));
+        const QString symlink = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("syml01"));
+        const QString anothers = temporaryName(QStringLiteral("list.txt"), dead, QStringLiteral("user01"));
+        QStringList userFiles = { QStringLiteral(".report.txt.old-v2"), QStringLiteral(".report.txt.bak-1"),
+            QStringLiteral(".report.txt.%1-abcde").arg(QString::number(dead, 36)), QStringLiteral(".report.txt.backup"),
+            temporaryName(QStringLiteral("report.txt"), ::getppid(), QStringLiteral("live01")), locked, anothers,
+            temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")) + QLatin1String(".keep"),
+            temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")).remove(QLatin1Char('1')),
+            temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("ABCDE1")) };
+        for (const QString &name : userFiles)
+            QVERIFY(put(path(name), name.toUtf8() + " is someone's\n"));
+        QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("keep.txt"))).constData(),
+                     QFile::encodeName(path(linked)).constData()),
+            0);
+        QVERIFY(QFile::link(path(QStringLiteral("keep.txt")), path(symlink)));
+        // Only root can give a file to another user.
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(path(anothers)).constData(), 4244, 4244), 0);
+        else
+            QVERIFY(QFile::remove(path(anothers)) && userFiles.removeOne(anothers));
         // Held by a save of another machine sharing the folder.
-        const int held = ::open(QFile::encodeName(path(kept[1])).constData(), O_RDONLY);
+        const int held = ::open(QFile::encodeName(path(locked)).constData(), O_RDONLY);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
         QString cause;
         const bool saved = OutputFile::save(file, "new", &cause);
         ::close(held);
         QVERIFY2(saved, qPrintable(cause));
         QCOMPARE(read(file), QByteArray("new"));
-        QStringList expected = kept;
-        expected << QStringLiteral("kill.txt");
+        QStringList expected = userFiles;
+        expected << QStringLiteral("report.txt") << QStringLiteral("keep.txt") << linked << symlink;
         expected.sort();
-        QCOMPARE(entries(), expected);
+        QStringList got = entries();
+        got.sort();
+        QCOMPARE(got, expected);
+        for (const QString &name : userFiles)
+            QCOMPARE(read(path(name)), name.toUtf8() + " is someone's\n");
+        QCOMPARE(read(path(linked)), QByteArray("linked"));
+        QVERIFY(QFileInfo(path(symlink)).isSymLink());
     }
 
     // A name of up to the system's 255 bytes is written, by either way of
-    // writing: the temporary file's name is cut at a character's end and
-    // kept apart from another long name's.
+    // writing: the temporary file's name is cut at a character's end, kept
+    // apart from another long name's, and fits the system's limit to the
+    // byte. The cut falls on each byte of a three-byte character in turn.
     void aNameAsLongAsTheSystemAllowsIsWritten_data()
     {
         QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<bool>("wide");
+        for (const int bytes : { 226, 227, 254, 255 })
+            QTest::addRow("%d bytes of ASCII", bytes) << bytes << 0 << false;
         for (const int bytes : { 240, 249, 250, 252, 253, 254, 255 })
-            QTest::addRow("%d bytes", bytes) << bytes;
+            for (const int lead : { 0, 1, 2 })
+                QTest::addRow("%d bytes, %d before the wide characters", bytes, lead) << bytes << lead << true;
     }
 
     void aNameAsLongAsTheSystemAllowsIsWritten()
     {
         QFETCH(int, bytes);
-        const auto nameOf = [bytes](QChar last) -> QString {
-            QString name;
-            while (name.toUtf8().size() + 3 <= bytes - 5)
+        QFETCH(int, lead);
+        QFETCH(bool, wide);
+        const auto nameOf = [=](QChar last) -> QString {
+            QString name(lead, QLatin1Char('b'));
+            while (wide && name.toUtf8().size() + 3 <= bytes - 5)
                 name += QChar(0x4F53);
             while (name.toUtf8().size() < bytes - 5)
                 name += QLatin1Char('a');
@@ -512,8 +630,14 @@ private slots:
         OutputFile second(two);
         const QString temp = first.writePath();
         QVERIFY2(!temp.isEmpty(), qPrintable(first.errorString()));
-        QVERIFY(QFileInfo(temp).fileName().toUtf8().size() <= 255);
-        QVERIFY(!QFileInfo(temp).fileName().contains(QChar::ReplacementCharacter));
+        const QByteArray tempName = QFile::encodeName(QFileInfo(temp).fileName());
+        QVERIFY2(tempName.size() <= 255, tempName.constData());
+        // The room is used: no more than a character's end is given up.
+        QVERIFY2(tempName.size() >= qMin(255, bytes + 29) - (wide ? 2 : 0), tempName.constData());
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString decoded = utf8.decode(tempName);
+        QVERIFY2(!utf8.hasError(), tempName.constData());
+        QVERIFY(!decoded.contains(QChar::ReplacementCharacter));
         QVERIFY(!second.writePath().isEmpty());
         QVERIFY(QFileInfo(temp).fileName().section(QLatin1Char('.'), 0, -2)
             != QFileInfo(second.writePath()).fileName().section(QLatin1Char('.'), 0, -2));
@@ -643,6 +767,195 @@ private slots:
         QCOMPARE(read(file), old + "3003|0|1\n");
         QCOMPARE(inode(file), before);
         QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
+    }
+
+    // A rename the system refuses (a file bind-mounted over the name, a
+    // folder that keeps others' files) is followed by a write in place: the
+    // file is the new one, the same file with its mode, and the whole copy
+    // made for it does not stay beside it.
+    void aRefusedRenameIsWrittenInPlaceAndLeavesNothing_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("EBUSY") << EBUSY;
+        QTest::newRow("EPERM") << EPERM;
+        QTest::newRow("EACCES") << EACCES;
+    }
+
+    void aRefusedRenameIsWrittenInPlaceAndLeavesNothing()
+    {
+        QFETCH(int, code);
+        const QString file = path(QStringLiteral("list.txt"));
+        QVERIFY(put(file, "the old list, longer than the new\n"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        const ino_t before = inode(file);
+        OutputFile::failRenameForTests(code);
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "new\n", &cause), qPrintable(cause));
+        QCOMPARE(read(file), QByteArray("new\n"));
+        QCOMPARE(inode(file), before);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+        // Where there is no file to write over, the refusal is the failure.
+        QVERIFY(!OutputFile::save(path(QStringLiteral("new.txt")), "new\n", &cause));
+        QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(code)));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+    }
+
+    // A write in place the disk stops part way leaves the file cut: the
+    // whole copy stays beside it under a name of its own, named in the
+    // message, and a later save (of a process that outlived the one that
+    // failed) keeps it, as it keeps every file it did not make.
+    void aCopyInPlaceCutPartWayKeepsTheWholeCopy_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("the rename refused") << false;
+        QTest::newRow("a file with a second link") << true;
+    }
+
+    void aCopyInPlaceCutPartWayKeepsTheWholeCopy()
+    {
+        QFETCH(bool, linked);
+        const QString file = path(QStringLiteral("list.txt"));
+        QVERIFY(put(file, "the old list\n"));
+        if (linked)
+            QCOMPARE(::link(QFile::encodeName(file).constData(),
+                         QFile::encodeName(path(QStringLiteral("other.txt"))).constData()),
+                0);
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+            bytes += "1001|" + QByteArray::number(i) + "|row of the new list\n";
+        int pipe[2] = {};
+        QCOMPARE(::pipe(pipe), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(pipe[0]);
+            OutputFile out(file);
+            if (!out.open() || !out.write(bytes))
+                ::_exit(2);
+            OutputFile::failRenameForTests(linked ? 0 : EBUSY);
+            // The copy's first block is taken, its second in part.
+            OutputFile::failWriteForTests(2);
+            const bool committed = out.commit();
+            const QByteArray why = out.errorString().toUtf8();
+            if (::write(pipe[1], why.constData(), size_t(why.size())) != why.size())
+                ::_exit(2);
+            ::_exit(committed ? 1 : 0);
+        }
+        ::close(pipe[1]);
+        QByteArray why;
+        char block[512];
+        for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
+            why.append(block, int(n));
+        ::close(pipe[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(saver, &status, 0), saver);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, why.constData());
+        QStringList kept = entries().filter(QStringLiteral("whole"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QString::fromUtf8(why),
+            QStringLiteral("No space left on device (the file was written over in place and is incomplete; the whole "
+                           "file is kept in %1)")
+                .arg(path(kept.first())));
+        QCOMPARE(read(path(kept.first())), bytes);
+        const QByteArray cut = read(file);
+        QVERIFY(cut != bytes && cut.startsWith(bytes.left(1024 * 1024)));
+
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "saved again\n", &cause), qPrintable(cause));
+        QCOMPARE(read(file), QByteArray("saved again\n"));
+        QCOMPARE(read(path(kept.first())), bytes);
+        QStringList expected = { QStringLiteral("list.txt"), kept.first() };
+        if (linked)
+            expected << QStringLiteral("other.txt");
+        expected.sort();
+        QCOMPARE(entries(), expected);
+    }
+
+    // The steps that make a save last, in their order, as the system was
+    // asked them: the file synced before it takes its name, the folder
+    // after; a file written in place has its whole room reserved first,
+    // even over a longer old file with holes (which takes more room as it is
+    // filled), and is synced where it is.
+    void aSaveIsSyncedBeforeItsRenameAndItsFolderAfter_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList inPlace
+            = { QStringLiteral("sync <temp>"), QStringLiteral("reserve <file> 70000"), QStringLiteral("sync <file>") };
+        QTest::newRow("by rename") << QStringLiteral("rename")
+                                   << QStringList { QStringLiteral("sync <temp>"),
+                                          QStringLiteral("rename <temp> <file>"),
+                                          QStringLiteral("sync folder <folder>") };
+        QTest::newRow("in place over a longer file with holes") << QStringLiteral("sparse") << inPlace;
+        QTest::newRow("in place, the rename refused") << QStringLiteral("refused") << inPlace;
+    }
+
+    void aSaveIsSyncedBeforeItsRenameAndItsFolderAfter()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, steps);
+        const QString folder = QDir(dir->path()).canonicalPath();
+        const QString file = folder + QLatin1String("/list.txt");
+        QVERIFY(put(file, "the old list\n"));
+        if (road == QLatin1String("sparse")) {
+            QCOMPARE(::truncate(QFile::encodeName(file).constData(), 8 * 1024 * 1024), 0);
+            QCOMPARE(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()), 0);
+        }
+        OutputFile::failRenameForTests(road == QLatin1String("refused") ? EBUSY : 0);
+        QString temp;
+        OutputFile::onTemporaryForTests([&temp](const QString &made) { temp = made; });
+        QStringList done;
+        OutputFile::recordStepsForTests(&done);
+        QString cause;
+        const bool saved = OutputFile::save(file, QByteArray(70000, 'n'), &cause);
+        OutputFile::recordStepsForTests(nullptr);
+        QVERIFY2(saved, qPrintable(cause));
+        QCOMPARE(read(file), QByteArray(70000, 'n'));
+        QVERIFY(!temp.isEmpty());
+        steps.replaceInStrings(QStringLiteral("<temp>"), temp)
+            .replaceInStrings(QStringLiteral("<file>"), file)
+            .replaceInStrings(QStringLiteral("<folder>"), folder);
+        QCOMPARE(done, steps);
+    }
+
+    // The lock a save holds on its temporary file tells a later save it is
+    // not a dead one's: a file whose lock someone else holds is given up
+    // for another name, and where no name's lock can be had the save fails
+    // with the cause and leaves the old file, with nothing beside it.
+    void aTemporaryIsUsedOnlyWithItsLock()
+    {
+        const QString file = path(QStringLiteral("list.txt"));
+        QVERIFY(put(file, "old"));
+        std::vector<int> held;
+        int tries = 0;
+        int locking = 1;
+        OutputFile::onTemporaryForTests([&](const QString &made) {
+            ++tries;
+            if (int(held.size()) >= locking)
+                return;
+            const int fd = ::open(QFile::encodeName(made).constData(), O_RDONLY);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                held.push_back(fd);
+        });
+        QString cause;
+        QVERIFY2(OutputFile::save(file, "new", &cause), qPrintable(cause));
+        QCOMPARE(tries, 2);
+        QCOMPARE(read(file), QByteArray("new"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+
+        locking = 1000;
+        const bool saved = OutputFile::save(file, "newer", &cause);
+        for (const int fd : held)
+            ::close(fd);
+        QVERIFY(!saved);
+        QCOMPARE(cause, QStringLiteral("Resource temporarily unavailable"));
+        QCOMPARE(read(file), QByteArray("new"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 };
 OST_TEST(OutputFileTest)
