@@ -38,6 +38,7 @@ struct WriteFault
 };
 WriteFault writeFault;
 int renameFault = 0;
+int lockFault = 0;
 QStringList *recordedSteps = nullptr;
 std::function<void(const QString &)> temporaryMade;
 
@@ -355,6 +356,11 @@ void OutputFile::failRenameForTests(int code)
     renameFault = code;
 }
 
+void OutputFile::failLockForTests(int code)
+{
+    lockFault = code;
+}
+
 void OutputFile::recordStepsForTests(QStringList *steps)
 {
     recordedSteps = steps;
@@ -420,12 +426,18 @@ bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
         }
         if (temporaryMade)
             temporaryMade(QFile::decodeName(candidate));
-        // Held as long as the file lives: a later save leaves it. A file
-        // without it could be taken for a dead save's, so it is not used:
-        // one someone else holds is given up for another name, and a
-        // folder where no lock can be had is refused with its cause.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Held as long as the file lives: a later save leaves it. One
+        // someone else holds could be taken for a dead save's, so it is
+        // given up for another name. On a file system that has no locks (a
+        // share without them) a save goes on unlocked: no save there can
+        // take a temporary's lock either, so none is ever removed as stale.
+        errno = lockFault;
+        if (lockFault != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             code = errno;
+            if (code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL) {
+                tempPath = QFile::decodeName(candidate);
+                return true;
+            }
             ::unlink(candidate.constData());
             closeFd();
             if (code == EWOULDBLOCK || code == EINTR)

@@ -114,6 +114,9 @@ public:
     // For tests, a file bind-mounted over the target: the rename that puts
     // a file in place fails with `code`. 0 ends it.
     static void failRenameForTests(int code);
+    // For tests, a file system that has no locks, or a lock refused: the
+    // lock a temporary takes fails with `code`. 0 ends it.
+    static void failLockForTests(int code);
     // For tests, the steps that make a file last, each as the system was
     // asked it, appended to `steps` until it is null: "reserve <file>
     // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>".

@@ -956,6 +956,20 @@ private slots:
         QCOMPARE(cause, QStringLiteral("Resource temporarily unavailable"));
         QCOMPARE(read(file), QByteArray("new"));
         QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+        OutputFile::onTemporaryForTests({});
+
+        // A share without locks still takes saves, and a lock refused for
+        // another cause fails the save with it.
+        OutputFile::failLockForTests(ENOLCK);
+        const bool unlocked = OutputFile::save(file, "unlocked", &cause);
+        OutputFile::failLockForTests(EBADF);
+        const bool refused = OutputFile::save(file, "refused", &cause);
+        OutputFile::failLockForTests(0);
+        QVERIFY(unlocked);
+        QVERIFY(!refused);
+        QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(EBADF)));
+        QCOMPARE(read(file), QByteArray("unlocked"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 };
 OST_TEST(OutputFileTest)
