@@ -1592,6 +1592,10 @@ void DEdid::slotLostConnection()
 {
     if (logoutStarted || routerActive)
         return;
+    if (accountedRuns > 0) {
+        connectionLostInRun = true;
+        return;
+    }
     if (studyShown()) {
         studySetting.logout = 3;
         saveCurrentSetting();
@@ -1625,6 +1629,20 @@ void DEdid::slotAutoLogout(const QString &topic, const QString &)
     restartProgram(
         topic.contains(tr("Auto Logout")) ? QStringLiteral("-start=AutoLogout") : QStringLiteral("-start=NoConnection"),
         true);
+}
+
+DEdid::AccountedRun::AccountedRun(DEdid *w)
+    : window(w)
+{
+    ++window->accountedRuns;
+}
+
+DEdid::AccountedRun::~AccountedRun()
+{
+    if (--window->accountedRuns > 0 || !window->connectionLostInRun)
+        return;
+    window->connectionLostInRun = false;
+    window->slotLostConnection();
 }
 
 void DEdid::restartProgram(const QString &startOption, bool quitFirst)

@@ -117,6 +117,9 @@ void DEdid::slotStartCreatePackage()
             return;
     }
 
+    // From here the run's log is its account: a lost connection lets it be
+    // written before the program starts again.
+    const AccountedRun accounted(this);
     const QDateTime start = QDateTime::currentDateTime();
     const QString logPath = ExportTexts::packageLogPath(o.folder, o.prefix, start);
     // The log is written whole or not at all, as the packages are.
@@ -193,7 +196,8 @@ void DEdid::slotStartCreatePackage()
     // The connection was lost: the patients left are not begun.
     bool stopped = false;
     const RecKeyList &keys = edcTask->batchKeys;
-    for (int i = 0; i < keys.size() && !pdf.cancelled && !stopped;) {
+    int i = 0;
+    while (i < keys.size() && !pdf.cancelled && !stopped) {
         const qint64 id = keys.at(i).id;
         for (; i < keys.size() && keys.at(i).id == id; ++i)
             pdf.setRecord(quint64(id), unsigned(keys.at(i).plate), unsigned(keys.at(i).visit));
@@ -224,6 +228,13 @@ void DEdid::slotStartCreatePackage()
             }
         }
         pdf.keyClear();
+    }
+    // Each patient the lost connection left is in the log as not run.
+    while (stopped && i < keys.size()) {
+        const qint64 id = keys.at(i).id;
+        out << ExportTexts::packageLogLine(quint64(id), 0, tr("not run: the connection was lost")) << '\n';
+        while (i < keys.size() && keys.at(i).id == id)
+            ++i;
     }
     edcTask->batchKeys.clear();
     edcTask->batchPids.clear();

@@ -674,9 +674,9 @@ private slots:
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
 
-    // The connection lost at a patient: the run stops there, and the
-    // counts give the patients made, failed and not created. (Last: the
-    // session stays lost.)
+    // The connection lost at a patient: the run stops there, the log has
+    // the patients after it as not run, and the counts give the patients
+    // made, failed and not created. (Last: the session stays lost.)
     void aLostConnectionStopsTheRunWithTheCounts()
     {
         QTemporaryDir folder;
@@ -701,7 +701,8 @@ private slots:
         QCOMPARE(log.count, 1);
         QVERIFY(!log.path.isEmpty());
         const QString &text = log.text;
-        QVERIFY(!text.contains(QStringLiteral("ID 2001")));
+        QVERIFY2(text.contains(QStringLiteral("\nID 2001 (  0 pages): not run: the connection was lost\n")),
+            qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("\nCreating packages stopped: the connection to the server is lost.\n"
                                               "\n1 completed, 1 failed, 1 not created\n\nEnd: ")),
             qPrintable(text));
