@@ -340,6 +340,9 @@ void DEdid::slotOdmExportStart()
             return;
     }
 
+    // A lost connection lets the export say it failed, and put no file in
+    // place, before the program starts again.
+    const AccountedRun accounted(this);
     VXodm odm(nullptr);
     odm.setStudy(study);
     odm.setDescription(description);

@@ -706,8 +706,8 @@ private slots:
 
     // An ODM export whose connection is lost while the records come is no
     // export: it puts no file in place and leaves the old one as it was,
-    // and the program starts again for a new connection. Last: the session
-    // is gone after it.
+    // says so, and only then the program starts again for a new
+    // connection. Last: the session is gone after it.
     void anOdmExportWhoseConnectionIsLostLeavesTheOldFile()
     {
         const Road *r = road("Data, CDISC ODM Export");
@@ -716,8 +716,14 @@ private slots:
         const QString file = QDir(folder).filePath(QString::fromLatin1(r->file));
         QVERIFY(put(file, "the old export\n"));
         QStringList restartedWith;
-        Restart::setStarter([&restartedWith](const QString &, const QStringList &args) {
+        // What was said and what stood in the folder when the restart was
+        // asked for.
+        QString saidBefore;
+        QStringList leftBefore;
+        Restart::setStarter([&](const QString &, const QStringList &args) {
             restartedWith = args;
+            saidBefore = shown.join(QStringLiteral("\n"));
+            leftBefore = entries(folder);
             return true;
         });
         Restart::setEnder([](int) {});
@@ -731,6 +737,9 @@ private slots:
         QVERIFY2(driven, qPrintable(shown.join(QStringLiteral("; "))));
         QVERIFY2(restarted && restartedWith.contains(QStringLiteral("-start=NoConnection")),
             qPrintable(restartedWith.join(QLatin1Char(' '))));
+        QVERIFY2(saidBefore.contains(QStringLiteral("Error: ODM export failed!")), qPrintable(saidBefore));
+        QVERIFY2(saidBefore.contains(QStringLiteral("connection")), qPrintable(saidBefore));
+        QCOMPARE(leftBefore, QStringList { QString::fromLatin1(r->file) });
         QCOMPARE(entries(folder), QStringList { QString::fromLatin1(r->file) });
         QCOMPARE(contents(file), QByteArray("the old export\n"));
     }
