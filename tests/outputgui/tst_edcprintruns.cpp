@@ -195,8 +195,14 @@ private slots:
         std::unique_ptr<Record> r(p.newRecord(3001, 1, 0));
         r->setField(2u, QStringLiteral("2612/0098001"));
         p.pdfFileName = dir.filePath(QStringLiteral("missing.pdf"));
+        // The server's 403 for the name is no refusal: a run that took it
+        // as one would stop on its error message, answered here so that the
+        // test fails at once with what it said instead of waiting for a
+        // user.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         p.printFax(2, 4, { r.get() }, false);
-        QCOMPARE(ModalSeam::pending(), 0);
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QVERIFY2(p.imageRefusal.isEmpty(), qPrintable(p.imageRefusal));
         QCOMPARE(pdfPageCount(p.pdfFileName), 1);
         const QImage page = pdfPageImage(p.pdfFileName, 1);
         QVERIFY(!page.isNull());
