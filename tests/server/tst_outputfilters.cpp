@@ -376,6 +376,24 @@ private slots:
         monitorReadsAsStored(output);
     }
 
+    // The texts the setup gives are those of the visit and missing-value
+    // maps as last stored: a label added goes under a column that names no
+    // field, one taken out no longer does.
+    void setupTextsAreTheLabelTablesAsStored()
+    {
+        auto mon = session(*server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        const QByteArray missing = dataFile(*server, QStringLiteral("studies/254/missingmap")) + ".R|Not recorded\n";
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=missingmap", missing).status, 200);
+        QByteArray visits = dataFile(*server, QStringLiteral("studies/254/visitmap"));
+        QVERIFY(visits.contains("2-4|S|Week %S|||||2|3\n"));
+        visits.replace("2-4|S|Week %S|||||2|3\n", "");
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=visitmap", visits).status, 200);
+        const VxReply r = reads("# pid|visit|plate|Reason|Next\n1001|1|2|Not recorded|Week 2\n", "reviewer");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("# pid|visit|plate|Reason|Next\n1001|1|2|Not recorded|\n"));
+    }
+
     // A table within a cell is read by nobody here: the site 1 reviewer
     // gets the row of patient 1001 that holds it without it, and so none of
     // the rows of patients 2001 and 2002 that it lists under no header, and
