@@ -569,8 +569,11 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
     if (!DurableFile::write(studyPath(writableTables().value(info)), req.body))
         return HttpReply::make(kind, 500, "The study information could not be stored");
     // A new setup or site list changes the plates and sites the records
-    // are checked against.
-    if (info == QLatin1String("setup") || info == QLatin1String("centers"))
+    // are checked against, and with the visit and missing-value maps the
+    // texts the setup gives (StudyFolder::isSetupText), which an output
+    // keeps for a reader short of a right.
+    if (info == QLatin1String("setup") || info == QLatin1String("centers") || info == QLatin1String("visitmap")
+        || info == QLatin1String("missingmap"))
         current->open(current->path(), current->number());
     return HttpReply::make(kind);
 }

@@ -166,6 +166,22 @@ private slots:
                           "1001|0|1|Pain|3 in range\n")
             << QByteArray("1001|0|1|WEIGHT|\n1001|0|1|SystolicBP|\n1001|0|1|NOSUCH|\n1001|0|1|99|\n"
                           "1001|0|1|INITIALS|ABC to confirm\n1001|0|1|Pain|3 in range\n");
+        // The label of the masked weight on a row of the enrolment plate,
+        // which places no weight, is the weight: a missing-value label under
+        // it is blank, and so are the values of a change naming it.
+        QTest::newRow("a field's label on a row of a plate that lacks it")
+            << report
+            << QByteArray("# pid|visit|plate|Weight (kg)|field|old|new|Initials\n"
+                          "1001|0|1|Not done|Weight (kg)|72.0|72.5|ABC\n")
+            << QByteArray("# pid|visit|plate|Weight (kg)|field|old|new|Initials\n1001|0|1||Weight (kg)|||ABC\n");
+        // The two medications of plate 12 share their alias: a column or a
+        // change that names it names neither, taken for a hidden field's.
+        QTest::newRow("an alias two fields share")
+            << report
+            << QByteArray("# pid|visit|plate|Medication|field|old|new|Page\n"
+                          "1001|1|12|Aspirin|Medication|Aspirin|Ibuprofen|Concomitant medication\n")
+            << QByteArray("# pid|visit|plate|Medication|field|old|new|Page\n"
+                          "1001|1|12||Medication|||Concomitant medication\n");
         QTest::newRow("columns of fields the table's plate lacks")
             << report
             << QByteArray("Pages of plate 1\n\nPatient  Visit  WEIGHT  SYSBP  Systolicbp  Initials\n"
@@ -332,6 +348,33 @@ private slots:
         QTest::newRow("a site's row") << QByteArray("# site|patients|Arm|Centre|Body mass\n"
                                                     "1|2|Placebo|Northfield Clinic|72.5\n")
                                       << QByteArray("# site|patients|Arm|Centre|Body mass\n1|2||Northfield Clinic|\n");
+        // A site's row keeps a count and words under a field the reader may
+        // see, never a value such as 72.5; a patient's row keeps no plain
+        // digits under a column that names no field, nor a visit's label
+        // the visit map does not give ("Week 2x", "2" of "Week %S").
+        QTest::newRow("a site's row under fields shown")
+            << QByteArray("# site|patients|Pain score|Initials\n1|2|72.5|ABC\n1|2|3|--\n")
+            << QByteArray("# site|patients|Pain score|Initials\n1|2||ABC\n1|2|3|--\n");
+        QTest::newRow("a site's text row under fields shown")
+            << QByteArray("Site  Patients  Pain score  Initials\n1     2         72.5        ABC\n")
+            << QByteArray("Site  Patients  Pain score  Initials\n1     2         -           ABC\n");
+        QTest::newRow("digits and numbered labels under a column of no field")
+            << QByteArray("# pid|visit|plate|Body mass|Next\n1001|1|2|72|Week 2x\n1001|2|2|2|2\n1001|1|2|72|Week 2\n")
+            << QByteArray("# pid|visit|plate|Body mass|Next\n1001|1|2||\n1001|2|2||\n1001|1|2||Week 2\n");
+        QTest::newRow("a text table of digits and numbered labels")
+            << QByteArray("Patient  Visit  Body mass  Next\n1001     1      72         Week 2x\n"
+                          "1001     2      2          2\n1001     1      72         Week 2\n")
+            << QByteArray("Patient  Visit  Body mass  Next\n1001     1      -          -\n"
+                          "1001     2      -          -\n1001     1      -          Week 2\n");
+        // A row of the reader's own patient with a cell spanning two columns
+        // stands in no columns: it names no record.
+        QTest::newRow("a spanned row of a patient the reader may read")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+                          "<tr><td>1003</td><td colspan=\"2\">Screening</td></tr>\n"
+                          "<tr><td>1001</td><td>0</td><td>Screening</td></tr>\n</table></body></html>\n")
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+                       "<tr><td></td><td>Screening</td></tr>\n<tr><td>1001</td><td>0</td><td>Screening</td></tr>\n"
+                       "</table>\n");
         // A row that names no record stands under none the reader may read:
         // a continuation row with no patient, a row with a spanned cell and
         // those below a row span, a line that does not part into the
@@ -374,6 +417,70 @@ private slots:
             QTEST(r.body, "expected");
         }
         monitorReadsAsStored(output);
+    }
+
+    // A report the server wrote for a reader short of a right is written
+    // again to the same bytes: a text table's lining up is chosen from the
+    // cells written, never from how the report spaced them (spaced wide, the
+    // table below would be lined up once, and not when read back), and a
+    // row of no record that would read as a header once blanked is left
+    // out (with "Site" a missing-value label, the row's one cell kept).
+    void aReportWrittenIsWrittenAgainTheSame_data()
+    {
+        QTest::addColumn<QByteArray>("missingLabel");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray remark(300, 'r');
+        const QByteArray gap(300, ' ');
+        QByteArray spaced = "Patient  Visit  Page       " + remark + "\n";
+        for (int i = 0; i < 3; ++i)
+            spaced += "1001" + gap + "1" + gap + "Vital signs" + gap + "72.5 kg on the scale of the site\n";
+        QTest::newRow("a table spaced wide") << QByteArray() << spaced
+                                             << "Patient  Visit  Page  " + remark
+                + "\n1001  1  Vital signs  -\n1001  1  Vital signs  -\n1001  1  Vital signs  -\n";
+        QTest::newRow("a row of no record that reads as a header once blanked")
+            << QByteArray(".S|Site\n")
+            << QByteArray("<html><body><table><tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+                          "<tr><td></td><td>2001</td><td>Site</td></tr>\n"
+                          "<tr><td>1001</td><td>0</td><td>Screening</td></tr>\n</table></body></html>\n")
+            << written("<table border=\"1\" cellpadding=\"4\">\n<tr><th>Patient</th><th>Visit</th><th>Page</th></tr>\n"
+                       "<tr><td>1001</td><td>0</td><td>Screening</td></tr>\n</table>\n");
+    }
+
+    void aReportWrittenIsWrittenAgainTheSame()
+    {
+        QFETCH(QByteArray, missingLabel);
+        QFETCH(QByteArray, report);
+        if (!missingLabel.isEmpty()) {
+            auto mon = session(*server, QStringLiteral("monitor"));
+            QVERIFY(mon);
+            const QByteArray labels = dataFile(*server, QStringLiteral("studies/254/missingmap")) + missingLabel;
+            QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=missingmap", labels).status, 200);
+        }
+        const VxReply once = reviewerReads(report);
+        QCOMPARE(once.status, 200);
+        QTEST(once.body, "expected");
+        const VxReply twice = reviewerReads(once.body);
+        QCOMPARE(twice.status, 200);
+        QCOMPARE(twice.body, once.body);
+    }
+
+    // The texts the setup gives are those of the visit and missing-value
+    // maps as last stored: a label added goes under a column that names no
+    // field, one taken out no longer does.
+    void setupTextsAreTheLabelTablesAsStored()
+    {
+        auto mon = session(*server, QStringLiteral("monitor"));
+        QVERIFY(mon);
+        const QByteArray missing = dataFile(*server, QStringLiteral("studies/254/missingmap")) + ".R|Not recorded\n";
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=missingmap", missing).status, 200);
+        QByteArray visits = dataFile(*server, QStringLiteral("studies/254/visitmap"));
+        QVERIFY(visits.contains("2-4|S|Week %S|||||2|3\n"));
+        visits.replace("2-4|S|Week %S|||||2|3\n", "");
+        QCOMPARE(mon->post("/DEdid?cmd=putstudyinfo&info=visitmap", visits).status, 200);
+        const VxReply r = reads("# pid|visit|plate|Reason|Next\n1001|1|2|Not recorded|Week 2\n", "reviewer");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("# pid|visit|plate|Reason|Next\n1001|1|2|Not recorded|\n"));
     }
 
     // A table within a cell is read by nobody here: the site 1 reviewer

@@ -654,8 +654,14 @@ private slots:
         QCOMPARE(site->post("/DEdid?cmd=renamefile&type=batchlog", "nightly.log|nightly2.log\r\n").status, 200);
         QVERIFY(!logExists("nightly.log"));
         QCOMPARE(storedLog("nightly2.log"), nightly);
-        QCOMPARE(site->post("/DEdid?cmd=deletefile&type=batchlog", "nightly2.log\r\nfresh.log\r\n").status, 200);
-        QVERIFY(!logExists("nightly2.log") && !logExists("fresh.log"));
+        QCOMPARE(site->post("/DEdid?cmd=renamefile&type=batchlog",
+                         "nightly2.log|nightly3.log\r\nnightly3.log|nightly4.log\r\n")
+                     .status,
+            200);
+        QVERIFY(!logExists("nightly2.log") && !logExists("nightly3.log"));
+        QCOMPARE(storedLog("nightly4.log"), nightly);
+        QCOMPARE(site->post("/DEdid?cmd=deletefile&type=batchlog", "nightly4.log\r\nfresh.log\r\n").status, 200);
+        QVERIFY(!logExists("nightly4.log") && !logExists("fresh.log"));
     }
 
     // The summary a reader short of a right reads counts what the records
@@ -763,6 +769,12 @@ private slots:
         const VxReply renamed = site->post("/DEdid?cmd=renamefile&type=batchlog", "nightly.log|mine.log\r\n");
         QVERIFY2(renamed.status == 403 && renamed.reason.contains("holds records you may not read"),
             renamed.reason.constData());
+        // Renamed on through a name the list gives, it is the same log.
+        const VxReply renamedOn
+            = site->post("/DEdid?cmd=renamefile&type=batchlog", "nightly.log|mine.log\r\nmine.log|other.log\r\n");
+        QVERIFY2(renamedOn.status == 403 && renamedOn.reason.contains("nightly.log holds records you may not read"),
+            qPrintable(QStringLiteral("%1 %2").arg(renamedOn.status).arg(QString(renamedOn.reason))));
+        QVERIFY(!logExists("other.log"));
         const VxReply deleted = site->post("/DEdid?cmd=deletefile&type=batchlog", "nightly.log\r\n");
         QVERIFY2(deleted.status == 403 && deleted.reason.contains("holds records you may not read"),
             deleted.reason.constData());

@@ -113,6 +113,26 @@ private slots:
         QCOMPARE(qUncompress(high->get(path).body), QByteArray("# pid|visit|plate|field|old|new|who|when\n\f\n"));
     }
 
+    // The demo's adverse-event listing labels its columns as the setup labels
+    // the fields, so that the site user, short of the blinded right, reads the
+    // event and its severity of its own site's patient; the monitor reads it
+    // as stored.
+    void theAdverseEventListingShowsItsFieldsToTheSite()
+    {
+        const QByteArray listing = "/DEdid?cmd=run&type=studyreport&name=AE_listing&param=";
+        QVERIFY(setPerm(*running, "siteuser", "STUDYREPORTS", "AE_listing"));
+        auto site = session(*running, siteuser);
+        QVERIFY(site);
+        const VxReply shown = site->get(listing);
+        QCOMPARE(shown.status, 200);
+        QCOMPARE(shown.body, QByteArray("# pid|visit|Adverse event|Severity\n1002|1|Headache|Mild\n"));
+        auto mon = session(*running, monitor);
+        QVERIFY(mon);
+        const VxReply whole = mon->get(listing);
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, seedFile("studies/254/reports/studyreport/AE_listing"));
+    }
+
     // Reports laid out for reading (text pages and HTML, no "#" header) go
     // as run with the user's rights too: to a reader short of a right, the
     // server writes them from the rows it read, a row of a patient's page the

@@ -247,6 +247,33 @@ private slots:
             qPrintable(QStringLiteral("the made-up name's attempt was answered %1 at once").arg(held.status)));
     }
 
+    // The monitor's failures of a round that faded are no longer its own
+    // in the place: when five failures of a made-up name have begun a new
+    // round, the monitor's good sign-in takes back only its own attempt of
+    // that round, and the made-up name's count stays: its next failure
+    // makes the attempt after it wait.
+    void aGoodSignInAfterAFadeLeavesTheOthersCount()
+    {
+        const QString madeUp = QStringLiteral("nosuchuser-rounds");
+        VxHttpClient own(server.port());
+        VxHttpClient other(server.port());
+        QVERIFY(own.open() && other.open());
+        QVERIFY(setLimits(server, "signindelay=1&signinfade=1000"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(undelayed(own, QStringLiteral("monitor"), QStringLiteral("wrong")), 403);
+        QTest::qWait(1500);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(undelayed(other, madeUp, QStringLiteral("wrong")) == 403, qPrintable(QString::number(i)));
+        QVERIFY(setLimits(server, "signinfade=900000"));
+        QCOMPARE(undelayed(own, QStringLiteral("monitor"), monitorPassword), 200);
+        QVERIFY(setLimits(server, "signindelay=60000"));
+        QCOMPARE(undelayed(other, madeUp, QStringLiteral("wrong")), 403);
+        other.send("GET", authorizeTarget(madeUp, QStringLiteral("wrong")));
+        const VxReply held = other.read(2000);
+        QVERIFY2(!held.received,
+            qPrintable(QStringLiteral("the made-up name's seventh failure was answered %1 at once").arg(held.status)));
+    }
+
     // Twelve failures of a made-up name: while they last, another made-up
     // name's attempt in their place waits. Once the place has had none for
     // the fade, every name signs in as on a fresh server, the made-up

@@ -1323,6 +1323,43 @@ private slots:
         QCOMPARE(read.body.contains("72.5"), login == QLatin1String("monitor"));
     }
 
+    // A query whose field is no number may be of any field of its plate:
+    // on the weight's page it goes only with the blinded right, as a
+    // blinded field's does, never passing nor failing the read; on a plate
+    // without blinded fields it goes to the site user too.
+    void aQueryOfNoFieldNumberGoesAsTheBlindedFieldsDo_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("without the right") << "siteuser" << 2 << false;
+        QTest::newRow("with the right") << "monitor" << 2 << true;
+        QTest::newRow("a plate without blinded fields") << "siteuser" << 3 << true;
+    }
+    void aQueryOfNoFieldNumberGoesAsTheBlindedFieldsDo()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, plate);
+        QFETCH(bool, shown);
+        auto monitor = ost::studySession(server.port(), "monitor", monitorPassword);
+        QVERIFY(monitor);
+        const QByteArray keys = "id=1001&visit=1&plate=" + QByteArray::number(plate);
+        const QByteArray stored = monitor->get("/DEdid?cmd=getrecord&" + keys).body;
+        const QByteArray line = stored.left(stored.indexOf('\n')) + "\r\n";
+        const QByteArray query = "|1|0000/0000000|254|" + QByteArray::number(plate)
+            + "|1|1001|x|1||||Pain score||30|1|Asked of no field number||*|*||1\r\n";
+        const QByteArray page = "/DEdid?cmd=putrecord&" + keys;
+        QCOMPARE(monitor->post(page, line + "q|1" + query).status, 200);
+        const auto dropQuery = qScopeGuard([&] { monitor->post(page, line + "q|7" + query); });
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&" + keys).body.contains("|x|1||||Pain score||30|1|"));
+        auto reader = ost::studySession(server.port(), login, passwordOf(login));
+        QVERIFY(reader);
+        const VxReply read = reader->get("/DEdid?cmd=getrecord&" + keys);
+        QCOMPARE(read.status, 200);
+        QVERIFY2(read.body.startsWith("d|"), read.body.constData());
+        QCOMPARE(read.body.contains("Asked of no field number"), shown);
+    }
+
     // A save that writes the record alone is answered with the page as a
     // read of it then gives: its queries, reason and secondary image as
     // stored, the blinded values blank for a user without the right.
