@@ -506,8 +506,9 @@ bool DEdavor::runBatchList()
         batchLog = nullptr;
     }
     endTrace();
-    // The run's answer names every file the server did not take, whatever
-    // later steps of the run said.
+    // The run's answer names every file the server did not take or the
+    // disk did not hold, whatever later steps of the run said.
+    unsaved += takeUnwritten();
     if (!unsaved.isEmpty())
         errMesg = unsaved.join(QLatin1Char('\n'));
     return total >= 0 && !failed && unsaved.isEmpty();
