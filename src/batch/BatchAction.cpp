@@ -2,6 +2,7 @@
 
 #include "batch/BatchFiles.h"
 #include "model/VXdateTime.h"
+#include "util/OutputFile.h"
 #include "util/SearchTerms.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QTextStream>
 #include <QTime>
 #include <QXmlStreamReader>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -502,6 +505,18 @@ QString BatchActionLog::getCtlShortName() const
 
 // --- ODRF -------------------------------------------------------------
 
+namespace {
+
+QFile::Permissions odrfPermissions(bool share)
+{
+    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+    if (share)
+        perms |= QFile::ReadGroup;
+    return perms;
+}
+
+} // namespace
+
 BatchActionOdrf::~BatchActionOdrf()
 {
     closeOutput();
@@ -512,8 +527,7 @@ void BatchActionOdrf::closeOutput()
 {
     delete outStream;
     outStream = nullptr;
-    if (outFile)
-        outFile->close();
+    // A file not put in place by now goes; the old one stays.
     delete outFile;
     outFile = nullptr;
 }
@@ -612,17 +626,21 @@ bool BatchActionOdrf::startOdrf(const QString &userName, const QString &batchNam
         }
     }
     makeFileFolder(target);
-    outFile = new QFile(target);
-    if (!outFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    outError.clear();
+    // A new file is the owner's alone while the run writes it (one written
+    // again keeps the old one's mode until it is in place); it takes its
+    // own mode once whole.
+    outFile = new OutputFile(target);
+    const mode_t mask = ::umask(077);
+    const bool opened = outFile->open();
+    ::umask(mask);
+    if (!opened) {
+        outError = outFile->errorString();
         delete outFile;
         outFile = nullptr;
         return false;
     }
-    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-    if (share)
-        perms |= QFile::ReadGroup;
-    outFile->setPermissions(perms);
-    outStream = new QTextStream(outFile);
+    outStream = new QTextStream(outFile->device());
     outStream->setEncoding(QStringConverter::Utf8);
     const QDate today = VXdateTime::now().date();
     *outStream << "# " << userName << QString::asprintf(" %04d/%02d/%02d", today.year(), today.month(), today.day())
@@ -645,11 +663,20 @@ bool BatchActionOdrf::saveKey(qint64 patientId, int visit, int plate, const QStr
     return true;
 }
 
-void BatchActionOdrf::endOdrf()
+bool BatchActionOdrf::endOdrf()
 {
-    if (outStream)
-        outStream->flush();
+    if (!outFile) {
+        closeOutput();
+        return true;
+    }
+    outStream->flush();
+    const bool written = outFile->commit();
+    if (written)
+        QFile::setPermissions(outFile->fileName(), odrfPermissions(share));
+    else
+        outError = outFile->errorString();
     closeOutput();
+    return written;
 }
 
 void BatchActionOdrf::remOdrf()

@@ -159,6 +159,8 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
 
     if (odrfOn && !odrf->startOdrf(user, batch->name)) {
         errorText = tr("unable to open ODRF '%1'").arg(odrf->file);
+        if (!odrf->outError.isEmpty())
+            errorText += QLatin1Char('\n') + odrf->outError;
         return false;
     }
 
@@ -383,9 +385,15 @@ bool BatchLog::logEnd()
     delete writer;
     writer = nullptr;
     if (odrf) {
-        odrf->endOdrf();
-        if (nodrfOk == 0)
+        // Written whole as the log is, or not at all: the old file stays.
+        if (!odrf->endOdrf()) {
+            const QString text
+                = tr("unable to write to ODRF '%1'").arg(odrf->file) + QLatin1Char('\n') + odrf->outError;
+            errorText = errorText.isEmpty() ? text : errorText + QLatin1Char('\n') + text;
+            written = false;
+        } else if (nodrfOk == 0) {
             odrf->remOdrf();
+        }
     }
     hist->clear();
     return written;

@@ -195,6 +195,11 @@ void DEdavor::noteUnwritten(const QString &text)
     logError(text);
 }
 
+void DEdavor::endLog(BatchLog *log)
+{
+    if (!log->logEnd())
+        noteUnwritten(log->errorText);
+}
 
 void DEdavor::releaseLock()
 {
@@ -285,7 +290,7 @@ int DEdavor::runBatch(Batch *b)
     BatchCriteria *criteria = b->criteria;
     if (reqKeys(criteria) != 0) {
         log->logSummary();
-        log->logEnd();
+        endLog(log);
         if (criteria && !criteria->useCriteria)
             errMesg = tr("Unable to retrieve records by DRF '%1'.").arg(criteria->idrf);
         else
@@ -302,7 +307,7 @@ int DEdavor::runBatch(Batch *b)
     log->nrOk += int(keys.size());
     if (keys.isEmpty()) {
         log->logSummary();
-        log->logEnd();
+        endLog(log);
         if (!standalone)
             emit BatchKeyCount(0);
         handler->setBatchLog(nullptr);
@@ -429,7 +434,7 @@ int DEdavor::runBatch(Batch *b)
         logError(errMesg);
     }
     log->logSummary();
-    log->logEnd();
+    endLog(log);
     handler->setBatchLog(nullptr);
     batchKeys.clear();
     batchPids.clear();

@@ -107,6 +107,8 @@ protected:
 private:
     void logError(const QString &text);
     void noteUnwritten(const QString &text);
+    // The run log and output retrieval file written as a run ends.
+    void endLog(BatchLog *log);
     void settleTrace(bool end);
     void releaseLock();
     bool fileRequest(const QString &name, const std::function<quint16(DB *)> &send);

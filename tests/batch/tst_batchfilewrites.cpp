@@ -65,7 +65,7 @@ private slots:
         QVERIFY2(run(&said), qPrintable(said));
         const QByteArray keys = ost::fileBytes(file("keys.drf"));
         QVERIFY2(keys.contains("|    1|    2|"), keys);
-        QList<ost::RunFile> files;
+        QList<ost::RunFile> files = ost::keepingRunFiles(dir.path(), keys);
         files << ost::batchTraceFile(file("keys.trace"), "the old trace\n");
         const QStringList names = ost::filesIn(dir.path());
         for (int n = 1;; ++n) {

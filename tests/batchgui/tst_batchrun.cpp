@@ -492,7 +492,7 @@ private slots:
         QVERIFY2(run(), qPrintable(said.join(QLatin1Char('\n'))));
         const QByteArray keys = readFile(dir.filePath(QStringLiteral("keys.drf")));
         QVERIFY2(keys.contains("|    1|    2|"), keys);
-        QList<ost::RunFile> files;
+        QList<ost::RunFile> files = ost::keepingRunFiles(dir.path(), keys);
         files << ost::batchTraceFile(trace, "the old trace\n");
         const QStringList names = ost::filesIn(dir.path());
         for (int n = 1;; ++n) {

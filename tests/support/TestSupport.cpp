@@ -171,6 +171,19 @@ QString cutRunProblem(const QList<RunFile> &files, const QString &said, const QS
     return QString();
 }
 
+QList<RunFile> keepingRunFiles(const QString &folder, const QByteArray &keys)
+{
+    const QString log = QDir(folder).filePath(QStringLiteral("keys.xml"));
+    const QString drf = QDir(folder).filePath(QStringLiteral("keys.drf"));
+    return {
+        { log, fileBytes(log) + "<!-- old -->\n",
+            [](const QByteArray &b) { return b.trimmed().endsWith("</BATCHLOG>"); },
+            QStringLiteral("unable to write to LOG file '%1'").arg(log) },
+        { drf, keys + "# old\r\n", [keys](const QByteArray &b) { return b == keys; },
+            QStringLiteral("unable to write to ODRF '%1'").arg(drf) },
+    };
+}
+
 RunFile batchTraceFile(const QString &path, const QByteArray &old)
 {
     return { path, old, [](const QByteArray &b) { return b.contains("\n===== End of DEdavor edit check trace at "); },

@@ -85,6 +85,11 @@ struct RunFile
 // `cause`. Empty when all holds; `cut` tells whether a file was old.
 QString cutRunProblem(const QList<RunFile> &files, const QString &said, const QString &cause, bool *cut);
 
+// The run log and output retrieval file a run of keepingControl() in folder
+// writes, in their order, each with old bytes of its kind that tell it apart
+// from what the run writes: the log a whole run left, and the retrieval
+// file `keys` that the run writes again.
+QList<RunFile> keepingRunFiles(const QString &folder, const QByteArray &keys);
 // An edit-check trace of a batch run to `path`, over `old` bytes.
 RunFile batchTraceFile(const QString &path, const QByteArray &old);
 
