@@ -66,6 +66,9 @@ private slots:
         const QByteArray keys = ost::fileBytes(file("keys.drf"));
         QVERIFY2(keys.contains("|    1|    2|"), keys);
         QList<ost::RunFile> files = ost::keepingRunFiles(dir.path(), keys);
+        files << ost::RunFile { file("keys.html"), "the old page\n",
+            [](const QByteArray &b) { return b.contains("<td>1001</td>") && b.trimmed().endsWith("</html>"); },
+            QStringLiteral("Unable to save HTML output to '%1'.").arg(file("keys.html")) };
         files << ost::batchTraceFile(file("keys.trace"), "the old trace\n");
         const QStringList names = ost::filesIn(dir.path());
         for (int n = 1;; ++n) {
