@@ -13,8 +13,6 @@
 #include <QTime>
 #include <QXmlStreamReader>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QString serverFolder = QStringLiteral("VX:");
@@ -505,18 +503,6 @@ QString BatchActionLog::getCtlShortName() const
 
 // --- ODRF -------------------------------------------------------------
 
-namespace {
-
-QFile::Permissions odrfPermissions(bool share)
-{
-    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-    if (share)
-        perms |= QFile::ReadGroup;
-    return perms;
-}
-
-} // namespace
-
 BatchActionOdrf::~BatchActionOdrf()
 {
     closeOutput();
@@ -627,14 +613,8 @@ bool BatchActionOdrf::startOdrf(const QString &userName, const QString &batchNam
     }
     makeFileFolder(target);
     outError.clear();
-    // A new file is the owner's alone while the run writes it (one written
-    // again keeps the old one's mode until it is in place); it takes its
-    // own mode once whole.
     outFile = new OutputFile(target);
-    const mode_t mask = ::umask(077);
-    const bool opened = outFile->open();
-    ::umask(mask);
-    if (!opened) {
+    if (!openRunFile(*outFile)) {
         outError = outFile->errorString();
         delete outFile;
         outFile = nullptr;
@@ -672,7 +652,7 @@ bool BatchActionOdrf::endOdrf()
     outStream->flush();
     const bool written = outFile->commit();
     if (written)
-        QFile::setPermissions(outFile->fileName(), odrfPermissions(share));
+        setRunFileMode(outFile->fileName(), share);
     else
         outError = outFile->errorString();
     closeOutput();

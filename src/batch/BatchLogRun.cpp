@@ -140,7 +140,9 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
     if (logOn && !path.isEmpty()) {
         makeFileFolder(path);
         logFile = new QFile(path);
-        bool usable = logFile->open(QIODevice::ReadWrite);
+        // Only read here, for its kind and history: the run's whole log
+        // replaces it as the run ends, and a missing one is made only then.
+        bool usable = isBatchFileWritable(path) && (!logFile->exists() || logFile->open(QIODevice::ReadOnly));
         // A file of another kind is not ours to replace; a log that keeps
         // its history says what is wrong with it when it is read.
         if (usable && !log->history && logFile->size() > 0 && !isBatchLog(logFile))
@@ -150,11 +152,8 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
             errorText = tr("unable to write to LOG file '%1'").arg(path);
             return false;
         }
-        logFile->seek(0);
-        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-        if (log->share)
-            perms |= QFile::ReadGroup;
-        logFile->setPermissions(perms);
+        if (logFile->isOpen())
+            logFile->seek(0);
     }
 
     if (odrfOn && !odrf->startOdrf(user, batch->name)) {
@@ -376,10 +375,12 @@ bool BatchLog::logEnd()
         const QString path = logFile->fileName();
         closeLogFile();
         OutputFile out(path);
-        const bool ok = out.open() && log->logText.write(*out.device()) && out.commit();
+        const bool ok = openRunFile(out) && log->logText.write(*out.device()) && out.commit();
         if (!ok) {
             errorText = tr("unable to write to LOG file '%1'").arg(path) + QLatin1Char('\n') + out.errorString();
             written = false;
+        } else {
+            setRunFileMode(path, log->share);
         }
     }
     delete writer;

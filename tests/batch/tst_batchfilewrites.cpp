@@ -12,10 +12,14 @@
 #include "util/OutputFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // The files an unattended batch run writes where the user named them (its
 // log, output retrieval file, HTML page and edit-check trace), on a disk
@@ -88,6 +92,34 @@ private slots:
             if (!reached)
                 break;
         }
+    }
+
+    // A run with none of its files there yet, on a disk that takes nothing:
+    // no file is left, not even an empty one, and each is named with the
+    // cause. With room each is made; the log and retrieval file that are
+    // not shared are the owner's alone, whatever the process lets others.
+    void aRunOnAFullDiskMakesNoFile()
+    {
+        const QStringList made { QStringLiteral("keys.drf"), QStringLiteral("keys.html"), QStringLiteral("keys.trace"),
+            QStringLiteral("keys.xml") };
+        for (const QString &name : made)
+            QFile::remove(dir.filePath(name));
+        const mode_t mask = ::umask(022);
+        const auto back = qScopeGuard([mask] { ::umask(mask); });
+        QString said;
+        OutputFile::failWriteForTests(1);
+        const bool ran = run(&said);
+        OutputFile::failWriteForTests(0);
+        QVERIFY(!ran);
+        QCOMPARE(ost::filesIn(dir.path()), QStringList { QStringLiteral("keys.ctl") });
+        for (const QString &name : made)
+            QVERIFY2(said.contains(QStringLiteral("'%1'").arg(dir.filePath(name))), qPrintable(said));
+
+        QVERIFY2(run(&said), qPrintable(said));
+        QCOMPARE(ost::filesIn(dir.path()), QStringList { QStringLiteral("keys.ctl") } + made);
+        for (const char *name : { "keys.xml", "keys.drf" })
+            QCOMPARE(QFile::permissions(file(name)) & ~(QFile::ReadUser | QFile::WriteUser),
+                QFile::ReadOwner | QFile::WriteOwner);
     }
 };
 
