@@ -73,6 +73,21 @@ class HelpWindowTest : public QObject
     MainWindow *window() const { return bridge->helpWindow(); }
     TabbedBrowser *tabs() const { return window()->browsers(); }
 
+    // Shows the page `name`, which holds the images `first` and `second`:
+    // squares of `side` pixels, blue and red.
+    void showImagesPage(const char *name, const char *first, const char *second, int side)
+    {
+        QImage img(side, side, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(set.filePath(QLatin1String(first))));
+        img.fill(Qt::red);
+        QVERIFY(img.save(set.filePath(QLatin1String(second))));
+        writeFile(set.filePath(QLatin1String(name)),
+            QByteArray("<html><head><title>Pictures</title></head><body><p>A <img src=\"") + first
+                + "\"> and <img src=\"" + second + "\"></p></body></html>");
+        tabs()->currentBrowser()->setSource(QUrl(page(name)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -306,15 +321,9 @@ private slots:
 
     void savePageCopiesItsImages()
     {
-        QImage img(4, 4, QImage::Format_RGB32);
-        img.fill(Qt::blue);
-        QVERIFY(img.save(set.filePath(QStringLiteral("one.png"))));
-        img.fill(Qt::red);
-        QVERIFY(img.save(set.filePath(QStringLiteral("two.png"))));
-        writeFile(set.filePath(QStringLiteral("pictures.html")),
-            "<html><head><title>Pictures</title></head><body><p>A <img src=\"one.png\"> and "
-            "<img src=\"two.png\"></p></body></html>");
-        tabs()->currentBrowser()->setSource(QUrl(page("pictures.html")));
+        showImagesPage("pictures.html", "one.png", "two.png", 4);
+        if (QTest::currentTestFailed())
+            return;
 
         QTemporaryDir out;
         const QString target = out.filePath(QStringLiteral("intro.html"));
@@ -351,15 +360,9 @@ private slots:
     // again, the page refers to the images the folder already holds.
     void aSavedPageAndItsImagesAreOneSave()
     {
-        QImage img(64, 64, QImage::Format_RGB32);
-        img.fill(Qt::green);
-        QVERIFY(img.save(set.filePath(QStringLiteral("three.png"))));
-        img.fill(Qt::yellow);
-        QVERIFY(img.save(set.filePath(QStringLiteral("four.png"))));
-        writeFile(set.filePath(QStringLiteral("shown.html")),
-            "<html><head><title>Shown</title></head><body><p><img src=\"three.png\"> and "
-            "<img src=\"four.png\"></p></body></html>");
-        tabs()->currentBrowser()->setSource(QUrl(page("shown.html")));
+        showImagesPage("shown.html", "three.png", "four.png", 64);
+        if (QTest::currentTestFailed())
+            return;
         QTemporaryDir out;
         const QString target = out.filePath(QStringLiteral("shown.html"));
         const auto bytes = [](const QString &path) {

@@ -50,6 +50,16 @@ class OdmWriterTest : public QObject
         return path;
     }
 
+    // An export of the demo's metadata to path, ready to start.
+    void prepare(VXodm &odm, const QString &path)
+    {
+        odm.setStudy(study.get());
+        odm.setOutputFile(path);
+        for (const auto &e : demoEvents)
+            odm.addMetaData(e.first, e.second);
+        odm.createMetaData();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -274,11 +284,7 @@ private slots:
         for (const bool discarded : { true, false }) {
             QVERIFY(ost::writeFileBytes(path, "old"));
             VXodm odm;
-            odm.setStudy(study.get());
-            odm.setOutputFile(path);
-            for (const auto &e : demoEvents)
-                odm.addMetaData(e.first, e.second);
-            odm.createMetaData();
+            prepare(odm, path);
             QVERIFY(odm.saveOdmStart());
             QVERIFY(odm.saveMetaData());
             if (discarded)
@@ -307,11 +313,7 @@ private slots:
         QVERIFY(ost::writeFileBytes(path, "old"));
         {
             VXodm odm;
-            odm.setStudy(study.get());
-            odm.setOutputFile(path);
-            for (const auto &e : demoEvents)
-                odm.addMetaData(e.first, e.second);
-            odm.createMetaData();
+            prepare(odm, path);
             QVERIFY(odm.saveOdmStart());
             odm.setOutputFile(dir.path());
             QVERIFY(!odm.saveOdmStart());
