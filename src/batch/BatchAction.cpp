@@ -2,6 +2,7 @@
 
 #include "batch/BatchFiles.h"
 #include "model/VXdateTime.h"
+#include "util/OutputFile.h"
 #include "util/SearchTerms.h"
 
 #include <QCoreApplication>
@@ -512,8 +513,7 @@ void BatchActionOdrf::closeOutput()
 {
     delete outStream;
     outStream = nullptr;
-    if (outFile)
-        outFile->close();
+    // A file not put in place by now goes; the old one stays.
     delete outFile;
     outFile = nullptr;
 }
@@ -612,17 +612,15 @@ bool BatchActionOdrf::startOdrf(const QString &userName, const QString &batchNam
         }
     }
     makeFileFolder(target);
-    outFile = new QFile(target);
-    if (!outFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    outError.clear();
+    outFile = new OutputFile(target);
+    if (!openRunFile(*outFile)) {
+        outError = outFile->errorString();
         delete outFile;
         outFile = nullptr;
         return false;
     }
-    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-    if (share)
-        perms |= QFile::ReadGroup;
-    outFile->setPermissions(perms);
-    outStream = new QTextStream(outFile);
+    outStream = new QTextStream(outFile->device());
     outStream->setEncoding(QStringConverter::Utf8);
     const QDate today = VXdateTime::now().date();
     *outStream << "# " << userName << QString::asprintf(" %04d/%02d/%02d", today.year(), today.month(), today.day())
@@ -645,11 +643,20 @@ bool BatchActionOdrf::saveKey(qint64 patientId, int visit, int plate, const QStr
     return true;
 }
 
-void BatchActionOdrf::endOdrf()
+bool BatchActionOdrf::endOdrf()
 {
-    if (outStream)
-        outStream->flush();
+    if (!outFile) {
+        closeOutput();
+        return true;
+    }
+    outStream->flush();
+    const bool written = outFile->commit();
+    if (written)
+        setRunFileMode(outFile->fileName(), share);
+    else
+        outError = outFile->errorString();
     closeOutput();
+    return written;
 }
 
 void BatchActionOdrf::remOdrf()

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class QFile;
+class OutputFile;
 class QTextStream;
 
 // What a batch does with its records (the APPLY element of a control file):
@@ -140,10 +140,14 @@ public:
     QString checkMode() const;
 
     // Opens the output for a run and writes its two header lines. A file
-    // on the study server is written to a temporary copy instead.
+    // on the study server is written to a temporary copy instead. The file
+    // takes what was written only at endOdrf(), whole; until then the old
+    // one stays. False, with outError, when it cannot be opened.
     bool startOdrf(const QString &userName, const QString &batchName);
     bool saveKey(qint64 patientId, int visit, int plate, const QString &imageName);
-    void endOdrf();
+    // Puts the written file in place; false, with outError, when the disk
+    // did not take it all (the old file stays).
+    bool endOdrf();
     void remOdrf();
     bool saveTmpOdrf(const QByteArray &bytes);
     bool loadTmpOdrf(QByteArray &bytes);
@@ -156,8 +160,10 @@ public:
     bool share = false;
     bool createMode = false;
     QString shortName;
-    QFile *outFile = nullptr;
+    OutputFile *outFile = nullptr;
     QTextStream *outStream = nullptr;
+    // Why the output could not be opened or written, the system's cause.
+    QString outError;
     QString folder;
     QString tmpOdrfFile;
     QString batchPrefix;

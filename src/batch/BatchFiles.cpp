@@ -1,11 +1,16 @@
 #include "batch/BatchFiles.h"
 
+#include "util/OutputFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 bool checkFileName(const QString &name, bool server)
 {
@@ -74,6 +79,22 @@ bool makeFileFolder(const QString &path)
 {
     const QFileInfo info(path);
     return QDir().mkpath(info.absolutePath());
+}
+
+bool openRunFile(OutputFile &out)
+{
+    const mode_t mask = ::umask(077);
+    const bool opened = out.open();
+    ::umask(mask);
+    return opened;
+}
+
+void setRunFileMode(const QString &path, bool share)
+{
+    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+    if (share)
+        perms |= QFile::ReadGroup;
+    QFile::setPermissions(path, perms);
 }
 
 int checkFile(

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class OutputFile;
+
 // The names of the files a batch control file names: its LOG, its output
 // retrieval file (ODRF) and its input retrieval file (IDRF). A file on the
 // study server is held by its name relative to the study's batch or drf
@@ -35,6 +37,14 @@ bool isBatchFileWritable(const QString &path);
 
 // Makes the missing folders of the file's path, for a run about to write it.
 bool makeFileFolder(const QString &path);
+
+// Opens a run's log or output retrieval file to be written (the file takes
+// it whole at commit): a new one is the owner's alone while it is written,
+// one written again keeps its old mode until then.
+bool openRunFile(OutputFile &out);
+// The run's file, put in place, takes its own mode: the owner's alone, and
+// readable by the group when shared.
+void setRunFileMode(const QString &path, bool share);
 
 // What a run holds of a file the study server gives it for that run (a
 // log's history, a retrieval file): ready once its copy is written here,

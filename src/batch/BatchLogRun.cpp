@@ -140,7 +140,9 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
     if (logOn && !path.isEmpty()) {
         makeFileFolder(path);
         logFile = new QFile(path);
-        bool usable = logFile->open(QIODevice::ReadWrite);
+        // Only read here, for its kind and history: the run's whole log
+        // replaces it as the run ends, and a missing one is made only then.
+        bool usable = isBatchFileWritable(path) && (!logFile->exists() || logFile->open(QIODevice::ReadOnly));
         // A file of another kind is not ours to replace; a log that keeps
         // its history says what is wrong with it when it is read.
         if (usable && !log->history && logFile->size() > 0 && !isBatchLog(logFile))
@@ -150,15 +152,14 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
             errorText = tr("unable to write to LOG file '%1'").arg(path);
             return false;
         }
-        logFile->seek(0);
-        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-        if (log->share)
-            perms |= QFile::ReadGroup;
-        logFile->setPermissions(perms);
+        if (logFile->isOpen())
+            logFile->seek(0);
     }
 
     if (odrfOn && !odrf->startOdrf(user, batch->name)) {
         errorText = tr("unable to open ODRF '%1'").arg(odrf->file);
+        if (!odrf->outError.isEmpty())
+            errorText += QLatin1Char('\n') + odrf->outError;
         return false;
     }
 
@@ -374,18 +375,26 @@ bool BatchLog::logEnd()
         const QString path = logFile->fileName();
         closeLogFile();
         OutputFile out(path);
-        const bool ok = out.open() && log->logText.write(*out.device()) && out.commit();
+        const bool ok = openRunFile(out) && log->logText.write(*out.device()) && out.commit();
         if (!ok) {
             errorText = tr("unable to write to LOG file '%1'").arg(path) + QLatin1Char('\n') + out.errorString();
             written = false;
+        } else {
+            setRunFileMode(path, log->share);
         }
     }
     delete writer;
     writer = nullptr;
     if (odrf) {
-        odrf->endOdrf();
-        if (nodrfOk == 0)
+        // Written whole as the log is, or not at all: the old file stays.
+        if (!odrf->endOdrf()) {
+            const QString text
+                = tr("unable to write to ODRF '%1'").arg(odrf->file) + QLatin1Char('\n') + odrf->outError;
+            errorText = errorText.isEmpty() ? text : errorText + QLatin1Char('\n') + text;
+            written = false;
+        } else if (nodrfOk == 0) {
             odrf->remOdrf();
+        }
     }
     hist->clear();
     return written;

@@ -16,6 +16,7 @@
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "util/ClientModes.h"
+#include "util/TraceFile.h"
 
 #include <QDate>
 #include <QFile>
@@ -188,6 +189,18 @@ void DEdavor::logError(const QString &text)
     logCmdMsg("Error: %s\n", qPrintable(text));
 }
 
+void DEdavor::noteUnwritten(const QString &text)
+{
+    unwritten << text;
+    logError(text);
+}
+
+void DEdavor::endLog(BatchLog *log)
+{
+    if (!log->logEnd())
+        noteUnwritten(log->errorText);
+}
+
 void DEdavor::releaseLock()
 {
     if (!holding)
@@ -277,7 +290,7 @@ int DEdavor::runBatch(Batch *b)
     BatchCriteria *criteria = b->criteria;
     if (reqKeys(criteria) != 0) {
         log->logSummary();
-        log->logEnd();
+        endLog(log);
         if (criteria && !criteria->useCriteria)
             errMesg = tr("Unable to retrieve records by DRF '%1'.").arg(criteria->idrf);
         else
@@ -294,7 +307,7 @@ int DEdavor::runBatch(Batch *b)
     log->nrOk += int(keys.size());
     if (keys.isEmpty()) {
         log->logSummary();
-        log->logEnd();
+        endLog(log);
         if (!standalone)
             emit BatchKeyCount(0);
         handler->setBatchLog(nullptr);
@@ -421,7 +434,7 @@ int DEdavor::runBatch(Batch *b)
         logError(errMesg);
     }
     log->logSummary();
-    log->logEnd();
+    endLog(log);
     handler->setBatchLog(nullptr);
     batchKeys.clear();
     batchPids.clear();
@@ -432,16 +445,13 @@ int DEdavor::runBatch(Batch *b)
 
 bool DEdavor::setTrace(int level, const QString &fileName, bool overwrite)
 {
-    traceStream.reset();
-    traceFile.reset();
+    settleTrace(true);
     traceLevel = level;
     traceName = fileName;
     if (level > 0 && !fileName.isEmpty()) {
-        auto file = std::make_unique<QFile>(fileName);
-        const QIODevice::OpenMode mode
-            = QIODevice::WriteOnly | QIODevice::Text | (overwrite ? QIODevice::Truncate : QIODevice::Append);
-        if (!file->open(mode)) {
-            errMesg = tr("Unable to write to trace file '%1'.").arg(fileName);
+        auto file = std::make_unique<TraceFile>(fileName);
+        if (!file->start(overwrite)) {
+            errMesg = tr("Unable to write to trace file '%1'.").arg(fileName) + QLatin1Char('\n') + file->errorString();
         } else {
             traceFile = std::move(file);
             traceStream = std::make_unique<QTextStream>(traceFile.get());
@@ -455,13 +465,33 @@ bool DEdavor::setTrace(int level, const QString &fileName, bool overwrite)
     return traceLevel > 0;
 }
 
+// The trace is written whole or not at all, at the end of each run and when
+// it closes: a disk that refuses it keeps the file as the last run left it,
+// and says why once.
+void DEdavor::settleTrace(bool end)
+{
+    if (!traceFile)
+        return;
+    traceStream->flush();
+    if (end)
+        traceFile->end();
+    else
+        traceFile->settle();
+    if (traceFile->failureToTell())
+        noteUnwritten(
+            tr("Unable to write to trace file '%1'.").arg(traceName) + QLatin1Char('\n') + traceFile->errorString());
+    if (end) {
+        traceStream.reset();
+        traceFile.reset();
+    }
+}
+
 void DEdavor::closeTrace()
 {
     if (handler)
         handler->setTrace(0, nullptr);
     const bool wasOn = traceLevel > 0 && traceFile;
-    traceStream.reset();
-    traceFile.reset();
+    settleTrace(true);
     if (standalone && wasOn) {
         QFileInfo info(traceName);
         if (info.exists() && info.size() == 0)
@@ -479,4 +509,5 @@ void DEdavor::endTrace()
 {
     if (handler)
         handler->endTrace();
+    settleTrace(false);
 }

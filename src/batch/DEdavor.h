@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class Batch;
 class BatchActionLog;
@@ -18,6 +19,7 @@ class BatchEdit;
 class BatchList;
 class BatchLog;
 class Record;
+class TraceFile;
 
 // The batch runner: runs one batch of a control file over the records its
 // criteria select. Key by key it locks the record, reads it, checks that the
@@ -45,7 +47,12 @@ public:
     bool setTrace(int level, const QString &fileName, bool overwrite);
     void closeTrace();
     void beginTrace();
+    // Ends the handler's trace of a run and writes it to the trace file.
     void endTrace();
+    // The files of the runs and traces since the last call that the disk
+    // did not hold, each with its cause; the old file of each stays as it
+    // was.
+    QStringList takeUnwritten() { return std::exchange(unwritten, {}); }
 
     // A server-side check the batch handler asks for; empty on failure.
     QString reqRunEditCheck(const QString &name, const QString &parameter);
@@ -99,6 +106,10 @@ protected:
 
 private:
     void logError(const QString &text);
+    void noteUnwritten(const QString &text);
+    // The run log and output retrieval file written as a run ends.
+    void endLog(BatchLog *log);
+    void settleTrace(bool end);
     void releaseLock();
     bool fileRequest(const QString &name, const std::function<quint16(DB *)> &send);
     void buildServerLogList(const QByteArray &body);
@@ -117,8 +128,9 @@ private:
     bool canceled = false;
     int traceLevel = 0;
     QString traceName;
-    std::unique_ptr<QFile> traceFile;
+    std::unique_ptr<TraceFile> traceFile;
     std::unique_ptr<QTextStream> traceStream;
+    QStringList unwritten;
     // Set while a log waits for its HTML: the reply then refreshes the
     // server's heartbeat. Shared by all runners.
     static bool doHeartbeat;

@@ -15,6 +15,7 @@
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/SearchTerms.h"
 
 #include <QFile>
@@ -482,13 +483,13 @@ bool DEdavor::runBatchList()
                 log->htmlFile = outPath;
             if (!xml2html(log))
                 failed = true;
-            if (!log->htmlFile.isEmpty()) {
-                QFile out(log->htmlFile);
-                const QByteArray bytes = log->htmlText.toUtf8();
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
-                    logCmdMsg("Warning: unable to save HTML output to '%s'.\n", qPrintable(log->htmlFile));
-                    failed = true;
-                }
+            // Whole or not at all: a disk that fills keeps the old page.
+            QString cause;
+            if (!log->htmlFile.isEmpty() && !OutputFile::save(log->htmlFile, log->htmlText.toUtf8(), &cause)) {
+                logCmdMsg(
+                    "Warning: unable to save HTML output to '%s'.\n%s\n", qPrintable(log->htmlFile), qPrintable(cause));
+                unwritten << tr("Unable to save HTML output to '%1'.").arg(log->htmlFile) + QLatin1Char('\n') + cause;
+                failed = true;
             }
         }
         total += n;
@@ -506,8 +507,9 @@ bool DEdavor::runBatchList()
         batchLog = nullptr;
     }
     endTrace();
-    // The run's answer names every file the server did not take, whatever
-    // later steps of the run said.
+    // The run's answer names every file the server did not take or the
+    // disk did not hold, whatever later steps of the run said.
+    unsaved += takeUnwritten();
     if (!unsaved.isEmpty())
         errMesg = unsaved.join(QLatin1Char('\n'));
     return total >= 0 && !failed && unsaved.isEmpty();

@@ -18,9 +18,11 @@
 #include "net/EdcRequest.h"
 #include "util/ClientModes.h"
 #include "util/TextFunctions.h"
+#include "util/TraceFile.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QTimer>
 
 #include <cstring>
 
@@ -58,6 +60,9 @@ EdcEC::EdcEC(QObject *parent)
 
 EdcEC::~EdcEC()
 {
+    // The windows may be gone before the handler: a trace the disk cannot
+    // hold now keeps its old file without a word.
+    windows = nullptr;
     closeTrace();
     delete ecNeed;
 }
@@ -522,13 +527,48 @@ QString EdcEC::callText()
 
 void EdcEC::closeTrace()
 {
-    if (traceFile) {
-        traceStream.flush();
+    settleTrace(true);
+}
+
+// A trace file is written whole or not at all, part by part: the lines a
+// check traced reach the file once it hands control back (and when the
+// trace closes), so that a disk that fills leaves the file as the last part
+// left it. The failure is said once, and the trace writes nothing more.
+void EdcEC::settleTrace(bool end)
+{
+    if (!traceFile)
+        return;
+    traceStream.flush();
+    if (end)
+        traceFile->end();
+    else
+        traceFile->settle();
+    if (traceFile->failureToTell())
+        tellTraceUnwritten();
+    if (end) {
         traceStream.setDevice(nullptr);
-        traceFile->close();
         delete traceFile;
         traceFile = nullptr;
     }
+}
+
+void EdcEC::queueTraceSettle()
+{
+    if (settleQueued)
+        return;
+    settleQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        settleQueued = false;
+        settleTrace(false);
+    });
+}
+
+void EdcEC::tellTraceUnwritten()
+{
+    if (windows)
+        windows->showNotice(tr("Ostrella - Trace Edit Check Execution"),
+            tr("Unable to write to trace file '%1'.").arg(traceFile->fileName()) + QLatin1Char('\n')
+                + traceFile->errorString());
 }
 
 void EdcEC::setTrace(int level, const QString &fileName, bool overwrite)
@@ -544,10 +584,9 @@ void EdcEC::setTrace(int level, const QString &fileName, bool overwrite)
     traceToFile = true;
     if (windows)
         windows->setLogClearEnabled(false);
-    traceFile = new QFile(fileName);
-    const QIODevice::OpenMode mode
-        = QIODevice::WriteOnly | QIODevice::Text | (overwrite ? QIODevice::Truncate : QIODevice::Append);
-    if (!traceFile->open(mode)) {
+    traceFile = new TraceFile(fileName);
+    if (!traceFile->start(overwrite)) {
+        tellTraceUnwritten();
         delete traceFile;
         traceFile = nullptr;
         exec_data.trace = 0;
@@ -560,6 +599,7 @@ void EdcEC::setTrace(int level, const QString &fileName, bool overwrite)
     traceStream << "======= New edit check trace (level " << level << ") started at "
                 << QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) << " =======\n";
     traceStream.flush();
+    queueTraceSettle();
 }
 
 void EdcEC::addTraceMarker(const QString &text)
@@ -598,6 +638,7 @@ int EdcEC::message_handler(int kind, const QString &text)
             if (traceFile) {
                 traceStream << text << "\n";
                 traceStream.flush();
+                queueTraceSettle();
             }
         } else if (windows) {
             // A batch run pops the log up only while its window is shown.

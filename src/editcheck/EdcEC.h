@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class QFile;
+class TraceFile;
 class InputForm;
 class Study;
 class EdcRequest;
@@ -194,6 +194,11 @@ protected:
     int firstKeys() const;
     void clearContext(quint64 patientId);
     void trace(const QString &line);
+    // Puts the trace lines written so far in the trace file; a disk that
+    // refuses them is said once, with its cause.
+    void settleTrace(bool end);
+    void queueTraceSettle();
+    void tellTraceUnwritten();
     // Puts one assigned value (a missing-value code or a value) into the
     // editor; true when the editor counts as changed.
     bool applyValue(FieldWidget *w, int position, const QString &value, bool &handled);
@@ -236,8 +241,10 @@ protected:
     bool firstProcOfRecord = true;
     bool ecCloseStudy = false;
     bool traceToFile = false;
-    QFile *traceFile = nullptr;
+    TraceFile *traceFile = nullptr;
     QTextStream traceStream;
+    // The trace lines go to the file once the event loop is reached again.
+    bool settleQueued = false;
     // The code and label the missing-value look-up answered last.
     QStringList missingPair;
     // The procedure texts run, each split once: the study's own texts; the

@@ -192,9 +192,9 @@ private slots:
                         .match(QFileInfo(copy).fileName())
                         .hasMatch());
             QVERIFY(QFileInfo(copy).absolutePath() != QDir(QDir::tempPath()).absolutePath());
-            QVERIFY(QFile(copy).permissions() & QFile::ReadGroup);
             odrf.saveKey(1, 1, 1, QString());
-            odrf.endOdrf();
+            QVERIFY(odrf.endOdrf());
+            QVERIFY(QFile(copy).permissions() & QFile::ReadGroup);
             QVERIFY(!QFile::exists(QStringLiteral("out.drf")));
             QVERIFY(odrf.startOdrf(QStringLiteral("mona"), QStringLiteral("b")));
             QCOMPARE(odrf.tmpOdrfFile, copy);

@@ -405,7 +405,8 @@ private slots:
         unchanged.odrf->createMode = true;
         BatchLog idle;
         unchanged.start(idle);
-        QVERIFY(QFile::exists(unchanged.odrf->file));
+        // Written whole as the run ends, never before.
+        QVERIFY(!QFile::exists(unchanged.odrf->file));
         auto r3 = record(1001, 2, 2);
         check(idle, r3.get(), unchanged.weight, QStringLiteral("check_weight"),
             [&] { idle.logEcMsg(QStringLiteral("m"), QStringLiteral("fine")); });

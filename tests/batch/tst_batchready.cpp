@@ -132,13 +132,17 @@ private slots:
         QTest::addColumn<bool>("overwrite");
         QTest::addColumn<bool>("on");
         QTest::addColumn<QByteArray>("kept");
+        // Why a file that cannot be opened could not.
+        QTest::addColumn<QString>("cause");
 
-        QTest::newRow("overwrite") << 1 << "trace.txt" << true << true << QByteArray();
-        QTest::newRow("append") << 9 << "trace.txt" << false << true << QByteArray("earlier\n");
-        QTest::newRow("level 0") << 0 << "trace.txt" << true << false << QByteArray("earlier\n");
-        QTest::newRow("no name") << 1 << "" << true << false << QByteArray("earlier\n");
-        QTest::newRow("missing folder") << 1 << "missing/trace.txt" << true << false << QByteArray();
-        QTest::newRow("a folder") << 1 << "." << true << false << QByteArray();
+        QTest::newRow("overwrite") << 1 << "trace.txt" << true << true << QByteArray() << QString();
+        QTest::newRow("append") << 9 << "trace.txt" << false << true << QByteArray("earlier\n") << QString();
+        QTest::newRow("level 0") << 0 << "trace.txt" << true << false << QByteArray("earlier\n") << QString();
+        QTest::newRow("no name") << 1 << "" << true << false << QByteArray("earlier\n") << QString();
+        QTest::newRow("missing folder") << 1 << "missing/trace.txt" << true << false << QByteArray("earlier\n")
+                                        << QStringLiteral("No such file or directory");
+        QTest::newRow("a folder") << 1 << "." << true << false << QByteArray("earlier\n")
+                                  << QStringLiteral("Is a directory");
     }
 
     void traceFile()
@@ -148,6 +152,7 @@ private slots:
         QFETCH(bool, overwrite);
         QFETCH(bool, on);
         QFETCH(QByteArray, kept);
+        QFETCH(QString, cause);
         QTemporaryDir dir;
         const QString earlier = dir.filePath(QStringLiteral("trace.txt"));
         {
@@ -164,14 +169,13 @@ private slots:
         QCOMPARE(runner.batchHandler()->traceLevel() > 0, on);
         const bool unwritable = level > 0 && !name.isEmpty() && !on;
         QCOMPARE(runner.getErrMesg(),
-            unwritable ? QStringLiteral("Unable to write to trace file '%1'.").arg(path) : QString());
+            unwritable ? QStringLiteral("Unable to write to trace file '%1'.\n%2").arg(path, cause) : QString());
         runner.closeTrace();
         QCOMPARE(runner.batchHandler()->traceLevel(), 0);
-        if (!unwritable) {
-            QFile f(earlier);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), kept);
-        }
+        QCOMPARE(runner.takeUnwritten(), QStringList());
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
     }
 
     void emptyTraceRemovedWhenStandAlone()

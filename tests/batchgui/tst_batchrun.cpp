@@ -20,6 +20,7 @@
 #include "entry/EDC.h"
 #include "net/DBEvent.h"
 #include "tasks/EdcTask.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
@@ -446,6 +447,74 @@ private slots:
         xmllint.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), xml });
         QVERIFY(xmllint.waitForFinished(30000));
         QVERIFY2(xmllint.exitCode() == 0, xmllint.readAll().constData());
+    }
+
+    // A run of a local control file from the page, traced to a file as
+    // the trace command asks, on a disk that fills at the run's first
+    // write, its second, and so on: its log, output retrieval file and
+    // trace are each whole or keep their old bytes (an appended trace is
+    // cut back to them), and the page's message names each file it could
+    // not write with the disk's cause. With room the same run writes them.
+    void aRunsFilesAreWholeOrOldAndSaid_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("trace written anew") << true;
+        QTest::newRow("trace appended to") << false;
+    }
+
+    void aRunsFilesAreWholeOrOldAndSaid()
+    {
+        QFETCH(bool, overwrite);
+        QTemporaryDir dir;
+        const QString ctl = dir.filePath(QStringLiteral("keys.ctl"));
+        const QString trace = dir.filePath(QStringLiteral("keys.trace"));
+        QVERIFY(writeFile(ctl, ost::keepingControl()));
+        QStringList said;
+        const auto run = [&] {
+            said.clear();
+            ModalSeam::clear();
+            ModalSeam::setOnShown([&said](const QString &dialog) {
+                if (dialog == QLatin1String("MesgForm"))
+                    said << ModalSeam::lastText();
+            });
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            for (int i = 0; i < 3; ++i)
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            BatchEditForm page(nullptr);
+            page.setStudy(session.study.get(), nullptr, nullptr);
+            FileDialogSeam::setNextAnswer({ ctl });
+            page.slotOpenLocalControl();
+            const bool ran = page.batchList->count() == 1 && page.setTrace(1, trace, overwrite)
+                && page.runBatchList(false, QString());
+            page.closeTrace();
+            return ran;
+        };
+        QVERIFY2(run(), qPrintable(said.join(QLatin1Char('\n'))));
+        const QByteArray keys = readFile(dir.filePath(QStringLiteral("keys.drf")));
+        QVERIFY2(keys.contains("|    1|    2|"), keys);
+        QList<ost::RunFile> files = ost::keepingRunFiles(dir.path(), keys);
+        files << ost::batchTraceFile(trace, "the old trace\n");
+        const QStringList names = ost::filesIn(dir.path());
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 100, "the run never ended");
+            for (const ost::RunFile &f : files)
+                QVERIFY(writeFile(f.path, f.old));
+            OutputFile::failWriteForTests(n);
+            const bool ran = run();
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            bool cut = false;
+            const QString problem = ost::cutRunProblem(
+                files, said.join(QLatin1Char('\n')), QStringLiteral("No space left on device"), &cut);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("write %1 failing: ").arg(n) + problem));
+            QCOMPARE(ost::filesIn(dir.path()), names);
+            QCOMPARE(cut, reached);
+            if (!reached) {
+                QVERIFY2(ran && said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+                break;
+            }
+        }
+        ModalSeam::clear();
     }
 
     void aWritingRunOffersItsRecordsAsATaskSet()

@@ -1,9 +1,11 @@
 #include "OstTest.h"
 
 #include "EcPageFixture.h"
+#include "TestSupport.h"
 
 #include "login/EdcUserPerm.h"
 #include "net/DB.h"
+#include "util/OutputFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -19,6 +21,10 @@ struct Windows : RecordingDialogs
     QString batchName = QStringLiteral("nightly");
     QList<bool> clearEnabled;
     void setLogClearEnabled(bool on) override { clearEnabled << on; }
+    void showNotice(const QString &title, const QString &t) override
+    {
+        shown << QStringLiteral("notice:%1:%2").arg(title, t);
+    }
     bool isBatchWindowShown() override { return batchShown; }
     QString currentBatchName(bool &hasWindow) override
     {
@@ -81,19 +87,72 @@ private slots:
         QCOMPARE(p.run("vxdebug(\"hi \", 3);"), 0);
         static const QRegularExpression header("^======= New edit check trace \\(level 2\\) started at "
                                                "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d =======$");
+        // The lines reach the file once the check hands control back.
+        QTRY_VERIFY_WITH_TIMEOUT(lines(path).filter("hi 3").size() == 1, 5000);
         QStringList l = lines(path);
         QVERIFY2(header.match(l.value(0)).hasMatch(), qPrintable(l.value(0)));
         QVERIFY(l.filter("hi 3").size() == 1);
         QVERIFY(p.windows.shown.filter("log").isEmpty());
         // Appending starts with an empty line before the new header.
         p.ec->setTrace(1, path, false);
+        static const QRegularExpression second("^======= New edit check trace \\(level 1\\).*");
+        QTRY_VERIFY_WITH_TIMEOUT(lines(path).indexOf(second) > 1, 5000);
         l = lines(path);
-        const int second = l.indexOf(QRegularExpression("^======= New edit check trace \\(level 1\\).*"));
-        QVERIFY(second > 1);
-        QCOMPARE(l.value(second - 1), QString());
-        // A file that cannot be opened switches the trace off.
+        QCOMPARE(l.value(l.indexOf(second) - 1), QString());
+        // A file that cannot be opened switches the trace off, and says why.
+        p.windows.shown.clear();
         p.ec->setTrace(3, dir.filePath("missing/trace.txt"), true);
         QCOMPARE(exec_data.trace, 0);
+        QCOMPARE(p.windows.shown,
+            QStringList { QStringLiteral("notice:Ostrella - Trace Edit Check Execution:Unable to write to trace file "
+                                         "'%1'.\nNo such file or directory")
+                              .arg(dir.filePath("missing/trace.txt")) });
+    }
+
+    // A trace longer than any buffer, on a disk that fills at its first
+    // write, its second, and so on: the trace file keeps its old bytes (an
+    // append is cut back to them), nothing is left beside it, and the notice
+    // says the disk's cause; with room the whole trace is written.
+    void aTraceTheDiskCannotHoldKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("written anew") << true;
+        QTest::newRow("appended to") << false;
+    }
+
+    void aTraceTheDiskCannotHoldKeepsTheOldFile()
+    {
+        QFETCH(bool, overwrite);
+        Page p;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trace.txt");
+        const QByteArray old("the old trace\n");
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 50, "the trace never ended");
+            QVERIFY(ost::writeFileBytes(path, old));
+            p.windows.shown.clear();
+            OutputFile::failWriteForTests(n);
+            p.ec->setTrace(2, path, overwrite);
+            const int ran = p.run("x = 0; while (x < 4000) { vxdebug(\"line of the trace \", x); x = x + 1; }");
+            p.ec->setTrace(0, QString(), false);
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            QCOMPARE(ran, 0);
+            QCOMPARE(ost::filesIn(dir.path()), QStringList { QStringLiteral("trace.txt") });
+            const QStringList notices = p.windows.shown.filter(QStringLiteral("notice:"));
+            if (!reached) {
+                QCOMPARE(notices, QStringList());
+                const QByteArray whole = ost::fileBytes(path);
+                QCOMPARE(whole.startsWith(old), !overwrite);
+                QVERIFY2(whole.endsWith("line of the trace 3999\nfinished 't'\n"), whole.right(300).constData());
+                break;
+            }
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().contains(QStringLiteral("Unable to write to trace file '%1'.").arg(path))
+                    && notices.first().contains(QStringLiteral("No space left on device")),
+                qPrintable(notices.first()));
+            QCOMPARE(ost::fileBytes(path), old);
+        }
     }
 
     void theLogCanBeClearedOnlyWhileTheTraceRunsIntoIt()

@@ -10,6 +10,7 @@
 #include "help/gui/HelpWindow.h"
 #include "help/gui/MainWindow.h"
 #include "help/gui/TabbedBrowser.h"
+#include "util/OutputFile.h"
 #include "widgets/ModalSeam.h"
 
 #include <QDir>
@@ -228,6 +229,29 @@ private slots:
         const QList<QAction *> acts = window->ui.bookmarkMenu->actions();
         window->ui.bookmarkMenu->triggered(acts.last());
         QCOMPARE(window->browsers()->currentBrowser()->source(), QUrl(page("login.html")));
+    }
+
+    // A bookmark added on a disk that takes nothing leaves the bookmarks
+    // file as it was; the next one written with room holds both.
+    void aBookmarkTheDiskCannotHoldKeepsTheList()
+    {
+        const QString file = home.filePath(QStringLiteral(".vivudovoz/bookmarks.panehelp"));
+        const auto bytes = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        window->showLink(page("login.html"));
+        pane()->addBookmark();
+        const QByteArray before = bytes();
+        QVERIFY(before.endsWith(QByteArray(QUrl(page("login.html")).toString().toUtf8() + "\n")));
+        OutputFile::failWriteForTests(1);
+        pane()->addBookmark();
+        OutputFile::failWriteForTests(0);
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList({ QStringLiteral(".bookmarks*") }, QDir::Files | QDir::Hidden),
+            QStringList());
+        pane()->addBookmark();
+        QCOMPARE(bytes().count("Signing in\n"), before.count("Signing in\n") + 2);
     }
 
     void keywordFilter_data()

@@ -73,6 +73,21 @@ class HelpWindowTest : public QObject
     MainWindow *window() const { return bridge->helpWindow(); }
     TabbedBrowser *tabs() const { return window()->browsers(); }
 
+    // Shows the page `name`, which holds the images `first` and `second`:
+    // squares of `side` pixels, blue and red.
+    void showImagesPage(const char *name, const char *first, const char *second, int side)
+    {
+        QImage img(side, side, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(set.filePath(QLatin1String(first))));
+        img.fill(Qt::red);
+        QVERIFY(img.save(set.filePath(QLatin1String(second))));
+        writeFile(set.filePath(QLatin1String(name)),
+            QByteArray("<html><head><title>Pictures</title></head><body><p>A <img src=\"") + first
+                + "\"> and <img src=\"" + second + "\"></p></body></html>");
+        tabs()->currentBrowser()->setSource(QUrl(page(name)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -306,15 +321,9 @@ private slots:
 
     void savePageCopiesItsImages()
     {
-        QImage img(4, 4, QImage::Format_RGB32);
-        img.fill(Qt::blue);
-        QVERIFY(img.save(set.filePath(QStringLiteral("one.png"))));
-        img.fill(Qt::red);
-        QVERIFY(img.save(set.filePath(QStringLiteral("two.png"))));
-        writeFile(set.filePath(QStringLiteral("pictures.html")),
-            "<html><head><title>Pictures</title></head><body><p>A <img src=\"one.png\"> and "
-            "<img src=\"two.png\"></p></body></html>");
-        tabs()->currentBrowser()->setSource(QUrl(page("pictures.html")));
+        showImagesPage("pictures.html", "one.png", "two.png", 4);
+        if (QTest::currentTestFailed())
+            return;
 
         QTemporaryDir out;
         const QString target = out.filePath(QStringLiteral("intro.html"));
@@ -342,6 +351,63 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 0);
         PrintDialogSeam::setNextAnswer(false);
         QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
+    }
+
+    // The page and its images folder are one save. On a disk that fills at
+    // the save's first write, its second, and so on, each says the disk's
+    // cause and leaves the old page byte for byte, with no folder or file
+    // beside it; with room the page and both images are written. Saved
+    // again, the page refers to the images the folder already holds.
+    void aSavedPageAndItsImagesAreOneSave()
+    {
+        showImagesPage("shown.html", "three.png", "four.png", 64);
+        if (QTest::currentTestFailed())
+            return;
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("shown.html"));
+        const auto bytes = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        };
+        const auto save = [&] {
+            ModalSeam::clear();
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            FileDialogSeam::setNextAnswer(QStringList() << target);
+            QMetaObject::invokeMethod(window(), "on_actionSaveAs_triggered");
+        };
+        const auto entries
+            = [&out] { return QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+        const QStringList images { QStringLiteral("four.png"), QStringLiteral("three.png") };
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 50, "the save never ended");
+            writeFile(target, "the old page");
+            OutputFile::failWriteForTests(n);
+            save();
+            const bool reached = OutputFile::writesForTests() >= n;
+            OutputFile::failWriteForTests(0);
+            if (!reached) {
+                QCOMPARE(ModalSeam::lastDialog(), QString());
+                QCOMPARE(entries(), (QStringList { QStringLiteral("shown.html"), QStringLiteral("shown_images") }));
+                break;
+            }
+            QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("No space left on device")),
+                qPrintable(QStringLiteral("write %1 failing: ").arg(n) + ModalSeam::lastText()));
+            QCOMPARE(entries(), QStringList { QStringLiteral("shown.html") });
+            QCOMPARE(bytes(target), QByteArray("the old page"));
+        }
+        const QDir folder(out.filePath(QStringLiteral("shown_images")));
+        const auto check = [&] {
+            QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), images);
+            for (const QString &image : images)
+                QCOMPARE(bytes(folder.filePath(image)), bytes(set.filePath(image)));
+            const QByteArray html = bytes(target);
+            QVERIFY2(html.contains("./shown_images/three.png") && html.contains("./shown_images/four.png"), html);
+        };
+        check();
+        save();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        check();
+        ModalSeam::clear();
     }
 
     // A page saved over an old file on a disk that fills at the save's

@@ -1,5 +1,6 @@
 #include "OdmFixture.h"
 #include "OstTest.h"
+#include "TestSupport.h"
 
 #include "model/VXdateTime.h"
 #include "odm/OdmBlockOutput.h"
@@ -47,6 +48,16 @@ class OdmWriterTest : public QObject
         if (ended)
             *ended = ok;
         return path;
+    }
+
+    // An export of the demo's metadata to path, ready to start.
+    void prepare(VXodm &odm, const QString &path)
+    {
+        odm.setStudy(study.get());
+        odm.setOutputFile(path);
+        for (const auto &e : demoEvents)
+            odm.addMetaData(e.first, e.second);
+        odm.createMetaData();
     }
 
 private slots:
@@ -254,6 +265,65 @@ private slots:
             QCOMPARE(QDir(dir.path()).entryList({ QStringLiteral(".short.xml*") }, QDir::Files | QDir::Hidden),
                 QStringList());
         }
+    }
+
+    // The export ends with its file let go, while the export handler still
+    // holds the writer: one that is no export (a lost connection) leaves the
+    // old file byte for byte and nothing beside it, no temporary file and
+    // no handle on one; one that is whole is all there, closed.
+    void anEndedExportHoldsNoFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("ended.xml"));
+        const auto openHandles = [] {
+            QStringList held;
+            for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+                if (fd.symLinkTarget().contains(QLatin1String("ended.xml")))
+                    held << fd.symLinkTarget();
+            return held;
+        };
+        for (const bool discarded : { true, false }) {
+            QVERIFY(ost::writeFileBytes(path, "old"));
+            VXodm odm;
+            prepare(odm, path);
+            QVERIFY(odm.saveOdmStart());
+            QVERIFY(odm.saveMetaData());
+            if (discarded)
+                odm.discardOutput();
+            QVERIFY(odm.saveOdmEnd());
+            QCOMPARE(ost::filesIn(dir.path()).filter(QStringLiteral("ended.xml")),
+                QStringList { QStringLiteral("ended.xml") });
+            QCOMPARE(openHandles(), QStringList());
+            const QByteArray now = ost::fileBytes(path);
+            if (discarded)
+                QCOMPARE(now, QByteArray("old"));
+            else
+                QVERIFY2(now.trimmed().endsWith("</ODM>"), now.right(100).constData());
+        }
+    }
+
+    // A second start that cannot open its file, after a first one opened
+    // and gathered, and then the end the export handler calls after a failed
+    // start, and the writer's end: nothing is written through the first
+    // file's output, which went with that file (the sanitizer build sees a
+    // write through a freed output or file), and the first file's old bytes
+    // stay with nothing beside them.
+    void aStartThatFailsAfterAnOpenWritesThroughNothingFreed()
+    {
+        const QString path = dir.filePath(QStringLiteral("first.xml"));
+        QVERIFY(ost::writeFileBytes(path, "old"));
+        {
+            VXodm odm;
+            prepare(odm, path);
+            QVERIFY(odm.saveOdmStart());
+            odm.setOutputFile(dir.path());
+            QVERIFY(!odm.saveOdmStart());
+            QVERIFY(!odm.saveOdmEnd());
+            QCOMPARE(odm.getErrorString(),
+                QStringLiteral("Error: unable to write file '%1': Is a directory").arg(dir.path()));
+        }
+        QCOMPARE(ost::fileBytes(path), QByteArray("old"));
+        QCOMPARE(
+            ost::filesIn(dir.path()).filter(QStringLiteral("first.xml")), QStringList { QStringLiteral("first.xml") });
     }
 
     // What is still gathered when the output goes is not written: the file

@@ -120,6 +120,15 @@ QByteArray retrievalFileControl(const QByteArray &drf)
         + drf + "\"/>\n   <EDIT>default_ae_start</EDIT>\n  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
 }
 
+QByteArray keepingControl()
+{
+    return "<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n <BATCH name=\"keys\">\n  <ACTION>\n"
+           "   <LOG which=\"data msg qc\" when=\"all\" file=\"keys.xml\" share=\"no\" mode=\"write\" history=\"no\"/>\n"
+           "   <ODRF which=\"data msg qc\" when=\"all\" file=\"keys.drf\" share=\"no\" mode=\"write\"/>\n"
+           "  </ACTION>\n  <CRITERIA>\n   <PLATE include=\"2\"/>\n   <EDIT>check_weight</EDIT>\n"
+           "  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n";
+}
+
 bool runStoppedBeforeItBegan(const QByteArray &requestLog, const QByteArray &fileType)
 {
     return requestLog.contains(QByteArray("cmd=getfile&type=").append(fileType))
@@ -142,6 +151,43 @@ QByteArray fileBytes(const QString &path)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+QString cutRunProblem(const QList<RunFile> &files, const QString &said, const QString &cause, bool *cut)
+{
+    *cut = false;
+    for (const RunFile &f : files) {
+        const QByteArray now = fileBytes(f.path);
+        if (now == f.old) {
+            *cut = true;
+            if (!said.contains(f.failure) || !said.contains(cause))
+                return QStringLiteral("'%1' kept its old bytes without a word: %2").arg(f.path, said);
+        } else if (*cut) {
+            return QStringLiteral("'%1' was written after a file the disk refused").arg(f.path);
+        } else if (!f.whole(now)) {
+            return QStringLiteral("'%1' is not whole: %2").arg(f.path, QString::fromUtf8(now.right(200)));
+        }
+    }
+    return QString();
+}
+
+QList<RunFile> keepingRunFiles(const QString &folder, const QByteArray &keys)
+{
+    const QString log = QDir(folder).filePath(QStringLiteral("keys.xml"));
+    const QString drf = QDir(folder).filePath(QStringLiteral("keys.drf"));
+    return {
+        { log, fileBytes(log) + "<!-- old -->\n",
+            [](const QByteArray &b) { return b.trimmed().endsWith("</BATCHLOG>"); },
+            QStringLiteral("unable to write to LOG file '%1'").arg(log) },
+        { drf, keys + "# old\r\n", [keys](const QByteArray &b) { return b == keys; },
+            QStringLiteral("unable to write to ODRF '%1'").arg(drf) },
+    };
+}
+
+RunFile batchTraceFile(const QString &path, const QByteArray &old)
+{
+    return { path, old, [](const QByteArray &b) { return b.contains("\n===== End of DEdavor edit check trace at "); },
+        QStringLiteral("Unable to write to trace file '%1'.").arg(path) };
 }
 
 } // namespace ost

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ost {
 
 // Folder of the fixtures under tests/data (set by CTest, with the source
@@ -44,6 +46,11 @@ QList<int> runLogRuns(const QByteArray &log);
 // 1) and logs every page it takes up to "bydrf.xml".
 QByteArray retrievalFileControl(const QByteArray &drf);
 
+// A batch control file of one batch, "keys", that changes nothing and keeps
+// every vital signs page it takes up: its log in "keys.xml" and its output
+// retrieval file in "keys.drf", beside the control file.
+QByteArray keepingControl();
+
 // Whether the stand-in's request log shows a batch run that stopped before
 // it began: the file of the type ("drf", "batchlog") fetched, and no record
 // key asked for, no record locked and no file stored.
@@ -59,5 +66,31 @@ QByteArray fileBytes(const QString &path);
 // The names of the files in folder, hidden ones too, sorted: what a save
 // left beside the file it wrote.
 QStringList filesIn(const QString &folder);
+
+// One file a run writes, for a run cut part way by a disk that fills: where
+// it is, what it held before, whether the bytes there now are a whole new
+// file, and what the run says when it could not write it.
+struct RunFile
+{
+    QString path;
+    QByteArray old;
+    std::function<bool(const QByteArray &)> whole;
+    QString failure;
+};
+
+// What is wrong with the files a run wrote in this order (each whole or
+// not at all) when the disk failed at one write and every write after it:
+// each file is whole and new, up to the first that is old byte for byte,
+// and from there each is old and `said` gives its failure and the disk's
+// `cause`. Empty when all holds; `cut` tells whether a file was old.
+QString cutRunProblem(const QList<RunFile> &files, const QString &said, const QString &cause, bool *cut);
+
+// The run log and output retrieval file a run of keepingControl() in folder
+// writes, in their order, each with old bytes of its kind that tell it apart
+// from what the run writes: the log a whole run left, and the retrieval
+// file `keys` that the run writes again.
+QList<RunFile> keepingRunFiles(const QString &folder, const QByteArray &keys);
+// An edit-check trace of a batch run to `path`, over `old` bytes.
+RunFile batchTraceFile(const QString &path, const QByteArray &old);
 
 } // namespace ost

@@ -77,14 +77,23 @@ void BatchEditForm::switchEcHandle()
 bool BatchEditForm::setTrace(int level, const QString &file, bool overwrite)
 {
     note(QStringLiteral("setTrace %1 %2 %3").arg(level).arg(file).arg(overwrite ? 1 : 0));
-    return runner && runner->setTrace(level, file, overwrite);
+    if (!runner)
+        return false;
+    const bool on = runner->setTrace(level, file, overwrite);
+    if (!on && level > 0 && !file.isEmpty())
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(runner->getErrMesg()));
+    return on;
 }
 
 void BatchEditForm::closeTrace()
 {
     note(QStringLiteral("closeTrace"));
-    if (runner)
-        runner->closeTrace();
+    if (!runner)
+        return;
+    runner->closeTrace();
+    const QStringList unwritten = runner->takeUnwritten();
+    if (!unwritten.isEmpty())
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(unwritten.join(QLatin1Char('\n'))));
 }
 
 void BatchEditForm::slotSetEcMode(bool keep)
@@ -372,8 +381,12 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     }
     emit RunLongJob(false);
     running = false;
-    if (runner)
+    if (runner) {
         runner->endTrace();
+        // The run's log, output retrieval file and trace the disk did not
+        // hold, each with its cause.
+        uploadErrors += runner->takeUnwritten();
+    }
     emit RunFinished();
     if (QWidget *w = closeAfterRun.data()) {
         closeAfterRun = nullptr;

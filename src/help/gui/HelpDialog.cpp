@@ -7,6 +7,7 @@
 #include "help/gui/MainWindow.h"
 #include "help/gui/TabbedBrowser.h"
 #include "help/gui/TopicChooser.h"
+#include "util/OutputFile.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
@@ -881,16 +882,18 @@ void HelpDialog::on_buttonRemove_clicked()
     help->updateBookmarkMenu();
 }
 
+// The user's bookmarks are written whole or not at all: a disk that fills
+// keeps the list the file held.
 void HelpDialog::saveBookmarks()
 {
-    QFile f(cacheFile(QLatin1String(bookmarkStem)));
-    if (!verifyDirectory(cacheFilesPath) || !f.open(QFile::WriteOnly | QFile::Truncate))
+    OutputFile f(cacheFile(QLatin1String(bookmarkStem)));
+    if (!verifyDirectory(cacheFilesPath) || !f.open())
         return;
-    QTextStream ts(&f);
+    QTextStream ts(f.device());
     for (int i = 0; i < ui.listBookmarks->topLevelItemCount(); ++i)
         store(ui.listBookmarks->topLevelItem(i), ts);
     ts.flush();
-    f.close();
+    f.commit();
 }
 
 // Two lines a bookmark: a line break in a title or link is kept as a space.

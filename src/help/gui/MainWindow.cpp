@@ -36,7 +36,88 @@
 #include <QWhatsThis>
 #include <QWindow>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The images folder of a saved page, made and filled as the save goes: the
+// page and its images are one save, so what this save made goes again when
+// any of it fails, and a folder or file it did not make is left as it was.
+class SavedImages
+{
+public:
+    explicit SavedImages(const QString &folder)
+        : folder(folder)
+    { }
+    ~SavedImages()
+    {
+        if (!kept)
+            undo();
+    }
+
+    // The image at `source` in the folder as `name`. True when the folder
+    // holds it: written whole, or that very image already there (an earlier
+    // save of the page). False with `failure` empty when another file has
+    // the name (the image keeps its reference), or with the cause.
+    bool put(const QString &source, const QString &name, QString *failure)
+    {
+        failure->clear();
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *failure = unwritten(path, in.errorString());
+            return false;
+        }
+        const QByteArray bytes = in.readAll();
+        const QFileInfo there(path);
+        if (there.exists() || there.isSymLink()) {
+            QFile old(path);
+            return there.isFile() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes;
+        }
+        if (!QFileInfo(folder).isDir()) {
+            if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
+                *failure = unwritten(path, QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+            madeFolder = true;
+        }
+        QString cause;
+        if (!OutputFile::save(path, bytes, &cause)) {
+            *failure = unwritten(path, cause);
+            return false;
+        }
+        made << path;
+        return true;
+    }
+
+    // The save is whole: what it made stays.
+    void keep() { kept = true; }
+
+private:
+    static QString unwritten(const QString &path, const QString &cause)
+    {
+        return OutputFile::withCause(MainWindow::tr("Unable to write to file:<br>%1").arg(path.toHtmlEscaped()), cause);
+    }
+
+    void undo()
+    {
+        for (const QString &path : std::as_const(made))
+            QFile::remove(path);
+        if (madeFolder)
+            QDir().rmdir(folder);
+    }
+
+    QString folder;
+    QStringList made;
+    bool madeFolder = false;
+    bool kept = false;
+};
+
+} // namespace
 
 QList<MainWindow *> MainWindow::windows;
 
@@ -672,14 +753,14 @@ void MainWindow::on_actionSaveAs_triggered()
     }
 
     const QString imagesFolderName = fi.completeBaseName() + QLatin1String("_images");
-    const QDir folder(fi.absolutePath());
-    const QString imagesFolder = folder.filePath(imagesFolderName);
-    const bool haveImagesFolder = QFileInfo(imagesFolder).isDir() || folder.mkdir(imagesFolderName);
+    // Made only for an image to go in it.
+    SavedImages images(QDir(fi.absolutePath()).filePath(imagesFolderName));
 
     std::unique_ptr<QTextDocument> copy(w->document()->clone());
-    if (haveImagesFolder && src.isValid()) {
-        for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+    QString failure;
+    if (src.isValid()) {
+        for (QTextBlock block = copy->begin(); failure.isEmpty() && block.isValid(); block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); failure.isEmpty() && !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
                     continue;
@@ -691,7 +772,7 @@ void MainWindow::on_actionSaveAs_triggered()
                 if (!imageUrl.isValid() || !QFileInfo::exists(imageUrl.toLocalFile()))
                     continue;
                 const QString base = imageName.mid(imageName.lastIndexOf(QLatin1Char('/')) + 1);
-                if (!QFile::copy(imageUrl.toLocalFile(), imagesFolder + QLatin1Char('/') + base))
+                if (!images.put(imageUrl.toLocalFile(), base, &failure))
                     continue;
                 fmt.setName(QLatin1String("./") + imagesFolderName + QLatin1Char('/') + base);
                 QTextCursor cursor(copy.get());
@@ -701,15 +782,24 @@ void MainWindow::on_actionSaveAs_triggered()
             }
         }
     }
+    // An image that could not be saved fails the whole save: the old page
+    // stays, and the images this save wrote go.
+    if (!failure.isEmpty()) {
+        MesgForm::critical(this, caption, failure, tr("OK"));
+        return;
+    }
 
     QTextStream s(file.device());
     s.setEncoding(QStringConverter::Utf8);
     s << copy->toHtml();
     s.flush();
     // The page is saved whole or not at all; a disk that filled says so.
-    if (!file.commit())
+    if (!file.commit()) {
         MesgForm::critical(this, caption,
             tr("Unable to write to file:<br>%1").arg(fileName.toHtmlEscaped()) + QStringLiteral("<br>")
                 + file.errorString().toHtmlEscaped(),
             tr("OK"));
+        return;
+    }
+    images.keep();
 }
