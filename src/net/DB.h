@@ -135,6 +135,9 @@ public:
     // program signed in as the user), which the server's text cannot tell
     // from the ended one's, and the session is given up.
     static qint64 endedSessionWaitMs(const HttpsTransport::Refusal &refusal);
+    // A lock's path in words: "the lock of patient 1004, visit 1, plate 2",
+    // "the lock of the study tasks of study 254".
+    static QString lockWords(const QString &lockPath);
 
     bool certificateCheck = true;
     int currentId = 0;
@@ -395,6 +398,12 @@ signals:
     void disconnected();
     void serverValidationFailed();
     void waitReasonChanged(const QString &reason);
+    // A session set up anew after a refused body could not take back a lock
+    // the one before held, the server answering with a refusal: the
+    // connection and its session go on without it, what was queued behind
+    // was not sent, and the text says in words which lock and what the
+    // server said of who holds it.
+    void resumeRefused(const QString &text);
 
 private slots:
     void requestStarted(int id);
@@ -420,6 +429,10 @@ private:
     // not sent (with the cause, when one is known), and the connection is
     // lost.
     void abandonResume(const QString &cause = QString());
+    // A lock the session set up anew asked for back, refused by the server
+    // with its text: the session goes on without it, and what was queued
+    // behind the steps fails as not sent, with the cause.
+    void refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin);
     // A connection ended for a refused body is set up anew ahead of every
     // request queued: the sign-in, the study and the locks the session held,
     // in the order they were taken. False when the session holds what it

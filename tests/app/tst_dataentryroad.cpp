@@ -41,7 +41,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -481,5 +484,149 @@ private slots:
     }
 };
 OST_TEST(DataEntryRoadTest)
+
+namespace {
+
+// Another client of the same login, in a thread of its own so that it asks
+// as fast as the server answers: takes the patient's lock in a loop until it
+// has it, holds it until let go, then gives it back. Bounded in time.
+class PatientLockTaker
+{
+public:
+    PatientLockTaker(quint16 port, const QByteArray &patient)
+        : thread(QThread::create([this, port, patient] { run(port, patient); }))
+    {
+        thread->start();
+    }
+    ~PatientLockTaker()
+    {
+        letGo = true;
+        thread->wait();
+    }
+    // 1 once it holds the lock, -1 when it could not sign in or take it.
+    int state() const { return held; }
+    bool released()
+    {
+        letGo = true;
+        return thread->wait(OST_WAIT_MS) && unlocked;
+    }
+
+private:
+    void run(quint16 port, const QByteArray &patient)
+    {
+        const std::unique_ptr<ost::VxHttpClient> c = ost::studySession(port);
+        const QDeadlineTimer until(180000);
+        while (c && !letGo && !until.hasExpired() && c->get("/DEdid?cmd=lock&id=" + patient).status != 200)
+            QThread::msleep(1);
+        if (!c || letGo || until.hasExpired()) {
+            held = -1;
+            return;
+        }
+        held = 1;
+        while (!letGo && !until.hasExpired())
+            QThread::msleep(20);
+        unlocked = c->get("/DEdid?cmd=unlock&id=" + patient).status == 200;
+    }
+
+    std::atomic<bool> letGo { false };
+    std::atomic<int> held { 0 };
+    std::atomic<bool> unlocked { false };
+    std::unique_ptr<QThread> thread;
+};
+
+} // namespace
+
+// The page's road when the connection the server ended for a refused attach
+// is set up again and another client of the same login has taken the
+// page's patient meanwhile: the server answers, so nothing is lost. The
+// user is told in words which lock the session could not take back and
+// what the server says of who holds it; the page stays open with what was
+// typed, and saves it once the lock is free.
+class ResumeRoadTest : public MainWindowRoadTest
+{
+    Q_OBJECT
+
+    bool limits(const QByteArray &query)
+    {
+        ost::VxHttpClient c(server.port());
+        return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+    }
+
+private slots:
+    void anotherSessionOfTheLoginHoldsThePage()
+    {
+        SlowLink link(server.port(), 8 * 1024);
+        QVERIFY(link.linkPort() != 0);
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w.study->getDB();
+        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
+        QVERIFY(menu);
+        QVERIFY(openFromTree(form, 1, 1002, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("083.4")));
+        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+
+        QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
+        auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("scan.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(noisePng(700));
+        out.close();
+        FileDialogSeam::setNextAnswer({ file });
+        QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
+        // Asking from before the attach, it takes the patient as soon as the
+        // ended connection's session lets the page go.
+        PatientLockTaker other(server.port(), "1002");
+        bool attached = false;
+        whenModal<MediaForm>([&attached](MediaForm *dialog) {
+            whenModal<InputForm>([](InputForm *prompt) {
+                if (prompt->nameVal->isVisible())
+                    prompt->nameVal->setText(QStringLiteral("monitor"));
+                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+                prompt->okBtn->click();
+            });
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            dialog->slotAttach();
+            attached = true;
+            dialog->slotCancel();
+        });
+        menu->slotPageAttach();
+        QVERIFY(attached);
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
+        restore.dismiss();
+        QVERIFY(limits("bodywindow=60000&bodyrate=8192"));
+        QTRY_VERIFY2_WITH_TIMEOUT(other.state() != 0, "the other client never took the patient", 30000);
+        QCOMPARE(other.state(), 1);
+
+        // The session set up again asks for the page for as long as the
+        // ended one could last, then goes on without it and says so.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"),
+            "the user was never told the page's lock was not taken back", 120000);
+        const QString told = ModalSeam::lastText();
+        QVERIFY2(told.startsWith(QLatin1String("The lock of patient 1002 could not be taken back"))
+                && told.contains(QLatin1String("&quot;Locked by another user: monitor&quot;"))
+                && told.contains(QLatin1String("Another session of the login &quot;monitor&quot;")),
+            qPrintable(told));
+        QVERIFY(lost.isEmpty());
+        QVERIFY(db->connected && !db->lostConnection);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+        QVERIFY(form->imageView()->isValueChanged());
+
+        // Once the other client lets the patient go, the page saves.
+        QVERIFY2(other.released(), "the other client did not give the patient back");
+        form->slotSaveFinal();
+        const QByteArray line = server.storedPage("id=1002&visit=1&plate=2");
+        QVERIFY2(line.startsWith("d|1|") && line.contains("|12/11/2026|083.4|120|"), line.constData());
+        QVERIFY(lost.isEmpty());
+    }
+};
+OST_TEST(ResumeRoadTest)
 
 #include "tst_dataentryroad.moc"
