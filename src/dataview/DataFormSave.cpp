@@ -433,7 +433,11 @@ void DataForm::slotImageReviewed(bool changed)
         working->setField(2u, record->getImageName());
     mediaStackPtr->viewMedia(static_cast<Record *>(nullptr), nullptr);
     mediaStackPtr->viewMedia(record, imgView->blindList());
-    if (Study *s = study())
+    // The attach stored the page with its document, not what was typed on
+    // it since (entered, or still in its field): the line says nothing of a
+    // save until that is saved too.
+    const bool typedUnsaved = (tree && tree->isValueChanged()) || isUnsavedRecord();
+    if (Study *s = study(); s && !typedUnsaved)
         slotFormatMessage(tr("Last Save: ") + s->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
     if (dataMenu)
         dataMenu->setEnablePageContext(isFaxImage(record->getImageName()));

@@ -148,6 +148,42 @@ private slots:
         const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
         QVERIFY2(stored.startsWith("d|2|3|"), stored.constData());
     }
+
+    // A document attached to a page whose typed value is not saved yet: the
+    // server stores the page with the document, not the value, so the
+    // status line says no save of that time.
+    void anAttachSaysNoSaveOfATypedValue()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const QByteArray keys = "id=1001&visit=1&plate=3";
+        QVERIFY(openFromTree(form, 1, 1001, 1, 3));
+        QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Migraine")));
+        QVERIFY(form->recordTree()->isValueChanged());
+        const QString shown = form->formatMesg->text();
+        const QString storedBefore = lastStamp(storedLine(server, keys, 'd'));
+
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString file = home.filePath(QStringLiteral("event.png"));
+        QVERIFY(image.save(file, "PNG"));
+        FileDialogSeam::setNextAnswer({ file });
+        bool pressed = false;
+        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+            answerPassword();
+            dialog->slotAttach();
+            pressed = true;
+        });
+        menu->slotPageAttach();
+        QVERIFY(pressed);
+        const QByteArray attached = storedLine(server, keys, 'd');
+        QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
+        QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
+        QVERIFY2(form->formatMesg->text() == shown, qPrintable(form->formatMesg->text()));
+    }
 };
 OST_TEST(PageSaveLevelTest)
 
