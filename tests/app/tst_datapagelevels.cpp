@@ -15,12 +15,14 @@
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Field.h"
+#include "model/Record.h"
 #include "model/Study.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
@@ -60,6 +62,26 @@ void answerPassword()
         prompt->inputVal->setText(QStringLiteral("Monitor254!"));
         prompt->okBtn->click();
     });
+}
+
+// Attaches a small picture, saved to the file, to the open page through
+// Page > Attach, its dialog and the password prompt; false when the dialog
+// never came.
+bool attachImage(DataMenu *menu, const QString &file)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    if (!image.save(file, "PNG"))
+        return false;
+    FileDialogSeam::setNextAnswer({ file });
+    bool pressed = false;
+    whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+        answerPassword();
+        dialog->slotAttach();
+        pressed = true;
+    });
+    menu->slotPageAttach();
+    return pressed;
 }
 
 // The panel's row of the field at the record position; -1 when not listed.
@@ -183,6 +205,41 @@ private slots:
         QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
         QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
         QVERIFY2(form->formatMesg->text() == shown, qPrintable(form->formatMesg->text()));
+    }
+
+    // A document attached to a page the server does not hold yet: the
+    // server stores the page with the document alone, and the open page
+    // keeps every value typed on it, entered or still in its field, which
+    // the next save stores with the document.
+    void anAttachToANewPageKeepsWhatWasTyped()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const QByteArray keys = "id=1002&visit=1&plate=2";
+        RecordTreeItem *page = openFromTree(form, 1, 1002, 1, 2);
+        QVERIFY(page && page->getRecord() && page->getRecord()->isNew);
+        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
+
+        QVERIFY(attachImage(menu, home.filePath(QStringLiteral("vitals.png"))));
+        const QByteArray attached = storedLine(server, keys, 'd');
+        const QByteArray image = attached.split('|').value(3);
+        QVERIFY2(!image.isEmpty() && !attached.contains("|12/11/2026|"), attached.constData());
+        QCOMPARE(fieldOf(form, QStringLiteral("VisitDate"))->line_widget->text(), QStringLiteral("12/11/2026"));
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("080.0"));
+        QCOMPARE(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget->text(), QStringLiteral("120"));
+        QVERIFY(form->recordTree()->isValueChanged());
+
+        form->slotSaveFinal();
+        const QByteArray saved = storedLine(server, keys, 'd');
+        QVERIFY2(
+            saved.startsWith("d|1|") && saved.contains("|12/11/2026|080.0|120|") && saved.split('|').value(3) == image,
+            saved.constData());
     }
 };
 OST_TEST(PageSaveLevelTest)
