@@ -541,6 +541,7 @@ void DB::refuseResumedLock(const QString &step, const QString &serverText, bool 
                      .arg(signIn.user);
     if (http)
         http->failQueuedBehind(tr("Not sent: ") + cause);
+    emit lockLost(step);
     QString text = cause + tr(".");
     text[0] = text.at(0).toUpper();
     emit resumeRefused(text
@@ -792,17 +793,29 @@ quint16 DB::unlock(QObject *receiver, quint64 id)
 
 quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate)
 {
-    return enqueue(receiver, RequestPath("lock").num("id", id).num("visit", visit).num("plate", plate));
+    return enqueue(receiver, lockPath(id, int(visit), int(plate)));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit)
 {
-    return enqueue(receiver, RequestPath("lock").num("id", id).num("visit", visit));
+    return enqueue(receiver, lockPath(id, int(visit)));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id)
 {
-    return enqueue(receiver, RequestPath("lock").num("id", id));
+    return enqueue(receiver, lockPath(id));
+}
+
+RequestPath DB::lockPath(quint64 id, int visit, int plate)
+{
+    RequestPath path("lock");
+    path.num("id", id);
+    if (visit >= 0) {
+        path.num("visit", unsigned(visit));
+        if (plate >= 0)
+            path.num("plate", unsigned(plate));
+    }
+    return path;
 }
 
 quint16 DB::getRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit)

@@ -91,6 +91,9 @@ public:
     quint16 lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate);
     quint16 lock(QObject *receiver, quint64 id, unsigned visit);
     quint16 lock(QObject *receiver, quint64 id);
+    // The path a lock of a patient, of one of its visits or of a page
+    // (visit and plate from 0 up; -1 for none) is taken with.
+    static RequestPath lockPath(quint64 id, int visit = -1, int plate = -1);
     quint16 getRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit);
     quint16 getSequenceNumber(QObject *receiver);
     quint16 runEditCheck(QObject *receiver, const QString &name, const QString &parameters, bool compress);
@@ -404,6 +407,9 @@ signals:
     // was not sent, and the text says in words which lock and what the
     // server said of who holds it.
     void resumeRefused(const QString &text);
+    // Emitted before resumeRefused, with the path of the lock the session
+    // no longer holds: whoever took it knows it has to take it again.
+    void lockLost(const QString &lockPath);
 
 private slots:
     void requestStarted(int id);

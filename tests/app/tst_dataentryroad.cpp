@@ -619,11 +619,29 @@ private slots:
         QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
         QVERIFY(form->imageView()->isValueChanged());
 
-        // Once the other client lets the patient go, the page saves.
+        // The page no longer takes itself for locked: while the other
+        // client holds the patient a save asks for the lock again and is
+        // refused in the server's words, and nothing is stored.
+        const QByteArray keys = "id=1002&visit=1&plate=2";
+        const QByteArray before = server.storedPage(keys);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveFinal();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("Locked by another user: monitor")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage(keys), before);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+
+        // Once the other client lets the patient go, the save takes the
+        // lock first, then stores the page: the patient is this session's
+        // again, kept from any other.
         QVERIFY2(other.released(), "the other client did not give the patient back");
         form->slotSaveFinal();
-        const QByteArray line = server.storedPage("id=1002&visit=1&plate=2");
+        const QByteArray line = server.storedPage(keys);
         QVERIFY2(line.startsWith("d|1|") && line.contains("|12/11/2026|083.4|120|"), line.constData());
+        const std::unique_ptr<ost::VxHttpClient> third = ost::studySession(server.port());
+        QVERIFY(third);
+        QCOMPARE(third->get("/DEdid?cmd=lock&id=1002").status, 409);
         QVERIFY(lost.isEmpty());
     }
 };
