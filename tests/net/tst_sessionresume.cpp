@@ -628,6 +628,37 @@ private slots:
         QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
         QCOMPARE(second->get(tasks).status, 409);
     }
+
+    // A step the session set up anew asks again shows by its masked path
+    // among the requests under way, as every step does: a lock whose path
+    // carries a password parameter (here the study tasks, refused by the
+    // ended session while the hop hands on what it took) shows "***".
+    void aRetriedStepShowsNoPassword()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        const RequestPath tasks
+            = RequestPath("lockstudytasks").num("study", 254u).text("password", QStringLiteral("Hidden254!"));
+        QCOMPARE(s.answer([&](QObject *r) { return s.db.enqueue(r, tasks); }, OST_WAIT_MS), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+
+        QCOMPARE(s.attach(1024 * 1024), 409);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !s.db.waitReason().isEmpty(), "the session set up anew never asked for the tasks again", 30000);
+        QStringList shown;
+        for (const DBEvent *e : std::as_const(s.db.pending))
+            shown << e->path;
+        const QString all = shown.join(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                     [](const QString &path) {
+                         return path.contains(QLatin1String("cmd=lockstudytasks"))
+                             && path.contains(QLatin1String("password=***"));
+                     }),
+            qPrintable(all));
+        QVERIFY2(!all.contains(QLatin1String("Hidden254")), qPrintable(all));
+    }
 };
 
 OST_TEST(SameLoginResumeTest)
