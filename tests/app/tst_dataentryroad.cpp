@@ -148,6 +148,54 @@ public:
     }
 };
 
+// The stand-in's pace limits on a request's body, set through its control
+// path.
+bool setLimits(const ost::VxServerProcess &server, const QByteArray &query)
+{
+    ost::VxHttpClient c(server.port());
+    return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+}
+
+// Types the open vital signs page's visit date, weight and systolic
+// pressure as a user does, leaving the last field; false when a field took
+// no text or the page took no change.
+bool typeVitals(DataForm *form, const QString &date, const QString &weight, const QString &pressure)
+{
+    if (!typeInto(form, QStringLiteral("VisitDate"), date) || !typeInto(form, QStringLiteral("Weight"), weight)
+        || !typeInto(form, QStringLiteral("SystolicBP"), pressure))
+        return false;
+    QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
+    return form->imageView()->isValueChanged();
+}
+
+// Attaches a picture of noise (about 1.4 MB), written to the file, to the
+// open page through Page > Attach: the password prompt answered, the
+// attach's message taken and the dialog closed. False when the dialog never
+// came.
+bool attachNoise(DataMenu *menu, const QString &file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(noisePng(700)) <= 0)
+        return false;
+    out.close();
+    FileDialogSeam::setNextAnswer({ file });
+    bool attached = false;
+    whenModal<MediaForm>([&attached](MediaForm *dialog) {
+        whenModal<InputForm>([](InputForm *prompt) {
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        dialog->slotAttach();
+        attached = true;
+        dialog->slotCancel();
+    });
+    menu->slotPageAttach();
+    return attached;
+}
+
 } // namespace
 
 // One page's road through the real main window against the stand-in
@@ -159,13 +207,7 @@ class DataEntryRoadTest : public MainWindowRoadTest
     Q_OBJECT
 
     QByteArray stored(const QByteArray &keys) { return server.storedPage(keys); }
-    // The stand-in's pace limits on a request's body, set through its
-    // control path.
-    bool limits(const QByteArray &query)
-    {
-        ost::VxHttpClient c(server.port());
-        return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
-    }
+    bool limits(const QByteArray &query) { return setLimits(server, query); }
 
 private slots:
     void aPageIsTypedCheckedSavedFinalAndReadBack()
@@ -227,37 +269,13 @@ private slots:
         QVERIFY(menu);
         // Patient 1002's vital signs of week 2, typed and not saved.
         QVERIFY(openFromTree(form, 1, 1002, 2, 2));
-        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("19/11/2026")));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("79")));
-        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("118")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
-        QVERIFY(form->imageView()->isValueChanged());
+        QVERIFY(typeVitals(form, QStringLiteral("19/11/2026"), QStringLiteral("79"), QStringLiteral("118")));
 
         QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("scan.png"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(noisePng(700));
-        out.close();
-        FileDialogSeam::setNextAnswer({ file });
         QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
-        bool attached = false;
-        whenModal<MediaForm>([&attached](MediaForm *dialog) {
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            dialog->slotAttach();
-            attached = true;
-            dialog->slotCancel();
-        });
-        menu->slotPageAttach();
-        QVERIFY(attached);
+        QVERIFY(attachNoise(menu, dir.filePath(QStringLiteral("scan.png"))));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
         QVERIFY(lost.isEmpty());
@@ -546,11 +564,7 @@ class ResumeRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
 
-    bool limits(const QByteArray &query)
-    {
-        ost::VxHttpClient c(server.port());
-        return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
-    }
+    bool limits(const QByteArray &query) { return setLimits(server, query); }
 
 private slots:
     void anotherSessionOfTheLoginHoldsThePage()
@@ -564,40 +578,16 @@ private slots:
         auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
         QVERIFY(menu);
         QVERIFY(openFromTree(form, 1, 1002, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("083.4")));
-        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
-        QVERIFY(form->imageView()->isValueChanged());
+        QVERIFY(typeVitals(form, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
 
         QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("scan.png"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(noisePng(700));
-        out.close();
-        FileDialogSeam::setNextAnswer({ file });
         QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
         // Asking from before the attach, it takes the patient as soon as the
         // ended connection's session lets the page go.
         PatientLockTaker other(server.port(), "1002");
-        bool attached = false;
-        whenModal<MediaForm>([&attached](MediaForm *dialog) {
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            dialog->slotAttach();
-            attached = true;
-            dialog->slotCancel();
-        });
-        menu->slotPageAttach();
-        QVERIFY(attached);
+        QVERIFY(attachNoise(menu, dir.filePath(QStringLiteral("scan.png"))));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
         restore.dismiss();
         QVERIFY(limits("bodywindow=60000&bodyrate=8192"));

@@ -154,19 +154,7 @@ private slots:
         QVERIFY(form->recordTree()->isValueChanged());
         QCOMPARE(date->line_widget->text(), QStringLiteral("06/11/2026"));
 
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString file = home.filePath(QStringLiteral("scan.png"));
-        QVERIFY(image.save(file, "PNG"));
-        FileDialogSeam::setNextAnswer({ file });
-        bool pressed = false;
-        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-            answerPassword();
-            dialog->slotAttach();
-            pressed = true;
-        });
-        menu->slotPageAttach();
-        QVERIFY(pressed);
+        QVERIFY(attachImage(menu, home.filePath(QStringLiteral("scan.png"))));
         const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
         QVERIFY2(stored.startsWith("d|2|3|"), stored.constData());
     }
@@ -188,19 +176,7 @@ private slots:
         const QString shown = form->formatMesg->text();
         const QString storedBefore = lastStamp(storedLine(server, keys, 'd'));
 
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        const QString file = home.filePath(QStringLiteral("event.png"));
-        QVERIFY(image.save(file, "PNG"));
-        FileDialogSeam::setNextAnswer({ file });
-        bool pressed = false;
-        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-            answerPassword();
-            dialog->slotAttach();
-            pressed = true;
-        });
-        menu->slotPageAttach();
-        QVERIFY(pressed);
+        QVERIFY(attachImage(menu, home.filePath(QStringLiteral("event.png"))));
         const QByteArray attached = storedLine(server, keys, 'd');
         QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
         QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
