@@ -102,8 +102,9 @@ public:
                 QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
                 QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
                 auto *pace = new QTimer(client);
-                QObject::connect(pace, &QTimer::timeout, client, [this, client, server] {
-                    if (server->state() == QAbstractSocket::ConnectedState) {
+                const bool late = holdingNew;
+                QObject::connect(pace, &QTimer::timeout, client, [this, client, server, late] {
+                    if (server->state() == QAbstractSocket::ConnectedState && !(late && holdingNew)) {
                         const QByteArray bytes = client->read(budget);
                         passed += bytes.size();
                         server->write(bytes);
@@ -114,6 +115,9 @@ public:
         });
     }
     quint16 linkPort() const { return listener.serverPort(); }
+    // While on, a connection the link takes from now on passes nothing on
+    // to the server; once off, it goes on as the others.
+    void holdNewConnections(bool on) { holdingNew = on; }
     // What the link has taken from the client: passed on, or held.
     qint64 taken() const
     {
@@ -130,6 +134,7 @@ private:
     quint16 port;
     qint64 budget;
     qint64 passed = 0;
+    bool holdingNew = false;
     QTcpServer listener;
     QList<QPointer<QTcpSocket>> clients;
 };
@@ -585,14 +590,18 @@ private slots:
         QTemporaryDir dir;
         QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
         // Asking from before the attach, it takes the patient as soon as the
-        // ended connection's session lets the page go.
+        // ended connection's session lets the page go. The link holds the
+        // connection set up again until the other client has the patient:
+        // which of the two asks first is never left to chance.
         PatientLockTaker other(server.port(), "1002");
+        link.holdNewConnections(true);
         QVERIFY(attachNoise(menu, dir.filePath(QStringLiteral("scan.png"))));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
         restore.dismiss();
         QVERIFY(limits("bodywindow=60000&bodyrate=8192"));
         QTRY_VERIFY2_WITH_TIMEOUT(other.state() != 0, "the other client never took the patient", 30000);
         QCOMPARE(other.state(), 1);
+        link.holdNewConnections(false);
 
         // The session set up again asks for the page for as long as the
         // ended one could last, then goes on without it and says so.
