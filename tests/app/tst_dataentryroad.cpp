@@ -173,6 +173,17 @@ bool typeVitals(DataForm *form, const QString &date, const QString &weight, cons
     return form->imageView()->isValueChanged();
 }
 
+// Answers the password prompt with the monitor's password.
+void answerPassword()
+{
+    whenModal<InputForm>([](InputForm *prompt) {
+        if (prompt->nameVal->isVisible())
+            prompt->nameVal->setText(QStringLiteral("monitor"));
+        prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+        prompt->okBtn->click();
+    });
+}
+
 // Attaches a picture of noise (about 1.4 MB), written to the file, to the
 // open page through Page > Attach: the password prompt answered, the
 // attach's message taken and the dialog closed. False when the dialog never
@@ -186,12 +197,7 @@ bool attachNoise(DataMenu *menu, const QString &file)
     FileDialogSeam::setNextAnswer({ file });
     bool attached = false;
     whenModal<MediaForm>([&attached](MediaForm *dialog) {
-        whenModal<InputForm>([](InputForm *prompt) {
-            if (prompt->nameVal->isVisible())
-                prompt->nameVal->setText(QStringLiteral("monitor"));
-            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-            prompt->okBtn->click();
-        });
+        answerPassword();
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         dialog->slotAttach();
         attached = true;
@@ -338,12 +344,7 @@ private slots:
                 shownAhead = qMax(shownAhead, sent - link.taken());
                 shownMost = qMax(shownMost, sent);
             });
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
+            answerPassword();
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             dialog->slotAttach();
             attached = true;
