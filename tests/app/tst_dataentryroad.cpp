@@ -1,3 +1,4 @@
+#include "AttachSteps.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -48,6 +49,8 @@
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+
+using attachsteps::answerPassword;
 
 namespace {
 
@@ -171,17 +174,6 @@ bool typeVitals(DataForm *form, const QString &date, const QString &weight, cons
         return false;
     QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
     return form->imageView()->isValueChanged();
-}
-
-// Answers the password prompt with the monitor's password.
-void answerPassword()
-{
-    whenModal<InputForm>([](InputForm *prompt) {
-        if (prompt->nameVal->isVisible())
-            prompt->nameVal->setText(QStringLiteral("monitor"));
-        prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-        prompt->okBtn->click();
-    });
 }
 
 // Attaches a picture of noise (about 1.4 MB), written to the file, to the

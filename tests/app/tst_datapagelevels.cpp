@@ -3,6 +3,7 @@
 // study 254 opened by the main window's own steps, pages opened from the
 // record tree, and what each save wrote read back from the server.
 
+#include "AttachSteps.h"
 #include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
 #include "OstTest.h"
@@ -38,6 +39,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+using namespace attachsteps;
+
 namespace {
 
 // Change Mode & Level with the mode and level chosen in its dialog and OK.
@@ -51,37 +54,6 @@ void chooseModeLevel(DataMenu *menu, int mode, int level)
         dialog->okBtn->click();
     });
     menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
-}
-
-// Answers the password prompt with the monitor's password.
-void answerPassword()
-{
-    whenModal<InputForm>([](InputForm *prompt) {
-        if (prompt->nameVal->isVisible())
-            prompt->nameVal->setText(QStringLiteral("monitor"));
-        prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-        prompt->okBtn->click();
-    });
-}
-
-// Attaches a small picture, saved to the file, to the open page through
-// Page > Attach, its dialog and the password prompt; false when the dialog
-// never came.
-bool attachImage(DataMenu *menu, const QString &file)
-{
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    if (!image.save(file, "PNG"))
-        return false;
-    FileDialogSeam::setNextAnswer({ file });
-    bool pressed = false;
-    whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-        answerPassword();
-        dialog->slotAttach();
-        pressed = true;
-    });
-    menu->slotPageAttach();
-    return pressed;
 }
 
 // The panel's row of the field at the record position; -1 when not listed.
@@ -154,7 +126,7 @@ private slots:
         QVERIFY(form->recordTree()->isValueChanged());
         QCOMPARE(date->line_widget->text(), QStringLiteral("06/11/2026"));
 
-        QVERIFY(attachImage(menu, home.filePath(QStringLiteral("scan.png"))));
+        QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("scan.png"))));
         const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
         QVERIFY2(stored.startsWith("d|2|3|"), stored.constData());
     }
@@ -176,7 +148,7 @@ private slots:
         const QString shown = form->formatMesg->text();
         const QString storedBefore = lastStamp(storedLine(server, keys, 'd'));
 
-        QVERIFY(attachImage(menu, home.filePath(QStringLiteral("event.png"))));
+        QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("event.png"))));
         const QByteArray attached = storedLine(server, keys, 'd');
         QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
         QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
@@ -202,7 +174,7 @@ private slots:
         QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
 
-        QVERIFY(attachImage(menu, home.filePath(QStringLiteral("vitals.png"))));
+        QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("vitals.png"))));
         const QByteArray attached = storedLine(server, keys, 'd');
         const QByteArray image = attached.split('|').value(3);
         QVERIFY2(!image.isEmpty() && !attached.contains("|12/11/2026|"), attached.constData());
