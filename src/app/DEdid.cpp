@@ -573,6 +573,9 @@ void DEdid::slotStudyReady(Study *s)
     if (DB *db = s ? s->getDB() : nullptr) {
         imgSetting.login = db->userName;
         imgSetting.server = db->host;
+        // Told after the connection's own handling of the refusal is done.
+        connect(db, &DB::resumeRefused, this, &DEdid::slotResumeRefused,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }
     imgSetting.read();
     if (s) {
@@ -1609,6 +1612,17 @@ void DEdid::slotLostConnection()
     if (tabForm)
         tabForm->deleteMedia();
     restartProgram(QStringLiteral("-start=NoConnection"), false);
+}
+
+void DEdid::slotResumeRefused(const QString &text)
+{
+    if (logoutStarted)
+        return;
+    MesgForm form(this);
+    form.setIcon(QMessageBox::Warning);
+    form.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Server Lock"));
+    form.setMesg(text.toHtmlEscaped(), true);
+    form.exec();
 }
 
 void DEdid::slotAutoLogout(const QString &topic, const QString &)

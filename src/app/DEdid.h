@@ -132,6 +132,9 @@ public slots:
     void slotSwitchToFaxPage(qint64 id, int visit, int plate, int field, int code);
     void slotSwitchToFaxPage(qint64 id, int visit, int plate, int field);
     void slotLostConnection();
+    // The connection was set up again without a lock its session held: told
+    // in the server's words, the windows and their typed values kept.
+    void slotResumeRefused(const QString &text);
     void slotAutoLogout(const QString &title, const QString &text);
     void slotNewLogin();
     void slotPreferChanged(int mask);

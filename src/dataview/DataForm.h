@@ -106,6 +106,10 @@ public:
     // ---- saving, signing and advancing ----
     bool verifyPassword(const QString &message);
     bool saveAndAdvance(SaveMode mode);
+    // Every save of the open page: a lock the page is worked under that the
+    // session lost is taken again first, and while the server refuses it
+    // nothing is saved and the user is told its words.
+    bool savePage(SaveMode mode, const std::function<void()> &step = {});
     bool saveOnExit() override;
     bool saveOnLeave();
     void discardOnExit() override;

@@ -78,7 +78,7 @@ void DataForm::slotPageDelete()
     why.replace(QLatin1Char('|'), QLatin1Char('?'));
     const int level = workMode == EDC_WORK_EDIT ? record->getLevel() : signLevel;
     const QString stamp = study() ? study()->getReasonTimestamp() : QString();
-    const bool deleted = imgView->save(SAVE_DELETE, [=] {
+    const bool deleted = savePage(SAVE_DELETE, [=] {
         RSN_record *reason = PageSave::stepReason(4u, quint64(patient), plate, visit, level, why, stamp);
         reason->added = true;
         imgView->pageSave.addReason(holder, reason);
@@ -153,7 +153,7 @@ bool DataForm::mark_unmark_page_lost(Record *record, LostForm::LostMode mode)
 
 bool DataForm::saveToLost(SaveMode mode)
 {
-    if (!imgView->save(mode))
+    if (!savePage(mode))
         return false;
     checkListRecord();
     tree->setValueChanged(false);

@@ -207,6 +207,23 @@ void DataForm::reopenSavedPage(RecordTreeItem *item)
     init_ec_start_rec = false;
 }
 
+bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
+{
+    QString refusal;
+    if (mode != SAVE_CANCEL && mode != SAVE_DISCARD && tree && !tree->retakeLock(refusal)) {
+        MesgForm box(this);
+        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("The page was not saved: its lock, which the session lost, could not be taken again. The "
+                       "server says: \"%1\"<br>What was typed is kept: save again once the lock is free.")
+                        .arg(refusal.toHtmlEscaped()),
+            true);
+        box.exec();
+        return false;
+    }
+    return imgView->save(mode, step);
+}
+
 bool DataForm::saveAndAdvance(SaveMode mode)
 {
     // Leaving the field settles its double entry; the page-exit checks run
@@ -234,7 +251,7 @@ bool DataForm::saveAndAdvance(SaveMode mode)
     if (taskActive && !edcTask->isTaskRecord(patient, visit, plate))
         stay = 0;
 
-    const bool saved = imgView->save(mode);
+    const bool saved = savePage(mode);
     // The page's save is over: checks that run from here on (the trigger
     // run, the next page) are not part of it.
     EDC::setSavingStart(false);
@@ -288,7 +305,7 @@ void DataForm::slotSaveChange(SaveMode mode)
         return;
 
     RecordTreeItem *item = curItem;
-    const bool saved = imgView->save(mode);
+    const bool saved = savePage(mode);
     EDC::setSavingStart(false);
     if (saved) {
         if (mode != SAVE_CANCEL)
@@ -433,7 +450,11 @@ void DataForm::slotImageReviewed(bool changed)
         working->setField(2u, record->getImageName());
     mediaStackPtr->viewMedia(static_cast<Record *>(nullptr), nullptr);
     mediaStackPtr->viewMedia(record, imgView->blindList());
-    if (Study *s = study())
+    // The attach stored the page with its document, not what was typed on
+    // it since (entered, or still in its field): the line says nothing of a
+    // save until that is saved too.
+    const bool typedUnsaved = (tree && tree->isValueChanged()) || isUnsavedRecord();
+    if (Study *s = study(); s && !typedUnsaved)
         slotFormatMessage(tr("Last Save: ") + s->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
     if (dataMenu)
         dataMenu->setEnablePageContext(isFaxImage(record->getImageName()));

@@ -148,6 +148,8 @@ int RecordTree::setStudy(Study *s, EdcTask *t, const QString &folder)
     QTreeWidget::clear();
 
     study = s;
+    if (DB *db = s ? s->getDB() : nullptr)
+        connect(db, &DB::lockLost, this, &RecordTree::slotLockLost, Qt::UniqueConnection);
     preference = 0;
     sitePrefer = visitPrefer = platePrefer = 0;
     checkRetainPos = false;
@@ -498,6 +500,8 @@ bool RecordTree::event(QEvent *e)
     }
     if (type == QLatin1String("vessaro/lock")) {
         // The lock operations report their own failures: no error is set.
+        if (status != 200)
+            lockRefusal = ev->message;
         return answered();
     }
     return false;

@@ -217,6 +217,11 @@ public:
     bool unlock(bool ask);
     bool inRequest() const { return !pendingRequests.isEmpty(); }
     bool isLockHeld() const { return lockHeld; }
+    // Before a save: a lock the open page is worked under that the session
+    // lost (not taken back when the connection was set up again) is taken
+    // again. False while the server refuses it, with its words in refusal:
+    // nothing may be saved under a lock another session holds.
+    bool retakeLock(QString &refusal);
     bool isViewOnly() const { return viewOnly; }
     RecordTreeItem *lockedPlateItem() const { return lockedPlate; }
     RecordTreeItem *lockedNodeItem() const { return lockedNode; }
@@ -462,6 +467,9 @@ public slots:
     void slotBatchSign();
     void slotImportDoc();
     void slotAttachDoc();
+    // The session no longer holds the lock of that path: the tree does not
+    // either.
+    void slotLockLost(const QString &lockPath);
 
 signals:
     void RunLongJob(bool on);
@@ -552,6 +560,9 @@ private:
     RecordTreeItem *viewOnlyVisit = nullptr;
     RecordTreeItem *prevPlNode = nullptr;
     bool lockHeld = false;
+    // What the server said when it last refused a lock.
+    QString lockRefusal;
+    RecordTreeItem *lockedItem() const;
     bool viewOnly = false;
     bool askOnRelease = false;
     bool stepOk = false;

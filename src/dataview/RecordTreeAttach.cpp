@@ -30,11 +30,15 @@ void RecordTree::slotAttachDoc()
 }
 
 // After an attachment the open page takes the server's new state (its new
-// page image or secondary image) and keeps the user's unsaved edits.
+// page image or secondary image) and keeps the user's unsaved edits: on a
+// page the server did not hold before as on one it did, the attach stored
+// the document alone, not what was typed.
 void RecordTree::slotDocAttached(bool imported)
 {
-    if (plateItem)
-        refreshOpenPage(getNodeStatus(plateItem) > NodeMissing, imported);
+    if (plateItem) {
+        const Record *open = plateItem->getRecord();
+        refreshOpenPage(getNodeStatus(plateItem) > NodeMissing || (open && open->getNewRecPtr()), imported);
+    }
     emit KeyListChanged(!keyViewMode);
     mediaDlg->close();
 }
@@ -53,6 +57,9 @@ void RecordTree::refreshOpenPage(bool hadData, bool imported)
             if (fresh) {
                 for (int i = 0; i < working->count(); ++i)
                     working->setField(unsigned(i), fresh->getField(unsigned(i)));
+                // A page stored by the attach is saved from now on as the
+                // server holds it.
+                working->isNew = fresh->isNew;
                 QHash<QString, Record *> &mine = working->getSecondaryList();
                 QHash<QString, Record *> &theirs = fresh->getSecondaryList();
                 for (auto it = theirs.begin(); it != theirs.end();) {

@@ -299,6 +299,49 @@ bool RecordTree::unlockPatient(RecordTreeItem *item)
     return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(patientKey(item))); });
 }
 
+// The node the open page is worked under, in the tree's lock mode, while
+// the tree takes it for locked.
+RecordTreeItem *RecordTree::lockedItem() const
+{
+    switch (lockMode) {
+    case EDC_LOCK_PATIENT:
+    case EDC_LOCK_ASSESSMENT:
+        return lockedNode;
+    case EDC_LOCK_PAGE:
+        return lockedPlate;
+    default:
+        return nullptr;
+    }
+}
+
+void RecordTree::slotLockLost(const QString &lockPath)
+{
+    RecordTreeItem *item = lockedItem();
+    if (!lockHeld || !item)
+        return;
+    qint64 id;
+    int visit, plate;
+    keysOf(item, id, visit, plate);
+    if (DB::lockPath(quint64(id), visit, plate).path() == lockPath)
+        lockHeld = false;
+}
+
+bool RecordTree::retakeLock(QString &refusal)
+{
+    RecordTreeItem *item = lockedItem();
+    if (lockHeld || !item)
+        return true;
+    lockRefusal.clear();
+    QString owner;
+    const bool held = lockMode == EDC_LOCK_PAGE ? lockPlate(item, owner)
+        : lockMode == EDC_LOCK_ASSESSMENT       ? lockVisit(item, owner)
+                                                : lockPatient(item, owner);
+    if (held)
+        return true;
+    refusal = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
+    return false;
+}
+
 namespace {
 
 int askLock(AskForm *ask, const QString &yes, const QString &no, const QString &mesg, const QString &question)

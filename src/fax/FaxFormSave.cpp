@@ -511,7 +511,8 @@ void FaxForm::slotImageReviewed(bool changed)
         working->setField(2u, itemImage);
     mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
     viewPageImage(itemImage);
-    if (study)
+    // As on the Data page: the attach saved nothing typed since.
+    if (study && !(faxView && faxView->isValueChanged()))
         formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (faxMenu)
         faxMenu->setEnablePageContext(isFaxImage(image));

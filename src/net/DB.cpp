@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QUrlQuery>
 #include <QWindow>
 #include <QXmlStreamWriter>
 
@@ -303,6 +304,46 @@ QString DB::lockHolder(const QString &command, const QString &message)
     return message.mid(words.size());
 }
 
+QString DB::lockWords(const QString &lockPath)
+{
+    const qsizetype at = lockPath.indexOf(QLatin1Char('?'));
+    const QUrlQuery query(at < 0 ? QString() : lockPath.mid(at + 1));
+    const auto value
+        = [&query](const char *key) { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
+    const QString cmd = commandOf(lockPath);
+    if (cmd == QLatin1String("lock")) {
+        QString what = tr("patient %1").arg(value("id"));
+        if (query.hasQueryItem(QStringLiteral("visit")))
+            what += tr(", visit %1").arg(value("visit"));
+        if (query.hasQueryItem(QStringLiteral("plate")))
+            what += tr(", plate %1").arg(value("plate"));
+        return tr("the lock of %1").arg(what);
+    }
+    // What each other lock command locks, and the parameter naming which.
+    struct Kind
+    {
+        const char *command;
+        const char *words;
+        const char *key;
+    };
+    static const Kind kinds[] = {
+        { "lockstudytasks", QT_TR_NOOP("the lock of the study tasks of study %1"), "study" },
+        { "lockstudyfaxtasks", QT_TR_NOOP("the lock of the study fax tasks of study %1"), "study" },
+        { "lockstudyviewlists", QT_TR_NOOP("the lock of the study view lists of study %1"), "study" },
+        { "lockstudyreportlists", QT_TR_NOOP("the lock of the study report lists of study %1"), "study" },
+        { "lockstudydata", QT_TR_NOOP("the lock of the study's data of type %1"), "type" },
+        { "lockdata", QT_TR_NOOP("the lock of the server's data of type %1"), "type" },
+        { "lockrouterfax", QT_TR_NOOP("the lock of fax %1"), "faxid" },
+        { "lockrole", QT_TR_NOOP("the lock of role %1"), "role" },
+        { "lockstudy", QT_TR_NOOP("the lock of study %1"), "study" },
+        { "lockuser", QT_TR_NOOP("the lock of user %1"), "username" },
+    };
+    for (const Kind &k : kinds)
+        if (cmd == QLatin1String(k.command))
+            return tr(k.words).arg(value(k.key));
+    return tr("the lock \"%1\"").arg(cmd);
+}
+
 // What the link took of the body, a hop between may still be handing on to
 // the server, at the pace the link took it and never counted faster than
 // the server's floor; a body passed over slower than that is ended as its
@@ -352,11 +393,16 @@ void DB::requestFinished(int id, bool error)
         // as long as the server may keep that session (bounded: see
         // endedSessionWaitMs), the requests behind it held meanwhile.
         constexpr int retryMs = 250;
-        const bool heldByOurLogin
-            = !error && e && e->status == 409 && lockHolder(commandOf(step), e->message) == signIn.user;
+        const QString holder = !error && e && e->status == 409 ? lockHolder(commandOf(step), e->message) : QString();
+        const bool heldByOurLogin = !holder.isEmpty() && holder == signIn.user;
         if (heldByOurLogin && !resumeUntil.hasExpired() && http) {
-            setWaitReason(tr("The server still holds this session's locks from the connection that was lost; "
-                             "the work goes on once the server lets them go."));
+            // The connection is up again: what is waited for is the lock,
+            // on the server, which cannot say whose session of the login
+            // holds it.
+            setWaitReason(tr("The connection to the server was set up again. The server still holds %1 for \"%2\" "
+                             "(the session of the connection that ended, or another window or program signed in as "
+                             "\"%2\"); the work goes on once the server lets it go.")
+                              .arg(lockWords(step), holder));
             resumeSteps.insert(
                 track(new DBEvent(nullptr, QStringLiteral("Pause")), http->pause(retryMs, HttpsTransport::Ahead)),
                 QString());
@@ -367,13 +413,19 @@ void DB::requestFinished(int id, bool error)
             // The step is the path as sent: a sign-in's password is in it.
             qCDebug(lcNet) << "the session could not be set up again:" << RequestPath::masked(step)
                            << (e ? e->status : 0) << (e ? e->message : QString());
-            // Asked for as long as the ended session could last, the lock
-            // is another session's of the same login.
-            const QString cause = heldByOurLogin
-                ? tr("another session of the login \"%1\" (another window or program signed in as \"%1\") holds "
-                     "what this one held: \"%2\"")
-                      .arg(signIn.user, e->message)
-                : QString();
+            // A server that answers a lock with a refusal is there: the
+            // session goes on without that lock. One that does not answer,
+            // or refuses the sign-in or the study, leaves no session.
+            if (!error && e && commandOf(step).startsWith(QLatin1String("lock"))) {
+                const QString serverText = e->message;
+                delete e;
+                refuseResumedLock(step, serverText, heldByOurLogin);
+                if (resumeSteps.isEmpty())
+                    setWaitReason(QString());
+                return;
+            }
+            const QString cause
+                = !error && e ? tr("the server refused \"%1\": %2").arg(commandOf(step), e->message) : QString();
             delete e;
             abandonResume(cause);
             return;
@@ -474,6 +526,27 @@ void DB::abandonResume(const QString &cause)
     if (http)
         http->endUnsent(text);
     loseConnection();
+}
+
+void DB::refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin)
+{
+    heldLocks.removeAll(step);
+    QString cause = tr("%1 could not be taken back after the connection to the server was set up again; the server "
+                       "says: \"%2\"")
+                        .arg(lockWords(step), serverText);
+    // Asked for as long as the ended session could last, the lock is
+    // another session's of the same login.
+    if (heldByOurLogin)
+        cause += tr(". Another session of the login \"%1\" (another window or program signed in as \"%1\") holds it")
+                     .arg(signIn.user);
+    if (http)
+        http->failQueuedBehind(tr("Not sent: ") + cause);
+    emit lockLost(step);
+    QString text = cause + tr(".");
+    text[0] = text.at(0).toUpper();
+    emit resumeRefused(text
+        + tr(" What was waiting to be sent was not sent. An open page keeps what was typed: save it again once the "
+             "lock is free."));
 }
 
 void DB::followSession(int id, const QString &path)
@@ -720,17 +793,29 @@ quint16 DB::unlock(QObject *receiver, quint64 id)
 
 quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate)
 {
-    return enqueue(receiver, RequestPath("lock").num("id", id).num("visit", visit).num("plate", plate));
+    return enqueue(receiver, lockPath(id, int(visit), int(plate)));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit)
 {
-    return enqueue(receiver, RequestPath("lock").num("id", id).num("visit", visit));
+    return enqueue(receiver, lockPath(id, int(visit)));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id)
 {
-    return enqueue(receiver, RequestPath("lock").num("id", id));
+    return enqueue(receiver, lockPath(id));
+}
+
+RequestPath DB::lockPath(quint64 id, int visit, int plate)
+{
+    RequestPath path("lock");
+    path.num("id", id);
+    if (visit >= 0) {
+        path.num("visit", unsigned(visit));
+        if (plate >= 0)
+            path.num("plate", unsigned(plate));
+    }
+    return path;
 }
 
 quint16 DB::getRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit)

@@ -91,6 +91,9 @@ public:
     quint16 lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate);
     quint16 lock(QObject *receiver, quint64 id, unsigned visit);
     quint16 lock(QObject *receiver, quint64 id);
+    // The path a lock of a patient, of one of its visits or of a page
+    // (visit and plate from 0 up; -1 for none) is taken with.
+    static RequestPath lockPath(quint64 id, int visit = -1, int plate = -1);
     quint16 getRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit);
     quint16 getSequenceNumber(QObject *receiver);
     quint16 runEditCheck(QObject *receiver, const QString &name, const QString &parameters, bool compress);
@@ -135,6 +138,9 @@ public:
     // program signed in as the user), which the server's text cannot tell
     // from the ended one's, and the session is given up.
     static qint64 endedSessionWaitMs(const HttpsTransport::Refusal &refusal);
+    // A lock's path in words: "the lock of patient 1004, visit 1, plate 2",
+    // "the lock of the study tasks of study 254".
+    static QString lockWords(const QString &lockPath);
 
     bool certificateCheck = true;
     int currentId = 0;
@@ -395,6 +401,15 @@ signals:
     void disconnected();
     void serverValidationFailed();
     void waitReasonChanged(const QString &reason);
+    // A session set up anew after a refused body could not take back a lock
+    // the one before held, the server answering with a refusal: the
+    // connection and its session go on without it, what was queued behind
+    // was not sent, and the text says in words which lock and what the
+    // server said of who holds it.
+    void resumeRefused(const QString &text);
+    // Emitted before resumeRefused, with the path of the lock the session
+    // no longer holds: whoever took it knows it has to take it again.
+    void lockLost(const QString &lockPath);
 
 private slots:
     void requestStarted(int id);
@@ -420,6 +435,10 @@ private:
     // not sent (with the cause, when one is known), and the connection is
     // lost.
     void abandonResume(const QString &cause = QString());
+    // A lock the session set up anew asked for back, refused by the server
+    // with its text: the session goes on without it, and what was queued
+    // behind the steps fails as not sent, with the cause.
+    void refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin);
     // A connection ended for a refused body is set up anew ahead of every
     // request queued: the sign-in, the study and the locks the session held,
     // in the order they were taken. False when the session holds what it

@@ -95,6 +95,27 @@ void HttpsTransport::endUnsent(const QString &text)
     }
 }
 
+void HttpsTransport::failQueuedBehind(const QString &text)
+{
+    QList<int> ids;
+    while (queue.size() > aheadQueued) {
+        Request *r = queue.takeLast();
+        ids.prepend(r->id);
+        delete r;
+    }
+    if (ids.isEmpty())
+        return;
+    lastError = UnexpectedClose;
+    lastErrorText = text;
+    for (int id : std::as_const(ids)) {
+        emit requestStarted(id);
+        emit requestFinished(id, true);
+    }
+    // The request on the wire, if any, is still the one its reply answers.
+    if (current)
+        emit requestStarted(current->id);
+}
+
 int HttpsTransport::add(Request *request, Placement where)
 {
     request->id = nextId();

@@ -68,6 +68,9 @@ public:
     // Ends the connection at once, between requests: every request still
     // queued fails with the text, never sent.
     void endUnsent(const QString &text);
+    // Every request queued behind those put ahead fails with the text,
+    // never sent; the connection and the requests put ahead go on.
+    void failQueuedBehind(const QString &text);
 
     // Ignores the certificate problems of the handshake now running; only
     // meaningful from within sslErrors().

@@ -1,3 +1,4 @@
+#include "AttachSteps.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -41,10 +42,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+
+using attachsteps::answerPassword;
 
 namespace {
 
@@ -99,8 +105,9 @@ public:
                 QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
                 QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
                 auto *pace = new QTimer(client);
-                QObject::connect(pace, &QTimer::timeout, client, [this, client, server] {
-                    if (server->state() == QAbstractSocket::ConnectedState) {
+                const bool late = holdingNew;
+                QObject::connect(pace, &QTimer::timeout, client, [this, client, server, late] {
+                    if (server->state() == QAbstractSocket::ConnectedState && !(late && holdingNew)) {
                         const QByteArray bytes = client->read(budget);
                         passed += bytes.size();
                         server->write(bytes);
@@ -111,6 +118,9 @@ public:
         });
     }
     quint16 linkPort() const { return listener.serverPort(); }
+    // While on, a connection the link takes from now on passes nothing on
+    // to the server; once off, it goes on as the others.
+    void holdNewConnections(bool on) { holdingNew = on; }
     // What the link has taken from the client: passed on, or held.
     qint64 taken() const
     {
@@ -127,6 +137,7 @@ private:
     quint16 port;
     qint64 budget;
     qint64 passed = 0;
+    bool holdingNew = false;
     QTcpServer listener;
     QList<QPointer<QTcpSocket>> clients;
 };
@@ -145,6 +156,49 @@ public:
     }
 };
 
+// The stand-in's pace limits on a request's body, set through its control
+// path.
+bool setLimits(const ost::VxServerProcess &server, const QByteArray &query)
+{
+    ost::VxHttpClient c(server.port());
+    return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
+}
+
+// Types the open vital signs page's visit date, weight and systolic
+// pressure as a user does, leaving the last field; false when a field took
+// no text or the page took no change.
+bool typeVitals(DataForm *form, const QString &date, const QString &weight, const QString &pressure)
+{
+    if (!typeInto(form, QStringLiteral("VisitDate"), date) || !typeInto(form, QStringLiteral("Weight"), weight)
+        || !typeInto(form, QStringLiteral("SystolicBP"), pressure))
+        return false;
+    QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
+    return form->imageView()->isValueChanged();
+}
+
+// Attaches a picture of noise (about 1.4 MB), written to the file, to the
+// open page through Page > Attach: the password prompt answered, the
+// attach's message taken and the dialog closed. False when the dialog never
+// came.
+bool attachNoise(DataMenu *menu, const QString &file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(noisePng(700)) <= 0)
+        return false;
+    out.close();
+    FileDialogSeam::setNextAnswer({ file });
+    bool attached = false;
+    whenModal<MediaForm>([&attached](MediaForm *dialog) {
+        answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        dialog->slotAttach();
+        attached = true;
+        dialog->slotCancel();
+    });
+    menu->slotPageAttach();
+    return attached;
+}
+
 } // namespace
 
 // One page's road through the real main window against the stand-in
@@ -156,13 +210,7 @@ class DataEntryRoadTest : public MainWindowRoadTest
     Q_OBJECT
 
     QByteArray stored(const QByteArray &keys) { return server.storedPage(keys); }
-    // The stand-in's pace limits on a request's body, set through its
-    // control path.
-    bool limits(const QByteArray &query)
-    {
-        ost::VxHttpClient c(server.port());
-        return c.open() && c.get("/control/limits?" + query + "&token=" + server.token()).status == 200;
-    }
+    bool limits(const QByteArray &query) { return setLimits(server, query); }
 
 private slots:
     void aPageIsTypedCheckedSavedFinalAndReadBack()
@@ -224,37 +272,13 @@ private slots:
         QVERIFY(menu);
         // Patient 1002's vital signs of week 2, typed and not saved.
         QVERIFY(openFromTree(form, 1, 1002, 2, 2));
-        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("19/11/2026")));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("79")));
-        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("118")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
-        QVERIFY(form->imageView()->isValueChanged());
+        QVERIFY(typeVitals(form, QStringLiteral("19/11/2026"), QStringLiteral("79"), QStringLiteral("118")));
 
         QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("scan.png"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(noisePng(700));
-        out.close();
-        FileDialogSeam::setNextAnswer({ file });
         QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
-        bool attached = false;
-        whenModal<MediaForm>([&attached](MediaForm *dialog) {
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            dialog->slotAttach();
-            attached = true;
-            dialog->slotCancel();
-        });
-        menu->slotPageAttach();
-        QVERIFY(attached);
+        QVERIFY(attachNoise(menu, dir.filePath(QStringLiteral("scan.png"))));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
         QVERIFY(lost.isEmpty());
@@ -312,12 +336,7 @@ private slots:
                 shownAhead = qMax(shownAhead, sent - link.taken());
                 shownMost = qMax(shownMost, sent);
             });
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
+            answerPassword();
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             dialog->slotAttach();
             attached = true;
@@ -481,5 +500,143 @@ private slots:
     }
 };
 OST_TEST(DataEntryRoadTest)
+
+namespace {
+
+// Another client of the same login, in a thread of its own so that it asks
+// as fast as the server answers: takes the patient's lock in a loop until it
+// has it, holds it until let go, then gives it back. Bounded in time.
+class PatientLockTaker
+{
+public:
+    PatientLockTaker(quint16 port, const QByteArray &patient)
+        : thread(QThread::create([this, port, patient] { run(port, patient); }))
+    {
+        thread->start();
+    }
+    ~PatientLockTaker()
+    {
+        letGo = true;
+        thread->wait();
+    }
+    // 1 once it holds the lock, -1 when it could not sign in or take it.
+    int state() const { return held; }
+    bool released()
+    {
+        letGo = true;
+        return thread->wait(OST_WAIT_MS) && unlocked;
+    }
+
+private:
+    void run(quint16 port, const QByteArray &patient)
+    {
+        const std::unique_ptr<ost::VxHttpClient> c = ost::studySession(port);
+        const QDeadlineTimer until(180000);
+        while (c && !letGo && !until.hasExpired() && c->get("/DEdid?cmd=lock&id=" + patient).status != 200)
+            QThread::msleep(1);
+        if (!c || letGo || until.hasExpired()) {
+            held = -1;
+            return;
+        }
+        held = 1;
+        while (!letGo && !until.hasExpired())
+            QThread::msleep(20);
+        unlocked = c->get("/DEdid?cmd=unlock&id=" + patient).status == 200;
+    }
+
+    std::atomic<bool> letGo { false };
+    std::atomic<int> held { 0 };
+    std::atomic<bool> unlocked { false };
+    std::unique_ptr<QThread> thread;
+};
+
+} // namespace
+
+// The page's road when the connection the server ended for a refused attach
+// is set up again and another client of the same login has taken the
+// page's patient meanwhile: the server answers, so nothing is lost. The
+// user is told in words which lock the session could not take back and
+// what the server says of who holds it; the page stays open with what was
+// typed, and saves it once the lock is free.
+class ResumeRoadTest : public MainWindowRoadTest
+{
+    Q_OBJECT
+
+    bool limits(const QByteArray &query) { return setLimits(server, query); }
+
+private slots:
+    void anotherSessionOfTheLoginHoldsThePage()
+    {
+        SlowLink link(server.port(), 8 * 1024);
+        QVERIFY(link.linkPort() != 0);
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w.study->getDB();
+        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
+        QVERIFY(menu);
+        QVERIFY(openFromTree(form, 1, 1002, 1, 2));
+        QVERIFY(typeVitals(form, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
+
+        QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
+        auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
+        QTemporaryDir dir;
+        QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
+        // Asking from before the attach, it takes the patient as soon as the
+        // ended connection's session lets the page go. The link holds the
+        // connection set up again until the other client has the patient:
+        // which of the two asks first is never left to chance.
+        PatientLockTaker other(server.port(), "1002");
+        link.holdNewConnections(true);
+        QVERIFY(attachNoise(menu, dir.filePath(QStringLiteral("scan.png"))));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
+        restore.dismiss();
+        QVERIFY(limits("bodywindow=60000&bodyrate=8192"));
+        QTRY_VERIFY2_WITH_TIMEOUT(other.state() != 0, "the other client never took the patient", 30000);
+        QCOMPARE(other.state(), 1);
+        link.holdNewConnections(false);
+
+        // The session set up again asks for the page for as long as the
+        // ended one could last, then goes on without it and says so.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"),
+            "the user was never told the page's lock was not taken back", 120000);
+        const QString told = ModalSeam::lastText();
+        QVERIFY2(told.startsWith(QLatin1String("The lock of patient 1002 could not be taken back"))
+                && told.contains(QLatin1String("&quot;Locked by another user: monitor&quot;"))
+                && told.contains(QLatin1String("Another session of the login &quot;monitor&quot;")),
+            qPrintable(told));
+        QVERIFY(lost.isEmpty());
+        QVERIFY(db->connected && !db->lostConnection);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+        QVERIFY(form->imageView()->isValueChanged());
+
+        // The page no longer takes itself for locked: while the other
+        // client holds the patient a save asks for the lock again and is
+        // refused in the server's words, and nothing is stored.
+        const QByteArray keys = "id=1002&visit=1&plate=2";
+        const QByteArray before = server.storedPage(keys);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveFinal();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("Locked by another user: monitor")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage(keys), before);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+
+        // Once the other client lets the patient go, the save takes the
+        // lock first, then stores the page: the patient is this session's
+        // again, kept from any other.
+        QVERIFY2(other.released(), "the other client did not give the patient back");
+        form->slotSaveFinal();
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|1|") && line.contains("|12/11/2026|083.4|120|"), line.constData());
+        const std::unique_ptr<ost::VxHttpClient> third = ost::studySession(server.port());
+        QVERIFY(third);
+        QCOMPARE(third->get("/DEdid?cmd=lock&id=1002").status, 409);
+        QVERIFY(lost.isEmpty());
+    }
+};
+OST_TEST(ResumeRoadTest)
 
 #include "tst_dataentryroad.moc"

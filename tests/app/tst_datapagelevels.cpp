@@ -3,6 +3,7 @@
 // study 254 opened by the main window's own steps, pages opened from the
 // record tree, and what each save wrote read back from the server.
 
+#include "AttachSteps.h"
 #include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
 #include "OstTest.h"
@@ -15,12 +16,14 @@
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Field.h"
+#include "model/Record.h"
 #include "model/Study.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
@@ -36,6 +39,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+using namespace attachsteps;
+
 namespace {
 
 // Change Mode & Level with the mode and level chosen in its dialog and OK.
@@ -49,17 +54,6 @@ void chooseModeLevel(DataMenu *menu, int mode, int level)
         dialog->okBtn->click();
     });
     menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
-}
-
-// Answers the password prompt with the monitor's password.
-void answerPassword()
-{
-    whenModal<InputForm>([](InputForm *prompt) {
-        if (prompt->nameVal->isVisible())
-            prompt->nameVal->setText(QStringLiteral("monitor"));
-        prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-        prompt->okBtn->click();
-    });
 }
 
 // The panel's row of the field at the record position; -1 when not listed.
@@ -132,21 +126,68 @@ private slots:
         QVERIFY(form->recordTree()->isValueChanged());
         QCOMPARE(date->line_widget->text(), QStringLiteral("06/11/2026"));
 
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString file = home.filePath(QStringLiteral("scan.png"));
-        QVERIFY(image.save(file, "PNG"));
-        FileDialogSeam::setNextAnswer({ file });
-        bool pressed = false;
-        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-            answerPassword();
-            dialog->slotAttach();
-            pressed = true;
-        });
-        menu->slotPageAttach();
-        QVERIFY(pressed);
+        QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("scan.png"))));
         const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
         QVERIFY2(stored.startsWith("d|2|3|"), stored.constData());
+    }
+
+    // A document attached to a page whose typed value is not saved yet: the
+    // server stores the page with the document, not the value, so the
+    // status line says no save of that time.
+    void anAttachSaysNoSaveOfATypedValue()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const QByteArray keys = "id=1001&visit=1&plate=3";
+        QVERIFY(openFromTree(form, 1, 1001, 1, 3));
+        QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Migraine")));
+        QVERIFY(form->recordTree()->isValueChanged());
+        const QString shown = form->formatMesg->text();
+        const QString storedBefore = lastStamp(storedLine(server, keys, 'd'));
+
+        QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("event.png"))));
+        const QByteArray attached = storedLine(server, keys, 'd');
+        QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
+        QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
+        QVERIFY2(form->formatMesg->text() == shown, qPrintable(form->formatMesg->text()));
+    }
+
+    // A document attached to a page the server does not hold yet: the
+    // server stores the page with the document alone, and the open page
+    // keeps every value typed on it, entered or still in its field, which
+    // the next save stores with the document.
+    void anAttachToANewPageKeepsWhatWasTyped()
+    {
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const QByteArray keys = "id=1002&visit=1&plate=2";
+        RecordTreeItem *page = openFromTree(form, 1, 1002, 1, 2);
+        QVERIFY(page && page->getRecord() && page->getRecord()->isNew);
+        QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
+
+        QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("vitals.png"))));
+        const QByteArray attached = storedLine(server, keys, 'd');
+        const QByteArray image = attached.split('|').value(3);
+        QVERIFY2(!image.isEmpty() && !attached.contains("|12/11/2026|"), attached.constData());
+        QCOMPARE(fieldOf(form, QStringLiteral("VisitDate"))->line_widget->text(), QStringLiteral("12/11/2026"));
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("080.0"));
+        QCOMPARE(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget->text(), QStringLiteral("120"));
+        QVERIFY(form->recordTree()->isValueChanged());
+
+        form->slotSaveFinal();
+        const QByteArray saved = storedLine(server, keys, 'd');
+        QVERIFY2(
+            saved.startsWith("d|1|") && saved.contains("|12/11/2026|080.0|120|") && saved.split('|').value(3) == image,
+            saved.constData());
     }
 };
 OST_TEST(PageSaveLevelTest)

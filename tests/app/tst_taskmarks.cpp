@@ -3,6 +3,7 @@
 // chosen from a retrieval file, its pages opened from the record tree and
 // saved with the save buttons, each save read back from the server.
 
+#include "AttachSteps.h"
 #include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
 #include "OstTest.h"
@@ -82,36 +83,12 @@ class TaskMarksRoadTest : public MainWindowRoadTest
         return form;
     }
 
-    // Answers the password prompt with the monitor's password.
-    static void answerPassword()
-    {
-        whenModal<InputForm>([](InputForm *prompt) {
-            if (prompt->nameVal->isVisible())
-                prompt->nameVal->setText(QStringLiteral("monitor"));
-            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-            prompt->okBtn->click();
-        });
-    }
-
     // Attaches a picture to the open page from the page menu, the password
     // given; false when the dialog's Attach was not reached.
     bool attachDocument(DEdid &w)
     {
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString file = home.filePath(QStringLiteral("scan.png"));
-        if (!image.save(file, "PNG"))
-            return false;
-        FileDialogSeam::setNextAnswer({ file });
-        bool pressed = false;
-        whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-            answerPassword();
-            dialog->slotAttach();
-            pressed = true;
-        });
-        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageAttach();
-        FileDialogSeam::clearAnswers();
-        return pressed;
+        return attachsteps::attachPicture(
+            static_cast<DataMenu *>(w.edcMenu->menuSet(2)), home.filePath(QStringLiteral("scan.png")));
     }
 
     // Stores patient 1002's vital signs at the visit, incomplete at level 1
@@ -237,7 +214,7 @@ private slots:
         QTreeWidgetItem *patient = vitals->parent()->parent();
         whenModal<KeyForm>([](KeyForm *dialog) {
             fillKeyChange(dialog, 1002, 2, 2, 1002, 3, QStringLiteral("Visit misread"));
-            answerPassword();
+            attachsteps::answerPassword();
             dialog->accept();
         });
         auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
@@ -259,7 +236,7 @@ private slots:
         QVERIFY(server.storedPage("id=1001&visit=3&plate=2").isEmpty());
         whenModal<KeyForm>([](KeyForm *dialog) {
             fillKeyChange(dialog, 1002, 3, 2, 1001, 3, QStringLiteral("Patient misread"));
-            answerPassword();
+            attachsteps::answerPassword();
             dialog->accept();
         });
         menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();

@@ -290,8 +290,12 @@ private slots:
         QVERIFY2(page.putRecord(patient, plate, visit, record),
             qPrintable(QStringLiteral("the save after the refusal: %1 %2").arg(page.lastStatus).arg(page.message)));
         VXeventLoop::setTimeDivisor(1);
-        const QStringList why = WaitTexts::shown.filter(QStringLiteral("still holds this session's locks"));
-        QVERIFY2(!why.isEmpty() && why.first().startsWith(QLatin1String("Waiting for server to complete.<br>Elapsed")),
+        // It names the lock and who the server holds it for, on a connection
+        // that is up again: nothing in it is lost.
+        const QStringList why = WaitTexts::shown.filter(
+            QStringLiteral("still holds the lock of patient 1001, visit 1, plate 2 for &quot;monitor&quot;"));
+        QVERIFY2(!why.isEmpty() && why.first().startsWith(QLatin1String("Waiting for server to complete.<br>Elapsed"))
+                && !why.first().contains(QLatin1String("lost")),
             qPrintable(WaitTexts::shown.join(QLatin1Char('\n'))));
         QVERIFY(s.db.waitReason().isEmpty());
         QVERIFY2(beat.waitFor(1, OST_WAIT_MS), "the heartbeat queued during the upload");
@@ -370,30 +374,36 @@ private slots:
         QCOMPARE(other->get("/DEdid?cmd=" + path).status, 200);
     }
 
-    // A session that cannot be set up again (its sign-in or its study
-    // tasks' lock refused on the new connection) ends the new connection
-    // before anything queued behind it goes: the save the user queued
-    // during the upload fails as not sent, the store keeps the page as it
-    // was, and the connection is lost. The connection's log says which step
-    // failed, the sign-in's password as "***".
+    // A session set up again whose sign-in the server refuses is no session:
+    // the new connection ends before anything queued behind it goes, the
+    // save the user queued during the upload fails as not sent, the store
+    // keeps the page as it was, and the connection is lost. One whose study
+    // tasks' lock the server refuses goes on without it: the save queued
+    // behind fails as not sent all the same, saying which lock and what the
+    // server said, the windows are told so, and the next save stores the
+    // page. The connection's log says which step failed, the sign-in's
+    // password as "***".
     void aFailedResumeSendsNothingQueuedBehindIt_data()
     {
         QTest::addColumn<QString>("refused");
-        QTest::newRow("sign-in") << QStringLiteral("authorize");
-        QTest::newRow("study tasks lock") << QStringLiteral("lockstudytasks");
+        QTest::addColumn<bool>("sessionGone");
+        QTest::newRow("sign-in") << QStringLiteral("authorize") << true;
+        QTest::newRow("study tasks lock") << QStringLiteral("lockstudytasks") << false;
     }
     void aFailedResumeSendsNothingQueuedBehindIt()
     {
         QFETCH(QString, refused);
+        QFETCH(bool, sessionGone);
         HopSession s;
         QVERIFY2(s.open(server.port(), 20 * 1024, 1024 * 1024), "no session through the hop");
         QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
-        // The page as stored, read before the sign-in is refused.
+        // The page as stored, read before the step is refused.
         const QString weight = storedFields().value(weightField);
         QVERIFY(!weight.isEmpty() && weight != QLatin1String("084.6"));
         const QString record = recordWithWeight(QStringLiteral("084.6"));
         QVERIFY(server.faultStatus(refused, 500, QStringLiteral("The store is busy")));
         const NetLog log;
+        QSignalSpy told(&s.db, &DB::resumeRefused);
         QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
         QVERIFY(server.clearLog());
 
@@ -403,13 +413,28 @@ private slots:
                      2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record); }, saveQueued),
             408);
         QVERIFY2(saveQueued, "no save was queued during the upload");
-        QTRY_VERIFY2_WITH_TIMEOUT(!s.lost->isEmpty(), "the connection lost when its session failed to set up", 60000);
-        QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");
-        QVERIFY2(save.waitFor(1, OST_WAIT_MS), "the save queued behind the session was not told");
+        QVERIFY2(save.waitFor(1, 60000), "the save queued behind the session was not told");
         QCOMPARE(save.got.first().status, 602);
-        QVERIFY2(save.got.first().message.contains(QLatin1String("Not sent")), qPrintable(save.got.first().message));
-        QCOMPARE(s.lost->count(), 1);
-        QVERIFY(!s.db.connected);
+        const QString notSent = save.got.first().message;
+        QVERIFY2(notSent.startsWith(QLatin1String("Not sent")), qPrintable(notSent));
+        if (sessionGone) {
+            QTRY_VERIFY2(!s.lost->isEmpty(), "the connection lost when its session failed to set up");
+            QVERIFY2(!s.db.http->hasPendingRequests(), "requests queued behind the failed session are still to go");
+            QCOMPARE(s.lost->count(), 1);
+            QVERIFY(!s.db.connected);
+            QVERIFY(told.isEmpty());
+        } else {
+            QVERIFY2(notSent.contains(QLatin1String("the lock of the study tasks of study 254"))
+                    && notSent.contains(QLatin1String("\"The store is busy\"")),
+                qPrintable(notSent));
+            QTRY_VERIFY2(!told.isEmpty(), "the windows were not told the lock was refused");
+            const QString text = told.first().first().toString();
+            QVERIFY2(text.startsWith(QLatin1String("The lock of the study tasks of study 254 could not be taken back"))
+                    && text.contains(QLatin1String("\"The store is busy\"")),
+                qPrintable(text));
+            QVERIFY(s.lost->isEmpty());
+            QVERIFY(s.db.connected);
+        }
         QVERIFY(server.clearFaults());
         QCOMPARE(storedFields().value(weightField), weight);
         const QStringList requests = requestLines(server);
@@ -422,18 +447,27 @@ private slots:
         if (refused == QLatin1String("authorize"))
             QVERIFY2(failed.first().contains(QLatin1String("password=***")), qPrintable(said));
         QVERIFY2(!said.contains(QLatin1String("Monitor254")), qPrintable(said));
+        if (sessionGone)
+            return;
+        // The session goes on: the save sent again stores the weight.
+        Collector again;
+        s.db.putRecord(&again, patient, plate, visit, record);
+        QVERIFY2(again.waitFor(1, OST_WAIT_MS), "the save after the refusal was not answered");
+        QCOMPARE(again.got.first().status, 200);
+        QCOMPARE(storedFields().value(weightField), QStringLiteral("084.6"));
     }
 
-    // A session that cannot be set up again ends the connection it was set
-    // up on, whatever that session took back before the step that failed:
-    // here, on a direct link where the ended session is gone at once, the
-    // study view lists, before the study tasks are refused. Once the server
-    // has seen that connection close, another session takes the lists.
-    void aFailedResumeEndsItsConnection()
+    // A lock the server refuses to the session set up anew costs that lock
+    // alone: here, on a direct link where the ended session is gone at once,
+    // the study view lists are taken back before the study tasks are
+    // refused, and stay the session's on the same connection; the tasks are
+    // free for another session.
+    void aRefusedLockCostsThatLockAlone()
     {
         DB db;
         Collector c;
         QSignalSpy lost(&db, &DB::disconnected);
+        QSignalSpy told(&db, &DB::resumeRefused);
         QVERIFY(signIn(db, c, server, monitor, monitorPassword));
         const auto answer = [&db](const std::function<quint16(QObject *)> &ask) {
             Collector reply;
@@ -458,20 +492,23 @@ private slots:
                 QByteArray(64 * 1024 * 1024, 'x'));
         }),
             409);
-        QTRY_VERIFY2(!lost.isEmpty(), "the connection was not lost when its session failed to set up");
-        // The session set up anew took the lists back, then was refused the
-        // tasks.
+        QTRY_VERIFY2(!told.isEmpty(), "the refused lock was not told");
+        QVERIFY2(told.first().first().toString().startsWith(QLatin1String("The lock of the study tasks of study 254")),
+            qPrintable(told.first().first().toString()));
         const QStringList log = requestLines(server);
         const qsizetype tookLists = log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudyviewlists&study=254"));
         QVERIFY2(tookLists >= 0 && log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudytasks&study=254")) > tookLists,
             qPrintable(log.join(QLatin1Char('\n'))));
-        const QByteArray lists = "/DEdid?cmd=lockstudyviewlists&study=254";
-        const QDeadlineTimer closed(OST_WAIT_MS);
-        int status = 0;
-        while ((status = other->get(lists).status) == 409 && !closed.hasExpired())
-            QTest::qWait(50);
-        QVERIFY2(status == 200, "the server never saw the connection set up anew close");
+        QCOMPARE(answer([&db](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }), 200);
+        QVERIFY(lost.isEmpty());
+        QVERIFY(db.connected);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(other->get("/DEdid?cmd=lockstudyviewlists&study=254").status, 409);
+        QCOMPARE(other->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        QCOMPARE(answer([&db](QObject *r) { return db.unlockStudyViewLists(r); }), 200);
+        QCOMPARE(other->get("/DEdid?cmd=lockstudyviewlists&study=254").status, 200);
         QCOMPARE(other->get("/DEdid?cmd=unlockstudyviewlists").status, 200);
+        QCOMPARE(other->get("/DEdid?cmd=unlockstudytasks").status, 200);
     }
 
     // An early refusal of a body (the page locked by another session) ends
@@ -508,7 +545,8 @@ OST_TEST(SessionResumeTest)
 // set up again after a refusal, from taking its locks back, and the
 // server's refusal names the same login as for the ended session. The
 // session set up anew asks again no longer than the ended one could last,
-// nor than a body window and a request limit, and then gives up saying so.
+// nor than a body window and a request limit, and then goes on without the
+// lock, saying so.
 class SameLoginResumeTest : public VxServerTest
 {
     Q_OBJECT
@@ -525,9 +563,9 @@ private slots:
     // the ended session keeps the tasks while the hop hands on what it
     // took. Meanwhile the monitor's second client takes them as soon as
     // they are free, between two of the first client's asks. The first
-    // client asks on till its bound, then gives up: the heartbeat queued
-    // behind fails as not sent, naming another session of the same login,
-    // and the connection is lost; the second client keeps the tasks.
+    // client asks on till its bound, then gives the lock up: the heartbeat
+    // queued behind fails as not sent, naming another session of the same
+    // login, and the connection stays; the second client keeps the tasks.
     void anotherClientOfTheLoginHoldsTheLock()
     {
         constexpr int pace = 5120;
@@ -542,6 +580,7 @@ private slots:
         QVERIFY(second);
         QCOMPARE(second->get(tasks).status, 409);
 
+        QSignalSpy told(&s.db, &DB::resumeRefused);
         QCOMPARE(s.attach(1024 * 1024), 409);
         Collector beat;
         s.db.enqueue(&beat, RequestPath("heartbeat"));
@@ -570,14 +609,55 @@ private slots:
         QVERIFY2(beat.waitFor(1, int(boundMs) + OST_WAIT_MS), "the heartbeat behind the session was never told");
         QCOMPARE(beat.got.first().status, 602);
         const QString message = beat.got.first().message;
-        QVERIFY2(message.startsWith(QLatin1String("Not sent")) && message.contains(QLatin1String("another session"))
-                && message.contains(QLatin1String("\"monitor\"")),
+        QVERIFY2(message.startsWith(QLatin1String("Not sent: the lock of the study tasks of study 254"))
+                && message.contains(QLatin1String("\"Study tasks already locked by monitor\""))
+                && message.contains(QLatin1String("Another session of the login \"monitor\"")),
             qPrintable(message));
-        QTRY_VERIFY(!s.lost->isEmpty());
-        QVERIFY(!s.db.connected);
-        QCOMPARE(s.db.http->hasPendingRequests(), false);
-        // The second client's tasks are its own.
+        // The server answered: the connection and its session go on, and
+        // the windows are told in the same words.
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY2(told.first().first().toString().contains(QLatin1String("Another session of the login \"monitor\"")),
+            qPrintable(told.first().first().toString()));
+        QVERIFY(s.lost->isEmpty());
+        QVERIFY(s.db.connected);
+        QVERIFY(s.db.waitReason().isEmpty());
+        QCOMPARE(s.heartbeat(OST_WAIT_MS), 200);
+        // The second client's tasks are its own; given back, the first
+        // client takes them.
         QCOMPARE(second->get("/DEdid?cmd=unlockstudytasks").status, 200);
+        QCOMPARE(s.answer([&s](QObject *r) { return s.db.lockStudyTasks(r, 254); }, OST_WAIT_MS), 200);
+        QCOMPARE(second->get(tasks).status, 409);
+    }
+
+    // A step the session set up anew asks again shows by its masked path
+    // among the requests under way, as every step does: a lock whose path
+    // carries a password parameter (here the study tasks, refused by the
+    // ended session while the hop hands on what it took) shows "***".
+    void aRetriedStepShowsNoPassword()
+    {
+        HopSession s;
+        QVERIFY2(s.open(server.port(), 5120, 5120), "no session through the hop");
+        const RequestPath tasks
+            = RequestPath("lockstudytasks").num("study", 254u).text("password", QStringLiteral("Hidden254!"));
+        QCOMPARE(s.answer([&](QObject *r) { return s.db.enqueue(r, tasks); }, OST_WAIT_MS), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+
+        QCOMPARE(s.attach(1024 * 1024), 409);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !s.db.waitReason().isEmpty(), "the session set up anew never asked for the tasks again", 30000);
+        QStringList shown;
+        for (const DBEvent *e : std::as_const(s.db.pending))
+            shown << e->path;
+        const QString all = shown.join(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                     [](const QString &path) {
+                         return path.contains(QLatin1String("cmd=lockstudytasks"))
+                             && path.contains(QLatin1String("password=***"));
+                     }),
+            qPrintable(all));
+        QVERIFY2(!all.contains(QLatin1String("Hidden254")), qPrintable(all));
     }
 };
 
