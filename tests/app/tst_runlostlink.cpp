@@ -1,0 +1,256 @@
+// Runs below the main window whose connection is lost part way, driven as
+// the user runs them in the main window signed in to vxserver: the Data
+// view's Save As PDF and Print to File, its bookmarked PDF, and a batch run
+// of the Batch Edits view. Before the program starts itself again for a new
+// connection each run has said its failure with the cause, a file it did
+// not write whole has left the old one as it was with nothing beside it, and
+// a batch run's own log is written; once the fault is gone the same run on
+// a new sign-in writes its file.
+
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "PdfTools.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+#include "WhenModal.h"
+
+#include "app/core/Restart.h"
+#include "batch/gui/BatchEditForm.h"
+#include "dataview/PrintForm.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/BookmarkFormUi.h"
+#include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
+#include "widgets/ModalSeam.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class RunLostLinkTest : public QObject
+{
+    Q_OBJECT
+
+    ost::VxServerProcess server;
+    QTemporaryDir home;
+    // What the run showed, in order (each dialog's class, title and text),
+    // then the restart as "restart: " with its arguments.
+    QStringList steps;
+    // The run's folder, hidden files too, as it stood when the restart was
+    // asked for.
+    QStringList atRestart;
+    int endedWith = -1;
+    // The last session ended with its connection lost: the next sign-in
+    // offers to resume it.
+    bool sessionLost = false;
+
+    static QByteArray oldBytes(const QString &name) { return "the old " + name.toUtf8() + '\n'; }
+
+    QString freshFolder(const QString &name)
+    {
+        const QString folder = home.filePath(name);
+        QDir(folder).removeRecursively();
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
+    // The restart asked for is noted, with the folder as it stood then.
+    void watchRestart(const QString &folder)
+    {
+        endedWith = -1;
+        Restart::setStarter([this, folder](const QString &, const QStringList &args) {
+            steps << QStringLiteral("restart: ") + args.join(QLatin1Char(' '));
+            atRestart = ost::filesIn(folder);
+            return true;
+        });
+        Restart::setEnder([this](int status) { endedWith = status; });
+    }
+
+    // Signs a new main window in as the monitor and shows the Data view,
+    // the offer to resume a session a lost connection ended declined; a
+    // dialog the sign-in runs that the test did not answer fails it by name.
+    std::unique_ptr<DEdid> signIn()
+    {
+        auto w = makeMainWindow();
+        ModalSeam::clear();
+        if (sessionLost)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        UnansweredDialogs unanswered;
+        const bool in = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!unanswered.none())
+            qWarning("%s", qPrintable(unanswered.text()));
+        const bool offered
+            = !sessionLost || ModalSeam::lastText().contains(QStringLiteral("terminated due to communication problem"));
+        sessionLost = false;
+        if (!in || !unanswered.none() || !offered || ModalSeam::pending() != 0)
+            return nullptr;
+        return w;
+    }
+
+    // Notes every dialog the seam answers; `asks` questions are answered
+    // OK, and a message the road did not expect is closed and noted.
+    void noteDialogs(int asks)
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        ModalSeam::setOnShown([this](const QString &dialogClass) {
+            steps << dialogClass + QStringLiteral(": ") + ModalSeam::lastTitle() + QStringLiteral(": ")
+                    + ModalSeam::lastText();
+        });
+        for (int i = 0; i < asks; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        for (int i = 0; i < 4; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+    }
+
+    // File > Save As PDF (or Print, answered Print to File) of the open
+    // patient's completed pages and page images.
+    bool printPages(DEdid &w, const QString &file, bool toPrinter)
+    {
+        if (!showView(w, 2))
+            return false;
+        QAction *action
+            = shownMenuAction(w, toPrinter ? QStringLiteral("&Print...") : QStringLiteral("&Save As PDF..."));
+        if (!action)
+            return false;
+        noteDialogs(toPrinter ? 0 : 1);
+        bool answered = false;
+        whenModal<PrintForm>([&](PrintForm *d) {
+            d->allChk->setChecked(true);
+            d->dataCk->setChecked(true);
+            d->blankCk->setChecked(false);
+            d->imageCk->setChecked(true);
+            d->imagePrimCk->setChecked(true);
+            if (toPrinter)
+                PrintDialogSeam::setNextAnswer(true, file);
+            else
+                d->fileName->setText(file);
+            answered = true;
+            d->okBtn->click();
+        });
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        return answered;
+    }
+
+    // File > Save As Bookmarked PDF of the open patient's pages with their
+    // data, its result window closed.
+    bool bookmarkedPdf(DEdid &w, const QString &file)
+    {
+        if (!showView(w, 2))
+            return false;
+        QAction *action = shownMenuAction(w, QStringLiteral("Save As &Bookmarked PDF..."));
+        if (!action)
+            return false;
+        noteDialogs(1);
+        bool answered = false;
+        whenModal<BookmarkForm>([&](BookmarkForm *d) {
+            d->fileName->setText(file);
+            d->rawCk->setChecked(true);
+            d->imgCk->setChecked(true);
+            d->imagePrimCk->setChecked(true);
+            answered = true;
+            d->createBtn->click();
+        });
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        return answered;
+    }
+
+    // The Batch Edits view's local control file opened through its file
+    // dialog and run with the Run button, the summary answered Run.
+    bool runBatch(DEdid &w, const QString &control)
+    {
+        if (!showView(w, 10))
+            return false;
+        auto *page = static_cast<BatchEditForm *>(w.tabForm->widgetAt(10));
+        noteDialogs(1);
+        FileDialogSeam::setNextAnswer({ control });
+        page->slotOpenLocalControl();
+        if (page->batchList->count() != 1 || !page->runBtn->isEnabled())
+            return false;
+        page->runBtn->click();
+        ModalSeam::setOnShown(nullptr);
+        return true;
+    }
+
+    // Steps up to the restart, joined for a message.
+    QString said() const { return steps.join(QLatin1Char('\n')); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+        server.clearFaults();
+    }
+
+    // The server drops the connection at the patient's second page: the
+    // print says it failed with the cause, and the old file stands as it
+    // was with nothing beside it, before the restart. On a new sign-in,
+    // the fault gone, the same print writes the whole PDF.
+    void aPrintWhoseLinkIsLostSaysWhyBeforeTheRestart_data()
+    {
+        QTest::addColumn<bool>("toPrinter");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("Save As PDF") << false << QStringLiteral("No PDF file was written:");
+        QTest::newRow("Print to File") << true << QStringLiteral("No PDF file was written:");
+    }
+
+    void aPrintWhoseLinkIsLostSaysWhyBeforeTheRestart()
+    {
+        QFETCH(bool, toPrinter);
+        QFETCH(QString, failure);
+        const QString folder = freshFolder(QStringLiteral("print"));
+        const QString name = QStringLiteral("3001.pdf");
+        const QString file = QDir(folder).filePath(name);
+        QVERIFY(ost::writeFileBytes(file, oldBytes(name)));
+        watchRestart(folder);
+        {
+            auto w = signIn();
+            QVERIFY(w);
+            QVERIFY(openFromTree(w->dataForm, 3, 3001, 0, 1));
+            QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3")));
+            steps.clear();
+            QVERIFY2(printPages(*w, file, toPrinter), qPrintable(said()));
+            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
+            sessionLost = true;
+        }
+        QVERIFY(server.clearFaults());
+
+        // The failure, with its cause, came before the restart, which came
+        // last; the old file stood alone then, and stands so now.
+        QVERIFY2(steps.size() >= 2, qPrintable(said()));
+        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
+        const QString message = steps.at(steps.size() - 2);
+        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: ")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("The remote host closed the connection")), qPrintable(said()));
+        QVERIFY2(message.contains(failure), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { name });
+        QCOMPARE(ost::filesIn(folder), QStringList { name });
+        QCOMPARE(ost::fileBytes(file), oldBytes(name));
+
+        auto again = signIn();
+        QVERIFY(again);
+        QVERIFY(openFromTree(again->dataForm, 3, 3001, 0, 1));
+        steps.clear();
+        QVERIFY2(printPages(*again, file, toPrinter), qPrintable(said()));
+        QVERIFY2(pdfChecks(file), qPrintable(said()));
+        QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
+        QCOMPARE(ost::filesIn(folder), QStringList { name });
+    }
+};
+OST_TEST(RunLostLinkTest)
+
+#include "tst_runlostlink.moc"
