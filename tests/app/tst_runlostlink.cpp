@@ -250,6 +250,58 @@ private slots:
         QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
         QCOMPARE(ost::filesIn(folder), QStringList { name });
     }
+    // A batch run of a local control file, its log on the disk, whose
+    // connection the server drops at the first record: before the restart
+    // the run's closing message says where it stopped and why, and its log
+    // is written whole saying so, with nothing beside it. The same run on a
+    // new sign-in, the fault gone, logs the records it ran.
+    void aBatchRunWhoseLinkIsLostWritesItsLogBeforeTheRestart()
+    {
+        const QString folder = freshFolder(QStringLiteral("batch"));
+        const QString control = home.filePath(QStringLiteral("weights.xml"));
+        const QString log = QDir(folder).filePath(QStringLiteral("weights.log"));
+        QVERIFY(ost::writeFileBytes(control,
+            QStringLiteral("<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n <BATCH name=\"weights\">\n"
+                           "  <ACTION>\n"
+                           "   <LOG which=\"data qc msg\" when=\"all\" file=\"%1\" share=\"no\" mode=\"write\" "
+                           "history=\"no\"/>\n"
+                           "  </ACTION>\n  <CRITERIA>\n   <PLATE include=\"3\"/>\n"
+                           "   <EDIT>check_adverse_event</EDIT>\n  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n")
+                .arg(log)
+                .toUtf8()));
+        watchRestart(folder);
+        {
+            auto w = signIn();
+            QVERIFY(w);
+            QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
+            steps.clear();
+            QVERIFY2(runBatch(*w, control), qPrintable(said()));
+            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
+            sessionLost = true;
+        }
+        QVERIFY(server.clearFaults());
+
+        QVERIFY2(steps.size() >= 2, qPrintable(said()));
+        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
+        const QString message = steps.at(steps.size() - 2);
+        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: Ostrella - Batch Edits: ")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("Lost server connection.")), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { QStringLiteral("weights.log") });
+        QCOMPARE(ost::filesIn(folder), atRestart);
+        const QByteArray stopped = ost::fileBytes(log);
+        QVERIFY2(stopped.contains("batch process was stopped at this record"), stopped);
+        QVERIFY2(stopped.trimmed().endsWith("</BATCHLOG>"), stopped);
+
+        auto again = signIn();
+        QVERIFY(again);
+        steps.clear();
+        QVERIFY2(runBatch(*again, control), qPrintable(said()));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !static_cast<BatchEditForm *>(again->tabForm->widgetAt(10))->isRunning(), qPrintable(said()), OST_WAIT_MS);
+        const QByteArray ran = ost::fileBytes(log);
+        QVERIFY2(!ran.contains("stopped") && ran.contains("i=\"1001\""), ran);
+        QCOMPARE(ost::filesIn(folder), atRestart);
+    }
 };
 OST_TEST(RunLostLinkTest)
 
