@@ -104,6 +104,7 @@ class RunLostLinkTest : public QObject
             ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         for (int i = 0; i < 4; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
     }
 
     // File > Save As PDF (or Print, answered Print to File) of the open
@@ -148,6 +149,7 @@ class RunLostLinkTest : public QObject
         noteDialogs(1);
         bool answered = false;
         whenModal<BookmarkForm>([&](BookmarkForm *d) {
+            d->allChk->setChecked(true);
             d->fileName->setText(file);
             d->rawCk->setChecked(true);
             d->imgCk->setChecked(true);
@@ -250,6 +252,49 @@ private slots:
         QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
         QCOMPARE(ost::filesIn(folder), QStringList { name });
     }
+    // The bookmarked PDF of the patient's pages, the connection dropped at
+    // its second page: the result says it failed with the cause, and the
+    // old file stands alone as it was, before the restart. On a new
+    // sign-in, the fault gone, the same PDF is written whole.
+    void aBookmarkedPdfWhoseLinkIsLostSaysWhyBeforeTheRestart()
+    {
+        const QString folder = freshFolder(QStringLiteral("bookmarked"));
+        const QString name = QStringLiteral("3001.pdf");
+        const QString file = QDir(folder).filePath(name);
+        QVERIFY(ost::writeFileBytes(file, oldBytes(name)));
+        watchRestart(folder);
+        {
+            auto w = signIn();
+            QVERIFY(w);
+            QVERIFY(openFromTree(w->dataForm, 3, 3001, 0, 1));
+            QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3")));
+            steps.clear();
+            QVERIFY2(bookmarkedPdf(*w, file), qPrintable(said()));
+            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
+            sessionLost = true;
+        }
+        QVERIFY(server.clearFaults());
+
+        QVERIFY2(steps.size() >= 2, qPrintable(said()));
+        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
+        const QString message = steps.at(steps.size() - 2);
+        QVERIFY2(message.startsWith(QStringLiteral("DisplayForm: ")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("Error in creating PDF file:")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("The remote host closed the connection")), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { name });
+        QCOMPARE(ost::filesIn(folder), QStringList { name });
+        QCOMPARE(ost::fileBytes(file), oldBytes(name));
+
+        auto again = signIn();
+        QVERIFY(again);
+        QVERIFY(openFromTree(again->dataForm, 3, 3001, 0, 1));
+        steps.clear();
+        QVERIFY2(bookmarkedPdf(*again, file), qPrintable(said()));
+        QVERIFY2(pdfChecks(file), qPrintable(said()));
+        QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
+        QCOMPARE(ost::filesIn(folder), QStringList { name });
+    }
+
     // A batch run of a local control file, its log on the disk, whose
     // connection the server drops at the first record: before the restart
     // the run's closing message says where it stopped and why, and its log
