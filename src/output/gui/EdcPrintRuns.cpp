@@ -440,9 +440,9 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
     if (!imageRefusal.isEmpty() && errorText.isEmpty())
         errorText = imageRefusal;
     PrintedFile &file = *printedFile;
-    // A run the server stopped part way (a refusal, a lost connection) is
-    // no file: the pages drawn go with the rest, and an old file of that
-    // name stays.
+    // A run the server stopped (a refusal, a lost connection) that is no
+    // file: the pages drawn go with the rest, and an old file of that name
+    // stays.
     const auto noFile = [this, &file](const QString &name) {
         file.finish(false);
         showMessage(tr(" - Error"),
@@ -453,7 +453,9 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
     if (!save) {
         const bool failed = !errorText.isEmpty();
         QString text = errorText.toHtmlEscaped();
-        if (failed && file.isFile()) {
+        // A printout stopped part way is the pages that came out, counted;
+        // one that stopped before any page is no file.
+        if (failed && file.isFile() && pageCount == 0) {
             noFile(file.fileName());
             return;
         }
