@@ -107,59 +107,60 @@ class RunLostLinkTest : public QObject
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
     }
 
-    // File > Save As PDF (or Print, answered Print to File) of the open
-    // patient's completed pages and page images.
-    bool printPages(DEdid &w, const QString &file, bool toPrinter)
+    // The Data view's File menu command run on the open patient, the
+    // dialog it opens answered by `answer`, which returns once it has
+    // clicked the dialog's button; `asks` questions answered OK.
+    template <class Dialog>
+    bool dataViewCommand(DEdid &w, const QString &command, int asks, const std::function<void(Dialog *)> &answer)
     {
         if (!showView(w, 2))
             return false;
-        QAction *action
-            = shownMenuAction(w, toPrinter ? QStringLiteral("&Print...") : QStringLiteral("&Save As PDF..."));
+        QAction *action = shownMenuAction(w, command);
         if (!action)
             return false;
-        noteDialogs(toPrinter ? 0 : 1);
+        noteDialogs(asks);
         bool answered = false;
-        whenModal<PrintForm>([&](PrintForm *d) {
-            d->allChk->setChecked(true);
-            d->dataCk->setChecked(true);
-            d->blankCk->setChecked(false);
-            d->imageCk->setChecked(true);
-            d->imagePrimCk->setChecked(true);
-            if (toPrinter)
-                PrintDialogSeam::setNextAnswer(true, file);
-            else
-                d->fileName->setText(file);
+        whenModal<Dialog>([&](Dialog *d) {
             answered = true;
-            d->okBtn->click();
+            answer(d);
         });
         action->trigger();
         ModalSeam::setOnShown(nullptr);
         return answered;
     }
 
+    // File > Save As PDF (or Print, answered Print to File) of the open
+    // patient's completed pages and page images.
+    bool printPages(DEdid &w, const QString &file, bool toPrinter)
+    {
+        return dataViewCommand<PrintForm>(w,
+            toPrinter ? QStringLiteral("&Print...") : QStringLiteral("&Save As PDF..."), toPrinter ? 0 : 1,
+            [&](PrintForm *d) {
+                d->allChk->setChecked(true);
+                d->dataCk->setChecked(true);
+                d->blankCk->setChecked(false);
+                d->imageCk->setChecked(true);
+                d->imagePrimCk->setChecked(true);
+                if (toPrinter)
+                    PrintDialogSeam::setNextAnswer(true, file);
+                else
+                    d->fileName->setText(file);
+                d->okBtn->click();
+            });
+    }
+
     // File > Save As Bookmarked PDF of the open patient's pages with their
     // data, its result window closed.
     bool bookmarkedPdf(DEdid &w, const QString &file)
     {
-        if (!showView(w, 2))
-            return false;
-        QAction *action = shownMenuAction(w, QStringLiteral("Save As &Bookmarked PDF..."));
-        if (!action)
-            return false;
-        noteDialogs(1);
-        bool answered = false;
-        whenModal<BookmarkForm>([&](BookmarkForm *d) {
+        return dataViewCommand<BookmarkForm>(w, QStringLiteral("Save As &Bookmarked PDF..."), 1, [&](BookmarkForm *d) {
             d->allChk->setChecked(true);
             d->fileName->setText(file);
             d->rawCk->setChecked(true);
             d->imgCk->setChecked(true);
             d->imagePrimCk->setChecked(true);
-            answered = true;
             d->createBtn->click();
         });
-        action->trigger();
-        ModalSeam::setOnShown(nullptr);
-        return answered;
     }
 
     // The Batch Edits view's local control file opened through its file
@@ -182,6 +183,32 @@ class RunLostLinkTest : public QObject
     // Steps up to the restart, joined for a message.
     QString said() const { return steps.join(QLatin1Char('\n')); }
 
+    // In a new sign-in (patient 3001's first page opened when `openPage`)
+    // the fault is set and the run driven; false unless the run drove and
+    // the program asked to start again.
+    bool runUntilRestart(const QString &folder, bool openPage, const std::function<bool()> &fault,
+        const std::function<bool(DEdid &)> &drive)
+    {
+        watchRestart(folder);
+        auto w = signIn();
+        if (!w || (openPage && !openFromTree(w->dataForm, 3, 3001, 0, 1)) || !fault())
+            return false;
+        steps.clear();
+        const bool driven = drive(*w);
+        const bool restarted = QTest::qWaitFor([this] { return endedWith == 2; }, OST_WAIT_MS);
+        sessionLost = restarted;
+        return driven && restarted;
+    }
+
+    // The dialog shown just before the restart, which came last; empty
+    // when it did not.
+    QString saidLastBeforeRestart() const
+    {
+        if (steps.size() < 2 || steps.last() != QLatin1String("restart: -start=NoConnection"))
+            return QString();
+        return steps.at(steps.size() - 2);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -199,44 +226,43 @@ private slots:
     }
 
     // The server drops the connection at the patient's second page: the
-    // print says it failed with the cause, and the old file stands as it
-    // was with nothing beside it, before the restart. On a new sign-in,
-    // the fault gone, the same print writes the whole PDF.
-    void aPrintWhoseLinkIsLostSaysWhyBeforeTheRestart_data()
+    // run says it failed with the cause, and the old file stands alone as it
+    // was, before the restart. On a new sign-in, the fault gone, the same
+    // run writes the whole PDF.
+    void aPdfWhoseLinkIsLostSaysWhyBeforeTheRestart_data()
     {
-        QTest::addColumn<bool>("toPrinter");
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("Save As PDF") << false << QStringLiteral("No PDF file was written:");
-        QTest::newRow("Print to File") << true << QStringLiteral("No PDF file was written:");
+        const QString noFile = QStringLiteral("No PDF file was written:");
+        QTest::newRow("Save As PDF") << 0 << QStringLiteral("MesgForm") << noFile;
+        QTest::newRow("Print to File") << 1 << QStringLiteral("MesgForm") << noFile;
+        QTest::newRow("Save As Bookmarked PDF")
+            << 2 << QStringLiteral("DisplayForm") << QStringLiteral("Error in creating PDF file:");
     }
 
-    void aPrintWhoseLinkIsLostSaysWhyBeforeTheRestart()
+    void aPdfWhoseLinkIsLostSaysWhyBeforeTheRestart()
     {
-        QFETCH(bool, toPrinter);
+        QFETCH(int, road);
+        QFETCH(QString, dialog);
         QFETCH(QString, failure);
-        const QString folder = freshFolder(QStringLiteral("print"));
+        const QString folder = freshFolder(QStringLiteral("pdf"));
         const QString name = QStringLiteral("3001.pdf");
         const QString file = QDir(folder).filePath(name);
         QVERIFY(ost::writeFileBytes(file, oldBytes(name)));
-        watchRestart(folder);
-        {
-            auto w = signIn();
-            QVERIFY(w);
-            QVERIFY(openFromTree(w->dataForm, 3, 3001, 0, 1));
-            QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3")));
-            steps.clear();
-            QVERIFY2(printPages(*w, file, toPrinter), qPrintable(said()));
-            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
-            sessionLost = true;
-        }
+        const auto drive
+            = [&](DEdid &w) { return road == 2 ? bookmarkedPdf(w, file) : printPages(w, file, road == 1); };
+        const bool lost = runUntilRestart(
+            folder, true,
+            [this] {
+                return server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3"));
+            },
+            drive);
         QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
 
-        // The failure, with its cause, came before the restart, which came
-        // last; the old file stood alone then, and stands so now.
-        QVERIFY2(steps.size() >= 2, qPrintable(said()));
-        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
-        const QString message = steps.at(steps.size() - 2);
-        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: ")), qPrintable(said()));
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(dialog + QStringLiteral(": ")), qPrintable(said()));
         QVERIFY2(message.contains(QStringLiteral("The remote host closed the connection")), qPrintable(said()));
         QVERIFY2(message.contains(failure), qPrintable(said()));
         QCOMPARE(atRestart, QStringList { name });
@@ -247,49 +273,7 @@ private slots:
         QVERIFY(again);
         QVERIFY(openFromTree(again->dataForm, 3, 3001, 0, 1));
         steps.clear();
-        QVERIFY2(printPages(*again, file, toPrinter), qPrintable(said()));
-        QVERIFY2(pdfChecks(file), qPrintable(said()));
-        QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
-        QCOMPARE(ost::filesIn(folder), QStringList { name });
-    }
-    // The bookmarked PDF of the patient's pages, the connection dropped at
-    // its second page: the result says it failed with the cause, and the
-    // old file stands alone as it was, before the restart. On a new
-    // sign-in, the fault gone, the same PDF is written whole.
-    void aBookmarkedPdfWhoseLinkIsLostSaysWhyBeforeTheRestart()
-    {
-        const QString folder = freshFolder(QStringLiteral("bookmarked"));
-        const QString name = QStringLiteral("3001.pdf");
-        const QString file = QDir(folder).filePath(name);
-        QVERIFY(ost::writeFileBytes(file, oldBytes(name)));
-        watchRestart(folder);
-        {
-            auto w = signIn();
-            QVERIFY(w);
-            QVERIFY(openFromTree(w->dataForm, 3, 3001, 0, 1));
-            QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3")));
-            steps.clear();
-            QVERIFY2(bookmarkedPdf(*w, file), qPrintable(said()));
-            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
-            sessionLost = true;
-        }
-        QVERIFY(server.clearFaults());
-
-        QVERIFY2(steps.size() >= 2, qPrintable(said()));
-        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
-        const QString message = steps.at(steps.size() - 2);
-        QVERIFY2(message.startsWith(QStringLiteral("DisplayForm: ")), qPrintable(said()));
-        QVERIFY2(message.contains(QStringLiteral("Error in creating PDF file:")), qPrintable(said()));
-        QVERIFY2(message.contains(QStringLiteral("The remote host closed the connection")), qPrintable(said()));
-        QCOMPARE(atRestart, QStringList { name });
-        QCOMPARE(ost::filesIn(folder), QStringList { name });
-        QCOMPARE(ost::fileBytes(file), oldBytes(name));
-
-        auto again = signIn();
-        QVERIFY(again);
-        QVERIFY(openFromTree(again->dataForm, 3, 3001, 0, 1));
-        steps.clear();
-        QVERIFY2(bookmarkedPdf(*again, file), qPrintable(said()));
+        QVERIFY2(drive(*again), qPrintable(said()));
         QVERIFY2(pdfChecks(file), qPrintable(said()));
         QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
         QCOMPARE(ost::filesIn(folder), QStringList { name });
@@ -314,21 +298,13 @@ private slots:
                            "   <EDIT>check_adverse_event</EDIT>\n  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n")
                 .arg(log)
                 .toUtf8()));
-        watchRestart(folder);
-        {
-            auto w = signIn();
-            QVERIFY(w);
-            QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
-            steps.clear();
-            QVERIFY2(runBatch(*w, control), qPrintable(said()));
-            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
-            sessionLost = true;
-        }
+        const bool lost = runUntilRestart(
+            folder, false, [this] { return server.faultDrop(QStringLiteral("getrecord")); },
+            [&](DEdid &w) { return runBatch(w, control); });
         QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
 
-        QVERIFY2(steps.size() >= 2, qPrintable(said()));
-        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
-        const QString message = steps.at(steps.size() - 2);
+        const QString message = saidLastBeforeRestart();
         QVERIFY2(message.startsWith(QStringLiteral("MesgForm: Ostrella - Batch Edits: ")), qPrintable(said()));
         QVERIFY2(message.contains(QStringLiteral("Lost server connection.")), qPrintable(said()));
         QCOMPARE(atRestart, QStringList { QStringLiteral("weights.log") });
