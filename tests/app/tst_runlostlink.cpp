@@ -17,6 +17,9 @@
 #include "app/core/Restart.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/PrintForm.h"
+#include "lists/gui/ListForm.h"
+#include "lists/gui/common/VXtableView.h"
+#include "model/Record.h"
 #include "output/gui/BookmarkForm.h"
 #include "output/gui/BookmarkFormUi.h"
 #include "util/gui/FileDialogs.h"
@@ -107,13 +110,13 @@ class RunLostLinkTest : public QObject
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
     }
 
-    // The Data view's File menu command run on the open patient, the
-    // dialog it opens answered by `answer`, which returns once it has
-    // clicked the dialog's button; `asks` questions answered OK.
+    // The view's File menu command, the dialog it opens answered by
+    // `answer`, which returns once it has clicked the dialog's button;
+    // `asks` questions answered OK.
     template <class Dialog>
-    bool dataViewCommand(DEdid &w, const QString &command, int asks, const std::function<void(Dialog *)> &answer)
+    bool viewCommand(DEdid &w, int view, const QString &command, int asks, const std::function<void(Dialog *)> &answer)
     {
-        if (!showView(w, 2))
+        if (!showView(w, view))
             return false;
         QAction *action = shownMenuAction(w, command);
         if (!action)
@@ -133,9 +136,8 @@ class RunLostLinkTest : public QObject
     // patient's completed pages and page images.
     bool printPages(DEdid &w, const QString &file, bool toPrinter)
     {
-        return dataViewCommand<PrintForm>(w,
-            toPrinter ? QStringLiteral("&Print...") : QStringLiteral("&Save As PDF..."), toPrinter ? 0 : 1,
-            [&](PrintForm *d) {
+        return viewCommand<PrintForm>(w, 2, toPrinter ? QStringLiteral("&Print...") : QStringLiteral("&Save As PDF..."),
+            toPrinter ? 0 : 1, [&](PrintForm *d) {
                 d->allChk->setChecked(true);
                 d->dataCk->setChecked(true);
                 d->blankCk->setChecked(false);
@@ -149,18 +151,47 @@ class RunLostLinkTest : public QObject
             });
     }
 
-    // File > Save As Bookmarked PDF of the open patient's pages with their
-    // data, its result window closed.
-    bool bookmarkedPdf(DEdid &w, const QString &file)
+    // File > Save As Bookmarked PDF of the pages with their data and page
+    // images: in the Data view the open patient's, in the List view the
+    // listed rows'. Its result window is closed.
+    bool bookmarkedPdf(DEdid &w, int view, const QString &file)
     {
-        return dataViewCommand<BookmarkForm>(w, QStringLiteral("Save As &Bookmarked PDF..."), 1, [&](BookmarkForm *d) {
-            d->allChk->setChecked(true);
+        // The two views name the command with mnemonics of their own.
+        const QString command
+            = view == 9 ? QStringLiteral("Save As Bookmarked PDF...") : QStringLiteral("Save As &Bookmarked PDF...");
+        return viewCommand<BookmarkForm>(w, view, command, 1, [&](BookmarkForm *d) {
+            if (view == 9)
+                d->rptAllCk->setChecked(true);
+            else
+                d->allChk->setChecked(true);
             d->fileName->setText(file);
             d->rawCk->setChecked(true);
             d->imgCk->setChecked(true);
             d->imagePrimCk->setChecked(true);
             d->createBtn->click();
         });
+    }
+
+    // The List view showing the listing of queries, the rows whose pages a
+    // bookmarked PDF is made of; `dropAt` gets a key of the last row's page
+    // that the first row's, which the view itself reads, does not have.
+    static bool listQueries(DEdid &w, QString *dropAt)
+    {
+        if (!showView(w, 9) || !w.listForm->plateItem(501))
+            return false;
+        w.listForm->slotAboutToChange(w.listForm->plateItem(501));
+        const VXtableView *rows = w.listForm->recordTable();
+        const Record *first = rows->rowCount() >= 2 ? rows->getRecord(0) : nullptr;
+        const Record *last = first ? rows->getRecord(rows->rowCount() - 1) : nullptr;
+        if (!last)
+            return false;
+        if (last->getPatientID() != first->getPatientID())
+            *dropAt = QStringLiteral("id=%1").arg(last->getPatientID());
+        else if (last->getPlateNumber() != first->getPlateNumber())
+            *dropAt = QStringLiteral("plate=%1").arg(last->getPlateNumber());
+        else if (last->getVisitNumber() != first->getVisitNumber())
+            *dropAt = QStringLiteral("visit=%1").arg(last->getVisitNumber());
+        return !dropAt->isEmpty();
     }
 
     // The Batch Edits view's local control file opened through its file
@@ -183,21 +214,27 @@ class RunLostLinkTest : public QObject
     // Steps up to the restart, joined for a message.
     QString said() const { return steps.join(QLatin1Char('\n')); }
 
-    // In a new sign-in (patient 3001's first page opened when `openPage`)
-    // the fault is set and the run driven; false unless the run drove and
-    // the program asked to start again.
-    bool runUntilRestart(const QString &folder, bool openPage, const std::function<bool()> &fault,
-        const std::function<bool(DEdid &)> &drive)
+    // In a new sign-in made ready by `prepare` the fault is set and the run
+    // driven; false unless the run drove and the program asked to start
+    // again.
+    bool runUntilRestart(const QString &folder, const std::function<bool(DEdid &)> &prepare,
+        const std::function<bool()> &fault, const std::function<bool(DEdid &)> &drive)
     {
         watchRestart(folder);
         auto w = signIn();
-        if (!w || (openPage && !openFromTree(w->dataForm, 3, 3001, 0, 1)) || !fault())
+        if (!w || !prepare(*w) || !fault()) {
+            steps << QStringLiteral("the run's window was not made ready");
             return false;
+        }
         steps.clear();
-        const bool driven = drive(*w);
-        const bool restarted = QTest::qWaitFor([this] { return endedWith == 2; }, OST_WAIT_MS);
-        sessionLost = restarted;
-        return driven && restarted;
+        if (!drive(*w)) {
+            steps << QStringLiteral("the run lost its way");
+            return false;
+        }
+        sessionLost = QTest::qWaitFor([this] { return endedWith == 2; }, OST_WAIT_MS);
+        if (!sessionLost)
+            steps << QStringLiteral("no restart");
+        return sessionLost;
     }
 
     // The dialog shown just before the restart, which came last; empty
@@ -225,37 +262,50 @@ private slots:
         server.clearFaults();
     }
 
-    // The server drops the connection at the patient's second page: the
-    // run says it failed with the cause, and the old file stands alone as it
+    // The server drops the connection at a page after the first: the run
+    // says it failed with the cause, and the old file stands alone as it
     // was, before the restart. On a new sign-in, the fault gone, the same
     // run writes the whole PDF.
     void aPdfWhoseLinkIsLostSaysWhyBeforeTheRestart_data()
     {
         QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("dropAt");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("failure");
         const QString noFile = QStringLiteral("No PDF file was written:");
-        QTest::newRow("Save As PDF") << 0 << QStringLiteral("MesgForm") << noFile;
-        QTest::newRow("Print to File") << 1 << QStringLiteral("MesgForm") << noFile;
-        QTest::newRow("Save As Bookmarked PDF")
-            << 2 << QStringLiteral("DisplayForm") << QStringLiteral("Error in creating PDF file:");
+        const QString noBookmarks = QStringLiteral("Error in creating PDF file:");
+        QTest::newRow("Data, Save As PDF") << 0 << QStringLiteral("plate=3") << QStringLiteral("MesgForm") << noFile;
+        QTest::newRow("Data, Print to File") << 1 << QStringLiteral("plate=3") << QStringLiteral("MesgForm") << noFile;
+        QTest::newRow("Data, Save As Bookmarked PDF")
+            << 2 << QStringLiteral("plate=3") << QStringLiteral("DisplayForm") << noBookmarks;
+        QTest::newRow("List, Save As Bookmarked PDF") << 3 << QString() << QStringLiteral("DisplayForm") << noBookmarks;
     }
 
     void aPdfWhoseLinkIsLostSaysWhyBeforeTheRestart()
     {
         QFETCH(int, road);
+        QFETCH(QString, dropAt);
         QFETCH(QString, dialog);
         QFETCH(QString, failure);
         const QString folder = freshFolder(QStringLiteral("pdf"));
         const QString name = QStringLiteral("3001.pdf");
         const QString file = QDir(folder).filePath(name);
         QVERIFY(ost::writeFileBytes(file, oldBytes(name)));
-        const auto drive
-            = [&](DEdid &w) { return road == 2 ? bookmarkedPdf(w, file) : printPages(w, file, road == 1); };
+        // The List view's rows say where its run is cut.
+        const auto prepare = [&](DEdid &w) {
+            return road == 3 ? listQueries(w, &dropAt) : openFromTree(w.dataForm, 3, 3001, 0, 1) != nullptr;
+        };
+        const auto drive = [&](DEdid &w) {
+            return road >= 2 ? bookmarkedPdf(w, road == 3 ? 9 : 2, file) : printPages(w, file, road == 1);
+        };
         const bool lost = runUntilRestart(
-            folder, true,
-            [this] {
-                return server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3"));
+            folder, prepare,
+            [&] {
+                // Where no page is named, the first getrecord drops.
+                return dropAt.isEmpty()
+                    ? server.faultDrop(QStringLiteral("getrecord"))
+                    : server.faultDropWhere(QStringLiteral("getrecord"), dropAt.section(QLatin1Char('='), 0, 0),
+                        dropAt.section(QLatin1Char('='), 1));
             },
             drive);
         QVERIFY(server.clearFaults());
@@ -271,7 +321,7 @@ private slots:
 
         auto again = signIn();
         QVERIFY(again);
-        QVERIFY(openFromTree(again->dataForm, 3, 3001, 0, 1));
+        QVERIFY(prepare(*again));
         steps.clear();
         QVERIFY2(drive(*again), qPrintable(said()));
         QVERIFY2(pdfChecks(file), qPrintable(said()));
@@ -299,7 +349,7 @@ private slots:
                 .arg(log)
                 .toUtf8()));
         const bool lost = runUntilRestart(
-            folder, false, [this] { return server.faultDrop(QStringLiteral("getrecord")); },
+            folder, [](DEdid &) { return true; }, [this] { return server.faultDrop(QStringLiteral("getrecord")); },
             [&](DEdid &w) { return runBatch(w, control); });
         QVERIFY(server.clearFaults());
         QVERIFY2(lost, qPrintable(said()));
