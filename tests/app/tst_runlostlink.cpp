@@ -17,6 +17,9 @@
 #include "app/core/Restart.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/PrintForm.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpForm.h"
+#include "import/gui/ImpSave.h"
 #include "lists/gui/ListForm.h"
 #include "lists/gui/common/VXtableView.h"
 #include "model/Record.h"
@@ -194,6 +197,50 @@ class RunLostLinkTest : public QObject
         return !dropAt->isEmpty();
     }
 
+    // The List view's File > Import Data of the rows into plate 2, the
+    // columns mapped in order, saved to the database in mode New with the
+    // log to a file; the closing message closed. Null when the wizard did
+    // not come.
+    ImpForm *importRows(DEdid &w, const QString &rows, const QString &log)
+    {
+        if (!showView(w, 9))
+            return nullptr;
+        QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
+        const QString data = home.filePath(QStringLiteral("rows.dat"));
+        if (!action || !ost::writeFileBytes(data, rows.toUtf8()))
+            return nullptr;
+        whenModal<ImpFile>([&](ImpFile *step) {
+            step->fileVal->setText(data);
+            step->fldCk->setChecked(false);
+            step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
+            step->slotOK();
+        });
+        action->trigger();
+        ImpForm *form = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
+                form = f;
+        if (!form || !form->importData())
+            return nullptr;
+        form->slotMapAll();
+        form->slotApply();
+        auto *save = form->findChild<ImpSave *>();
+        if (!save)
+            return nullptr;
+        save->addCk->setChecked(true);
+        save->logfCk->setChecked(true);
+        save->fileVal->setText(log);
+        form->fmtBox->setChecked(true);
+        noteDialogs(0);
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        UnansweredDialogs unanswered;
+        form->slotSaveDataBase();
+        ModalSeam::setOnShown(nullptr);
+        if (!unanswered.none())
+            steps << unanswered.text();
+        return unanswered.none() ? form : nullptr;
+    }
+
     // The Batch Edits view's local control file opened through its file
     // dialog and run with the Run button, the summary answered Run.
     bool runBatch(DEdid &w, const QString &control)
@@ -327,6 +374,47 @@ private slots:
         QVERIFY2(pdfChecks(file), qPrintable(said()));
         QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
         QCOMPARE(ost::filesIn(folder), QStringList { name });
+    }
+
+    // An import of two new pages whose connection the server drops at the
+    // second: before the restart the run's log is written whole, with the
+    // page imported, the one that failed and its cause, and the closing
+    // message names it; the server holds the first page only. On a new
+    // sign-in, the fault gone, the same rows import the second page.
+    void anImportWhoseLinkIsLostWritesItsLogBeforeTheRestart()
+    {
+        const QString folder = freshFolder(QStringLiteral("import"));
+        const QString log = QDir(folder).filePath(QStringLiteral("import.log"));
+        const QString rows = QStringLiteral("1|1|0000/0000000|254|2|4|1002||70.5|120|||\n"
+                                            "1|1|0000/0000000|254|2|4|1003||71.0|121|||\n");
+        const bool lost = runUntilRestart(
+            folder, [](DEdid &) { return true; },
+            [this] {
+                return server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1003"));
+            },
+            [&](DEdid &w) { return importRows(w, rows, log) != nullptr; });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: ")) && message.contains(log), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { QStringLiteral("import.log") });
+        const QString written = QString::fromUtf8(ost::fileBytes(log));
+        QVERIFY2(written.contains(QStringLiteral("The remote host closed the connection")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("End of Import: ")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("         1 imported")), qPrintable(written));
+        const QByteArray imported = server.storedPage("id=1002&visit=4&plate=2");
+        QVERIFY2(imported.contains("|1002||070.5|120|"), imported);
+        const QByteArray failed = server.storedPage("id=1003&visit=4&plate=2");
+        QVERIFY2(!failed.contains("|1003|"), failed);
+
+        auto again = signIn();
+        QVERIFY(again);
+        steps.clear();
+        QVERIFY2(importRows(*again, rows, log), qPrintable(said()));
+        const QByteArray second = server.storedPage("id=1003&visit=4&plate=2");
+        QVERIFY2(second.contains("|1003||071.0|121|"), second);
+        QCOMPARE(ost::filesIn(folder), QStringList { QStringLiteral("import.log") });
     }
 
     // A batch run of a local control file, its log on the disk, whose
