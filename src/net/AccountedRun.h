@@ -11,9 +11,9 @@ signals:
     void lastEnded();
 };
 
-// A run that keeps an account of what it did (a package run's log, a
-// print's or an export's closing message, a batch run's log and output
-// files) holds an AccountedRun while it runs, from before its first wait to
+// A run that keeps an account of what it did (a package run's, an
+// import's or a batch run's log, a print's or an export's closing message)
+// holds an AccountedRun while it runs, from before its first wait to
 // after its closing message. A lost connection ends the run's waits at once
 // (602); the program starts again for a new connection only once the last
 // such run has written its account and said so, never in the middle of it

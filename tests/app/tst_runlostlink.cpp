@@ -1,11 +1,12 @@
 // Runs below the main window whose connection is lost part way, driven as
 // the user runs them in the main window signed in to vxserver: the Data
-// view's Save As PDF and Print to File, its bookmarked PDF, and a batch run
-// of the Batch Edits view. Before the program starts itself again for a new
-// connection each run has said its failure with the cause, a file it did
-// not write whole has left the old one as it was with nothing beside it, and
-// a batch run's own log is written; once the fault is gone the same run on
-// a new sign-in writes its file.
+// view's Save As PDF, Print to File and bookmarked PDF, the List view's
+// bookmarked PDF and import, and a batch run of the Batch Edits view.
+// Before the program starts itself again for a new connection each run has
+// said its failure with the cause, a file it did not write whole has left
+// the old one as it was with nothing beside it, and a run's own log is
+// written; once the fault is gone the same run on a new sign-in writes its
+// file.
 
 #include "MainWindowSession.h"
 #include "OstTest.h"
