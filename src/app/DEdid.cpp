@@ -26,6 +26,7 @@
 #include "login/gui/InputForm.h"
 #include "model/Plate.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "net/DB.h"
 #include "odm/gui/OdmForm.h"
 #include "output/gui/BookmarkForm.h"
@@ -185,6 +186,7 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     connect(this, &DEdid::SessionTimeout, loginForm, &LoginWindow::slotSessionTimeout);
     connect(loginForm, &LoginWindow::StudyReady, this, &DEdid::slotStudyReady);
     connect(loginForm, &LoginWindow::LostConnection, this, &DEdid::slotLostConnection);
+    connect(AccountedRun::events(), &AccountedRunEvents::lastEnded, this, &DEdid::slotAccountedRunsEnded);
     connect(loginForm, &LoginWindow::RunLongJob, this, &DEdid::slotSetLongJob);
     connect(loginForm, &LoginWindow::RouterReady, this, &DEdid::slotRouterReady);
     connect(&idleTimer, &QTimer::timeout, this, &DEdid::slotSaveSettingOnTimeOut);
@@ -1595,7 +1597,7 @@ void DEdid::slotLostConnection()
 {
     if (logoutStarted || routerActive)
         return;
-    if (accountedRuns > 0) {
+    if (AccountedRun::inProgress()) {
         connectionLostInRun = true;
         return;
     }
@@ -1645,18 +1647,12 @@ void DEdid::slotAutoLogout(const QString &topic, const QString &)
         true);
 }
 
-DEdid::AccountedRun::AccountedRun(DEdid *w)
-    : window(w)
+void DEdid::slotAccountedRunsEnded()
 {
-    ++window->accountedRuns;
-}
-
-DEdid::AccountedRun::~AccountedRun()
-{
-    if (--window->accountedRuns > 0 || !window->connectionLostInRun)
+    if (!connectionLostInRun)
         return;
-    window->connectionLostInRun = false;
-    window->slotLostConnection();
+    connectionLostInRun = false;
+    slotLostConnection();
 }
 
 void DEdid::restartProgram(const QString &startOption, bool quitFirst)

@@ -259,25 +259,10 @@ private:
     // Starts the program anew with the passed-on options and the start
     // option, then ends this process with status 2.
     void restartProgram(const QString &startOption, bool quitFirst);
-    // A run that keeps an account of what it did (a package run's log, an
-    // export's closing message) holds one of these while it runs: a
-    // connection lost meanwhile ends the run's waits at once, and the
-    // program starts again only when the last such run has written its
-    // account and said so, not in the middle of it with its files half
-    // written and no word of what was done.
-    class AccountedRun
-    {
-    public:
-        explicit AccountedRun(DEdid *window);
-        ~AccountedRun();
-        AccountedRun(const AccountedRun &) = delete;
-        AccountedRun &operator=(const AccountedRun &) = delete;
-
-    private:
-        DEdid *window;
-    };
-    int accountedRuns = 0;
+    // The connection was lost while a run that keeps an account
+    // (AccountedRun) went on: the restart waits for the last to end.
     bool connectionLostInRun = false;
+    void slotAccountedRunsEnded();
     QList<class ViewPage *> pagesInOrder() const;
     bool studyShown() const;
     bool loginInSession() const;

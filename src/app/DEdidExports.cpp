@@ -4,6 +4,7 @@
 #include "app/DEdid.h"
 #include "app/core/ExportTexts.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "net/DB.h"
 #include "odm/OdmClinicalData.h"
 #include "odm/VXodm.h"
@@ -119,7 +120,7 @@ void DEdid::slotStartCreatePackage()
 
     // From here the run's log is its account: a lost connection lets it be
     // written before the program starts again.
-    const AccountedRun accounted(this);
+    const AccountedRun accounted;
     const QDateTime start = QDateTime::currentDateTime();
     const QString logPath = ExportTexts::packageLogPath(o.folder, o.prefix, start);
     // The log is written whole or not at all, as the packages are.
@@ -342,7 +343,7 @@ void DEdid::slotOdmExportStart()
 
     // A lost connection lets the export say it failed, and put no file in
     // place, before the program starts again.
-    const AccountedRun accounted(this);
+    const AccountedRun accounted;
     VXodm odm(nullptr);
     odm.setStudy(study);
     odm.setDescription(description);

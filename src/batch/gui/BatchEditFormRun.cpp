@@ -21,6 +21,7 @@
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "net/DB.h"
 #include "status/select/StatusSelect.h"
 #include "widgets/AskForm.h"
@@ -258,6 +259,10 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
             return false;
     }
 
+    // From here to its closing message the run keeps its account: a lost
+    // connection lets the logs and output files be written, and the
+    // message say so, before the program starts again.
+    const AccountedRun accounted;
     emit RunLongJob(true);
     running = true;
     if (runner)

@@ -14,6 +14,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "net/AccountedRun.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
@@ -523,6 +524,10 @@ void ImpForm::slotSaveDataBase()
     const int validRows = impTable->qualifyCnt(filterMask == 0);
     const QString header = logHeader();
     importLog.clear();
+    // From here to its closing message the run keeps its account: a lost
+    // connection lets the log be written, and the message name it, before
+    // the program starts again.
+    const AccountedRun accounted;
     emit RunLongJob(true);
     bool taskBuilt = false;
     startImport(taskBuilt);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RangeList.h"
+#include "net/AccountedRun.h"
 
 #include <QBrush>
 #include <QColor>
@@ -174,6 +175,12 @@ public:
     QString context;
 
 private:
+    // The object is its run, closing message included (and a bookmarked
+    // PDF's or a package run's, which hold one): a connection lost in it
+    // lets the run say its failure and leave an old file as it was before
+    // the program starts again.
+    const AccountedRun accounted;
+
     // The picture createDataImage made last: the plate whose page it is, the
     // page image's size as obtained and how it was drawn onto the picture;
     // the frame is taken when coversOnPicture first needs it.

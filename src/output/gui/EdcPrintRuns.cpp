@@ -440,9 +440,25 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
     if (!imageRefusal.isEmpty() && errorText.isEmpty())
         errorText = imageRefusal;
     PrintedFile &file = *printedFile;
+    // A run the server stopped (a refusal, a lost connection) that is no
+    // file: the pages drawn go with the rest, and an old file of that name
+    // stays.
+    const auto noFile = [this, &file](const QString &name) {
+        file.finish(false);
+        showMessage(tr(" - Error"),
+            errorText.toHtmlEscaped() + QStringLiteral("<br><br>")
+                + tr("No PDF file was written:<br>%1").arg(name.toHtmlEscaped()),
+            true);
+    };
     if (!save) {
         const bool failed = !errorText.isEmpty();
         QString text = errorText.toHtmlEscaped();
+        // A printout stopped part way is the pages that came out, counted;
+        // one that stopped before any page is no file.
+        if (failed && file.isFile() && pageCount == 0) {
+            noFile(file.fileName());
+            return;
+        }
         // Printed to a file: the pages count only once the file holds them.
         if (!file.finish(ended)) {
             showMessage(
@@ -465,14 +481,8 @@ void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, boo
         showMessage(failed ? tr(" - Error") : tr(" - Print..."), text, failed);
         return;
     }
-    // A save the server refused part way is no save: the pages drawn go
-    // with the rest, and an old file of that name stays.
     if (!errorText.isEmpty()) {
-        file.finish(false);
-        showMessage(tr(" - Error"),
-            errorText.toHtmlEscaped() + QStringLiteral("<br><br>")
-                + tr("No PDF file was written:<br>%1").arg(pdfFileName.toHtmlEscaped()),
-            true);
+        noFile(pdfFileName);
         return;
     }
     const QString notFound = notFoundMessage(fax, options, sideBySideRun);

@@ -1,0 +1,468 @@
+// Runs below the main window whose connection is lost part way, driven as
+// the user runs them in the main window signed in to vxserver: the Data
+// view's Save As PDF, Print to File and bookmarked PDF, the List view's
+// bookmarked PDF and import, and a batch run of the Batch Edits view.
+// Before the program starts itself again for a new connection each run has
+// said its failure with the cause, a file it did not write whole has left
+// the old one as it was with nothing beside it, and a run's own log is
+// written; once the fault is gone the same run on a new sign-in writes its
+// file.
+
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "PdfTools.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+#include "WhenModal.h"
+
+#include "app/core/Restart.h"
+#include "batch/gui/BatchEditForm.h"
+#include "dataview/PrintForm.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpForm.h"
+#include "import/gui/ImpSave.h"
+#include "lists/gui/ListForm.h"
+#include "lists/gui/common/VXtableView.h"
+#include "model/Record.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/BookmarkFormUi.h"
+#include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
+#include "widgets/ModalSeam.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class RunLostLinkTest : public QObject
+{
+    Q_OBJECT
+
+    ost::VxServerProcess server;
+    QTemporaryDir home;
+    // What the run showed, in order (each dialog's class, title and text),
+    // then the restart as "restart: " with its arguments.
+    QStringList steps;
+    // The run's folder, hidden files too, as it stood when the restart was
+    // asked for.
+    QStringList atRestart;
+    int endedWith = -1;
+    // The last session ended with its connection lost: the next sign-in
+    // offers to resume it.
+    bool sessionLost = false;
+
+    static QByteArray oldBytes(const QString &name) { return "the old " + name.toUtf8() + '\n'; }
+
+    QString freshFolder(const QString &name)
+    {
+        const QString folder = home.filePath(name);
+        QDir(folder).removeRecursively();
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
+    // The restart asked for is noted, with the folder as it stood then.
+    void watchRestart(const QString &folder)
+    {
+        endedWith = -1;
+        Restart::setStarter([this, folder](const QString &, const QStringList &args) {
+            steps << QStringLiteral("restart: ") + args.join(QLatin1Char(' '));
+            atRestart = ost::filesIn(folder);
+            return true;
+        });
+        Restart::setEnder([this](int status) { endedWith = status; });
+    }
+
+    // Signs a new main window in as the monitor and shows the Data view,
+    // the offer to resume a session a lost connection ended declined; a
+    // dialog the sign-in runs that the test did not answer fails it by name.
+    std::unique_ptr<DEdid> signIn()
+    {
+        auto w = makeMainWindow();
+        ModalSeam::clear();
+        if (sessionLost)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        UnansweredDialogs unanswered;
+        const bool in = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!unanswered.none())
+            qWarning("%s", qPrintable(unanswered.text()));
+        const bool offered
+            = !sessionLost || ModalSeam::lastText().contains(QStringLiteral("terminated due to communication problem"));
+        sessionLost = false;
+        if (!in || !unanswered.none() || !offered || ModalSeam::pending() != 0)
+            return nullptr;
+        return w;
+    }
+
+    // Notes every dialog the seam answers; `asks` questions are answered
+    // OK, and a message the road did not expect is closed and noted.
+    void noteDialogs(int asks)
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        ModalSeam::setOnShown([this](const QString &dialogClass) {
+            steps << dialogClass + QStringLiteral(": ") + ModalSeam::lastTitle() + QStringLiteral(": ")
+                    + ModalSeam::lastText();
+        });
+        for (int i = 0; i < asks; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        for (int i = 0; i < 4; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+    }
+
+    // The view's File menu command, the dialog it opens answered by
+    // `answer`, which returns once it has clicked the dialog's button;
+    // `asks` questions answered OK.
+    template <class Dialog>
+    bool viewCommand(DEdid &w, int view, const QString &command, int asks, const std::function<void(Dialog *)> &answer)
+    {
+        if (!showView(w, view))
+            return false;
+        QAction *action = shownMenuAction(w, command);
+        if (!action)
+            return false;
+        noteDialogs(asks);
+        bool answered = false;
+        whenModal<Dialog>([&](Dialog *d) {
+            answered = true;
+            answer(d);
+        });
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        return answered;
+    }
+
+    // File > Save As PDF (or Print, answered Print to File) of the open
+    // patient's completed pages and page images.
+    bool printPages(DEdid &w, const QString &file, bool toPrinter)
+    {
+        return viewCommand<PrintForm>(w, 2, toPrinter ? QStringLiteral("&Print...") : QStringLiteral("&Save As PDF..."),
+            toPrinter ? 0 : 1, [&](PrintForm *d) {
+                d->allChk->setChecked(true);
+                d->dataCk->setChecked(true);
+                d->blankCk->setChecked(false);
+                d->imageCk->setChecked(true);
+                d->imagePrimCk->setChecked(true);
+                if (toPrinter)
+                    PrintDialogSeam::setNextAnswer(true, file);
+                else
+                    d->fileName->setText(file);
+                d->okBtn->click();
+            });
+    }
+
+    // File > Save As Bookmarked PDF of the pages with their data and page
+    // images: in the Data view the open patient's, in the List view the
+    // listed rows'. Its result window is closed.
+    bool bookmarkedPdf(DEdid &w, int view, const QString &file)
+    {
+        // The two views name the command with mnemonics of their own.
+        const QString command
+            = view == 9 ? QStringLiteral("Save As Bookmarked PDF...") : QStringLiteral("Save As &Bookmarked PDF...");
+        return viewCommand<BookmarkForm>(w, view, command, 1, [&](BookmarkForm *d) {
+            if (view == 9)
+                d->rptAllCk->setChecked(true);
+            else
+                d->allChk->setChecked(true);
+            d->fileName->setText(file);
+            d->rawCk->setChecked(true);
+            d->imgCk->setChecked(true);
+            d->imagePrimCk->setChecked(true);
+            d->createBtn->click();
+        });
+    }
+
+    // The List view showing the listing of queries, the rows whose pages a
+    // bookmarked PDF is made of; `dropAt` gets a key of the last row's page
+    // that the first row's, which the view itself reads, does not have.
+    static bool listQueries(DEdid &w, QString *dropAt)
+    {
+        if (!showView(w, 9) || !w.listForm->plateItem(501))
+            return false;
+        w.listForm->slotAboutToChange(w.listForm->plateItem(501));
+        const VXtableView *rows = w.listForm->recordTable();
+        const Record *first = rows->rowCount() >= 2 ? rows->getRecord(0) : nullptr;
+        const Record *last = first ? rows->getRecord(rows->rowCount() - 1) : nullptr;
+        if (!last)
+            return false;
+        if (last->getPatientID() != first->getPatientID())
+            *dropAt = QStringLiteral("id=%1").arg(last->getPatientID());
+        else if (last->getPlateNumber() != first->getPlateNumber())
+            *dropAt = QStringLiteral("plate=%1").arg(last->getPlateNumber());
+        else if (last->getVisitNumber() != first->getVisitNumber())
+            *dropAt = QStringLiteral("visit=%1").arg(last->getVisitNumber());
+        return !dropAt->isEmpty();
+    }
+
+    // The List view's File > Import Data of the rows into plate 2, the
+    // columns mapped in order, saved to the database in mode New with the
+    // log to a file; the closing message closed. Null when the wizard did
+    // not come.
+    ImpForm *importRows(DEdid &w, const QString &rows, const QString &log)
+    {
+        if (!showView(w, 9))
+            return nullptr;
+        QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
+        const QString data = home.filePath(QStringLiteral("rows.dat"));
+        if (!action || !ost::writeFileBytes(data, rows.toUtf8()))
+            return nullptr;
+        whenModal<ImpFile>([&](ImpFile *step) {
+            step->fileVal->setText(data);
+            step->fldCk->setChecked(false);
+            step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
+            step->slotOK();
+        });
+        action->trigger();
+        ImpForm *form = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
+                form = f;
+        if (!form || !form->importData())
+            return nullptr;
+        form->slotMapAll();
+        form->slotApply();
+        auto *save = form->findChild<ImpSave *>();
+        if (!save)
+            return nullptr;
+        save->addCk->setChecked(true);
+        save->logfCk->setChecked(true);
+        save->fileVal->setText(log);
+        form->fmtBox->setChecked(true);
+        noteDialogs(0);
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        UnansweredDialogs unanswered;
+        form->slotSaveDataBase();
+        ModalSeam::setOnShown(nullptr);
+        if (!unanswered.none())
+            steps << unanswered.text();
+        return unanswered.none() ? form : nullptr;
+    }
+
+    // The Batch Edits view's local control file opened through its file
+    // dialog and run with the Run button, the summary answered Run.
+    bool runBatch(DEdid &w, const QString &control)
+    {
+        if (!showView(w, 10))
+            return false;
+        auto *page = static_cast<BatchEditForm *>(w.tabForm->widgetAt(10));
+        noteDialogs(1);
+        FileDialogSeam::setNextAnswer({ control });
+        page->slotOpenLocalControl();
+        if (page->batchList->count() != 1 || !page->runBtn->isEnabled())
+            return false;
+        page->runBtn->click();
+        ModalSeam::setOnShown(nullptr);
+        return true;
+    }
+
+    // Steps up to the restart, joined for a message.
+    QString said() const { return steps.join(QLatin1Char('\n')); }
+
+    // In a new sign-in made ready by `prepare` the fault is set and the run
+    // driven; false unless the run drove and the program asked to start
+    // again.
+    bool runUntilRestart(const QString &folder, const std::function<bool(DEdid &)> &prepare,
+        const std::function<bool()> &fault, const std::function<bool(DEdid &)> &drive)
+    {
+        watchRestart(folder);
+        auto w = signIn();
+        if (!w || !prepare(*w) || !fault()) {
+            steps << QStringLiteral("the run's window was not made ready");
+            return false;
+        }
+        steps.clear();
+        if (!drive(*w)) {
+            steps << QStringLiteral("the run lost its way");
+            return false;
+        }
+        sessionLost = QTest::qWaitFor([this] { return endedWith == 2; }, OST_WAIT_MS);
+        if (!sessionLost)
+            steps << QStringLiteral("no restart");
+        return sessionLost;
+    }
+
+    // The dialog shown just before the restart, which came last; empty
+    // when it did not.
+    QString saidLastBeforeRestart() const
+    {
+        if (steps.size() < 2 || steps.last() != QLatin1String("restart: -start=NoConnection"))
+            return QString();
+        return steps.at(steps.size() - 2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+        server.clearFaults();
+    }
+
+    // The server drops the connection at a page after the first: the run
+    // says it failed with the cause, and the old file stands alone as it
+    // was, before the restart. On a new sign-in, the fault gone, the same
+    // run writes the whole PDF.
+    void aPdfWhoseLinkIsLostSaysWhyBeforeTheRestart_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("dropAt");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("failure");
+        const QString noFile = QStringLiteral("No PDF file was written:");
+        const QString noBookmarks = QStringLiteral("Error in creating PDF file:");
+        QTest::newRow("Data, Save As PDF") << 0 << QStringLiteral("plate=3") << QStringLiteral("MesgForm") << noFile;
+        QTest::newRow("Data, Print to File") << 1 << QStringLiteral("plate=3") << QStringLiteral("MesgForm") << noFile;
+        QTest::newRow("Data, Save As Bookmarked PDF")
+            << 2 << QStringLiteral("plate=3") << QStringLiteral("DisplayForm") << noBookmarks;
+        QTest::newRow("List, Save As Bookmarked PDF") << 3 << QString() << QStringLiteral("DisplayForm") << noBookmarks;
+    }
+
+    void aPdfWhoseLinkIsLostSaysWhyBeforeTheRestart()
+    {
+        QFETCH(int, road);
+        QFETCH(QString, dropAt);
+        QFETCH(QString, dialog);
+        QFETCH(QString, failure);
+        const QString folder = freshFolder(QStringLiteral("pdf"));
+        const QString name = QStringLiteral("3001.pdf");
+        const QString file = QDir(folder).filePath(name);
+        QVERIFY(ost::writeFileBytes(file, oldBytes(name)));
+        // The List view's rows say where its run is cut.
+        const auto prepare = [&](DEdid &w) {
+            return road == 3 ? listQueries(w, &dropAt) : openFromTree(w.dataForm, 3, 3001, 0, 1) != nullptr;
+        };
+        const auto drive = [&](DEdid &w) {
+            return road >= 2 ? bookmarkedPdf(w, road == 3 ? 9 : 2, file) : printPages(w, file, road == 1);
+        };
+        const bool lost = runUntilRestart(
+            folder, prepare,
+            [&] {
+                // Where no page is named, the first getrecord drops.
+                return dropAt.isEmpty()
+                    ? server.faultDrop(QStringLiteral("getrecord"))
+                    : server.faultDropWhere(QStringLiteral("getrecord"), dropAt.section(QLatin1Char('='), 0, 0),
+                        dropAt.section(QLatin1Char('='), 1));
+            },
+            drive);
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(dialog + QStringLiteral(": ")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("The remote host closed the connection")), qPrintable(said()));
+        QVERIFY2(message.contains(failure), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { name });
+        QCOMPARE(ost::filesIn(folder), QStringList { name });
+        QCOMPARE(ost::fileBytes(file), oldBytes(name));
+
+        auto again = signIn();
+        QVERIFY(again);
+        QVERIFY(prepare(*again));
+        steps.clear();
+        QVERIFY2(drive(*again), qPrintable(said()));
+        QVERIFY2(pdfChecks(file), qPrintable(said()));
+        QVERIFY2(pdfPageCount(file) >= 2, qPrintable(said()));
+        QCOMPARE(ost::filesIn(folder), QStringList { name });
+    }
+
+    // An import of two new pages whose connection the server drops at the
+    // second: before the restart the run's log is written whole, with the
+    // page imported, the one that failed and its cause, and the closing
+    // message names it; the server holds the first page only. On a new
+    // sign-in, the fault gone, the same rows import the second page.
+    void anImportWhoseLinkIsLostWritesItsLogBeforeTheRestart()
+    {
+        const QString folder = freshFolder(QStringLiteral("import"));
+        const QString log = QDir(folder).filePath(QStringLiteral("import.log"));
+        const QString rows = QStringLiteral("1|1|0000/0000000|254|2|4|1002||70.5|120|||\n"
+                                            "1|1|0000/0000000|254|2|4|1003||71.0|121|||\n");
+        const bool lost = runUntilRestart(
+            folder, [](DEdid &) { return true; },
+            [this] {
+                return server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1003"));
+            },
+            [&](DEdid &w) { return importRows(w, rows, log) != nullptr; });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: ")) && message.contains(log), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { QStringLiteral("import.log") });
+        const QString written = QString::fromUtf8(ost::fileBytes(log));
+        QVERIFY2(written.contains(QStringLiteral("The remote host closed the connection")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("End of Import: ")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("         1 imported")), qPrintable(written));
+        const QByteArray imported = server.storedPage("id=1002&visit=4&plate=2");
+        QVERIFY2(imported.contains("|1002||070.5|120|"), imported);
+        const QByteArray failed = server.storedPage("id=1003&visit=4&plate=2");
+        QVERIFY2(!failed.contains("|1003|"), failed);
+
+        auto again = signIn();
+        QVERIFY(again);
+        steps.clear();
+        QVERIFY2(importRows(*again, rows, log), qPrintable(said()));
+        const QByteArray second = server.storedPage("id=1003&visit=4&plate=2");
+        QVERIFY2(second.contains("|1003||071.0|121|"), second);
+        QCOMPARE(ost::filesIn(folder), QStringList { QStringLiteral("import.log") });
+    }
+
+    // A batch run of a local control file, its log on the disk, whose
+    // connection the server drops at the first record: before the restart
+    // the run's closing message says where it stopped and why, and its log
+    // is written whole saying so, with nothing beside it. The same run on a
+    // new sign-in, the fault gone, logs the records it ran.
+    void aBatchRunWhoseLinkIsLostWritesItsLogBeforeTheRestart()
+    {
+        const QString folder = freshFolder(QStringLiteral("batch"));
+        const QString control = home.filePath(QStringLiteral("weights.xml"));
+        const QString log = QDir(folder).filePath(QStringLiteral("weights.log"));
+        QVERIFY(ost::writeFileBytes(control,
+            QStringLiteral("<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\">\n <BATCH name=\"weights\">\n"
+                           "  <ACTION>\n"
+                           "   <LOG which=\"data qc msg\" when=\"all\" file=\"%1\" share=\"no\" mode=\"write\" "
+                           "history=\"no\"/>\n"
+                           "  </ACTION>\n  <CRITERIA>\n   <PLATE include=\"3\"/>\n"
+                           "   <EDIT>check_adverse_event</EDIT>\n  </CRITERIA>\n </BATCH>\n</BATCHLIST>\n")
+                .arg(log)
+                .toUtf8()));
+        const bool lost = runUntilRestart(
+            folder, [](DEdid &) { return true; }, [this] { return server.faultDrop(QStringLiteral("getrecord")); },
+            [&](DEdid &w) { return runBatch(w, control); });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: Ostrella - Batch Edits: ")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("Lost server connection.")), qPrintable(said()));
+        QCOMPARE(atRestart, QStringList { QStringLiteral("weights.log") });
+        QCOMPARE(ost::filesIn(folder), atRestart);
+        const QByteArray stopped = ost::fileBytes(log);
+        QVERIFY2(stopped.contains("batch process was stopped at this record"), stopped);
+        QVERIFY2(stopped.trimmed().endsWith("</BATCHLOG>"), stopped);
+
+        auto again = signIn();
+        QVERIFY(again);
+        steps.clear();
+        QVERIFY2(runBatch(*again, control), qPrintable(said()));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !static_cast<BatchEditForm *>(again->tabForm->widgetAt(10))->isRunning(), qPrintable(said()), OST_WAIT_MS);
+        const QByteArray ran = ost::fileBytes(log);
+        QVERIFY2(!ran.contains("stopped") && ran.contains("i=\"1001\""), ran);
+        QCOMPARE(ost::filesIn(folder), atRestart);
+    }
+};
+OST_TEST(RunLostLinkTest)
+
+#include "tst_runlostlink.moc"
