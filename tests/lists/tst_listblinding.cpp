@@ -132,6 +132,64 @@ private slots:
             QCOMPARE(reasons, sees ? 2 : 0);
         }
     }
+
+    // The module listing of the vital signs, read from the plate's export
+    // and read again one record at a time, as the server sends them with
+    // the codes: the reviewer's rows hold neither the notes nor the
+    // missing-value code of the masked weight and the hidden pressure, the
+    // monitor's hold them all; the visible fields read alike for both.
+    void aBlindedFieldStaysOutOfTheModuleRows()
+    {
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!body.isEmpty());
+        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        // The vital signs module, placed on plate 2.
+        constexpr int vitals = 3;
+        QMap<int, QString> visible[2];
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            ListDataMap lists(s->study.get(), nullptr);
+            ReqModData request(nullptr);
+            request.setStudy(s->study.get());
+            ModDataMap map(s->study.get(), nullptr);
+            map.setListDataMap(&lists);
+            map.setReqModData(&request);
+            map.addModData(new ModData(vitals));
+            ModData *d = map.getModData(vitals);
+            for (const bool again : { false, true }) {
+                const QByteArray step = again ? "read again" : "plate export";
+                if (again)
+                    QVERIFY(d->reqModRecord(1001, 1, 2, 0));
+                else
+                    QVERIFY(d->reqModRecords());
+                QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+                QVERIFY(d->numRows() > 0);
+                qsizetype queries = 0;
+                qsizetype reasons = 0;
+                int codes = 0;
+                for (int row = 0; row < d->numRows(); ++row) {
+                    MOD_record *r = d->getModRecord(row);
+                    queries += r->getQcList().size();
+                    reasons += r->reasons.size();
+                    for (int i = 10; i < r->count() - 2; ++i) {
+                        const int n = r->getFieldNumber(unsigned(i));
+                        if (n >= 0 && blinded.contains(unsigned(n)))
+                            codes += r->getField(unsigned(i)) == QLatin1String(".U");
+                        else if (n >= 0)
+                            visible[sees].insert(n, r->getField(unsigned(i)));
+                    }
+                }
+                QVERIFY2(queries == (sees ? 2 : 0), step.constData());
+                QVERIFY2(reasons == (sees ? 2 : 0), step.constData());
+                QVERIFY2(codes == (sees ? 2 : 0), step.constData());
+            }
+        }
+        QVERIFY(!visible[0].isEmpty());
+        QCOMPARE(visible[0], visible[1]);
+    }
 };
 
 OST_TEST(ListBlindingTest)
