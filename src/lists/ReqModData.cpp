@@ -241,7 +241,8 @@ int ExpModData::loadPlate(int plate, QTextStream &in)
             continue;
         loading.clear();
         const Record &rec = *line.record;
-        if (int(rec.getPlateNumber()) != plate)
+        // A line without its seven keys is no page.
+        if (rec.count() < 7 || int(rec.getPlateNumber()) != plate)
             continue;
         for (MOD_record *row : makeRows(rec, *refs)) {
             addModRec(row);

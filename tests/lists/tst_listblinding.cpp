@@ -3,7 +3,14 @@
 #include "ModFixture.h"
 #include "OstTest.h"
 
+#include "model/Field.h"
+#include "model/PageReply.h"
+#include "model/Plate.h"
 #include "model/Record.h"
+
+#include <QSet>
+
+#include <memory>
 
 using namespace listtest;
 
@@ -23,6 +30,15 @@ class ListBlindingTest : public QObject
     FakeTask task;
 
     QList<unsigned int> blinded;
+
+    // A study need not define the QC report plate 501 (the demo does): as
+    // one that lacks it, its pages are read as the built-in plate's.
+    static void forgetQcReportPlate(Study &study)
+    {
+        Plate *qc = study.getPlate(501);
+        study.plates.removeAll(qc);
+        delete qc;
+    }
 
 private slots:
     void initTestCase()
@@ -53,6 +69,8 @@ private slots:
         QTest::newRow("plain visit date") << "reviewer" << 2 << "7" << false;
         QTest::newRow("patient id key") << "reviewer" << 2 << "6" << false;
         QTest::newRow("a plate the study lacks") << "reviewer" << 77 << "8" << true;
+        QTest::newRow("field 7 of a plate the study lacks") << "reviewer" << 77 << "7" << true;
+        QTest::newRow("the QC report plate 501") << "reviewer" << 501 << "7" << false;
         QTest::newRow("with the right") << "monitor" << 2 << "weight" << false;
         QTest::newRow("without a permission set") << "" << 2 << "weight" << false;
     }
@@ -68,10 +86,88 @@ private slots:
             offline.study.userPerm = nullptr;
         const QList<unsigned int> vitals = ost::blindedVitals(offline.study);
         QCOMPARE(vitals.size(), 2);
+        forgetQcReportPlate(offline.study);
         const unsigned int index = field == QLatin1String("weight") ? vitals.at(0)
             : field == QLatin1String("systolic")                    ? vitals.at(1)
                                                                     : field.toUInt();
         QCOMPARE(offline.study.blindsField(1001, 1, unsigned(plate), index), blinded);
+    }
+
+    // What the one reader of page replies leaves of a forged page for the
+    // reviewer: a blinded field's value goes wherever it stands (the last
+    // field of the plate too), with the notes on it; a page of a plate the
+    // study lacks keeps its keys only, but for the QC report plate 501;
+    // a visible field and its notes stay.
+    void theReaderWithholdsWhereverTheFieldStands_data()
+    {
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<bool>("endsBlinded");
+        QTest::addColumn<QList<int>>("withheld");
+        QTest::newRow("masked weight, hidden pressure") << 2 << false << QList<int> { -1, -2 };
+        QTest::newRow("a blinded last field") << 2 << true << QList<int> { -1, -2 };
+        QTest::newRow("a plate the study lacks") << 77 << false << QList<int> { -3 };
+        QTest::newRow("the QC report plate 501") << 501 << false << QList<int> {};
+    }
+
+    void theReaderWithholdsWhereverTheFieldStands()
+    {
+        QFETCH(int, plate);
+        QFETCH(bool, endsBlinded);
+        QFETCH(QList<int>, withheld);
+        modtest::OfflineStudy offline("reviewer");
+        const QList<unsigned int> vitals = ost::blindedVitals(offline.study);
+        QCOMPARE(vitals.size(), 2);
+        forgetQcReportPlate(offline.study);
+        Plate *two = offline.study.getPlate(2);
+        QVERIFY(two);
+        Field *last = nullptr;
+        for (Field *f : two->getFieldList(false))
+            if (!last || f->getNumber(true) > last->getNumber(true))
+                last = f;
+        QVERIFY(last && !vitals.contains(last->getNumber(true)));
+        // The record's fields end at the three stamps: a page whose last
+        // field is a blinded one ends at the later of the two.
+        const int width = int(endsBlinded ? qMax(vitals.at(0), vitals.at(1)) : last->getNumber(true)) + 4;
+        // -1, -2: the masked weight and hidden pressure; -3 every field
+        // after the keys.
+        QList<int> expected;
+        for (int index : std::as_const(withheld)) {
+            if (index == -3)
+                for (int i = 7; i < width - 3; ++i)
+                    expected << i;
+            else
+                expected << int(vitals.at(-index - 1));
+        }
+        QStringList fields { "1", "1", "0000/0000000", "254", QString::number(plate), "1", "1001" };
+        while (fields.size() < width)
+            fields << QString::number(fields.size() * 10);
+        QByteArray body = "d|" + fields.join(QLatin1Char('|')).toUtf8() + "|\n";
+        for (int index = 7; index < width - 3; ++index) {
+            const QByteArray field = QByteArray::number(index - 2);
+            const QByteArray keys = "|1|0000/0000000|254|" + QByteArray::number(plate) + "|1|1001|" + field;
+            body += "q|1" + keys + "|1||||Field|300|3|1|Out of range||monitor 26/11/02 10:00:00|"
+                + "monitor 26/11/02 10:00:00||1|\n";
+            body += "r|2" + keys + "|OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n";
+        }
+        PageReply reply(body, &offline.study);
+        PageReply::Line line;
+        QVERIFY(reply.next(line));
+        QCOMPARE(line.kind, 'd');
+        QVERIFY(!line.isLost());
+        const std::unique_ptr<Record> record = std::move(line.record);
+        QSet<int> noted;
+        while (reply.next(line)) {
+            QVERIFY(line.query || line.reason);
+            noted << (line.query ? line.query->field : line.reason->field + 1000);
+        }
+        for (int index = 0; index < width; ++index) {
+            const bool gone = expected.contains(index);
+            QVERIFY2(record->fieldText(unsigned(index)).isEmpty() == gone, qPrintable(QString::number(index)));
+            if (index >= 7 && index < width - 3) {
+                QVERIFY2(noted.contains(index) == !gone, qPrintable(QString::number(index)));
+                QVERIFY2(noted.contains(index + 1000) == !gone, qPrintable(QString::number(index)));
+            }
+        }
     }
 
     void aBlindedFieldsNotesStayOutOfTheRow()
