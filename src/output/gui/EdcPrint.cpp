@@ -1,6 +1,7 @@
 #include "output/gui/EdcPrint.h"
 
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -171,53 +172,38 @@ bool EdcPrint::event(QEvent *e)
 
 void EdcPrint::readRecordReply(const QByteArray &body)
 {
-    QByteArray data = body;
-    QTextStream in(&data);
-    in.setEncoding(QStringConverter::Utf8);
+    // The one reader withholds what each line read may not show: a record
+    // of the run is withheld once, when its reply comes.
+    PageReply reply(QByteArrayView(body), study);
     QHash<QString, Record *> *target = nullptr;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        const QString tag = line.left(2);
-        if (tag == QLatin1String("d|")) {
-            auto *r = new Record(line.mid(2));
-            if (r->isLost(false)) {
-                delete r;
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
+            if (line.isLost() || line.record->isLost(false))
                 continue;
-            }
+            Record *r = line.record.get();
             const int i = int(records.indexOf(
                 findRecord((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber())));
-            if (i < 0) {
-                delete r;
+            if (i < 0)
                 continue;
-            }
             r->isNew = false;
             delete records.at(i);
-            records[i] = r;
+            records[i] = line.record.release();
             if (withSecondary)
                 target = &r->getSecondaryList();
-        } else if (tag == QLatin1String("i|")) {
-            if (!target)
-                continue;
-            const QString key = line.section(QLatin1Char('|'), 3, 3);
-            if (!target->contains(key))
-                target->insert(key, Record::fromImageLine(line.mid(2)));
-        } else if (tag == QLatin1String("q|")) {
-            auto *q = new QC_record(line.mid(2));
-            if (Record *r = findRecord((unsigned long long)q->pid, q->plate, q->visit))
-                r->addQC(q);
-            else
-                delete q;
-        } else if (tag == QLatin1String("r|")) {
-            auto *rsn = new RSN_record(line.mid(2));
-            if (Record *r = findRecord((unsigned long long)rsn->pid, rsn->plate, rsn->visit))
-                r->addRSN(rsn);
-            else
-                delete rsn;
+        } else if (line.kind == 'i') {
+            if (target && !target->contains(line.imageName))
+                target->insert(line.imageName, Record::fromImageLine(line.image));
+        } else if (line.query) {
+            const QC_record &q = *line.query;
+            if (Record *r = findRecord((unsigned long long)q.pid, q.plate, q.visit))
+                r->addQC(line.query.release());
+        } else if (line.reason) {
+            const RSN_record &rsn = *line.reason;
+            if (Record *r = findRecord((unsigned long long)rsn.pid, rsn.plate, rsn.visit))
+                r->addRSN(line.reason.release());
         }
     }
-    for (Record *r : std::as_const(records))
-        if (r && study)
-            study->withholdBlinded(*r);
 }
 
 void EdcPrint::readReceipt(const QByteArray &body)
