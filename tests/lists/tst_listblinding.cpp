@@ -14,6 +14,28 @@
 
 using namespace listtest;
 
+// The module listing of the vital signs module, placed on plate 2, as the
+// List tab wires it for a study.
+struct VitalsListing
+{
+    ListDataMap lists;
+    ReqModData request { nullptr };
+    ModDataMap map;
+    ModData *data = nullptr;
+
+    explicit VitalsListing(Study *study)
+        : lists(study, nullptr)
+        , map(study, nullptr)
+    {
+        constexpr int vitals = 3;
+        request.setStudy(study);
+        map.setListDataMap(&lists);
+        map.setReqModData(&request);
+        map.addModData(new ModData(vitals));
+        data = map.getModData(vitals);
+    }
+};
+
 // The List tab's plate list and module listing of 1001's baseline vital
 // signs, whose export reply carries a query, a reason and a missing-value
 // code on the masked weight and on the hidden systolic pressure, as a
@@ -201,20 +223,12 @@ private slots:
         const QByteArray body = ost::blindedVitalsReply(server, blinded);
         QVERIFY(!body.isEmpty());
         QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
-        // The vital signs module, placed on plate 2.
-        constexpr int vitals = 3;
         for (Session *s : { &reviewer, &monitor }) {
             const bool sees = s == &monitor;
             Prompts prompts;
             prompts.install();
-            ListDataMap lists(s->study.get(), nullptr);
-            ReqModData request(nullptr);
-            request.setStudy(s->study.get());
-            ModDataMap map(s->study.get(), nullptr);
-            map.setListDataMap(&lists);
-            map.setReqModData(&request);
-            map.addModData(new ModData(vitals));
-            ModData *d = map.getModData(vitals);
+            VitalsListing listing(s->study.get());
+            ModData *d = listing.data;
             QVERIFY(d->reqModRecords());
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
             QVERIFY(d->numRows() > 0);
@@ -240,21 +254,13 @@ private slots:
         QVERIFY(!body.isEmpty());
         QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
         QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
-        // The vital signs module, placed on plate 2.
-        constexpr int vitals = 3;
         QMap<int, QString> visible[2];
         for (Session *s : { &reviewer, &monitor }) {
             const bool sees = s == &monitor;
             Prompts prompts;
             prompts.install();
-            ListDataMap lists(s->study.get(), nullptr);
-            ReqModData request(nullptr);
-            request.setStudy(s->study.get());
-            ModDataMap map(s->study.get(), nullptr);
-            map.setListDataMap(&lists);
-            map.setReqModData(&request);
-            map.addModData(new ModData(vitals));
-            ModData *d = map.getModData(vitals);
+            VitalsListing listing(s->study.get());
+            ModData *d = listing.data;
             for (const bool again : { false, true }) {
                 const QByteArray step = again ? "read again" : "plate export";
                 if (again)
