@@ -96,6 +96,38 @@ bool PageReply::blindsNote(long long pid, unsigned int visit, unsigned int plate
         || (asked && study->blindsField(askedPid, askedVisit, askedPlate, unsigned(field)));
 }
 
+bool PageReply::takeRecordText(Line &line, QByteArrayView rest)
+{
+    if (rest.isEmpty() || rest.front() == '|' || rest.front() == '0')
+        return false;
+    if (std::memchr(rest.data(), '\\', size_t(rest.size())) || std::memchr(rest.data(), '\r', size_t(rest.size())))
+        return false;
+    const qsizetype lastBar = rest.lastIndexOf('|');
+    if (lastBar < 0)
+        return false;
+    // The page's keys (plate, visit, patient id: fields 4 to 6) as its
+    // record reads them; a page whose fields may be blinded is made a
+    // record of, to be withheld.
+    QByteArrayView keys[7];
+    qsizetype from = 0;
+    for (int i = 0; i < 7 && from <= rest.size(); ++i) {
+        const qsizetype bar = rest.indexOf('|', from);
+        keys[i] = rest.sliced(from, (bar < 0 ? rest.size() : bar) - from);
+        from = bar < 0 ? rest.size() + 1 : bar + 1;
+    }
+    const long long pid = keys[6].toLongLong();
+    const unsigned int visit = keys[5].toUInt();
+    const unsigned int plate = keys[4].toUInt();
+    if (study && study->blindsAnyField(pid, visit, plate))
+        return false;
+    line.recordText = QString::fromLatin1(rest.first(lastBar));
+    inPage = true;
+    pagePid = pid;
+    pageVisit = visit;
+    pagePlate = plate;
+    return true;
+}
+
 bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
 {
     const bool plain = plainLine;
@@ -115,6 +147,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
     const auto restText = [&]() { return plain ? QString::fromLatin1(bytes.sliced(skip)) : text.mid(skip); };
     switch (line.kind) {
     case 'd': {
+        if (plain && recordTexts && takeRecordText(line, bytes.sliced(skip)))
+            return true;
         if (plain)
             line.record = std::make_unique<Record>(bytes.sliced(skip));
         else
@@ -137,10 +171,12 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         line.imageName = line.image.section(QLatin1Char('|'), 2, 2);
         return true;
     case 'q':
-        line.query = std::make_unique<QC_record>(restText());
+        line.text = restText();
+        line.query = std::make_unique<QC_record>(line.text);
         return !blindsNote(line.query->pid, line.query->visit, line.query->plate, line.query->field);
     case 'r':
-        line.reason = std::make_unique<RSN_record>(restText());
+        line.text = restText();
+        line.reason = std::make_unique<RSN_record>(line.text);
         return !blindsNote(line.reason->pid, line.reason->visit, line.reason->plate, line.reason->field);
     default:
         return false;

@@ -36,6 +36,11 @@ public:
         QString imageName;
         std::unique_ptr<QC_record> query;
         std::unique_ptr<RSN_record> reason;
+        // A query's or reason's line after its tag, as the server sent it.
+        QString text;
+        // A record line read for its text only (see readRecordTexts): the
+        // text its record would give back. Its record is then null.
+        QString recordText;
 
         bool isLost() const { return !lost.isNull(); }
     };
@@ -53,6 +58,11 @@ public:
     // Lines that begin with a digit are record lines without their tag, as
     // an exported plate carries them.
     void readBareRecords() { bareRecords = true; }
+    // Record lines are wanted for their text only, as a look-up wants them:
+    // a plain line of ordinary fields (no "\\", no CR inside, not a lost
+    // page's) of a page with no field blinded to the reader is kept as the
+    // text its record would give back, without making the record.
+    void readRecordTexts() { recordTexts = true; }
 
     // The next line the reader may see; false at the reply's end. A line of
     // another kind, an empty one or one withheld whole is passed over.
@@ -62,11 +72,13 @@ private:
     bool nextText(QString &text, QByteArrayView &bytes);
     bool take(Line &line, const QString &text, QByteArrayView bytes);
     bool blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const;
+    bool takeRecordText(Line &line, QByteArrayView rest);
 
     QTextStream *stream = nullptr;
     QByteArrayView rest;
     const Study *study;
     bool bareRecords = false;
+    bool recordTexts = false;
     // The line just read is plain ASCII, kept as its bytes.
     bool plainLine = false;
     bool asked = false;

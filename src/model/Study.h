@@ -161,6 +161,8 @@ public:
     // report plate 501) blinds every field after the keys, as where its
     // values stand is not known.
     bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
+    // Whether any field of the page may be so blinded.
+    bool blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const;
     // Whether a query or reason is of such a field.
     bool blindsNote(const QC_record &query) const;
     bool blindsNote(const RSN_record &reason) const;

@@ -26,6 +26,20 @@ bool Study::blindsField(long long pid, unsigned int visit, unsigned int plate, u
     return f && f->getHidden() != Field::HIDDEN_NO;
 }
 
+bool Study::blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const
+{
+    const UserRights *rights = UserRights::of(userPerm);
+    if (!rights || rights->accessBlinded((unsigned long long)pid, visit, plate))
+        return false;
+    Plate *p = getPlate(plate);
+    if (!p)
+        return plate != 501;
+    for (const Field *f : p->getFieldList(false))
+        if (f && f->getHidden() != Field::HIDDEN_NO)
+            return true;
+    return false;
+}
+
 bool Study::blindsNote(const QC_record &query) const
 {
     return blindsField(query.pid, query.visit, query.plate, unsigned(query.field));

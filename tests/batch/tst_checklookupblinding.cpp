@@ -79,6 +79,13 @@ private slots:
             QVERIFY(r);
             for (unsigned int index : blinded)
                 QCOMPARE(r->getField(index), sees ? QStringLiteral(".U") : QString());
+            // The look-up an edit check's read of another page makes takes
+            // the page's text without its record.
+            QVERIFY(conn.isKeyExist(1001, 2, 1));
+            const QString text = conn.getReplyText();
+            for (unsigned int index : blinded)
+                QCOMPARE(
+                    text.section(QLatin1Char('|'), int(index), int(index)), sees ? QStringLiteral(".U") : QString());
         }
     }
 };
