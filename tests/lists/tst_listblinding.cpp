@@ -243,6 +243,45 @@ private slots:
         }
     }
 
+    // The List tab's row of 1001's baseline vital signs read again (after
+    // an edit, a lock), the server sending the masked weight's value, the
+    // hidden pressure's missing-value code and a query and a reason on
+    // each: the reviewer's row holds none of them, the monitor's all.
+    void aRowReadAgainHoldsNothingBlinded()
+    {
+        QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!body.isEmpty());
+        QStringList record = QString::fromUtf8(body.left(body.indexOf('\n'))).split(QLatin1Char('|'));
+        record[int(blinded.at(0)) + 1] = QStringLiteral("82.5");
+        body = record.join(QLatin1Char('|')).toUtf8() + body.mid(body.indexOf('\n'));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, 2);
+            QVERIFY(list->requestRecords());
+            int row = -1;
+            for (int i = 0; i < list->numRows() && row < 0; ++i)
+                if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
+                    row = i;
+            QVERIFY(row >= 0);
+            QVERIFY(list->requestRecord(row, 1001, 1));
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            const Record *r = list->getRecord(row);
+            QVERIFY(r);
+            QCOMPARE(r->getField(blinded.at(0)), sees ? QStringLiteral("82.5") : QString());
+            QCOMPARE(r->getField(blinded.at(1)), sees ? QStringLiteral(".U") : QString());
+            for (unsigned int index : blinded) {
+                QCOMPARE(list->cell(row, int(index)).isEmpty(), !sees);
+                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
+                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
+            }
+            QCOMPARE(r->problemCount(true) > 0, sees);
+        }
+    }
+
     // The module listing of the vital signs, read from the plate's export
     // and read again one record at a time, as the server sends them with
     // the codes: the reviewer's rows hold neither the notes nor the
