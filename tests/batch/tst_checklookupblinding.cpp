@@ -52,6 +52,10 @@ private slots:
                 QCOMPARE(request.isQcExist(1001, 2, 1, int(index)), sees);
                 QCOMPARE(request.isRsnExist(1001, 2, 1, int(index)), sees);
             }
+            QVERIFY(request.isKeyExist(1001, 2, 1));
+            for (unsigned int index : blinded)
+                QCOMPARE(request.result.section(QLatin1Char('|'), int(index), int(index)),
+                    sees ? QStringLiteral(".U") : QString());
             int level = -1;
             QVERIFY(request.getDbRecord(1001, 2, 1, level));
             QVERIFY(request.record);
