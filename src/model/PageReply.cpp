@@ -11,7 +11,10 @@ PageReply::PageReply(QTextStream &in, const Study *study)
     : stream(&in)
     , study(study)
 {
+    // A reply is UTF-8 whatever its first bytes look like, as its bytes
+    // are read.
     in.setEncoding(QStringConverter::Utf8);
+    in.setAutoDetectUnicode(false);
 }
 
 PageReply::PageReply(QByteArrayView body, const Study *study)
