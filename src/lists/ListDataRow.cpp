@@ -140,18 +140,26 @@ void ListData::buildRecord(QTextStream &in)
 // A fetched page's queries or reasons: the one the fetch was for takes the
 // pending row (followed by its object, since rows the reply adds may move
 // it) and becomes the current one; any other replaces its twin or joins in
-// order; one the user may not see stays only as a deleted one.
+// order; one the user may not see stays only as a deleted one. The page
+// reader gives none of a blinded field: where the one the fetch was for is
+// such, the row is left to the blank deleted one the fetch then puts there.
 template <class T, class Pending, class Twin>
 void ListData::buildNoteRows(
-    QTextStream &in, QChar kind, int deleted, T *&current, Pending isPending, Twin twinOf, T *(ListData::*add)(T *))
+    QTextStream &in, int deleted, T *&current, Pending isPending, Twin twinOf, T *(ListData::*add)(T *))
 {
     QList<T *> &list = rows<T>();
     T *pendingObj = pendingRow >= 0 && pendingRow < list.size() ? list.at(pendingRow) : nullptr;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (!line.startsWith(kind))
+    PageReply reply(in, study);
+    reply.askedFor(pendingPatientId, unsigned(pendingVisit), unsigned(plateNumber));
+    PageReply::Line line;
+    while (reply.next(line)) {
+        T *note = nullptr;
+        if constexpr (std::is_same_v<T, QC_record>)
+            note = line.query.release();
+        else
+            note = line.reason.release();
+        if (!note)
             continue;
-        auto *note = new T(line.mid(2));
         note->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
         if (!isVisible(note))
             note->status = deleted;
@@ -178,7 +186,7 @@ void ListData::buildNoteRows(
 void ListData::buildQcRecord(QTextStream &in)
 {
     buildNoteRows<QC_record>(
-        in, QLatin1Char('q'), 7, currentQc,
+        in, 7, currentQc,
         [this](const QC_record *q) { return q->field == pendingField && q->problem == pendingProblem; },
         [this](const QC_record *q) {
             return findQcRecord(quint64(q->pid), q->visit, q->plate, unsigned(q->field), unsigned(q->problem));
@@ -189,7 +197,7 @@ void ListData::buildQcRecord(QTextStream &in)
 void ListData::buildRsnRecord(QTextStream &in)
 {
     buildNoteRows<RSN_record>(
-        in, QLatin1Char('r'), 4, currentRsn, [this](const RSN_record *r) { return r->field == pendingField; },
+        in, 4, currentRsn, [this](const RSN_record *r) { return r->field == pendingField; },
         [this](const RSN_record *r) { return findRsnRecord(quint64(r->pid), r->visit, r->plate, unsigned(r->field)); },
         &ListData::addRsnRecord);
 }

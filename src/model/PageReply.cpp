@@ -146,6 +146,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
             return false;
         line.kind = char(first.unicode());
     }
+    if (recordsOnly && line.kind != 'd')
+        return false;
     const qsizetype skip = line.kind == 'd' && bareRecords && first.isDigit() ? 0 : 2;
     const auto restText = [&]() { return plain ? QString::fromLatin1(bytes.sliced(skip)) : text.mid(skip); };
     switch (line.kind) {
@@ -153,20 +155,38 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         if (plain && recordTexts && takeRecordText(line, bytes.sliced(skip)))
             return true;
         if (plain)
-            line.record = std::make_unique<Record>(bytes.sliced(skip));
-        else
+            line.bytes = bytes.sliced(skip);
+        if (recordFields) {
+            if (plain) {
+                line.fields = Record::readFields(line.bytes);
+            } else {
+                line.text = text.mid(skip);
+                line.fields = Record::readTextFields(line.text);
+            }
+        } else if (plain) {
+            line.record = std::make_unique<Record>(line.bytes);
+        } else {
             line.record = std::make_unique<Record>(text.mid(skip));
+        }
         // A lost page's marker: its status field is "0".
         const bool lost
             = size > skip && at(skip) == QLatin1Char('0') && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
         if (lost)
             line.lost = restText();
         inPage = true;
-        pagePid = line.record->getPatientID();
-        pageVisit = line.record->getVisitNumber();
-        pagePlate = line.record->getPlateNumber();
-        if (study)
-            study->withholdBlinded(*line.record);
+        if (line.record) {
+            pagePid = line.record->getPatientID();
+            pageVisit = line.record->getVisitNumber();
+            pagePlate = line.record->getPlateNumber();
+            if (study)
+                study->withholdBlinded(*line.record);
+        } else {
+            pagePid = Record::patientIdIn(line.fields);
+            pageVisit = Record::visitIn(line.fields);
+            pagePlate = Record::plateIn(line.fields);
+            if (study)
+                study->withholdBlinded(line.fields);
+        }
         return true;
     }
     case 'i':

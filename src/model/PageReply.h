@@ -36,8 +36,16 @@ public:
         QString imageName;
         std::unique_ptr<QC_record> query;
         std::unique_ptr<RSN_record> reason;
-        // A query's or reason's line after its tag, as the server sent it.
+        // A query's or reason's line after its tag, as the server sent it;
+        // a record line's too where it is read for its fields (see
+        // readRecordFields) and is not plain ASCII.
         QString text;
+        // A record line read for its fields: its fields, with what its
+        // blinded fields held withheld. Its record is then null.
+        RecordFields fields;
+        // A plain ASCII record line of a reply read from its bytes: its
+        // bytes after the tag, as long as the reply's bytes live.
+        QByteArrayView bytes;
         // A record line read for its text only (see readRecordTexts): the
         // text its record would give back. Its record is then null.
         QString recordText;
@@ -63,6 +71,15 @@ public:
     // page's) of a page with no field blinded to the reader is kept as the
     // text its record would give back, without making the record.
     void readRecordTexts() { recordTexts = true; }
+    // Record lines are wanted as their fields, without the record made of
+    // them (Record(RecordFields &&) makes it), as a reader on a thread of
+    // its own wants them: a record belongs to the thread that makes it.
+    // Nothing the reader does then writes to the study: once
+    // Study::prepareBlindingReaders has run, readers on several threads may
+    // read the parts of one reply.
+    void readRecordFields() { recordFields = true; }
+    // Only record lines are wanted: the others are passed over unread.
+    void readRecordsOnly() { recordsOnly = true; }
 
     // The next line the reader may see; false at the reply's end. A line of
     // another kind, an empty one or one withheld whole is passed over.
@@ -79,6 +96,8 @@ private:
     const Study *study;
     bool bareRecords = false;
     bool recordTexts = false;
+    bool recordFields = false;
+    bool recordsOnly = false;
     // The line just read is plain ASCII, kept as its bytes.
     bool plainLine = false;
     bool asked = false;

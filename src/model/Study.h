@@ -33,6 +33,7 @@ class VXwatermark;
 class VXwatermarkList;
 class Plate;
 class Record;
+class RecordFields;
 class QC_record;
 class RSN_record;
 class Field;
@@ -174,6 +175,12 @@ public:
     // marks, the moves between queries, prints, PDFs, packages, the List
     // tab) has them to show.
     void withholdBlinded(Record &record) const;
+    // The same of a record's fields read before the record is made.
+    void withholdBlinded(RecordFields &fields) const;
+    // Builds what the questions above read (each plate's field list), so
+    // that readers on threads of their own may ask them while the GUI
+    // thread changes nothing of the study: they then only read.
+    void prepareBlindingReaders() const;
 
     // The server configuration for the study: time-out limits and the
     // study's directory.

@@ -7,6 +7,7 @@
 #include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
+#include "net/DBEvent.h"
 
 #include <QSet>
 
@@ -215,6 +216,47 @@ private slots:
                 QCOMPARE(list->cell(0, int(index)).isEmpty(), !sees);
             }
             QCOMPARE(r->problemCount(true) > 0, sees);
+        }
+    }
+
+    // A plate's export long enough for the List tab to read its later
+    // parts on threads of their own: 4,000 pages like 1001's baseline vital
+    // signs, each with the missing-value code and a query and a reason on
+    // the masked weight and the hidden pressure. The reviewer's rows hold
+    // none of them, whichever part a page stands in; the monitor's all.
+    void aLongExportsPartsHoldNothingBlinded()
+    {
+        const QByteArray page = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!page.isEmpty());
+        constexpr int pages = 4000;
+        QByteArray body;
+        for (int pid = 1; pid <= pages; ++pid)
+            body += QByteArray(page).replace("|1001|", QByteArray("|" + QByteArray::number(pid) + "|"));
+        // The load reads a reply of 1 MiB or more in parts.
+        QVERIFY(body.size() > 2 << 20);
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, 2);
+            DBEvent ev(list, QStringLiteral("/DEdid"));
+            ev.contentType = QStringLiteral("vessaro/exportplate");
+            ev.status = 200;
+            // As the server packs an export.
+            ev.body.write(qCompress(body));
+            QVERIFY(QCoreApplication::sendEvent(list, &ev));
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            QCOMPARE(list->numRows(), pages);
+            for (int row = 0; row < pages; ++row) {
+                const Record *r = list->getRecord(row);
+                for (unsigned int index : blinded) {
+                    QVERIFY2(r->getField(index) == (sees ? QStringLiteral(".U") : QString()),
+                        qPrintable(QString::number(row)));
+                    QVERIFY2(r->getQcList(index).size() == (sees ? 1 : 0), qPrintable(QString::number(row)));
+                    QVERIFY2((r->getRSN(index, true) != nullptr) == sees, qPrintable(QString::number(row)));
+                }
+            }
         }
     }
 
