@@ -50,8 +50,51 @@ EdcPrint::~EdcPrint()
     waitLoop = nullptr;
     delete progress;
     progress = nullptr;
+    clearRecords();
+}
+
+void EdcPrint::clearRecords()
+{
     qDeleteAll(records);
     records.clear();
+    keyIndex.clear();
+    indexed = 0;
+}
+
+EdcPrint::RecordKey EdcPrint::keyOf(unsigned long long id, unsigned int plate, unsigned int visit)
+{
+    return { quint64(id), (quint64(plate) << 32) | visit };
+}
+
+void EdcPrint::indexRecords() const
+{
+    // Fewer records than the index covers: the list was changed behind it.
+    if (indexed > records.size()) {
+        keyIndex.clear();
+        indexed = 0;
+    }
+    for (; indexed < records.size(); ++indexed) {
+        const Record *r = records.at(indexed);
+        const RecordKey key = keyOf((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber());
+        if (!keyIndex.contains(key))
+            keyIndex.insert(key, indexed);
+    }
+}
+
+qsizetype EdcPrint::placeOf(unsigned long long id, unsigned int plate, unsigned int visit) const
+{
+    indexRecords();
+    const auto it = keyIndex.constFind(keyOf(id, plate, visit));
+    if (it == keyIndex.constEnd())
+        return -1;
+    const Record *r = records.at(*it);
+    if ((unsigned long long)r->getPatientID() == id && r->getPlateNumber() == plate && r->getVisitNumber() == visit)
+        return *it;
+    // A record put in another's place behind the index: built again.
+    keyIndex.clear();
+    indexed = 0;
+    indexRecords();
+    return keyIndex.value(keyOf(id, plate, visit), -1);
 }
 
 Record *EdcPrint::newRecord(unsigned long long id, unsigned int plateNumber, unsigned int visit) const
@@ -105,10 +148,8 @@ void EdcPrint::setRecords(const QStringList &keys)
 
 Record *EdcPrint::findRecord(unsigned long long id, unsigned int plate, unsigned int visit) const
 {
-    for (Record *r : records)
-        if ((unsigned long long)r->getPatientID() == id && r->getPlateNumber() == plate && r->getVisitNumber() == visit)
-            return r;
-    return nullptr;
+    const qsizetype at = placeOf(id, plate, visit);
+    return at < 0 ? nullptr : records.at(at);
 }
 
 bool EdcPrint::getRecords()
@@ -182,8 +223,8 @@ void EdcPrint::readRecordReply(const QByteArray &body)
             if (line.isLost() || line.record->isLost(false))
                 continue;
             Record *r = line.record.get();
-            const int i = int(records.indexOf(
-                findRecord((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber())));
+            const qsizetype i
+                = placeOf((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber());
             if (i < 0)
                 continue;
             r->isNew = false;
