@@ -15,8 +15,8 @@
 // pressure's missing-value code and a query and a reason on each, as a
 // server may send them to any reader. The run's messages tell the monitor
 // that a query on the masked weight already exists and that a row holding
-// the weight's value would change nothing; to the reviewer and the site
-// user, who may not see blinded fields, they say neither.
+// the weight's value would change nothing; to the site user, who may not
+// see blinded fields, they say neither.
 class ImpBlindingTest : public QObject
 {
     Q_OBJECT
