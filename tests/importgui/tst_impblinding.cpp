@@ -2,6 +2,7 @@
 
 #include "BlindedReply.h"
 #include "DemoSession.h"
+#include "ImpWizard.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
 #include "widgets/ModalSeam.h"
@@ -25,29 +26,11 @@ class ImpBlindingTest : public QObject
     QList<unsigned int> blinded;
     QByteArray reply;
 
-    // Loads the lines into the plate whose choice starts with the text,
-    // maps the columns in order and applies the map, as the user does.
+    // Loads the lines into the plate whose choice starts with the text, as
+    // the user does.
     bool load(ImpForm &form, Study *study, const QString &choice, const QString &text)
     {
-        form.setStudy(study);
-        const QString path = dir.filePath(QStringLiteral("rows.dat"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(text.toUtf8());
-        f.close();
-        ImpFile *step = form.inputFileStep();
-        step->fileVal->setText(path);
-        step->fldCk->setChecked(false);
-        step->pltBox->setCurrentIndex(step->pltBox->findText(choice, Qt::MatchStartsWith));
-        QTimer::singleShot(0, step, &ImpFile::slotOK);
-        form.slotLoad();
-        if (!form.importData())
-            return false;
-        form.slotMapAll();
-        form.slotApply();
-        form.clearRunCounters();
-        return true;
+        return impwizard::loadRows(form, study, dir.filePath(QStringLiteral("rows.dat")), choice, text);
     }
 
 private slots:

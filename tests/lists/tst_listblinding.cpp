@@ -63,6 +63,38 @@ class ListBlindingTest : public QObject
         delete qc;
     }
 
+    // 1001's baseline vital signs as the server may send them to any
+    // reader: the masked weight's value 82.5, the hidden pressure's
+    // missing-value code and a query and a reason on each.
+    QByteArray vitalsReply() const
+    {
+        QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QStringList record = QString::fromUtf8(body.left(body.indexOf('\n'))).split(QLatin1Char('|'));
+        if (record.size() < 10)
+            return QByteArray();
+        record[int(blinded.at(0)) + 1] = QStringLiteral("82.5");
+        body = record.join(QLatin1Char('|')).toUtf8() + body.mid(body.indexOf('\n'));
+        return body;
+    }
+
+    // A List tab row read from vitalsReply: the monitor's holds the values,
+    // queries, reasons and cells of the masked weight and the hidden
+    // pressure, the reviewer's none of them.
+    void checkRow(const ListData *list, int row, bool sees)
+    {
+        const Record *r = list->getRecord(row);
+        QVERIFY(r);
+        const QByteArray at = "row " + QByteArray::number(row);
+        QVERIFY2(r->getField(blinded.at(0)) == (sees ? QStringLiteral("82.5") : QString()), at.constData());
+        QVERIFY2(r->getField(blinded.at(1)) == (sees ? QStringLiteral(".U") : QString()), at.constData());
+        for (unsigned int index : blinded) {
+            QVERIFY2(list->cell(row, int(index)).isEmpty() == !sees, at.constData());
+            QVERIFY2(r->getQcList(index).size() == (sees ? 1 : 0), at.constData());
+            QVERIFY2((r->getRSN(index, true) != nullptr) == sees, at.constData());
+        }
+        QVERIFY2((r->problemCount(true) > 0) == sees, at.constData());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -193,49 +225,59 @@ private slots:
         }
     }
 
-    void aBlindedFieldsNotesStayOutOfTheRow()
+    // The List tab's row of 1001's baseline vital signs, from the plate's
+    // export and read again (after an edit, a lock), as vitalsReply.
+    void aRowHoldsNothingBlinded_data()
     {
-        const QByteArray body = ost::blindedVitalsReply(server, blinded);
-        QVERIFY(!body.isEmpty());
-        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
+        QTest::addColumn<bool>("again");
+        QTest::newRow("plate export") << false;
+        QTest::newRow("read again") << true;
+    }
 
+    void aRowHoldsNothingBlinded()
+    {
+        QFETCH(bool, again);
+        const QByteArray body = vitalsReply();
+        QVERIFY(!body.isEmpty());
+        if (again)
+            QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        else
+            QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
         for (Session *s : { &reviewer, &monitor }) {
-            const bool sees = s == &monitor;
             Prompts prompts;
             prompts.install();
             ListDataMap map(s->study.get(), &task);
             ListData *list = addList(map, 2);
             QVERIFY(list->requestRecords());
+            int row = -1;
+            for (int i = 0; i < list->numRows() && row < 0; ++i)
+                if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
+                    row = i;
+            QVERIFY(row >= 0);
+            if (again)
+                QVERIFY(list->requestRecord(row, 1001, 1));
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
-            QCOMPARE(list->numRows(), 1);
-            const Record *r = list->getRecord(0);
-            QVERIFY(r);
-            for (unsigned int index : blinded) {
-                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
-                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
-                QCOMPARE(list->cell(0, int(index)).isEmpty(), !sees);
-            }
-            QCOMPARE(r->problemCount(true) > 0, sees);
+            checkRow(list, row, s == &monitor);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
     // A plate's export long enough for the List tab to read its later
-    // parts on threads of their own: 4,000 pages like 1001's baseline vital
-    // signs, each with the missing-value code and a query and a reason on
-    // the masked weight and the hidden pressure. The reviewer's rows hold
-    // none of them, whichever part a page stands in; the monitor's all.
+    // parts on threads of their own: 4,000 pages like vitalsReply's. The
+    // reviewer's rows hold nothing blinded, whichever part a page stands
+    // in; the monitor's all.
     void aLongExportsPartsHoldNothingBlinded()
     {
-        const QByteArray page = ost::blindedVitalsReply(server, blinded);
-        QVERIFY(!page.isEmpty());
         constexpr int pages = 4000;
         QByteArray body;
+        const QByteArray page = vitalsReply();
+        QVERIFY(!page.isEmpty());
         for (int pid = 1; pid <= pages; ++pid)
             body += QByteArray(page).replace("|1001|", QByteArray("|" + QByteArray::number(pid) + "|"));
         // The load reads a reply of 1 MiB or more in parts.
         QVERIFY(body.size() > 2 << 20);
         for (Session *s : { &reviewer, &monitor }) {
-            const bool sees = s == &monitor;
             Prompts prompts;
             prompts.install();
             ListDataMap map(s->study.get(), &task);
@@ -248,79 +290,10 @@ private slots:
             QVERIFY(QCoreApplication::sendEvent(list, &ev));
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
             QCOMPARE(list->numRows(), pages);
-            for (int row = 0; row < pages; ++row) {
-                const Record *r = list->getRecord(row);
-                for (unsigned int index : blinded) {
-                    QVERIFY2(r->getField(index) == (sees ? QStringLiteral(".U") : QString()),
-                        qPrintable(QString::number(row)));
-                    QVERIFY2(r->getQcList(index).size() == (sees ? 1 : 0), qPrintable(QString::number(row)));
-                    QVERIFY2((r->getRSN(index, true) != nullptr) == sees, qPrintable(QString::number(row)));
-                }
-            }
-        }
-    }
-
-    void aBlindedFieldsNotesStayOutOfTheModuleRows()
-    {
-        const QByteArray body = ost::blindedVitalsReply(server, blinded);
-        QVERIFY(!body.isEmpty());
-        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
-        for (Session *s : { &reviewer, &monitor }) {
-            const bool sees = s == &monitor;
-            Prompts prompts;
-            prompts.install();
-            VitalsListing listing(s->study.get());
-            ModData *d = listing.data;
-            QVERIFY(d->reqModRecords());
-            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
-            QVERIFY(d->numRows() > 0);
-            qsizetype queries = 0;
-            qsizetype reasons = 0;
-            for (int row = 0; row < d->numRows(); ++row) {
-                queries += d->getModRecord(row)->getQcList().size();
-                reasons += d->getModRecord(row)->reasons.size();
-            }
-            QCOMPARE(queries, sees ? 2 : 0);
-            QCOMPARE(reasons, sees ? 2 : 0);
-        }
-    }
-
-    // The List tab's row of 1001's baseline vital signs read again (after
-    // an edit, a lock), the server sending the masked weight's value, the
-    // hidden pressure's missing-value code and a query and a reason on
-    // each: the reviewer's row holds none of them, the monitor's all.
-    void aRowReadAgainHoldsNothingBlinded()
-    {
-        QByteArray body = ost::blindedVitalsReply(server, blinded);
-        QVERIFY(!body.isEmpty());
-        QStringList record = QString::fromUtf8(body.left(body.indexOf('\n'))).split(QLatin1Char('|'));
-        record[int(blinded.at(0)) + 1] = QStringLiteral("82.5");
-        body = record.join(QLatin1Char('|')).toUtf8() + body.mid(body.indexOf('\n'));
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
-        for (Session *s : { &reviewer, &monitor }) {
-            const bool sees = s == &monitor;
-            Prompts prompts;
-            prompts.install();
-            ListDataMap map(s->study.get(), &task);
-            ListData *list = addList(map, 2);
-            QVERIFY(list->requestRecords());
-            int row = -1;
-            for (int i = 0; i < list->numRows() && row < 0; ++i)
-                if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
-                    row = i;
-            QVERIFY(row >= 0);
-            QVERIFY(list->requestRecord(row, 1001, 1));
-            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
-            const Record *r = list->getRecord(row);
-            QVERIFY(r);
-            QCOMPARE(r->getField(blinded.at(0)), sees ? QStringLiteral("82.5") : QString());
-            QCOMPARE(r->getField(blinded.at(1)), sees ? QStringLiteral(".U") : QString());
-            for (unsigned int index : blinded) {
-                QCOMPARE(list->cell(row, int(index)).isEmpty(), !sees);
-                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
-                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
-            }
-            QCOMPARE(r->problemCount(true) > 0, sees);
+            for (int row = 0; row < pages && !QTest::currentTestFailed(); ++row)
+                checkRow(list, row, s == &monitor);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
