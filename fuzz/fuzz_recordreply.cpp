@@ -2,7 +2,8 @@
 // the reply's bytes reads what its text-stream reader reads from the same
 // bytes, line for line (the records' fields, lost text, images, queries and
 // reasons); a record line kept as its text alone (a look-up's) is the text
-// its record gives back.
+// its record gives back. Read for its fields (as the List tab's threads
+// read a long export), a record line's fields make the record it reads.
 
 #include "FuzzCheck.h"
 
@@ -56,9 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setUp(fromStream, options);
     PageReply fromBytes(QByteArrayView(bytes), nullptr);
     setUp(fromBytes, options);
+    PageReply forFields(QByteArrayView(bytes), nullptr);
+    setUp(forFields, options);
+    forFields.readRecordFields();
     const std::vector<PageReply::Line> a = readAll(fromStream);
     const std::vector<PageReply::Line> b = readAll(fromBytes);
-    check(a.size() == b.size());
+    std::vector<PageReply::Line> c = readAll(forFields);
+    check(a.size() == b.size() && b.size() == c.size());
+    for (size_t i = 0; i < b.size() && i < c.size(); ++i) {
+        check(b[i].kind == c[i].kind && !c[i].record && b[i].lost == c[i].lost);
+        if (b[i].record)
+            check(Record(std::move(c[i].fields)).fields == b[i].record->fields);
+        check(b[i].recordText == c[i].recordText);
+    }
     for (size_t i = 0; i < a.size(); ++i) {
         const PageReply::Line &x = a[i];
         const PageReply::Line &y = b[i];
