@@ -263,6 +263,43 @@ private slots:
         }
     }
 
+    // The Queries and Reasons tabs' rows of 1001's baseline vital signs,
+    // the masked weight's query or reason fetched from the page read as
+    // vitalsReply: the monitor's rows hold the texts of the masked
+    // weight's and the hidden pressure's queries or reasons, the
+    // reviewer's none.
+    void aNoteRowReadAgainHoldsNothingBlinded_data()
+    {
+        QTest::addColumn<int>("plate");
+        QTest::newRow("query") << 511;
+        QTest::newRow("reason") << 510;
+    }
+
+    void aNoteRowReadAgainHoldsNothingBlinded()
+    {
+        QFETCH(int, plate);
+        const QByteArray body = vitalsReply();
+        QVERIFY(!body.isEmpty());
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        const unsigned int weight = blinded.at(0);
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, plate);
+            const int row = plate == 511 ? list->selectQcRecord(1001, 1, 2, weight, 3)
+                                         : list->selectRsnRecord(1001, 1, 2, weight);
+            QVERIFY(row >= 0);
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            const QString told = plate == 511 ? QStringLiteral("Out of range") : QStringLiteral("In pounds");
+            int rows = 0;
+            for (int r = 0; r < list->numRecords(); ++r)
+                rows += (plate == 511 ? list->getQcRecord(r)->query : list->getRsnRecord(r)->text) == told;
+            QCOMPARE(rows, sees ? 2 : 0);
+        }
+    }
+
     // A plate's export long enough for the List tab to read its later
     // parts on threads of their own: 4,000 pages like vitalsReply's. The
     // reviewer's rows hold nothing blinded, whichever part a page stands
