@@ -10,6 +10,14 @@
 // compresses its pictures on encoder threads as the machine's cores allow;
 // it is measured once more with a single encoder, two threads in all, as
 // on a machine of two cores. Needs the stand-in server.
+//
+// A print's replies: a run of 4,000 pages reading the server's reply of each
+// (the page's record line, a query and a reason), against the same run of
+// 1,000 pages in the same process: each reply is placed in its record's
+// place by the run's keys, so the time a page takes stays the same however
+// many pages the run holds. Target: the time a page at 4,000 within 1.5
+// times the time a page at 1,000 (a run that searched its records at each
+// reply would take about four times as long).
 
 #include "BenchGui.h"
 #include "BenchSummary.h"
@@ -21,6 +29,7 @@
 
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/DBEvent.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -244,6 +254,70 @@ void BM_QPdfWriter(benchmark::State &state)
     });
 }
 
+// The seconds a page takes to read its reply in a print run of `pages`
+// pages; 0 where a reply did not reach its record.
+double secondsPerReply(int pages)
+{
+    Study *study = demo().monitor.study.get();
+    EdcPrint print(study);
+    // The vital signs page at the baseline visit, each field holding a
+    // value, as the pattern of each page's record line.
+    const std::unique_ptr<Record> pattern(print.newRecord(1001, 2, 1));
+    if (!pattern)
+        return 0;
+    QStringList shape = pattern->fields.toList();
+    shape[0] = shape[1] = QStringLiteral("1");
+    for (qsizetype i = 7; i < shape.size(); ++i)
+        shape[i] = QString::number(i * 3);
+    std::vector<std::unique_ptr<DBEvent>> replies;
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray id = QByteArray::number(100001 + i);
+        print.setRecord(id.toULongLong(), 2, 1);
+        QStringList fields = shape;
+        fields[6] = QString::fromLatin1(id);
+        const QByteArray keys = "|1|0000/0000000|254|2|1|" + id + "|5|";
+        auto ev = std::make_unique<DBEvent>(&print, QStringLiteral("/DEdid"));
+        ev->contentType = QStringLiteral("vessaro/record");
+        ev->status = 200;
+        ev->body.write("d|" + fields.join(QLatin1Char('|')).toUtf8() + "|\n");
+        ev->body.write("q|1" + keys + "1||||Field|300|3|1|Out of range||monitor 26/11/02 10:00:00|"
+            + "monitor 26/11/02 10:00:00||1|\n");
+        ev->body.write("r|2" + keys + "OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n");
+        replies.push_back(std::move(ev));
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::unique_ptr<DBEvent> &ev : replies)
+        QCoreApplication::sendEvent(&print, ev.get());
+    const auto t1 = std::chrono::steady_clock::now();
+    for (const Record *r : print.records)
+        if (r->isNew || r->getQcList().size() != 1 || r->reasons.size() != 1)
+            return 0;
+    return print.records.size() == pages ? seconds(t0, t1) / pages : 0;
+}
+
+void BM_PrintReplies(benchmark::State &state)
+{
+    const char *name = "print replies, 4,000 pages over 1,000";
+    if (!demo().ready) {
+        state.SkipWithError("the stand-in server or the demo study is not available");
+        benchSummary(name, "-", "-", 0, 1.5);
+        return;
+    }
+    RoundTimes large;
+    RoundTimes small;
+    takeTurnsInRounds(
+        state, 5, [&] { large.add(secondsPerReply(4000)); }, [&] { small.add(secondsPerReply(1000)); });
+    const bool placed = large.best() > 0 && small.best() > 0;
+    const BenchFigure figure("%.1f us a page at 4,000", large.best() * 1e6);
+    const BenchFigure yardstick("%.1f us a page at 1,000", small.best() * 1e6);
+    std::printf(
+        "print replies: %.1f us a page at 4,000 pages, %.1f us at 1,000\n", large.best() * 1e6, small.best() * 1e6);
+    if (!placed)
+        benchSummaryMismatch(name, figure.text, yardstick.text, 1.5, "a reply did not reach its record");
+    else
+        benchSummaryRounds(name, figure.text, yardstick.text, large, small, 1.5);
+}
+
 void BM_Summary(benchmark::State &state)
 {
     for (auto _ : state) { }
@@ -273,4 +347,5 @@ BENCHMARK(BM_BookmarkWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BookmarkWriterTwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeflatedPictures)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintReplies)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Summary)->Iterations(1);

@@ -1,60 +1,49 @@
-// The batch runner's reader of a record reply, which takes the lines
-// straight from the reply's bytes: no crash on any bytes, and it reads what
-// the text-stream reader reads from the same bytes (the record's fields,
-// lost text and marker, its queries and reasons, the queries it collects).
+// The one reader of a page reply, on any bytes: no crash, and its reader of
+// the reply's bytes reads what its text-stream reader reads from the same
+// bytes, line for line (the records' fields, lost text, images, queries and
+// reasons); a record line kept as its text alone (a look-up's) is the text
+// its record gives back. Read for its fields (as the List tab's threads
+// read a long export), a record line's fields make the record it reads.
 
 #include "FuzzCheck.h"
 
-#include "batch/DBconn.h"
+#include "model/PageReply.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
-#include "model/Study.h"
-#include "net/DB.h"
 
 #include <QByteArray>
 #include <QTextStream>
 
-#include <memory>
+#include <vector>
 
 using ostfuzz::check;
 
 namespace {
 
-class Reader : public DBconn
+// The first byte, when there is one, picks the reader's options.
+void setUp(PageReply &reply, int options)
 {
-public:
-    std::unique_ptr<Record> read(const QByteArray &bytes, bool fromStream, int field)
-    {
-        collectQc = field >= 0;
-        qcField = field;
-        qcByCode.clear();
-        if (fromStream) {
-            QTextStream in(bytes);
-            in.setEncoding(QStringConverter::Utf8);
-            buildRecord(in);
-        } else {
-            buildRecord(bytes);
-        }
-        std::unique_ptr<Record> r(record);
-        record = nullptr;
-        return r;
-    }
-    QHash<int, QString> collected() const { return qcByCode; }
-};
+    if (options & 1)
+        reply.readBareRecords();
+    if (options & 2)
+        reply.readRecordTexts();
+    if (options & 4)
+        reply.askedFor(1001, 1, 2);
+}
 
-QStringList queryLines(Record *r)
+std::vector<PageReply::Line> readAll(PageReply &reply)
 {
-    QStringList out;
-    QList<QC_record *> all;
-    r->getAllQCs(all);
-    for (QC_record *q : std::as_const(all))
-        out << q->getRecordString(r, 254, 1);
-    QList<RSN_record *> reasons;
-    r->getAllRSNs(reasons);
-    for (RSN_record *s : std::as_const(reasons))
-        out << s->getRecordString(r, 254);
+    std::vector<PageReply::Line> out;
+    PageReply::Line line;
+    while (reply.next(line))
+        out.push_back(std::move(line));
     return out;
+}
+
+QString recordText(const PageReply::Line &line)
+{
+    return line.record ? line.record->getRecordString() : line.recordText;
 }
 
 } // namespace
@@ -62,24 +51,43 @@ QStringList queryLines(Record *r)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    static Reader reader;
-    // The first byte, when there is one, picks the field whose queries are
-    // collected.
-    const int field = size > 0 ? int(data[0] % 12) - 1 : -1;
-    const std::unique_ptr<Record> a = reader.read(bytes, true, field);
-    const QHash<int, QString> collectedA = reader.collected();
-    const std::unique_ptr<Record> b = reader.read(bytes, false, field);
-    check(reader.collected() == collectedA);
-    check(!a == !b);
-    if (!a)
-        return 0;
-    check(a->fields == b->fields);
-    check(a->lostText() == b->lostText());
-    LOST_record *lostA = a->getLOST(true);
-    LOST_record *lostB = b->getLOST(true);
-    check(!lostA == !lostB);
-    if (lostA)
-        check(lostA->getRecordString(a.get(), 254) == lostB->getRecordString(b.get(), 254));
-    check(queryLines(a.get()) == queryLines(b.get()));
+    const int options = size > 0 ? data[0] : 0;
+    QTextStream in(bytes);
+    PageReply fromStream(in, nullptr);
+    setUp(fromStream, options);
+    PageReply fromBytes(QByteArrayView(bytes), nullptr);
+    setUp(fromBytes, options);
+    PageReply forFields(QByteArrayView(bytes), nullptr);
+    setUp(forFields, options);
+    forFields.readRecordFields();
+    const std::vector<PageReply::Line> a = readAll(fromStream);
+    const std::vector<PageReply::Line> b = readAll(fromBytes);
+    std::vector<PageReply::Line> c = readAll(forFields);
+    check(a.size() == b.size() && b.size() == c.size());
+    for (size_t i = 0; i < b.size() && i < c.size(); ++i) {
+        check(b[i].kind == c[i].kind && !c[i].record && b[i].lost == c[i].lost);
+        if (b[i].record)
+            check(Record(std::move(c[i].fields)).fields == b[i].record->fields);
+        check(b[i].recordText == c[i].recordText);
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const PageReply::Line &x = a[i];
+        const PageReply::Line &y = b[i];
+        check(x.kind == y.kind);
+        // A record line gives its record or its text, never both.
+        check(x.kind != 'd' || bool(x.record) != !x.recordText.isNull());
+        check(y.kind != 'd' || bool(y.record) != !y.recordText.isNull());
+        if (x.record && y.record)
+            check(x.record->fields == y.record->fields);
+        check(recordText(x) == recordText(y));
+        check(x.lost == y.lost && x.isLost() == y.isLost());
+        check(x.image == y.image && x.imageName == y.imageName);
+        check(x.text == y.text);
+        check(!x.query == !y.query && !x.reason == !y.reason);
+        if (x.query)
+            check(x.query->getRecordString(nullptr, 254, 1) == y.query->getRecordString(nullptr, 254, 1));
+        if (x.reason)
+            check(x.reason->getRecordString(nullptr, 254) == y.reason->getRecordString(nullptr, 254));
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "model/CenterList.h"
 #include "model/LutMap.h"
+#include "model/PageReply.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -130,11 +131,14 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
         return nullptr;
     collectQc = collect;
     record = nullptr;
+    asking = true;
+    askedId = id;
+    askedVisit = visit;
+    askedPlate = plate;
     request([&](DB *d) { return d->getRecord(this, id, plate, visit); });
+    asking = false;
     Record *r = record;
     record = nullptr;
-    if (r && study)
-        study->withholdBlinded(*r);
     return r;
 }
 
@@ -380,111 +384,47 @@ bool DBconn::event(QEvent *e)
 
 void DBconn::buildRecord(QTextStream &stream)
 {
-    record = nullptr;
-    stream.setEncoding(QStringConverter::Utf8);
     stream.setAutoDetectUnicode(false);
-    QString line;
-    while (stream.readLineInto(&line))
-        takeRecordLine(line);
-}
-
-// One line of a record reply: the record, one of its queries or reasons.
-void DBconn::takeRecordLine(const QString &line)
-{
-    if (line.isEmpty())
-        return;
-    const QChar kind = line.at(0);
-    const QString rest = line.mid(2);
-    if (kind == QLatin1Char('d')) {
-        delete record;
-        record = new Record(rest);
-        if (rest.startsWith(QLatin1Char('0')))
-            record->setLOST(new LOST_record(rest));
-    } else if (kind == QLatin1Char('q')) {
-        if (record)
-            record->addQC(new QC_record(rest));
-        if (collectQc) {
-            const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
-            const QC_record q(rest);
-            if (value + 2 == qcField && !(study && study->blindsNote(q)))
-                qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
-        }
-    } else if (kind == QLatin1Char('r')) {
-        if (record)
-            record->addRSN(new RSN_record(rest));
-    }
-}
-
-bool DBconn::takeLookupLine(QByteArrayView rest)
-{
-    // The record's text as its fields would give it back: a plain ASCII
-    // line of ordinary fields (no "\\", no CR, not a lost record's) gives
-    // its fields up to its last "|" as they stand.
-    if (rest.isEmpty() || rest.front() == '|' || rest.front() == '0')
-        return false;
-    if (std::memchr(rest.data(), '\\', size_t(rest.size())) || std::memchr(rest.data(), '\r', size_t(rest.size())))
-        return false;
-    const qsizetype lastBar = rest.lastIndexOf('|');
-    if (lastBar < 0)
-        return false;
-    delete record;
-    record = nullptr;
-    lookupLine = QString::fromLatin1(rest.first(lastBar));
-    lookupFound = true;
-    return true;
+    PageReply reply(stream, study);
+    readRecord(reply);
 }
 
 void DBconn::buildRecord(const QByteArray &body)
 {
-    // The lines as a text stream reads them: each ends at "\n", a "\r"
-    // before it or at the very end is no part of it, and a byte-order mark
-    // leads no line.
+    PageReply reply(QByteArrayView(body), study);
+    readRecord(reply);
+}
+
+// The record of a reply, with its queries and reasons; a look-up keeps a
+// plain line's text without making a record of it.
+void DBconn::readRecord(PageReply &reply)
+{
+    delete record;
     record = nullptr;
     lookupFound = false;
-    const char *p = body.constData();
-    const char *const end = p + body.size();
-    if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
-        p += 3;
-    while (p < end) {
-        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        if (!eol) {
-            // The last line without a line end: a character the end cuts
-            // off is no part of it, as the stream's decoder waits for its
-            // rest, and a "\r" that ends it is dropped.
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-            QString line = decoder(QByteArrayView(p, end - p));
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (line.startsWith(QLatin1Char('d')))
-                lookupFound = false;
-            takeRecordLine(line);
-            break;
-        }
-        const char *stop = eol;
-        if (stop > p && stop[-1] == '\r')
-            --stop;
-        const QByteArrayView line(p, stop - p);
-        p = eol + 1;
-        if (line.isEmpty())
-            continue;
-        if (line.at(0) == 'd' && Record::readsAlikeFromBytes(line)) {
-            const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
-            if (lookupOnly && takeLookupLine(rest))
-                continue;
-            lookupFound = false;
-            // A plain ASCII data line's fields are read from its bytes; a
-            // lost record keeps its text as well.
+    if (asking)
+        reply.askedFor((long long)askedId, askedVisit, askedPlate);
+    if (lookupOnly)
+        reply.readRecordTexts();
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
             delete record;
-            record = new Record(rest);
-            if (rest.startsWith('0'))
-                record->setLOST(new LOST_record(QString::fromLatin1(rest)));
-            continue;
+            record = line.record.release();
+            lookupFound = !record;
+            if (lookupFound)
+                lookupLine = line.recordText;
+            else if (line.isLost())
+                record->setLOST(new LOST_record(line.lost));
+        } else if (line.query) {
+            if (collectQc && line.query->field == qcField)
+                qcByCode.insert(line.query->problem, line.text);
+            if (record)
+                record->addQC(line.query.release());
+        } else if (line.reason) {
+            if (record)
+                record->addRSN(line.reason.release());
         }
-        const char kind = line.at(0);
-        if (kind == 'd')
-            lookupFound = false;
-        if (kind == 'd' || kind == 'q' || kind == 'r')
-            takeRecordLine(QString::fromUtf8(line));
     }
 }
 

@@ -17,6 +17,7 @@
 class DB;
 class DBEvent;
 class QEventLoop;
+class PageReply;
 class QTextStream;
 class Record;
 class Study;
@@ -70,7 +71,7 @@ public:
     void buildRecord(QTextStream &stream);
     // The same, read straight from the reply's UTF-8 bytes.
     void buildRecord(const QByteArray &body);
-    void takeRecordLine(const QString &line);
+    void readRecord(PageReply &reply);
     void buildLut(QTextStream &stream);
     void buildKeysByBatch(QTextStream &stream);
 
@@ -162,9 +163,11 @@ protected:
         QString reason;
     };
     QList<UnreleasedLock> unreleasedLocks;
-    // Keeps a record line's text for isKeyExist() when it reads back as it
-    // stands (rest: the line after "d|"); false leaves it to the record.
-    bool takeLookupLine(QByteArrayView rest);
+    // The page reqGetRecord() asks for, while it waits.
+    bool asking = false;
+    quint64 askedId = 0;
+    uint askedVisit = 0;
+    uint askedPlate = 0;
     // isKeyExist() is waiting: only the record's text is wanted.
     bool lookupOnly = false;
     // The last data line was kept as lookupLine, without a record.

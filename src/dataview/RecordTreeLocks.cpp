@@ -2,6 +2,7 @@
 
 #include "dataview/RecordTree.h"
 
+#include "model/PageReply.h"
 #include "model/PlateLabel.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -70,48 +71,40 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
     bool sawData = false;
     bool sawQuery = false;
     QHash<QString, Record *> *secondary = nullptr;
-    while (!reply.atEnd()) {
-        const QString line = reply.readLine();
-        if (line.size() < 2 || line.at(1) != QLatin1Char('|') || line.at(0).unicode() > 0xFF)
-            continue;
-        const QChar kind = line.at(0);
-        const QString rest = line.mid(2);
-        if (kind == QLatin1Char('d')) {
-            if (rest.startsWith(QLatin1Char('0')) && (rest.size() == 1 || rest.at(1) == QLatin1Char('|'))) {
+    PageReply page(reply, study);
+    page.askedFor(id, unsigned(visit), unsigned(plate));
+    PageReply::Line line;
+    while (page.next(line)) {
+        if (line.kind == 'd') {
+            if (line.isLost()) {
                 if (Record *r = item->getRecord()) {
                     r->deleteQCs();
                     r->deleteRSNs();
-                    r->setLOST(new LOST_record(rest));
+                    r->setLOST(new LOST_record(line.lost));
                 }
                 // Secondary images do not follow a lost page.
                 secondary = nullptr;
             } else {
                 delete item->getRecord();
-                auto *r = new Record(rest);
+                Record *r = line.record.release();
                 item->setRecord(r);
                 secondary = &r->getSecondaryList();
             }
-            item->levelText = lineField(rest, 1);
+            item->levelText = line.isLost() ? lineField(line.lost, 1) : item->getRecord()->fieldText(1);
             sawData = true;
-        } else if (kind == QLatin1Char('i')) {
-            if (!secondary)
+        } else if (line.kind == 'i') {
+            if (!secondary || secondary->contains(line.imageName))
                 continue;
-            const QString key = lineField(rest, 2);
-            if (secondary->contains(key))
-                continue;
-            secondary->insert(key, Record::fromImageLine(rest));
-        } else if (kind == QLatin1Char('q')) {
+            secondary->insert(line.imageName, Record::fromImageLine(line.image));
+        } else if (line.query) {
             sawQuery = true;
             if (Record *r = item->getRecord())
-                r->addQC(new QC_record(rest));
-        } else if (kind == QLatin1Char('r')) {
+                r->addQC(line.query.release());
+        } else if (line.reason) {
             if (Record *r = item->getRecord())
-                r->addRSN(new RSN_record(rest));
+                r->addRSN(line.reason.release());
         }
     }
-    if (study)
-        if (Record *r = item->getRecord())
-            study->withholdBlinded(*r);
     if (!sawData) {
         if (sawQuery) {
             if (Record *r = item->getRecord()) {

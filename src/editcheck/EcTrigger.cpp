@@ -3,6 +3,7 @@
 #include "editcheck/TriggerPages.h"
 
 #include "login/EdcUserPerm.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -115,31 +116,28 @@ void EcTrigger::buildRecord(QTextStream &in)
 {
     delete fetchedRecord;
     fetchedRecord = nullptr;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (line.size() < 2 || line.at(1) != QLatin1Char('|'))
-            continue;
-        const QChar tag = line.at(0);
-        if (tag == QLatin1Char('d')) {
+    PageReply reply(in, study);
+    reply.askedFor((long long)curId, curVisit, curPlate);
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
             delete fetchedRecord;
-            if (line.size() > 2 && line.at(2) == QLatin1Char('0')) {
+            if (line.isLost()) {
                 // A lost page: an empty record of the page carries the marker.
                 fetchedRecord = newRecord(curId, curVisit, curPlate);
                 if (fetchedRecord)
-                    fetchedRecord->setLOST(new LOST_record(line.mid(2)));
+                    fetchedRecord->setLOST(new LOST_record(line.lost));
             } else {
-                fetchedRecord = new Record(line.mid(2));
+                fetchedRecord = line.record.release();
             }
-        } else if (tag == QLatin1Char('q')) {
+        } else if (line.query) {
             if (fetchedRecord)
-                fetchedRecord->addQC(new QC_record(line.mid(2)));
-        } else if (tag == QLatin1Char('r')) {
+                fetchedRecord->addQC(line.query.release());
+        } else if (line.reason) {
             if (fetchedRecord)
-                fetchedRecord->addRSN(new RSN_record(line.mid(2)));
+                fetchedRecord->addRSN(line.reason.release());
         }
     }
-    if (fetchedRecord && study)
-        study->withholdBlinded(*fetchedRecord);
 }
 
 bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)

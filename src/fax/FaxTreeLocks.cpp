@@ -9,6 +9,7 @@
 #include "entry/EDC.h"
 #include "fax/FaxView.h"
 #include "login/EdcUserPerm.h"
+#include "model/PageReply.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -245,44 +246,38 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
         else
             item->setSecondary(r);
     };
-    while (!reply.atEnd()) {
-        const QString line = reply.readLine();
-        if (line.size() < 2 || line.at(1) != QLatin1Char('|') || line.at(0).unicode() > 0xFF)
-            continue;
-        const QChar kind = line.at(0);
-        const QString rest = line.mid(2);
-        if (kind == QLatin1Char('d')) {
+    PageReply page(reply, study);
+    page.askedFor(id, unsigned(visit), unsigned(plate));
+    PageReply::Line line;
+    while (page.next(line)) {
+        if (line.kind == 'd') {
             Record *old = target();
             // The other slot may hold the same record (never deleted twice).
             if (old && old != (intoRecord ? item->getSecondary() : item->getRecord()) && old != item->getBackup())
                 delete old;
             setTarget(nullptr);
-            if (line.size() > 2 && line.at(2) != QLatin1Char('0')) {
-                auto *r = new Record(rest);
-                setTarget(r);
+            if (!line.isLost()) {
+                setTarget(line.record.release());
                 images = item->getRecord() ? &item->getRecord()->getSecondaryList() : nullptr;
             } else {
                 Record *r = newRecord(name, id, plate, visit, 3, 0);
                 if (r)
-                    r->setLOST(new LOST_record(rest));
+                    r->setLOST(new LOST_record(line.lost));
                 setTarget(r);
             }
             item->setSecondaryFlag(!intoRecord);
             sawData = true;
-        } else if (kind == QLatin1Char('i')) {
-            const QString key = rest.section(QLatin1Char('|'), 2, 2);
-            if (images && !images->contains(key))
-                images->insert(key, Record::fromImageLine(rest));
-        } else if (kind == QLatin1Char('q')) {
+        } else if (line.kind == 'i') {
+            if (images && !images->contains(line.imageName))
+                images->insert(line.imageName, Record::fromImageLine(line.image));
+        } else if (line.query) {
             if (Record *r = target())
-                r->addQC(new QC_record(rest));
-        } else if (kind == QLatin1Char('r')) {
+                r->addQC(line.query.release());
+        } else if (line.reason) {
             if (Record *r = target())
-                r->addRSN(new RSN_record(rest));
+                r->addRSN(line.reason.release());
         }
     }
-    if (Record *r = target(); r && study)
-        study->withholdBlinded(*r);
     if (!sawData)
         item->setSecondaryFlag(false);
 }

@@ -135,8 +135,6 @@ public:
     void buildLostRecords(QTextStream &in) { buildRecords(in); }
     void buildVXqcPlate(QTextStream &in);
     void buildVXrsnPlate(QTextStream &in);
-    void buildQuery(const QString &text);
-    void buildReason(const QString &text);
     Record *addRecord(Record *r);
     QC_record *addQcRecord(QC_record *q);
     RSN_record *addRsnRecord(RSN_record *r);
@@ -145,10 +143,6 @@ public:
     Record *findRecord(unsigned long long patient, unsigned visit) const;
     bool isQcVisible(QC_record *q) const;
     bool isRsnVisible(RSN_record *r) const;
-    // Whether a record's query or reason lies on a field the user may not
-    // see (Study::blindsField): the record row is read without it.
-    bool blindsNote(const QC_record &query) const;
-    bool blindsNote(const RSN_record &reason) const;
     QString getPlateDesc() const;
 
     // Single rows.
@@ -254,13 +248,12 @@ private:
     template <class T> void buildRows(QTextStream &in);
     template <class T> int selectRaw(int raw, int remembered);
     template <class T, class Pending, class Twin>
-    void buildNoteRows(QTextStream &in, QChar kind, int deleted, T *&current, Pending isPending, Twin twinOf,
-        T *(ListData::*add)(T *));
+    void buildNoteRows(
+        QTextStream &in, int deleted, T *&current, Pending isPending, Twin twinOf, T *(ListData::*add)(T *));
     void setPendingKeys(long long patient, int visit, int field, int problem);
     bool fetchPendingPage(int row, long long patient, int visit, int field, int problem);
     template <class T> int settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const);
     template <class T> bool keyCellText(const T *row, int field, QString &text) const;
-    Record *ownerOf(const QString &text);
     // lastKeys: the keys of lastMatchedRecord where the caller holds them.
     Record *ownerOf(int plateNo, int visit, quint64 patient, const RowKey *lastKeys = nullptr);
     bool isVisible(const QC_record *q) const;

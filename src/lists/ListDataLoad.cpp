@@ -8,6 +8,7 @@
 #include "lists/ListPrompts.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "net/DB.h"
@@ -72,59 +73,19 @@ private:
     int step = 100;
 };
 
-// The lines of a reply body as a UTF-8 text stream reads them (the body
-// without its leading byte-order mark): each line without its "\n", and
-// without a "\r" before it or at the body's end; a last line without an end
-// counts too. A body cut just after a "\n" reads, part after part, the same
-// lines as the whole.
-class ReplyLines
-{
-public:
-    explicit ReplyLines(QByteArrayView body)
-        : rest(body)
-    { }
-
-    bool next(QByteArrayView &line)
-    {
-        if (rest.isEmpty())
-            return false;
-        const qsizetype end = rest.indexOf('\n');
-        line = end < 0 ? rest : rest.first(end);
-        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        return true;
-    }
-
-private:
-    QByteArrayView rest;
-};
-
-// Plate, visit and patient id of a query or reason line; false when the
-// line has fewer than 8 "|".
-bool lineKeys(const QString &text, int &plate, int &visit, quint64 &patient)
-{
-    if (text.count(QLatin1Char('|')) < 8)
-        return false;
-    plate = text.section(QLatin1Char('|'), 4, 4).toInt();
-    visit = text.section(QLatin1Char('|'), 5, 5).toInt();
-    patient = text.section(QLatin1Char('|'), 6, 6).toULongLong();
-    return true;
-}
-
-// The records of a long export, read in parts: the GUI thread reads the
-// first part, and shows its rows, while threads of their own read the
-// later parts' lines from their bytes, each thread the part the GUI
-// thread needs first of those left. A part's thread reads the fields and
-// keys of each "d" line of plain ASCII, in order, and the GUI thread makes
-// the record of them: a record made there belongs to the list's thread
-// from the start, where one made by a reader would have to be moved to it,
-// each move waiting on the other readers'; any other "d" line the reader
-// leaves unread, for the GUI thread to read through its text. Where the
-// list keeps queries and reasons, it reads the "q" and "r" lines and their
-// keys as well. The records' order, the task set, lost markers, the owner
-// of each query and reason, progress and Cancel stay with the GUI thread;
-// what it does not take goes with the readers.
+// The records of a long export, read in parts by the one page reader: the
+// GUI thread reads the first part, and shows its rows, while threads of
+// their own read the later parts, each thread the part the GUI thread needs
+// first of those left. A part's reader gives the fields and keys of each
+// record line, what a blinded field held withheld, and the GUI thread makes
+// the record of them: a record made there belongs to the list's thread from
+// the start, where one made by a reader would have to be moved to it, each
+// move waiting on the other readers'. Where the list keeps queries and
+// reasons, the reader gives those the user may see as well. Each part
+// begins at a record line, so that a note follows the page it follows in
+// the reply. The records' order, the task set, lost markers, the owner of
+// each query and reason, progress and Cancel stay with the GUI thread; what
+// it does not take goes with the readers.
 class RecordReaders
 {
 public:
@@ -132,16 +93,17 @@ public:
     static constexpr qsizetype threadedFrom = 1 << 20;
     static constexpr qsizetype partSize = 1 << 19;
 
-    // The fields of one "d" line and its keys as the record made of them
-    // reads them; plain is false, and nothing read, when the line is not
-    // plain ASCII. For a "q" or "r" line: its query or reason and its keys,
-    // none when the line has too few fields to name its page.
+    // A record line's fields and keys as the record made of them reads
+    // them, with the text of its line where its status reads 0; a query's
+    // or reason's with the keys of its page, and none when the line has
+    // too few fields to name it.
     struct Line
     {
+        char kind = 0;
         RecordFields fields;
-        bool plain = false;
-        QC_record *query = nullptr;
-        RSN_record *reason = nullptr;
+        QString lost;
+        std::unique_ptr<QC_record> query;
+        std::unique_ptr<RSN_record> reason;
         int status = 0;
         unsigned plate = 0;
         unsigned visit = 0;
@@ -150,15 +112,16 @@ public:
     };
 
     // notes: whether the "q" and "r" lines are read too.
-    RecordReaders(QByteArrayView body, bool notes)
-        : notes(notes)
+    RecordReaders(QByteArrayView body, const Study *study, bool notes)
+        : study(study)
+        , notes(notes)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
         while (from < body.size()) {
             qsizetype to = body.size();
             if (threads > 0 && body.size() - from > partSize) {
-                const qsizetype end = body.indexOf('\n', from + partSize);
+                const qsizetype end = body.indexOf("\nd|", from + partSize);
                 to = end < 0 ? body.size() : end + 1;
             }
             parts.push_back(body.sliced(from, to - from));
@@ -168,10 +131,14 @@ public:
         done.resize(parts.size());
         for (size_t i = 1; i < parts.size(); ++i)
             ready.push_back(done[i].get_future());
-        for (int t = 0; t < threads; ++t)
+        // The blinding questions the readers ask only read the study once
+        // its plates' field lists are built: built here, before any reader.
+        if (study && parts.size() > 1)
+            study->prepareBlindingReaders();
+        for (int t = 0; t < threads && parts.size() > 1; ++t)
             workers.emplace_back([this] {
-                for (size_t i = next++; i < parts.size(); i = next++) {
-                    read(parts[i], lines[i]);
+                for (size_t i = nextPart++; i < parts.size(); i = nextPart++) {
+                    read(i);
                     done[i].set_value();
                 }
             });
@@ -182,91 +149,103 @@ public:
         stop = true;
         for (std::thread &t : workers)
             t.join();
-        for (std::vector<Line> &part : lines)
-            freeLines(part);
     }
 
     size_t count() const { return parts.size(); }
-    QByteArrayView part(size_t i) const { return parts[i]; }
-    // The "d" lines of a later part, once its thread is done with it; null
-    // for the first part, which the GUI thread reads itself.
-    std::vector<Line> *dataLines(size_t i)
+    // The reader of a part, as the GUI thread reads the first.
+    PageReply reader(size_t i) const
     {
-        if (i == 0)
-            return nullptr;
-        ready[i - 1].wait();
-        return &lines[i];
+        PageReply reply(parts[i], study);
+        reply.readRecordFields();
+        if (!notes)
+            reply.readRecordsOnly();
+        return reply;
     }
-    // Frees what a part's thread read once the GUI thread has taken what
-    // it wants of it: the lines of a part read do not wait for the whole
-    // load beside the records made of them.
+    // The next record, query or reason line of a part's reader.
+    static bool next(PageReply &reply, Line &out)
+    {
+        PageReply::Line read;
+        while (reply.next(read)) {
+            out = Line();
+            out.kind = read.kind;
+            if (read.kind == 'd') {
+                out.fields = std::move(read.fields);
+                out.status = Record::statusIn(out.fields);
+                out.plate = Record::plateIn(out.fields);
+                out.visit = Record::visitIn(out.fields);
+                out.id = Record::patientIdIn(out.fields);
+                unsigned short6 = 0;
+                out.patient = out.fields.plainDigits(6, short6) ? short6 : Record::unsignedKey(out.fields.value(6));
+                if (out.status == 0)
+                    out.lost = read.isLost() ? read.lost
+                        : read.text.isNull() ? QString::fromLatin1(read.bytes)
+                                             : read.text;
+                return true;
+            }
+            if (read.kind != 'q' && read.kind != 'r')
+                continue;
+            // A line of fewer than 8 "|" names no page.
+            if (read.text.count(QLatin1Char('|')) >= 8) {
+                out.query = std::move(read.query);
+                out.reason = std::move(read.reason);
+                const NoteKeys keys = out.query ? NoteKeys(*out.query) : NoteKeys(*out.reason);
+                out.plate = keys.plate;
+                out.visit = keys.visit;
+                out.patient = quint64(keys.pid);
+            }
+            return true;
+        }
+        return false;
+    }
+    // The lines of a later part, once its thread is done with it.
+    std::vector<Line> &partLines(size_t i)
+    {
+        ready[i - 1].wait();
+        return lines[i];
+    }
+    // Frees what a later part's thread read once the GUI thread has taken
+    // what it wants of it: the lines of a part read do not wait for the
+    // whole load beside the records made of them.
     void release(size_t i)
     {
-        if (i == 0)
-            return;
         ready[i - 1].wait();
-        freeLines(lines[i]);
+        std::vector<Line>().swap(lines[i]);
     }
 
 private:
-    static void freeLines(std::vector<Line> &part)
+    struct NoteKeys
     {
-        for (Line &line : part) {
-            delete line.query;
-            delete line.reason;
-        }
-        std::vector<Line>().swap(part);
-    }
+        template <class Note>
+        explicit NoteKeys(const Note &note)
+            : plate(note.plate)
+            , visit(note.visit)
+            , pid(note.pid)
+        { }
+        unsigned plate;
+        unsigned visit;
+        long long pid;
+    };
 
-    void read(QByteArrayView body, std::vector<Line> &out) const
+    void read(size_t i)
     {
         // One entry a line, made at once: a vector grown line by line
         // would hold up to twice what the part needs.
-        out.reserve(size_t(std::count(body.begin(), body.end(), '\n')) + 1);
-        ReplyLines in(body);
-        QByteArrayView line;
-        while (!stop && in.next(line)) {
-            if (line.isEmpty())
-                continue;
-            const char kind = line.at(0);
-            if (notes && (kind == 'q' || kind == 'r')) {
-                Line &made = out.emplace_back();
-                const QString text = QString::fromUtf8(line).mid(2);
-                int plate = 0;
-                int visit = 0;
-                if (!text.isEmpty() && lineKeys(text, plate, visit, made.patient)) {
-                    made.plate = unsigned(plate);
-                    made.visit = unsigned(visit);
-                    if (kind == 'q')
-                        made.query = new QC_record(text);
-                    else
-                        made.reason = new RSN_record(text);
-                }
-                continue;
-            }
-            if (kind != 'd')
-                continue;
-            Line &made = out.emplace_back();
-            if (Record::readsAlikeFromBytes(line)) {
-                made.fields = Record::readFields(line.sliced(qMin<qsizetype>(2, line.size())));
-                made.plain = true;
-                made.status = Record::statusIn(made.fields);
-                made.plate = Record::plateIn(made.fields);
-                made.visit = Record::visitIn(made.fields);
-                made.id = Record::patientIdIn(made.fields);
-                unsigned short6 = 0;
-                made.patient = made.fields.plainDigits(6, short6) ? short6 : Record::unsignedKey(made.fields.value(6));
-            }
-        }
+        std::vector<Line> &out = lines[i];
+        out.reserve(size_t(std::count(parts[i].begin(), parts[i].end(), '\n')) + 1);
+        PageReply reply = reader(i);
+        Line line;
+        while (!stop && next(reply, line))
+            out.push_back(std::move(line));
     }
 
+    const Study *study;
     bool notes;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
     std::vector<std::promise<void>> done;
     std::vector<std::future<void>> ready;
     std::vector<std::thread> workers;
-    std::atomic<size_t> next { 1 };
+    std::atomic<size_t> nextPart { 1 };
     std::atomic<bool> stop { false };
 };
 
@@ -435,100 +414,57 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body, !dataViewFlag);
-    bool canceled = false;
+    RecordReaders readers(body, study, !dataViewFlag);
     const Record *lastAdded = nullptr;
     RowKey lastKey;
-    for (size_t part = 0; part < readers.count() && !canceled; ++part) {
-        std::vector<RecordReaders::Line> *made = readers.dataLines(part);
-        size_t next = 0;
-        ReplyLines lines(readers.part(part));
-        QByteArrayView line;
-        while (lines.next(line)) {
-            if (line.isEmpty())
-                continue;
-            const char kind = line.at(0);
-            if (kind == 'd') {
-                // A line of plain ASCII (the usual one) is read from its
-                // bytes, which read as its text does; any other through its
-                // text.
-                Record *r = nullptr;
-                QString text;
-                RowKey k;
-                int status = 0;
-                long long id = 0;
-                if (made && next < made->size() && (*made)[next].plain) {
-                    RecordReaders::Line &read = (*made)[next];
-                    r = new Record(std::move(read.fields));
-                    k = { read.patient, read.visit, read.plate, 0, 0 };
-                    status = read.status;
-                    id = read.id;
-                } else {
-                    if (!made && Record::readsAlikeFromBytes(line)) {
-                        r = new Record(line.sliced(qMin<qsizetype>(2, line.size())));
-                    } else {
-                        text = QString::fromUtf8(line).mid(2);
-                        r = new Record(text);
-                    }
-                    k = keyOf(r);
-                    status = r->getStatus();
-                    id = r->getPatientID();
-                }
-                ++next;
-                if (!dataViewFlag)
-                    r->inTask = taskHas(id, int(k.visit), int(k.plate));
-                if (listKind == LIST_DATA && status == 0 && r->isLost(false))
-                    makeLost(
-                        r, text.isNull() ? QString::fromLatin1(line.sliced(qMin<qsizetype>(2, line.size()))) : text);
-                // A reply comes in key order as a rule: a row past the one
-                // added last, still the list's last, is appended at once.
-                if (!recs.isEmpty() && recs.constLast() == lastAdded
-                    && std::tie(lastKey.patient, lastKey.visit, lastKey.plate) < std::tie(k.patient, k.visit, k.plate))
-                    recs.append(r);
+    // One line the readers gave; false once the user cancels.
+    const auto take = [&](RecordReaders::Line &read) {
+        if (read.kind == 'd') {
+            auto *r = new Record(std::move(read.fields));
+            const RowKey k { read.patient, read.visit, read.plate, 0, 0 };
+            if (!dataViewFlag)
+                r->inTask = taskHas(read.id, int(k.visit), int(k.plate));
+            if (listKind == LIST_DATA && read.status == 0 && r->isLost(false))
+                makeLost(r, read.lost);
+            // A reply comes in key order as a rule: a row past the one
+            // added last, still the list's last, is appended at once.
+            if (!recs.isEmpty() && recs.constLast() == lastAdded
+                && std::tie(lastKey.patient, lastKey.visit, lastKey.plate) < std::tie(k.patient, k.visit, k.plate))
+                recs.append(r);
+            else
+                addRecord(r);
+            lastAdded = r;
+            lastKey = k;
+            lastMatchedRecord = r;
+            ++dataLines;
+        } else if (read.query || read.reason) {
+            // The owner is found by the keys the last record's line gave,
+            // not by its fields, where it is still the last one matched.
+            const RowKey *lastKeys = lastMatchedRecord == lastAdded ? &lastKey : nullptr;
+            if (Record *owner = ownerOf(int(read.plate), int(read.visit), read.patient, lastKeys)) {
+                if (read.query)
+                    owner->addQC(read.query.release());
                 else
-                    addRecord(r);
-                lastAdded = r;
-                lastKey = k;
-                lastMatchedRecord = r;
-                ++dataLines;
-            } else if ((kind == 'q' || kind == 'r') && !dataViewFlag) {
-                if (made && next < made->size()) {
-                    // Read by the part's thread: only its owner is found here,
-                    // by the keys the last record's line gave, not by its
-                    // fields, which the part's thread wrote.
-                    RecordReaders::Line &read = (*made)[next++];
-                    const RowKey *lastKeys = lastMatchedRecord == lastAdded ? &lastKey : nullptr;
-                    Record *owner = read.query || read.reason
-                        ? ownerOf(int(read.plate), int(read.visit), read.patient, lastKeys)
-                        : nullptr;
-                    if (owner && read.query && !blindsNote(*read.query))
-                        owner->addQC(std::exchange(read.query, nullptr));
-                    else if (owner && read.reason && !blindsNote(*read.reason))
-                        owner->addRSN(std::exchange(read.reason, nullptr));
-                } else if (kind == 'q') {
-                    buildQuery(QString::fromUtf8(line).mid(2));
-                } else {
-                    buildReason(QString::fromUtf8(line).mid(2));
-                }
-            }
-            progress.check(dataLines);
-            if (progress.canceled()) {
-                canceled = true;
-                break;
+                    owner->addRSN(read.reason.release());
             }
         }
+        progress.check(dataLines);
+        return !progress.canceled();
+    };
+    bool going = true;
+    for (size_t part = 0; part < readers.count() && going; ++part) {
+        if (part == 0) {
+            PageReply reply = readers.reader(0);
+            RecordReaders::Line read;
+            while (going && RecordReaders::next(reply, read))
+                going = take(read);
+            continue;
+        }
+        for (RecordReaders::Line &read : readers.partLines(part))
+            if (!(going = take(read)))
+                break;
         readers.release(part);
     }
-}
-
-Record *ListData::ownerOf(const QString &text)
-{
-    int plateNo = 0;
-    int visit = 0;
-    quint64 patient = 0;
-    if (text.isEmpty() || !lineKeys(text, plateNo, visit, patient))
-        return nullptr;
-    return ownerOf(plateNo, visit, patient);
 }
 
 Record *ListData::ownerOf(int plateNo, int visit, quint64 patient, const RowKey *lastKeys)
@@ -544,34 +480,6 @@ Record *ListData::ownerOf(int plateNo, int visit, quint64 patient, const RowKey 
     if (!same)
         owner = lastMatchedRecord = findRecord(patient, unsigned(visit));
     return owner;
-}
-
-void ListData::buildQuery(const QString &text)
-{
-    if (Record *owner = ownerOf(text)) {
-        auto query = std::make_unique<QC_record>(text);
-        if (!blindsNote(*query))
-            owner->addQC(query.release());
-    }
-}
-
-void ListData::buildReason(const QString &text)
-{
-    if (Record *owner = ownerOf(text)) {
-        auto reason = std::make_unique<RSN_record>(text);
-        if (!blindsNote(*reason))
-            owner->addRSN(reason.release());
-    }
-}
-
-bool ListData::blindsNote(const QC_record &query) const
-{
-    return study && study->blindsNote(query);
-}
-
-bool ListData::blindsNote(const RSN_record &reason) const
-{
-    return study && study->blindsNote(reason);
 }
 
 template <class T> void ListData::buildRows(QTextStream &in)

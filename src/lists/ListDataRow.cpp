@@ -8,6 +8,7 @@
 #include "lists/ListDataRows.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "net/DB.h"
@@ -68,14 +69,15 @@ void ListData::buildRecord(QTextStream &in)
         target = rec ? &rec->getSecondaryList() : nullptr;
         return rec != nullptr;
     };
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (line.isEmpty())
-            continue;
-        const char16_t kind = line.at(0).unicode();
-        const QString text = line.mid(2);
-        if (kind == u'd') {
-            auto *r = new Record(text);
+    PageReply reply(in, study);
+    reply.askedFor(pendingPatientId, unsigned(pendingVisit), unsigned(plateNumber));
+    PageReply::Line line;
+    while (reply.next(line)) {
+        const char kind = line.kind;
+        if (kind == 'd') {
+            // A lost page's marker is read from its own text.
+            const QString text = line.isLost() ? line.lost : line.record->getRecordString();
+            Record *r = line.record.release();
             if (rec && rec->isLost(true) && r->isLost(true) && listKind == LIST_DATA) {
                 // The server follows a lost page's record with its lost-page
                 // marker: that is the record's marker, not a second record.
@@ -106,29 +108,26 @@ void ListData::buildRecord(QTextStream &in)
             if (rec->isLost(false))
                 makeLost(rec, text);
             target = &rec->getSecondaryList();
-        } else if (kind == u'i') {
+        } else if (kind == 'i') {
             if (!rec && !target && !blank())
                 continue;
-            const QString name = line.section(QLatin1Char('|'), 3, 3);
-            if (target && !target->contains(name))
-                target->insert(name, Record::fromImageLine(text));
-        } else if (kind == u'q' || kind == u'r') {
+            if (target && !target->contains(line.imageName))
+                target->insert(line.imageName, Record::fromImageLine(line.image));
+        } else if (kind == 'q' || kind == 'r') {
             if (!rec) {
                 if (listKind == LIST_LOST)
                     break;
                 if (!blank())
                     continue;
             }
-            if (kind == u'q')
-                rec->addQC(new QC_record(text));
+            if (kind == 'q')
+                rec->addQC(line.query.release());
             else
-                rec->addRSN(new RSN_record(text));
+                rec->addRSN(line.reason.release());
         }
     }
     if (!rec)
         return;
-    if (study)
-        study->withholdBlinded(*rec);
     rec->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
     Record *stored = replaceRecord(pendingRow, rec);
     // A record with no row to go to is not kept anywhere.
@@ -141,18 +140,26 @@ void ListData::buildRecord(QTextStream &in)
 // A fetched page's queries or reasons: the one the fetch was for takes the
 // pending row (followed by its object, since rows the reply adds may move
 // it) and becomes the current one; any other replaces its twin or joins in
-// order; one the user may not see stays only as a deleted one.
+// order; one the user may not see stays only as a deleted one. The page
+// reader gives none of a blinded field: where the one the fetch was for is
+// such, the row is left to the blank deleted one the fetch then puts there.
 template <class T, class Pending, class Twin>
 void ListData::buildNoteRows(
-    QTextStream &in, QChar kind, int deleted, T *&current, Pending isPending, Twin twinOf, T *(ListData::*add)(T *))
+    QTextStream &in, int deleted, T *&current, Pending isPending, Twin twinOf, T *(ListData::*add)(T *))
 {
     QList<T *> &list = rows<T>();
     T *pendingObj = pendingRow >= 0 && pendingRow < list.size() ? list.at(pendingRow) : nullptr;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (!line.startsWith(kind))
+    PageReply reply(in, study);
+    reply.askedFor(pendingPatientId, unsigned(pendingVisit), unsigned(plateNumber));
+    PageReply::Line line;
+    while (reply.next(line)) {
+        T *note = nullptr;
+        if constexpr (std::is_same_v<T, QC_record>)
+            note = line.query.release();
+        else
+            note = line.reason.release();
+        if (!note)
             continue;
-        auto *note = new T(line.mid(2));
         note->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
         if (!isVisible(note))
             note->status = deleted;
@@ -179,7 +186,7 @@ void ListData::buildNoteRows(
 void ListData::buildQcRecord(QTextStream &in)
 {
     buildNoteRows<QC_record>(
-        in, QLatin1Char('q'), 7, currentQc,
+        in, 7, currentQc,
         [this](const QC_record *q) { return q->field == pendingField && q->problem == pendingProblem; },
         [this](const QC_record *q) {
             return findQcRecord(quint64(q->pid), q->visit, q->plate, unsigned(q->field), unsigned(q->problem));
@@ -190,10 +197,8 @@ void ListData::buildQcRecord(QTextStream &in)
 void ListData::buildRsnRecord(QTextStream &in)
 {
     buildNoteRows<RSN_record>(
-        in, QLatin1Char('r'), 4, currentRsn, [this](const RSN_record *r) { return r->field == pendingField; },
-        [this](const RSN_record *r) {
-            return findRsnRecord(quint64(r->pid), r->visit, r->plate, unsigned(r->field));
-        },
+        in, 4, currentRsn, [this](const RSN_record *r) { return r->field == pendingField; },
+        [this](const RSN_record *r) { return findRsnRecord(quint64(r->pid), r->visit, r->plate, unsigned(r->field)); },
         &ListData::addRsnRecord);
 }
 

@@ -9,6 +9,7 @@
 #include "model/Field.h"
 #include "model/ModRecord.h"
 #include "model/Module.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -166,11 +167,6 @@ bool ExpModData::setExpModule(const QString &moduleName, bool notes)
     return setExpModule(int(m->getID()), notes);
 }
 
-bool ExpModData::lineCounts(const QString &line)
-{
-    return !line.isEmpty() && line.count(QLatin1Char('|')) >= 7 && line.at(0).unicode() <= 255;
-}
-
 QList<MOD_record *> ExpModData::makeRows(const Record &rec, const QList<ModuleRef *> &refs) const
 {
     QList<MOD_record *> rows;
@@ -226,36 +222,27 @@ int ExpModData::loadPlate(int plate, QTextStream &in)
     if (!module || module->getFields().isEmpty() || !refs)
         return 0;
     loading.clear();
-    in.setEncoding(QStringConverter::Utf8);
+    // An exported plate's lines carry no "d|": the one reader takes them as
+    // record lines and withholds what a blinded field holds.
+    PageReply reply(in, study);
+    reply.readBareRecords();
     int added = 0;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (!lineCounts(line))
-            continue;
-        const QChar c0 = line.at(0);
-        if (c0.isDigit()) {
-            if (c0 == QLatin1Char('0'))
-                continue;
-            line.prepend(QStringLiteral("d|"));
-        }
-        if (line.startsWith(QLatin1String("q|"))) {
-            if (attachNotes)
-                addQuery(line.mid(2), true);
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'q' || line.kind == 'r') {
+            if (attachNotes && line.query)
+                addQuery(line.query.release(), true);
+            else if (attachNotes && line.reason)
+                addReason(line.reason.release(), true);
             continue;
         }
-        if (line.startsWith(QLatin1String("r|"))) {
-            if (attachNotes)
-                addReason(line.mid(2), true);
-            continue;
-        }
-        if (!line.startsWith(QLatin1String("d|")))
-            continue;
         // A lost record has no rows.
-        if (line.size() > 2 && line.at(2) == QLatin1Char('0'))
+        if (line.kind != 'd' || line.isLost())
             continue;
         loading.clear();
-        const Record rec(line.mid(2));
-        if (int(rec.getPlateNumber()) != plate)
+        const Record &rec = *line.record;
+        // A line without its seven keys is no page.
+        if (rec.count() < 7 || int(rec.getPlateNumber()) != plate)
             continue;
         for (MOD_record *row : makeRows(rec, *refs)) {
             addModRec(row);
@@ -303,14 +290,13 @@ bool ExpModData::loadRecord(
         // reload never lists an instance twice.
         findLoadingModRecs(patientId, visit, plate, false);
     }
-    in.setEncoding(QStringConverter::Utf8);
+    PageReply reply(in, study);
+    reply.askedFor((long long)patientId, visit, plate);
     bool found = false;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (!lineCounts(line))
-            continue;
-        if (line.startsWith(QLatin1String("d|"))) {
-            const Record rec(line.mid(2));
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
+            const Record &rec = *line.record;
             if (quint64(rec.getPatientID()) != patientId || rec.getVisitNumber() != visit
                 || rec.getPlateNumber() != plate)
                 continue;
@@ -344,16 +330,14 @@ bool ExpModData::loadRecord(
                 if (row->getStatus() == 0)
                     blank(row);
             found = true;
-        } else if (line.startsWith(QLatin1String("i|"))) {
-            const QStringList s = line.split(QLatin1Char('|'));
-            const QString name = s.value(3);
-            const QString type = s.value(8);
+        } else if (line.kind == 'i') {
+            const QString type = line.image.section(QLatin1Char('|'), 7, 7);
             for (MOD_record *row : std::as_const(loading))
-                row->addSecImage(name, type);
-        } else if (line.startsWith(QLatin1String("q|"))) {
-            addQuery(line.mid(2), false);
-        } else if (line.startsWith(QLatin1String("r|"))) {
-            addReason(line.mid(2), false);
+                row->addSecImage(line.imageName, type);
+        } else if (line.query) {
+            addQuery(line.query.release(), false);
+        } else if (line.reason) {
+            addReason(line.reason.release(), false);
         }
     }
     if (!found)
@@ -472,15 +456,8 @@ bool ExpModData::getKey(
     return true;
 }
 
-void ExpModData::addQuery(const QString &line, bool retry)
+void ExpModData::addQuery(QC_record *q, bool retry)
 {
-    auto *q = new QC_record(line);
-    // A blinded field's query stays out of the rows of a reader who may
-    // not see the field.
-    if (study && study->blindsNote(*q)) {
-        delete q;
-        return;
-    }
     auto offer = [&]() {
         for (MOD_record *row : std::as_const(loading))
             if (sameRecord(row, quint64(q->pid), q->visit, q->plate) && row->addQC(q))
@@ -494,13 +471,8 @@ void ExpModData::addQuery(const QString &line, bool retry)
     delete q;
 }
 
-void ExpModData::addReason(const QString &line, bool retry)
+void ExpModData::addReason(RSN_record *r, bool retry)
 {
-    auto *r = new RSN_record(line);
-    if (study && study->blindsNote(*r)) {
-        delete r;
-        return;
-    }
     auto offer = [&]() {
         for (MOD_record *row : std::as_const(loading))
             if (sameRecord(row, quint64(r->pid), r->visit, r->plate) && row->addRSN(r))

@@ -49,8 +49,9 @@ public:
     Module *getModule() const { return module; }
 
     void addModRec(MOD_record *row);
-    void addQuery(const QString &line, bool retry);
-    void addReason(const QString &line, bool retry);
+    // Takes the note, read and withheld by the one reader of page replies.
+    void addQuery(QC_record *q, bool retry);
+    void addReason(RSN_record *r, bool retry);
     int findModRecord(unsigned long long patientId, unsigned visit, unsigned plate, int moduleId, int instance) const;
     int findIndex(
         int start, unsigned long long patientId, unsigned visit, unsigned plate, int moduleId, int instance) const;
@@ -66,7 +67,6 @@ public:
     QString errorText;
 
 private:
-    static bool lineCounts(const QString &line);
     QList<MOD_record *> makeRows(const class Record &rec, const QList<ModuleRef *> &refs) const;
     static void blank(MOD_record *row);
 

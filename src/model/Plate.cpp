@@ -113,16 +113,21 @@ QList<Field *> &Plate::getFieldList(bool rebuild)
 {
     if (!rebuild && !fieldList.isEmpty())
         return fieldList;
-    fieldList.clear();
+    QList<Field *> built;
     for (const ModuleRef *ref : std::as_const(moduleRefs))
-        fieldList += ref->getFieldRefs(true);
-    std::sort(fieldList.begin(), fieldList.end(), Field::numberCompare);
+        built += ref->getFieldRefs(true);
+    std::sort(built.begin(), built.end(), Field::numberCompare);
+    // A plate without placed fields is looked at again at each call: that
+    // writes nothing, so readers on other threads may ask it too once each
+    // plate's list is built (Study::prepareBlindingReaders).
+    if (!built.isEmpty() || !fieldList.isEmpty())
+        fieldList = std::move(built);
     return fieldList;
 }
 
 Field *Plate::getField(unsigned int recordIndex)
 {
-    for (Field *f : getFieldList(false))
+    for (Field *f : std::as_const(getFieldList(false)))
         if (f->getNumber(true) == recordIndex)
             return f;
     return nullptr;

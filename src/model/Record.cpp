@@ -60,6 +60,12 @@ Record::Record(int n)
 }
 
 Record::Record(const QString &line)
+    : fields(readTextFields(line))
+{
+    finishRead();
+}
+
+RecordFields Record::readTextFields(const QString &line)
 {
     const QStringView v(line);
     const qsizetype n = v.size();
@@ -74,8 +80,7 @@ Record::Record(const QString &line)
         if (from >= n)
             break;
     }
-    fields = RecordFields::packed(read.constData(), read.size());
-    finishRead();
+    return RecordFields::packed(read.constData(), read.size());
 }
 
 Record::Record(QByteArrayView utf8)

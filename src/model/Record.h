@@ -34,6 +34,9 @@ public:
     // from them holds them; it touches nothing but the text it makes, so
     // any thread may read them.
     static RecordFields readFields(QByteArrayView utf8Line);
+    // The same of the text after "d|", as the record made from the text
+    // holds them; any thread may read them too.
+    static RecordFields readTextFields(const QString &line);
     // A secondary image record from the text after "i|": its last field is
     // the image's type ("ras", "png", ...), kept in imageType apart from the
     // fields.

@@ -33,6 +33,7 @@ class VXwatermark;
 class VXwatermarkList;
 class Plate;
 class Record;
+class RecordFields;
 class QC_record;
 class RSN_record;
 class Field;
@@ -161,6 +162,8 @@ public:
     // report plate 501) blinds every field after the keys, as where its
     // values stand is not known.
     bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
+    // Whether any field of the page may be so blinded.
+    bool blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const;
     // Whether a query or reason is of such a field.
     bool blindsNote(const QC_record &query) const;
     bool blindsNote(const RSN_record &reason) const;
@@ -172,6 +175,12 @@ public:
     // marks, the moves between queries, prints, PDFs, packages, the List
     // tab) has them to show.
     void withholdBlinded(Record &record) const;
+    // The same of a record's fields read before the record is made.
+    void withholdBlinded(RecordFields &fields) const;
+    // Builds what the questions above read (each plate's field list), so
+    // that readers on threads of their own may ask them while the GUI
+    // thread changes nothing of the study: they then only read.
+    void prepareBlindingReaders() const;
 
     // The server configuration for the study: time-out limits and the
     // study's directory.

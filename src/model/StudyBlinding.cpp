@@ -26,6 +26,20 @@ bool Study::blindsField(long long pid, unsigned int visit, unsigned int plate, u
     return f && f->getHidden() != Field::HIDDEN_NO;
 }
 
+bool Study::blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const
+{
+    const UserRights *rights = UserRights::of(userPerm);
+    if (!rights || rights->accessBlinded((unsigned long long)pid, visit, plate))
+        return false;
+    Plate *p = getPlate(plate);
+    if (!p)
+        return plate != 501;
+    for (const Field *f : std::as_const(p->getFieldList(false)))
+        if (f && f->getHidden() != Field::HIDDEN_NO)
+            return true;
+    return false;
+}
+
 bool Study::blindsNote(const QC_record &query) const
 {
     return blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
@@ -34,6 +48,27 @@ bool Study::blindsNote(const QC_record &query) const
 bool Study::blindsNote(const RSN_record &reason) const
 {
     return blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
+}
+
+void Study::prepareBlindingReaders() const
+{
+    for (Plate *p : plates)
+        p->getFieldList(false);
+}
+
+void Study::withholdBlinded(RecordFields &fields) const
+{
+    const UserRights *rights = UserRights::of(userPerm);
+    const long long pid = Record::patientIdIn(fields);
+    const unsigned int visit = Record::visitIn(fields);
+    const unsigned int plate = Record::plateIn(fields);
+    if (!rights || rights->accessBlinded((unsigned long long)pid, visit, plate))
+        return;
+    // The three stamps that end a record line are no fields of the page.
+    const qsizetype count = fields.size() - 3;
+    for (qsizetype i = 7; i < count; ++i)
+        if (fields.fieldSize(i) > 0 && blindsField(pid, visit, plate, unsigned(i)))
+            fields[i] = QString();
 }
 
 void Study::withholdBlinded(Record &record) const
@@ -56,9 +91,5 @@ void Study::withholdBlinded(Record &record) const
     for (qsizetype i = record.reasons.size() - 1; i >= 0; --i)
         if (blinds(record.reasons.at(i)->field))
             delete record.reasons.takeAt(i);
-    // The three stamps that end a record line are no fields of the page.
-    const int fields = record.count() - 3;
-    for (int i = 7; i < fields; ++i)
-        if (blinds(i) && !record.fieldText(unsigned(i)).isEmpty())
-            record.setField(unsigned(i), QString());
+    withholdBlinded(record.fields);
 }

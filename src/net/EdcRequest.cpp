@@ -1,5 +1,6 @@
 #include "net/EdcRequest.h"
 
+#include "model/PageReply.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -120,12 +121,20 @@ bool EdcRequest::isQcExist(quint64 id, unsigned plate, unsigned visit, int field
     return pageRead(1, id, plate, visit);
 }
 
+quint16 EdcRequest::askRecord(quint64 id, unsigned plate, unsigned visit)
+{
+    askedId = id;
+    askedVisit = visit;
+    askedPlate = plate;
+    return db->getRecord(this, id, plate, visit);
+}
+
 bool EdcRequest::pageRead(int readMode, quint64 id, unsigned plate, unsigned visit)
 {
     if (!ready())
         return false;
     mode = readMode;
-    expectedId = db->getRecord(this, id, plate, visit);
+    expectedId = askRecord(id, plate, visit);
     return wait() != 404;
 }
 
@@ -136,7 +145,7 @@ bool EdcRequest::getDbRecord(quint64 id, unsigned plate, unsigned visit, int &le
     if (!ready())
         return false;
     mode = 3;
-    expectedId = db->getRecord(this, id, plate, visit);
+    expectedId = askRecord(id, plate, visit);
     const int status = wait();
     if (status == 404)
         return false;
@@ -171,7 +180,7 @@ bool EdcRequest::isKeyExist(quint64 id, unsigned plate, unsigned visit)
     if (!ready())
         return false;
     mode = 0;
-    expectedId = db->getRecord(this, id, plate, visit);
+    expectedId = askRecord(id, plate, visit);
     const int status = wait();
     return keysAnswer(status, !result.isEmpty() && result.at(0) == QLatin1Char('9'), id, plate, visit);
 }
@@ -225,7 +234,7 @@ bool EdcRequest::takeSavedStamps(const QByteArray &lines, Record *page, Record *
     QTextStream in(&bytes, QIODevice::ReadOnly);
     in.setEncoding(QStringConverter::Utf8);
     Record *read = nullptr;
-    loadDbRecord(in, read);
+    loadDbRecord(in, read, nullptr, nullptr);
     const std::unique_ptr<Record> stored(read);
     if (!stored)
         return false;
@@ -233,16 +242,6 @@ bool EdcRequest::takeSavedStamps(const QByteArray &lines, Record *page, Record *
     if (working && working != page)
         working->takeStoredItemStamps(*stored);
     return true;
-}
-
-bool EdcRequest::blindsNote(const QC_record &query) const
-{
-    return study && study->blindsNote(query);
-}
-
-bool EdcRequest::blindsNote(const RSN_record &reason) const
-{
-    return study && study->blindsNote(reason);
 }
 
 bool EdcRequest::reqSequence()
@@ -364,31 +363,28 @@ bool EdcRequest::event(QEvent *e)
         }
         bool found = false;
         if (mode == 3) {
-            found = loadDbRecord(body(), record);
-            if (record && study)
-                study->withholdBlinded(*record);
+            found = loadDbRecord(body(), record, study, this);
         } else {
-            QString line;
-            while (body().readLineInto(&line)) {
-                if (line.startsWith(QLatin1String("d|"))) {
+            PageReply reply(body(), study);
+            reply.askedFor((long long)askedId, askedVisit, askedPlate);
+            PageReply::Line line;
+            while (reply.next(line)) {
+                if (line.kind == 'd') {
                     if (mode == 0) {
-                        result = line.mid(2);
+                        // The record's line as the server sent it, less
+                        // what the user may not see.
+                        result = line.isLost() ? line.lost : line.record->getRecordString() + QLatin1Char('|');
                         found = true;
                         break;
                     }
-                } else if (line.startsWith(QLatin1String("q|"))) {
-                    if (mode == 1 && numberField(line, 8) + 2 == qcField) {
-                        const QString stripped = line.mid(2);
-                        if (blindsNote(QC_record(stripped)))
-                            continue;
-                        qcMap.insert(int(numberField(stripped, 14)), stripped);
+                } else if (line.query) {
+                    if (mode == 1 && line.query->field == qcField) {
+                        qcMap.insert(line.query->problem, line.text);
                         found = true;
                     }
-                } else if (line.startsWith(QLatin1String("r|"))) {
-                    if (mode == 2 && numberField(line, 8) + 2 == rsnField) {
-                        if (blindsNote(RSN_record(line.mid(2))))
-                            continue;
-                        result = line.mid(2);
+                } else if (line.reason) {
+                    if (mode == 2 && line.reason->field == rsnField) {
+                        result = line.text;
                         found = true;
                         break;
                     }
@@ -488,37 +484,35 @@ bool EdcRequest::event(QEvent *e)
     return true;
 }
 
-bool EdcRequest::loadDbRecord(QTextStream &in, Record *&into)
+bool EdcRequest::loadDbRecord(QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking)
 {
     bool found = false;
     Record *current = nullptr;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (line.isEmpty() || line.at(0).unicode() > 255)
-            continue;
-        const QChar tag = line.at(0);
-        if (tag == QLatin1Char('d')) {
+    PageReply reply(in, study);
+    if (asking)
+        reply.askedFor((long long)asking->askedId, asking->askedVisit, asking->askedPlate);
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
             // A lost-page marker is no record.
-            if (line.size() > 2 && line.at(2) == QLatin1Char('0'))
+            if (line.isLost())
                 continue;
             delete into;
-            into = new Record(line.mid(2));
+            into = line.record.release();
             current = into;
             found = true;
-        } else if (tag == QLatin1Char('i')) {
+        } else if (line.kind == 'i') {
             if (!current)
                 continue;
-            const QStringList f = line.split(QLatin1Char('|'));
-            const QString name = f.size() > 3 ? f.at(3) : QString();
             QHash<QString, Record *> &list = current->getSecondaryList();
-            if (!list.contains(name))
-                list.insert(name, Record::fromImageLine(line.mid(2)));
-        } else if (tag == QLatin1Char('q')) {
+            if (!list.contains(line.imageName))
+                list.insert(line.imageName, Record::fromImageLine(line.image));
+        } else if (line.query) {
             if (current)
-                current->addQC(new QC_record(line.mid(2)));
-        } else if (tag == QLatin1Char('r')) {
+                current->addQC(line.query.release());
+        } else if (line.reason) {
             if (current)
-                current->addRSN(new RSN_record(line.mid(2)));
+                current->addRSN(line.reason.release());
         }
     }
     return found;

@@ -78,6 +78,10 @@ public:
     unsigned keyVisit = ~0u;
     unsigned keyPlate = ~0u;
     Record *record = nullptr;
+    // The page the last record request asked for.
+    quint64 askedId = 0;
+    unsigned askedVisit = 0;
+    unsigned askedPlate = 0;
     // The reply of the last putRecord that succeeded: the page's lines as
     // the server stored them, with the stamps the server wrote. Empty
     // before such a save and while the next one is under way.
@@ -94,7 +98,11 @@ private:
     bool ready();
     bool readyToUnlock();
     int wait();
-    static bool loadDbRecord(QTextStream &in, Record *&into);
+    // The record of a reply, read through the one page reader for the
+    // study's user; asking gives the page asked for.
+    static bool loadDbRecord(QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking);
+    // Sends the record request, keeping the keys it asks for.
+    quint16 askRecord(quint64 id, unsigned plate, unsigned visit);
     QList<int> orderedCodes() const;
     QString noPermission(quint64 id, unsigned visit, unsigned plate) const;
     // Reads the record at the keys in the reading mode; false only where
@@ -103,10 +111,6 @@ private:
     // A key check's answer from its status and whether the record found is
     // hidden from the user.
     bool keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit);
-    // Whether the query or reason lies on a field the user may not see
-    // (Study::blindsField): a lookup answers as if it were not there.
-    bool blindsNote(const QC_record &query) const;
-    bool blindsNote(const RSN_record &reason) const;
 
     bool replied = false;
 };

@@ -3,6 +3,7 @@
 #include "login/BlindedFields.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -338,25 +339,23 @@ void OdmClinicalData::buildSubjects(QTextStream &stream)
     }
 }
 
-// The reply's lines are scanned as bytes: only the record line is decoded.
+// The page's record is the reply's first record line, read by the one
+// page reader.
 void OdmClinicalData::buildRecord(const QByteArray &body)
 {
     delete record;
     record = nullptr;
-    for (qsizetype at = 0; at < body.size();) {
-        qsizetype end = body.indexOf('\n', at);
-        if (end < 0)
-            end = body.size();
-        if (body.at(at) == 'd' && end - at >= 2 && body.at(at + 1) == '|') {
-            const qsizetype last = end > at + 2 && body.at(end - 1) == '\r' ? end - 1 : end;
-            auto *r = new Record(QString::fromUtf8(body.constData() + at + 2, last - at - 2));
-            if (r->isFinal() || r->isPending() || r->isIncomplete())
-                record = r;
-            else
-                delete r;
-            return;
-        }
-        at = end + 1;
+    PageReply reply(QByteArrayView(body), study.data());
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind != 'd')
+            continue;
+        Record *r = line.record.release();
+        if (r->isFinal() || r->isPending() || r->isIncomplete())
+            record = r;
+        else
+            delete r;
+        return;
     }
 }
 

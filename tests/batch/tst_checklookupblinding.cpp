@@ -52,6 +52,10 @@ private slots:
                 QCOMPARE(request.isQcExist(1001, 2, 1, int(index)), sees);
                 QCOMPARE(request.isRsnExist(1001, 2, 1, int(index)), sees);
             }
+            QVERIFY(request.isKeyExist(1001, 2, 1));
+            for (unsigned int index : blinded)
+                QCOMPARE(request.result.section(QLatin1Char('|'), int(index), int(index)),
+                    sees ? QStringLiteral(".U") : QString());
             int level = -1;
             QVERIFY(request.getDbRecord(1001, 2, 1, level));
             QVERIFY(request.record);
@@ -79,6 +83,13 @@ private slots:
             QVERIFY(r);
             for (unsigned int index : blinded)
                 QCOMPARE(r->getField(index), sees ? QStringLiteral(".U") : QString());
+            // The look-up an edit check's read of another page makes takes
+            // the page's text without its record.
+            QVERIFY(conn.isKeyExist(1001, 2, 1));
+            const QString text = conn.getReplyText();
+            for (unsigned int index : blinded)
+                QCOMPARE(
+                    text.section(QLatin1Char('|'), int(index), int(index)), sees ? QStringLiteral(".U") : QString());
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "DemoSession.h"
+#include "ImpWizard.h"
 #include "import/core/ImpData.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
@@ -40,25 +41,7 @@ class ImpRunTest : public QObject
     // maps the columns in order and applies the map.
     bool load(ImpForm &form, const QString &choice, const QString &text)
     {
-        form.setStudy(demo.study.get());
-        const QString path = dir.filePath(QStringLiteral("rows.dat"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(text.toUtf8());
-        f.close();
-        ImpFile *step = form.inputFileStep();
-        step->fileVal->setText(path);
-        step->fldCk->setChecked(false);
-        step->pltBox->setCurrentIndex(step->pltBox->findText(choice, Qt::MatchStartsWith));
-        QTimer::singleShot(0, step, &ImpFile::slotOK);
-        form.slotLoad();
-        if (!form.importData())
-            return false;
-        form.slotMapAll();
-        form.slotApply();
-        form.clearRunCounters();
-        return true;
+        return impwizard::loadRows(form, demo.study.get(), dir.filePath(QStringLiteral("rows.dat")), choice, text);
     }
 
     bool run(ImpForm &form, int mode, int options)

@@ -3,9 +3,39 @@
 #include "ModFixture.h"
 #include "OstTest.h"
 
+#include "model/Field.h"
+#include "model/PageReply.h"
+#include "model/Plate.h"
 #include "model/Record.h"
+#include "net/DBEvent.h"
+
+#include <QSet>
+
+#include <memory>
 
 using namespace listtest;
+
+// The module listing of the vital signs module, placed on plate 2, as the
+// List tab wires it for a study.
+struct VitalsListing
+{
+    ListDataMap lists;
+    ReqModData request { nullptr };
+    ModDataMap map;
+    ModData *data = nullptr;
+
+    explicit VitalsListing(Study *study)
+        : lists(study, nullptr)
+        , map(study, nullptr)
+    {
+        constexpr int vitals = 3;
+        request.setStudy(study);
+        map.setListDataMap(&lists);
+        map.setReqModData(&request);
+        map.addModData(new ModData(vitals));
+        data = map.getModData(vitals);
+    }
+};
 
 // The List tab's plate list and module listing of 1001's baseline vital
 // signs, whose export reply carries a query, a reason and a missing-value
@@ -23,6 +53,47 @@ class ListBlindingTest : public QObject
     FakeTask task;
 
     QList<unsigned int> blinded;
+
+    // A study need not define the QC report plate 501 (the demo does): as
+    // one that lacks it, its pages are read as the built-in plate's.
+    static void forgetQcReportPlate(Study &study)
+    {
+        Plate *qc = study.getPlate(501);
+        study.plates.removeAll(qc);
+        delete qc;
+    }
+
+    // 1001's baseline vital signs as the server may send them to any
+    // reader: the masked weight's value 82.5, the hidden pressure's
+    // missing-value code and a query and a reason on each.
+    QByteArray vitalsReply() const
+    {
+        QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QStringList record = QString::fromUtf8(body.left(body.indexOf('\n'))).split(QLatin1Char('|'));
+        if (record.size() < 10)
+            return QByteArray();
+        record[int(blinded.at(0)) + 1] = QStringLiteral("82.5");
+        body = record.join(QLatin1Char('|')).toUtf8() + body.mid(body.indexOf('\n'));
+        return body;
+    }
+
+    // A List tab row read from vitalsReply: the monitor's holds the values,
+    // queries, reasons and cells of the masked weight and the hidden
+    // pressure, the reviewer's none of them.
+    void checkRow(const ListData *list, int row, bool sees)
+    {
+        const Record *r = list->getRecord(row);
+        QVERIFY(r);
+        const QByteArray at = "row " + QByteArray::number(row);
+        QVERIFY2(r->getField(blinded.at(0)) == (sees ? QStringLiteral("82.5") : QString()), at.constData());
+        QVERIFY2(r->getField(blinded.at(1)) == (sees ? QStringLiteral(".U") : QString()), at.constData());
+        for (unsigned int index : blinded) {
+            QVERIFY2(list->cell(row, int(index)).isEmpty() == !sees, at.constData());
+            QVERIFY2(r->getQcList(index).size() == (sees ? 1 : 0), at.constData());
+            QVERIFY2((r->getRSN(index, true) != nullptr) == sees, at.constData());
+        }
+        QVERIFY2((r->problemCount(true) > 0) == sees, at.constData());
+    }
 
 private slots:
     void initTestCase()
@@ -53,6 +124,8 @@ private slots:
         QTest::newRow("plain visit date") << "reviewer" << 2 << "7" << false;
         QTest::newRow("patient id key") << "reviewer" << 2 << "6" << false;
         QTest::newRow("a plate the study lacks") << "reviewer" << 77 << "8" << true;
+        QTest::newRow("field 7 of a plate the study lacks") << "reviewer" << 77 << "7" << true;
+        QTest::newRow("the QC report plate 501") << "reviewer" << 501 << "7" << false;
         QTest::newRow("with the right") << "monitor" << 2 << "weight" << false;
         QTest::newRow("without a permission set") << "" << 2 << "weight" << false;
     }
@@ -68,69 +141,247 @@ private slots:
             offline.study.userPerm = nullptr;
         const QList<unsigned int> vitals = ost::blindedVitals(offline.study);
         QCOMPARE(vitals.size(), 2);
+        forgetQcReportPlate(offline.study);
         const unsigned int index = field == QLatin1String("weight") ? vitals.at(0)
             : field == QLatin1String("systolic")                    ? vitals.at(1)
                                                                     : field.toUInt();
         QCOMPARE(offline.study.blindsField(1001, 1, unsigned(plate), index), blinded);
     }
 
-    void aBlindedFieldsNotesStayOutOfTheRow()
+    // What the one reader of page replies leaves of a forged page for the
+    // reviewer: a blinded field's value goes wherever it stands (the last
+    // field of the plate too), with the notes on it; a page of a plate the
+    // study lacks keeps its keys only, but for the QC report plate 501;
+    // a visible field and its notes stay.
+    void theReaderWithholdsWhereverTheFieldStands_data()
     {
-        const QByteArray body = ost::blindedVitalsReply(server, blinded);
-        QVERIFY(!body.isEmpty());
-        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<bool>("endsBlinded");
+        QTest::addColumn<QList<int>>("withheld");
+        QTest::newRow("masked weight, hidden pressure") << 2 << false << QList<int> { -1, -2 };
+        QTest::newRow("a blinded last field") << 2 << true << QList<int> { -1, -2 };
+        QTest::newRow("a plate the study lacks") << 77 << false << QList<int> { -3 };
+        QTest::newRow("the QC report plate 501") << 501 << false << QList<int> {};
+    }
 
+    void theReaderWithholdsWhereverTheFieldStands()
+    {
+        QFETCH(int, plate);
+        QFETCH(bool, endsBlinded);
+        QFETCH(QList<int>, withheld);
+        modtest::OfflineStudy offline("reviewer");
+        const QList<unsigned int> vitals = ost::blindedVitals(offline.study);
+        QCOMPARE(vitals.size(), 2);
+        forgetQcReportPlate(offline.study);
+        Plate *two = offline.study.getPlate(2);
+        QVERIFY(two);
+        Field *last = nullptr;
+        for (Field *f : two->getFieldList(false))
+            if (!last || f->getNumber(true) > last->getNumber(true))
+                last = f;
+        QVERIFY(last && !vitals.contains(last->getNumber(true)));
+        // The record's fields end at the three stamps: a page whose last
+        // field is a blinded one ends at the later of the two.
+        const int width = int(endsBlinded ? qMax(vitals.at(0), vitals.at(1)) : last->getNumber(true)) + 4;
+        // -1, -2: the masked weight and hidden pressure; -3 every field
+        // after the keys.
+        QList<int> expected;
+        for (int index : std::as_const(withheld)) {
+            if (index == -3)
+                for (int i = 7; i < width - 3; ++i)
+                    expected << i;
+            else
+                expected << int(vitals.at(-index - 1));
+        }
+        QStringList fields { "1", "1", "0000/0000000", "254", QString::number(plate), "1", "1001" };
+        while (fields.size() < width)
+            fields << QString::number(fields.size() * 10);
+        QByteArray body = "d|" + fields.join(QLatin1Char('|')).toUtf8() + "|\n";
+        for (int index = 7; index < width - 3; ++index) {
+            const QByteArray field = QByteArray::number(index - 2);
+            const QByteArray keys = "|1|0000/0000000|254|" + QByteArray::number(plate) + "|1|1001|" + field;
+            body += "q|1" + keys + "|1||||Field|300|3|1|Out of range||monitor 26/11/02 10:00:00|"
+                + "monitor 26/11/02 10:00:00||1|\n";
+            body += "r|2" + keys + "|OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n";
+        }
+        PageReply reply(body, &offline.study);
+        PageReply::Line line;
+        QVERIFY(reply.next(line));
+        QCOMPARE(line.kind, 'd');
+        QVERIFY(!line.isLost());
+        const std::unique_ptr<Record> record = std::move(line.record);
+        QSet<int> noted;
+        while (reply.next(line)) {
+            QVERIFY(line.query || line.reason);
+            noted << (line.query ? line.query->field : line.reason->field + 1000);
+        }
+        for (int index = 0; index < width; ++index) {
+            const bool gone = expected.contains(index);
+            QVERIFY2(record->fieldText(unsigned(index)).isEmpty() == gone, qPrintable(QString::number(index)));
+            if (index >= 7 && index < width - 3) {
+                QVERIFY2(noted.contains(index) == !gone, qPrintable(QString::number(index)));
+                QVERIFY2(noted.contains(index + 1000) == !gone, qPrintable(QString::number(index)));
+            }
+        }
+    }
+
+    // The List tab's row of 1001's baseline vital signs, from the plate's
+    // export and read again (after an edit, a lock), as vitalsReply.
+    void aRowHoldsNothingBlinded_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("plate export") << false;
+        QTest::newRow("read again") << true;
+    }
+
+    void aRowHoldsNothingBlinded()
+    {
+        QFETCH(bool, again);
+        const QByteArray body = vitalsReply();
+        QVERIFY(!body.isEmpty());
+        if (again)
+            QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        else
+            QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
         for (Session *s : { &reviewer, &monitor }) {
-            const bool sees = s == &monitor;
             Prompts prompts;
             prompts.install();
             ListDataMap map(s->study.get(), &task);
             ListData *list = addList(map, 2);
             QVERIFY(list->requestRecords());
+            int row = -1;
+            for (int i = 0; i < list->numRows() && row < 0; ++i)
+                if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
+                    row = i;
+            QVERIFY(row >= 0);
+            if (again)
+                QVERIFY(list->requestRecord(row, 1001, 1));
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
-            QCOMPARE(list->numRows(), 1);
-            const Record *r = list->getRecord(0);
-            QVERIFY(r);
-            for (unsigned int index : blinded) {
-                QCOMPARE(r->getQcList(index).size(), sees ? 1 : 0);
-                QCOMPARE(r->getRSN(index, true) != nullptr, sees);
-                QCOMPARE(list->cell(0, int(index)).isEmpty(), !sees);
-            }
-            QCOMPARE(r->problemCount(true) > 0, sees);
+            checkRow(list, row, s == &monitor);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
-    void aBlindedFieldsNotesStayOutOfTheModuleRows()
+    // The Queries and Reasons tabs' rows of 1001's baseline vital signs,
+    // the masked weight's query or reason fetched from the page read as
+    // vitalsReply: the monitor's rows hold the texts of the masked
+    // weight's and the hidden pressure's queries or reasons, the
+    // reviewer's none.
+    void aNoteRowReadAgainHoldsNothingBlinded_data()
     {
-        const QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QTest::addColumn<int>("plate");
+        QTest::newRow("query") << 511;
+        QTest::newRow("reason") << 510;
+    }
+
+    void aNoteRowReadAgainHoldsNothingBlinded()
+    {
+        QFETCH(int, plate);
+        const QByteArray body = vitalsReply();
         QVERIFY(!body.isEmpty());
-        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
-        // The vital signs module, placed on plate 2.
-        constexpr int vitals = 3;
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        const unsigned int weight = blinded.at(0);
         for (Session *s : { &reviewer, &monitor }) {
             const bool sees = s == &monitor;
             Prompts prompts;
             prompts.install();
-            ListDataMap lists(s->study.get(), nullptr);
-            ReqModData request(nullptr);
-            request.setStudy(s->study.get());
-            ModDataMap map(s->study.get(), nullptr);
-            map.setListDataMap(&lists);
-            map.setReqModData(&request);
-            map.addModData(new ModData(vitals));
-            ModData *d = map.getModData(vitals);
-            QVERIFY(d->reqModRecords());
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, plate);
+            const int row = plate == 511 ? list->selectQcRecord(1001, 1, 2, weight, 3)
+                                         : list->selectRsnRecord(1001, 1, 2, weight);
+            QVERIFY(row >= 0);
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
-            QVERIFY(d->numRows() > 0);
-            qsizetype queries = 0;
-            qsizetype reasons = 0;
-            for (int row = 0; row < d->numRows(); ++row) {
-                queries += d->getModRecord(row)->getQcList().size();
-                reasons += d->getModRecord(row)->reasons.size();
-            }
-            QCOMPARE(queries, sees ? 2 : 0);
-            QCOMPARE(reasons, sees ? 2 : 0);
+            const QString told = plate == 511 ? QStringLiteral("Out of range") : QStringLiteral("In pounds");
+            int rows = 0;
+            for (int r = 0; r < list->numRecords(); ++r)
+                rows += (plate == 511 ? list->getQcRecord(r)->query : list->getRsnRecord(r)->text) == told;
+            QCOMPARE(rows, sees ? 2 : 0);
         }
+    }
+
+    // A plate's export long enough for the List tab to read its later
+    // parts on threads of their own: 4,000 pages like vitalsReply's. The
+    // reviewer's rows hold nothing blinded, whichever part a page stands
+    // in; the monitor's all.
+    void aLongExportsPartsHoldNothingBlinded()
+    {
+        constexpr int pages = 4000;
+        QByteArray body;
+        const QByteArray page = vitalsReply();
+        QVERIFY(!page.isEmpty());
+        for (int pid = 1; pid <= pages; ++pid)
+            body += QByteArray(page).replace("|1001|", QByteArray("|" + QByteArray::number(pid) + "|"));
+        // The load reads a reply of 1 MiB or more in parts.
+        QVERIFY(body.size() > 2 << 20);
+        for (Session *s : { &reviewer, &monitor }) {
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, 2);
+            DBEvent ev(list, QStringLiteral("/DEdid"));
+            ev.contentType = QStringLiteral("vessaro/exportplate");
+            ev.status = 200;
+            // As the server packs an export.
+            ev.body.write(qCompress(body));
+            QVERIFY(QCoreApplication::sendEvent(list, &ev));
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            QCOMPARE(list->numRows(), pages);
+            for (int row = 0; row < pages && !QTest::currentTestFailed(); ++row)
+                checkRow(list, row, s == &monitor);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The module listing of the vital signs, read from the plate's export
+    // and read again one record at a time, as the server sends them with
+    // the codes: the reviewer's rows hold neither the notes nor the
+    // missing-value code of the masked weight and the hidden pressure, the
+    // monitor's hold them all; the visible fields read alike for both.
+    void aBlindedFieldStaysOutOfTheModuleRows()
+    {
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!body.isEmpty());
+        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        QMap<int, QString> visible[2];
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            VitalsListing listing(s->study.get());
+            ModData *d = listing.data;
+            for (const bool again : { false, true }) {
+                const QByteArray step = again ? "read again" : "plate export";
+                if (again)
+                    QVERIFY(d->reqModRecord(1001, 1, 2, 0));
+                else
+                    QVERIFY(d->reqModRecords());
+                QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+                QVERIFY(d->numRows() > 0);
+                qsizetype queries = 0;
+                qsizetype reasons = 0;
+                int codes = 0;
+                for (int row = 0; row < d->numRows(); ++row) {
+                    MOD_record *r = d->getModRecord(row);
+                    queries += r->getQcList().size();
+                    reasons += r->reasons.size();
+                    for (int i = 10; i < r->count() - 2; ++i) {
+                        const int n = r->getFieldNumber(unsigned(i));
+                        if (n >= 0 && blinded.contains(unsigned(n)))
+                            codes += r->getField(unsigned(i)) == QLatin1String(".U");
+                        else if (n >= 0)
+                            visible[sees].insert(n, r->getField(unsigned(i)));
+                    }
+                }
+                QVERIFY2(queries == (sees ? 2 : 0), step.constData());
+                QVERIFY2(reasons == (sees ? 2 : 0), step.constData());
+                QVERIFY2(codes == (sees ? 2 : 0), step.constData());
+            }
+        }
+        QVERIFY(!visible[0].isEmpty());
+        QCOMPARE(visible[0], visible[1]);
     }
 };
 

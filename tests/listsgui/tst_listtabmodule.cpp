@@ -1,11 +1,14 @@
+#include "BlindedReply.h"
 #include "ListFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
 
+#include "entry/FieldData.h"
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
 #include "lists/gui/common/VXtableView.h"
+#include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 #include "views/core/ViewDataList.h"
 #include "widgets/ModalSeam.h"
@@ -30,6 +33,60 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QVERIFY(openDemo(server, monitor));
+    }
+
+    void cleanup() { server.clearFaults(); }
+
+    // The vital signs module listed as the server may send it to any
+    // reader: the missing-value code ".U" in the masked weight and the
+    // hidden systolic pressure of 1001's baseline page. The field's
+    // missing label says "Unknown" to the monitor and nothing to the
+    // reviewer, who may not see blinded fields.
+    void theMissingLabelTellsNothingOfABlindedField()
+    {
+        const QList<unsigned int> blinded = ost::blindedVitals(*monitor.study);
+        QCOMPARE(blinded.size(), 2);
+        const QByteArray body = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!body.isEmpty());
+        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body, QStringLiteral("plate=2")));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        Session reviewer;
+        QVERIFY(reviewer.open(server, QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+        for (Session *s : { &monitor, &reviewer }) {
+            const bool sees = s == &monitor;
+            ModalSeam::clear();
+            EdcTask task(s->study.get());
+            ListForm tab(nullptr, nullptr);
+            tab.setStudy(s->study.get(), 0, &task, QString());
+            tab.slotToggleModule();
+            constexpr int vitals = 3;
+            QVERIFY(tab.moduleItem(vitals));
+            tab.slotAboutToChangeModule(tab.moduleItem(vitals));
+            ModTable *table = tab.moduleTable();
+            QVERIFY(table->rowCount() > 0);
+            int row = -1;
+            for (int r = 0; r < table->rowCount() && row < 0; ++r)
+                if (table->getModRecord(r)->getPatientID() == 1001)
+                    row = r;
+            QVERIFY(row >= 0);
+            int labels = 0;
+            for (unsigned int index : blinded) {
+                int column = -1;
+                for (int c = 0; c < table->columnCount() && column < 0; ++c)
+                    if (const FieldData *fd = table->getFieldData(row, c); fd && fd->column == int(index))
+                        column = c;
+                QVERIFY2(column >= 0, qPrintable(QString::number(index)));
+                // Neither the row the table holds nor the label has the code.
+                const MOD_record *record = table->getModRecord(row);
+                for (int i = 0; i < record->count(); ++i)
+                    if (record->getFieldNumber(unsigned(i)) == int(index))
+                        QCOMPARE(record->getField(unsigned(i)), sees ? QStringLiteral(".U") : QString());
+                tab.slotModFieldSelected(row, column);
+                QCOMPARE(tab.missingLine()->text(), sees ? QStringLiteral("Unknown") : QString());
+                labels += !tab.missingLine()->text().isEmpty();
+            }
+            QCOMPARE(labels, sees ? 2 : 0);
+        }
     }
 
     void theMedicationModuleIsListedSearchedAndMadeATaskSet()

@@ -4,6 +4,7 @@
 #include "import/gui/DocModel.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/RangeList.h"
 #include "model/Record.h"
@@ -1658,12 +1659,14 @@ void DocTable::buildRecord(QTextStream &reply)
 {
     if (requestRow < 0 || requestRow >= rowCount())
         return;
-    while (!reply.atEnd()) {
-        const QString line = reply.readLine();
-        if (!line.startsWith(QLatin1Char('d')))
+    PageReply page(reply, study);
+    page.askedFor(rowPatient(requestRow), unsigned(text(requestRow, 2).toInt()), unsigned(text(requestRow, 1).toInt()));
+    PageReply::Line line;
+    while (page.next(line)) {
+        if (line.kind != 'd')
             continue;
         delete rowRecords.take(requestRow);
-        rowRecords.insert(requestRow, new Record(line.mid(2)));
+        rowRecords.insert(requestRow, line.record.release());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "import/gui/ImpFormShared.h"
 #include "import/gui/ImpSave.h"
 #include "import/gui/ImpTable.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -111,33 +112,30 @@ Record *ImpForm::newRecord() const
 
 void ImpForm::buildRecord(QTextStream &in)
 {
-    in.setEncoding(QStringConverter::Utf8);
+    PageReply reply(in, study);
+    reply.askedFor(reqPatient, unsigned(reqVisit), unsigned(reqPlate));
     Record *record = nullptr;
     bool sawData = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.size() < 2)
-            continue;
-        const QChar kind = line.at(0);
-        const QString rest = line.mid(2);
-        if (kind == QLatin1Char('d')) {
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
             delete record;
-            record = new Record(rest);
+            record = line.record.release();
             sawData = true;
-            if (record->isLost(false)) {
+            if (line.isLost()) {
                 for (int i = 7; i < record->count(); ++i)
                     record->setField(unsigned(i), QString());
-                record->setLOST(new LOST_record(rest));
+                record->setLOST(new LOST_record(line.lost));
             }
-        } else if (kind == QLatin1Char('q') || kind == QLatin1Char('r')) {
+        } else if (line.query || line.reason) {
             if (!record)
                 record = newRecord();
             if (!record)
                 continue;
-            if (kind == QLatin1Char('q'))
-                record->addQC(new QC_record(rest));
+            if (line.query)
+                record->addQC(line.query.release());
             else
-                record->addRSN(new RSN_record(rest));
+                record->addRSN(line.reason.release());
         }
     }
     if (record && !sawData)

@@ -524,9 +524,9 @@ void ListForm::slotModFieldSelected(int row, int column)
         bool visible = !perm || !data->field || (data->field->getHidden() != Field::HIDDEN_YES && !data->isMasked());
         if (!visible)
             visible = perm->accessBlinded(record->getPatientID(), record->getVisitNumber(), record->getPlateNumber());
-        if (!value.isEmpty() && data->isMissingValue(value))
-            missing = s->missingMap.getLabel(value);
         if (visible) {
+            if (!value.isEmpty() && data->isMissingValue(value))
+                missing = s->missingMap.getLabel(value);
             problems = qcDecode.getProbList(field, false);
             messages = qcDecode.getMesgList(field, false);
             if (rsn)

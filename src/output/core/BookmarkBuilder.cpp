@@ -3,6 +3,7 @@
 #include "output/VXwatermark.h"
 
 #include "login/EdcUserPerm.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -465,44 +466,38 @@ void BookmarkBuilder::buildHistory(QTextStream &stream)
 void BookmarkBuilder::buildRecord(QTextStream &stream)
 {
     Record *current = nullptr;
-    // A page is read whole before what the user may not see of it goes.
-    const auto settle = [&]() {
-        if (current && study)
-            study->withholdBlinded(*current);
-    };
     QHash<QString, Record *> *secondary = nullptr;
-    QString line;
-    while (stream.readLineInto(&line)) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QStringList s = line.split(QLatin1Char('|'));
-        const auto section = [&s](int i) { return i < s.size() ? s.at(i) : QString(); };
-        if (line.startsWith(QLatin1String("d|"))) {
-            settle();
-            const QString raster = section(3);
+    PageReply reply(stream, study);
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
+            // The marker of a lost page is read from its own text.
+            const QStringList s = line.isLost() ? line.lost.split(QLatin1Char('|')) : QStringList();
+            const auto section = [&s](int i) { return i < s.size() ? s.at(i) : QString(); };
+            const QString raster = line.record->getImageName();
             const bool raw = raster.size() > 4 && raster.at(4) == QLatin1Char('R');
             const bool lost = raster == QLatin1String(lostRaster);
             const bool taken = raw ? rawData : lost ? lostData : (faxData || allImages || prmImages);
             if (!taken)
                 continue;
             Record *r = nullptr;
-            if (section(1) == QLatin1String("0")) {
-                r = newRecord(section(7).toULongLong(), section(5).toUInt(), section(6).toUInt());
+            if (line.isLost()) {
+                r = newRecord(section(6).toULongLong(), section(4).toUInt(), section(5).toUInt());
                 if (!r)
                     continue;
                 r->setField(0u, 7);
-                r->setField(1u, section(2));
-                r->setField(7u, section(8));
-                r->setField(8u, section(9));
+                r->setField(1u, section(1));
+                r->setField(7u, section(7));
+                r->setField(8u, section(8));
                 const unsigned int n = unsigned(r->count());
-                r->setField(n - 2, section(10));
-                r->setField(n - 1, section(11));
+                r->setField(n - 2, section(9));
+                r->setField(n - 1, section(10));
                 if (n > 11) {
-                    r->setField(9u, section(10));
-                    r->setField(10u, section(11));
+                    r->setField(9u, section(9));
+                    r->setField(10u, section(10));
                 }
             } else {
-                r = new Record(line.mid(2));
+                r = line.record.release();
             }
             const quint64 id = quint64(r->getPatientID());
             if (findRecord(fetchIndex, id, r->getPlateNumber(), r->getVisitNumber()) >= 0) {
@@ -521,27 +516,28 @@ void BookmarkBuilder::buildRecord(QTextStream &stream)
                 current = nullptr;
                 secondary = nullptr;
             }
-        } else if (line.startsWith(QLatin1String("i|"))) {
+        } else if (line.kind == 'i') {
             if (!secondary)
                 continue;
-            const QString name = section(3);
+            const QStringList s = line.image.split(QLatin1Char('|'));
+            const auto section = [&s](int i) { return i < s.size() ? s.at(i) : QString(); };
+            const QString &name = line.imageName;
             if (!secondary->contains(name)) {
-                if (Record *r = newRecord(section(7).toULongLong(), section(5).toUInt(), section(6).toUInt())) {
+                if (Record *r = newRecord(section(6).toULongLong(), section(4).toUInt(), section(5).toUInt())) {
                     r->setField(0u, 4);
                     r->setField(1u, 1);
                     r->setField(2u, name);
-                    r->setField(3u, section(4));
+                    r->setField(3u, section(3));
                     secondary->insert(name, r);
                 }
             }
             progressMax += 1;
-        } else if (colorPdf && current && line.startsWith(QLatin1String("q|"))) {
-            current->addQC(new QC_record(line.mid(2)));
-        } else if (colorPdf && current && line.startsWith(QLatin1String("r|"))) {
-            current->addRSN(new RSN_record(line.mid(2)));
+        } else if (colorPdf && current && line.query) {
+            current->addQC(line.query.release());
+        } else if (colorPdf && current && line.reason) {
+            current->addRSN(line.reason.release());
         }
     }
-    settle();
 }
 
 // ---- the run ----

@@ -1,6 +1,7 @@
 #include "output/gui/EdcPrint.h"
 
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -49,8 +50,51 @@ EdcPrint::~EdcPrint()
     waitLoop = nullptr;
     delete progress;
     progress = nullptr;
+    clearRecords();
+}
+
+void EdcPrint::clearRecords()
+{
     qDeleteAll(records);
     records.clear();
+    keyIndex.clear();
+    indexed = 0;
+}
+
+EdcPrint::RecordKey EdcPrint::keyOf(unsigned long long id, unsigned int plate, unsigned int visit)
+{
+    return { quint64(id), (quint64(plate) << 32) | visit };
+}
+
+void EdcPrint::indexRecords() const
+{
+    // Fewer records than the index covers: the list was changed behind it.
+    if (indexed > records.size()) {
+        keyIndex.clear();
+        indexed = 0;
+    }
+    for (; indexed < records.size(); ++indexed) {
+        const Record *r = records.at(indexed);
+        const RecordKey key = keyOf((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber());
+        if (!keyIndex.contains(key))
+            keyIndex.insert(key, indexed);
+    }
+}
+
+qsizetype EdcPrint::placeOf(unsigned long long id, unsigned int plate, unsigned int visit) const
+{
+    indexRecords();
+    const auto it = keyIndex.constFind(keyOf(id, plate, visit));
+    if (it == keyIndex.constEnd())
+        return -1;
+    const Record *r = records.at(*it);
+    if ((unsigned long long)r->getPatientID() == id && r->getPlateNumber() == plate && r->getVisitNumber() == visit)
+        return *it;
+    // A record put in another's place behind the index: built again.
+    keyIndex.clear();
+    indexed = 0;
+    indexRecords();
+    return keyIndex.value(keyOf(id, plate, visit), -1);
 }
 
 Record *EdcPrint::newRecord(unsigned long long id, unsigned int plateNumber, unsigned int visit) const
@@ -104,10 +148,8 @@ void EdcPrint::setRecords(const QStringList &keys)
 
 Record *EdcPrint::findRecord(unsigned long long id, unsigned int plate, unsigned int visit) const
 {
-    for (Record *r : records)
-        if ((unsigned long long)r->getPatientID() == id && r->getPlateNumber() == plate && r->getVisitNumber() == visit)
-            return r;
-    return nullptr;
+    const qsizetype at = placeOf(id, plate, visit);
+    return at < 0 ? nullptr : records.at(at);
 }
 
 bool EdcPrint::getRecords()
@@ -171,53 +213,38 @@ bool EdcPrint::event(QEvent *e)
 
 void EdcPrint::readRecordReply(const QByteArray &body)
 {
-    QByteArray data = body;
-    QTextStream in(&data);
-    in.setEncoding(QStringConverter::Utf8);
+    // The one reader withholds what each line read may not show: a record
+    // of the run is withheld once, when its reply comes.
+    PageReply reply(QByteArrayView(body), study);
     QHash<QString, Record *> *target = nullptr;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        const QString tag = line.left(2);
-        if (tag == QLatin1String("d|")) {
-            auto *r = new Record(line.mid(2));
-            if (r->isLost(false)) {
-                delete r;
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (line.kind == 'd') {
+            if (line.isLost() || line.record->isLost(false))
                 continue;
-            }
-            const int i = int(records.indexOf(
-                findRecord((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber())));
-            if (i < 0) {
-                delete r;
+            Record *r = line.record.get();
+            const qsizetype i
+                = placeOf((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber());
+            if (i < 0)
                 continue;
-            }
             r->isNew = false;
             delete records.at(i);
-            records[i] = r;
+            records[i] = line.record.release();
             if (withSecondary)
                 target = &r->getSecondaryList();
-        } else if (tag == QLatin1String("i|")) {
-            if (!target)
-                continue;
-            const QString key = line.section(QLatin1Char('|'), 3, 3);
-            if (!target->contains(key))
-                target->insert(key, Record::fromImageLine(line.mid(2)));
-        } else if (tag == QLatin1String("q|")) {
-            auto *q = new QC_record(line.mid(2));
-            if (Record *r = findRecord((unsigned long long)q->pid, q->plate, q->visit))
-                r->addQC(q);
-            else
-                delete q;
-        } else if (tag == QLatin1String("r|")) {
-            auto *rsn = new RSN_record(line.mid(2));
-            if (Record *r = findRecord((unsigned long long)rsn->pid, rsn->plate, rsn->visit))
-                r->addRSN(rsn);
-            else
-                delete rsn;
+        } else if (line.kind == 'i') {
+            if (target && !target->contains(line.imageName))
+                target->insert(line.imageName, Record::fromImageLine(line.image));
+        } else if (line.query) {
+            const QC_record &q = *line.query;
+            if (Record *r = findRecord((unsigned long long)q.pid, q.plate, q.visit))
+                r->addQC(line.query.release());
+        } else if (line.reason) {
+            const RSN_record &rsn = *line.reason;
+            if (Record *r = findRecord((unsigned long long)rsn.pid, rsn.plate, rsn.visit))
+                r->addRSN(line.reason.release());
         }
     }
-    for (Record *r : std::as_const(records))
-        if (r && study)
-            study->withholdBlinded(*r);
 }
 
 void EdcPrint::readReceipt(const QByteArray &body)

@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class DB;
 class EdcTask;
@@ -191,6 +193,20 @@ private:
 
     void readRecordReply(const QByteArray &body);
     void readReceipt(const QByteArray &body);
+
+    // The run's key index: the place in records of the first record of
+    // each patient id, plate and visit, so that a reply's lines find their
+    // record in constant time, however many pages the run holds. It covers
+    // the first `indexed` records: those appended since are taken in at
+    // the next look-up, and a record replaced in place keeps its keys.
+    using RecordKey = std::pair<quint64, quint64>;
+    static RecordKey keyOf(unsigned long long id, unsigned int plate, unsigned int visit);
+    qsizetype placeOf(unsigned long long id, unsigned int plate, unsigned int visit) const;
+    void indexRecords() const;
+    // Deletes the run's records, and its index with them.
+    void clearRecords();
+    mutable QHash<RecordKey, qsizetype> keyIndex;
+    mutable qsizetype indexed = 0;
 
     // Page drawing helpers.
     QImage obtainPageImage(bool forPrinter, QString &mediaType);

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QSet>
 
 #include <algorithm>
 
@@ -338,14 +339,12 @@ bool EdcPrint::walkTaskPatients(EdcTask *task, const std::function<bool(const Ta
 {
     for (const TaskSite *site : task->getTaskSites()) {
         for (const TaskPatient *patient : site->getTaskPatients()) {
-            qDeleteAll(records);
-            records.clear();
+            clearRecords();
             buildPatientRecords(patient->pid, patient->visits);
             if (records.isEmpty())
                 continue;
             const bool going = walk(patient);
-            qDeleteAll(records);
-            records.clear();
+            clearRecords();
             if (!going)
                 return false;
         }
@@ -623,9 +622,12 @@ void EdcPrint::printFax(int output, int options, const QList<Record *> &list, bo
 void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
 {
     // The records are this object's from here on.
+    QSet<Record *> held(records.cbegin(), records.cend());
     for (Record *r : std::as_const(list))
-        if (r && !records.contains(r))
+        if (r && !held.contains(r)) {
+            held.insert(r);
             records.append(r);
+        }
     const bool save = !pdfFileName.isEmpty();
     resetRun(false, false, visitNumber, false);
 

@@ -1,0 +1,207 @@
+#include "model/PageReply.h"
+
+#include "model/Study.h"
+
+#include <QStringDecoder>
+#include <QTextStream>
+
+#include <cstring>
+
+PageReply::PageReply(QTextStream &in, const Study *study)
+    : stream(&in)
+    , study(study)
+{
+    // A reply is UTF-8 whatever its first bytes look like, as its bytes
+    // are read.
+    in.setEncoding(QStringConverter::Utf8);
+    in.setAutoDetectUnicode(false);
+}
+
+PageReply::PageReply(QByteArrayView body, const Study *study)
+    : rest(body)
+    , study(study)
+{
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+}
+
+void PageReply::askedFor(long long pid, unsigned int visit, unsigned int plate)
+{
+    asked = true;
+    askedPid = pid;
+    askedVisit = visit;
+    askedPlate = plate;
+}
+
+bool PageReply::nextText(QString &text, QByteArrayView &bytes)
+{
+    bytes = QByteArrayView();
+    plainLine = false;
+    if (stream) {
+        if (!stream->readLineInto(&text))
+            return false;
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        return true;
+    }
+    // The lines as a text stream reads them: each ends at "\n", a "\r"
+    // before it or at the very end is no part of it.
+    if (rest.isEmpty())
+        return false;
+    const char *p = rest.data();
+    const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(rest.size())));
+    if (!eol) {
+        // The last line without a line end: a character the end cuts off is
+        // no part of it, as the stream's decoder waits for its rest.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        text = decoder(rest);
+        rest = QByteArrayView();
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        return true;
+    }
+    QByteArrayView line(p, eol - p);
+    rest = rest.sliced(eol - p + 1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    // A plain ASCII line reads alike from its bytes; its text is made only
+    // where it is wanted.
+    if (Record::readsAlikeFromBytes(line)) {
+        bytes = line;
+        text.clear();
+        plainLine = true;
+    } else {
+        text = QString::fromUtf8(line);
+    }
+    return true;
+}
+
+bool PageReply::next(Line &line)
+{
+    QString text;
+    QByteArrayView bytes;
+    while (nextText(text, bytes)) {
+        line = Line();
+        if (take(line, text, bytes))
+            return true;
+    }
+    return false;
+}
+
+bool PageReply::blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const
+{
+    if (!study || field < 0)
+        return false;
+    // A note is withheld by its own keys, by those of the page it follows
+    // and by those of the page asked for: wherever a reader may place it.
+    return study->blindsField(pid, visit, plate, unsigned(field))
+        || (inPage && study->blindsField(pagePid, pageVisit, pagePlate, unsigned(field)))
+        || (asked && study->blindsField(askedPid, askedVisit, askedPlate, unsigned(field)));
+}
+
+bool PageReply::takeRecordText(Line &line, QByteArrayView rest)
+{
+    if (rest.isEmpty() || rest.front() == '|' || rest.front() == '0')
+        return false;
+    if (std::memchr(rest.data(), '\\', size_t(rest.size())) || std::memchr(rest.data(), '\r', size_t(rest.size())))
+        return false;
+    const qsizetype lastBar = rest.lastIndexOf('|');
+    if (lastBar < 0)
+        return false;
+    // The page's keys (plate, visit, patient id: fields 4 to 6) as its
+    // record reads them; a page whose fields may be blinded is made a
+    // record of, to be withheld.
+    QByteArrayView keys[7];
+    qsizetype from = 0;
+    for (int i = 0; i < 7 && from <= rest.size(); ++i) {
+        const qsizetype bar = rest.indexOf('|', from);
+        keys[i] = rest.sliced(from, (bar < 0 ? rest.size() : bar) - from);
+        from = bar < 0 ? rest.size() + 1 : bar + 1;
+    }
+    const long long pid = keys[6].toLongLong();
+    const unsigned int visit = keys[5].toUInt();
+    const unsigned int plate = keys[4].toUInt();
+    if (study && study->blindsAnyField(pid, visit, plate))
+        return false;
+    line.recordText = QString::fromLatin1(rest.first(lastBar));
+    inPage = true;
+    pagePid = pid;
+    pageVisit = visit;
+    pagePlate = plate;
+    return true;
+}
+
+bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
+{
+    const bool plain = plainLine;
+    const qsizetype size = plain ? bytes.size() : text.size();
+    if (size == 0)
+        return false;
+    const auto at = [&](qsizetype i) { return plain ? QChar(QLatin1Char(bytes.at(i))) : text.at(i); };
+    const QChar first = at(0);
+    if (bareRecords && first.isDigit()) {
+        line.kind = 'd';
+    } else {
+        if (size < 2 || at(1) != QLatin1Char('|') || first.unicode() > 0x7F)
+            return false;
+        line.kind = char(first.unicode());
+    }
+    if (recordsOnly && line.kind != 'd')
+        return false;
+    const qsizetype skip = line.kind == 'd' && bareRecords && first.isDigit() ? 0 : 2;
+    const auto restText = [&]() { return plain ? QString::fromLatin1(bytes.sliced(skip)) : text.mid(skip); };
+    switch (line.kind) {
+    case 'd': {
+        if (plain && recordTexts && takeRecordText(line, bytes.sliced(skip)))
+            return true;
+        if (plain)
+            line.bytes = bytes.sliced(skip);
+        if (recordFields) {
+            if (plain) {
+                line.fields = Record::readFields(line.bytes);
+            } else {
+                line.text = text.mid(skip);
+                line.fields = Record::readTextFields(line.text);
+            }
+        } else if (plain) {
+            line.record = std::make_unique<Record>(line.bytes);
+        } else {
+            line.record = std::make_unique<Record>(text.mid(skip));
+        }
+        // A lost page's marker: its status field is "0".
+        const bool lost
+            = size > skip && at(skip) == QLatin1Char('0') && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
+        if (lost)
+            line.lost = restText();
+        inPage = true;
+        if (line.record) {
+            pagePid = line.record->getPatientID();
+            pageVisit = line.record->getVisitNumber();
+            pagePlate = line.record->getPlateNumber();
+            if (study)
+                study->withholdBlinded(*line.record);
+        } else {
+            pagePid = Record::patientIdIn(line.fields);
+            pageVisit = Record::visitIn(line.fields);
+            pagePlate = Record::plateIn(line.fields);
+            if (study)
+                study->withholdBlinded(line.fields);
+        }
+        return true;
+    }
+    case 'i':
+        line.image = restText();
+        line.imageName = line.image.section(QLatin1Char('|'), 2, 2);
+        return true;
+    case 'q':
+        line.text = restText();
+        line.query = std::make_unique<QC_record>(line.text);
+        return !blindsNote(line.query->pid, line.query->visit, line.query->plate, line.query->field);
+    case 'r':
+        line.text = restText();
+        line.reason = std::make_unique<RSN_record>(line.text);
+        return !blindsNote(line.reason->pid, line.reason->visit, line.reason->plate, line.reason->field);
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,145 @@
+#include "OstTest.h"
+
+#include "BlindedReply.h"
+#include "DemoSession.h"
+#include "ImpWizard.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpForm.h"
+#include "widgets/ModalSeam.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// The import wizard's run against vxserver, the server sending 1001's
+// baseline vital signs with the masked weight's value, the hidden
+// pressure's missing-value code and a query and a reason on each, as a
+// server may send them to any reader. The run's messages tell the monitor
+// that a query on the masked weight already exists and that a row holding
+// the weight's value would change nothing; to the site user, who may not
+// see blinded fields, they say neither.
+class ImpBlindingTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+    QList<unsigned int> blinded;
+    QByteArray reply;
+
+    // Loads the lines into the plate whose choice starts with the text, as
+    // the user does.
+    bool load(ImpForm &form, Study *study, const QString &choice, const QString &text)
+    {
+        return impwizard::loadRows(form, study, dir.filePath(QStringLiteral("rows.dat")), choice, text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        DemoSession monitor;
+        QVERIFY(monitor.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        blinded = ost::blindedVitals(*monitor.study);
+        QCOMPARE(blinded.size(), 2);
+        reply = ost::blindedVitalsReply(server, blinded);
+        QVERIFY(!reply.isEmpty());
+        QStringList record = QString::fromUtf8(reply.left(reply.indexOf('\n'))).split(QLatin1Char('|'));
+        record[int(blinded.at(0)) + 1] = QStringLiteral("82.5");
+        reply = record.join(QLatin1Char('|')).toUtf8() + reply.mid(reply.indexOf('\n'));
+    }
+
+    void init()
+    {
+        ModalSeam::clear();
+        // Nothing the run would write reaches the store.
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 404, QStringLiteral("Not Found")));
+    }
+    void cleanup() { server.clearFaults(); }
+
+    // Each row is the wizard's own: loaded from a file, mapped, applied and
+    // run. A query on the masked weight of the problem the server's has,
+    // in mode New; a reason on it, in mode New; the page's own record line
+    // with the weight's value, in mode Merge. The monitor is told what the
+    // server holds; the site user's row is taken for a change and goes on
+    // to its putrecord (which the fault refuses). The site user may not
+    // import queries, nor the reviewer anything: their rows never reach
+    // the server.
+    void theRunsMessagesTellNothingBlinded_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("told");
+        const QString query
+            = QStringLiteral("1|1|0000/0000000|254|2|1|1001|%1|0|260101|1||Field||3|1|Please check|||||1");
+        const QString reason = QStringLiteral("2|1|0000/0000000|254|2|1|1001|%1|OTH|In kilograms|||");
+        const QString record = QStringLiteral("record");
+        QTest::newRow("monitor, query") << "monitor"
+                                        << "Monitor254!"
+                                        << "511" << query << 0 << "QC on field %1: QC already exists";
+        QTest::newRow("monitor, reason") << "monitor"
+                                         << "Monitor254!"
+                                         << "510" << reason << 0 << "Reason on field %1: Reason already exists";
+        QTest::newRow("monitor, record") << "monitor"
+                                         << "Monitor254!"
+                                         << "002" << record << 2 << "import would make no changes to current record";
+        QTest::newRow("site user, reason") << "siteuser"
+                                           << "Site254go"
+                                           << "510" << reason << 0 << QString();
+        QTest::newRow("site user, record") << "siteuser"
+                                           << "Site254go"
+                                           << "002" << record << 2 << QString();
+    }
+
+    void theRunsMessagesTellNothingBlinded()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, choice);
+        QFETCH(QString, row);
+        QFETCH(int, mode);
+        QFETCH(QString, told);
+        DemoSession session;
+        QVERIFY(session.openStudy(server.port(), login, password));
+        const unsigned int weight = blinded.at(0);
+        QByteArray page = reply;
+        QString line = row;
+        if (row == QLatin1String("record")) {
+            // The hidden pressure blank, and its column left out of the
+            // file of a user without the right, whose wizard maps no
+            // column to it: the row then differs from the page only in what
+            // the page's masked weight holds.
+            QStringList record = QString::fromUtf8(page.left(page.indexOf('\n'))).split(QLatin1Char('|'));
+            record[int(blinded.at(1)) + 1] = QString();
+            page = record.join(QLatin1Char('|')).toUtf8() + page.mid(page.indexOf('\n'));
+            if (login != QLatin1String("monitor"))
+                record.removeAt(int(blinded.at(1)) + 1);
+            line = record.mid(1).join(QLatin1Char('|'));
+        } else {
+            line = row.arg(weight - 2);
+        }
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), page, QStringLiteral("id=1001;visit=1;plate=2")));
+        ImpForm form;
+        QVERIFY(load(form, session.study.get(), choice, line + QLatin1Char('\n')));
+        form.setSaveRun(mode, 0, nullptr);
+        bool taskBuilt = false;
+        QVERIFY(form.runImport(taskBuilt));
+        const QString log = form.runLog();
+        if (!told.isEmpty()) {
+            QVERIFY2(log.contains(told.contains(QLatin1String("%1")) ? told.arg(weight) : told), qPrintable(log));
+        } else {
+            QVERIFY2(log.contains(QStringLiteral("|unable to save record")), qPrintable(log));
+            QVERIFY2(!log.contains(QStringLiteral("exists")) && !log.contains(QStringLiteral("no changes")),
+                qPrintable(log));
+        }
+        QVERIFY2(!log.contains(QStringLiteral("82.5")) && !log.contains(QStringLiteral("pounds")), qPrintable(log));
+    }
+};
+
+OST_TEST(ImpBlindingTest)
+#include "tst_impblinding.moc"
