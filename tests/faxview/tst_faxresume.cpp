@@ -1,38 +1,9 @@
 #include "FaxFixture.h"
 
 #include "entry/EDC.h"
-#include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
-#include "model/Field.h"
 
 #include <QSignalSpy>
-
-namespace {
-
-// The status of each reply it is given.
-struct Replies : QObject
-{
-    QList<int> statuses;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        statuses.append(static_cast<DBEvent *>(e)->status);
-        return true;
-    }
-};
-
-FieldWidget *fieldOf(DataWidget *page, const QString &alias)
-{
-    for (int i = 0; page && i < page->fieldCount(); ++i) {
-        FieldWidget *w = page->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // The Faxes page across a connection set up again whose page lock the
 // server refused: the page stays open with what was typed, and its lock is
@@ -83,7 +54,7 @@ private slots:
         QSignalSpy lockLost(s.db.get(), &DB::lockLost);
         QSignalSpy told(s.db.get(), &DB::resumeRefused);
         QSignalSpy lost(s.db.get(), &DB::disconnected);
-        Replies attach;
+        SignInSink attach;
         s.db->attachSecondary(
             &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
         QTRY_VERIFY2_WITH_TIMEOUT(!told.isEmpty(), "the session set up again was never refused the page", 60000);
