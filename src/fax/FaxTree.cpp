@@ -91,8 +91,9 @@ FaxTree::~FaxTree()
             sink->setObjectName(QStringLiteral("ostFaxReleaseSink"));
         }
         for (int i = int(keyLocks.size()) - 1; i >= 0; --i)
-            db->unlock(
-                sink, quint64(keyLocks.at(i)->id), unsigned(keyLocks.at(i)->visit), unsigned(keyLocks.at(i)->plate));
+            if (!keyLocks.at(i)->lost)
+                db->unlock(sink, quint64(keyLocks.at(i)->id), unsigned(keyLocks.at(i)->visit),
+                    unsigned(keyLocks.at(i)->plate));
         if (faxesLocked)
             db->newRecordOperation(sink, QByteArray(), 2);
     }
@@ -128,6 +129,8 @@ void FaxTree::setStudy(Study *s)
     forwardSet = true;
     if (s)
         connect(s, &Study::ImageAvailable, this, &FaxTree::slotImageAvailable, Qt::UniqueConnection);
+    if (DB *db = s ? s->getDB() : nullptr)
+        connect(db, &DB::lockLost, this, &FaxTree::slotLockLost, Qt::UniqueConnection);
 }
 
 void FaxTree::setEdcTask(EdcTask *t)

@@ -34,6 +34,10 @@ struct FaxKeyLock
     qint64 id = 0;
     int visit = 0;
     int plate = 0;
+    // The session lost it (not taken back when its connection was set up
+    // again): the list still works the page under it, and takes it again
+    // before the page is saved.
+    bool lost = false;
 };
 
 // The list of new pages on the left of the Faxes view: one row per page of
@@ -98,6 +102,10 @@ public:
     void unlock();
     bool unlock(qint64 id, int visit, int plate);
     void transferLock(qint64 id, int visit, int plate);
+    // Before a save: every lock of the list that the session lost is taken
+    // again. False while the server refuses one, with its words in refusal:
+    // nothing may be saved under a lock another session holds.
+    bool retakeLostLocks(QString &refusal);
     int lockCount() const { return int(keyLocks.size()); }
     void lockFax() { faxesLocked = true; }
     bool unlockFax();
@@ -213,6 +221,8 @@ public slots:
     void slotShowInstruction();
     void slotPrintTask();
     void slotSaveTask();
+    // The session no longer holds the lock of that path.
+    void slotLockLost(const QString &lockPath);
 
 signals:
     void RunLongJob(bool on);
@@ -248,5 +258,7 @@ private:
 
     FaxTreeItem *workingItem = nullptr;
     QList<FaxKeyLock *> keyLocks;
+    // What the server said when it last refused a lock.
+    QString lockRefusal;
     QHash<quint16, FaxTreeItem *> requestItems;
 };

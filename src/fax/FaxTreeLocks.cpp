@@ -132,7 +132,9 @@ bool FaxTree::unlock(FaxKeyLock *entry)
     if (!keyLocks.contains(entry))
         return true;
     showRequestErrors = true;
-    if (edcTask && connectionReady()) {
+    // A lost lock is another session's now, or no one's: not this one's to
+    // give back.
+    if (!entry->lost && edcTask && connectionReady()) {
         const quint16 req
             = study->getDB()->unlock(this, quint64(entry->id), unsigned(entry->visit), unsigned(entry->plate));
         sendAndWait(req, workingItem);
@@ -167,6 +169,34 @@ void FaxTree::transferLock(qint64 id, int visit, int plate)
     l->visit = visit;
     l->plate = plate;
     keyLocks.append(l);
+}
+
+void FaxTree::slotLockLost(const QString &lockPath)
+{
+    for (FaxKeyLock *l : std::as_const(keyLocks))
+        if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() == lockPath)
+            l->lost = true;
+}
+
+bool FaxTree::retakeLostLocks(QString &refusal)
+{
+    for (FaxKeyLock *l : std::as_const(keyLocks)) {
+        if (!l->lost)
+            continue;
+        showRequestErrors = false;
+        lockRefusal.clear();
+        const int status = connectionReady()
+            ? sendAndWait(
+                study->getDB()->lock(this, quint64(l->id), unsigned(l->visit), unsigned(l->plate)), workingItem)
+            : 0;
+        showRequestErrors = true;
+        if (status != 200) {
+            refusal = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
+            return false;
+        }
+        l->lost = false;
+    }
+    return true;
 }
 
 bool FaxTree::unlockFax()
@@ -505,6 +535,8 @@ bool FaxTree::event(QEvent *e)
     if (reply->contentType.isEmpty()) {
         if (status != 200 && status != 404)
             error = reply->message + QStringLiteral(" (error code: %1)").arg(status);
+        if (status != 200)
+            lockRefusal = error;
         requestItems.remove(id);
         emit RequestProcessed(status);
         if (!error.isEmpty())
@@ -553,6 +585,8 @@ bool FaxTree::event(QEvent *e)
             error = reply->message;
     } else if (kind == QLatin1String("vessaro/lock")) {
         // Lock refusals are told by the page's status line, never here.
+        if (status != 200)
+            lockRefusal = reply->message;
     } else if (kind == QLatin1String("vessaro/incomingreceipt")) {
         if (status == 200 && item)
             buildContext(stream, item);

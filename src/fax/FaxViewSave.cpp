@@ -130,6 +130,17 @@ bool FaxView::save(int mode, const std::function<void()> &step)
     // page's save starts on what it leaves.
     if (!verifyEditedKeys())
         return false;
+    // A lock of the page that the session lost is taken again first: while
+    // another session holds it nothing is saved, and what was typed stays.
+    QString refusal;
+    if (faxTree && !faxTree->retakeLostLocks(refusal)) {
+        saveError = tr("Error in saving record changes.<br>Cause: ")
+            + tr("The page's lock, which the session lost, could not be taken again. The server says: \"%1\"<br>What "
+                 "was typed is kept: save again once the lock is free.")
+                  .arg(refusal.toHtmlEscaped());
+        showSaveError(saveError);
+        return false;
+    }
     // From here on every stop puts the page back as it is now: its records,
     // their queries, reasons and markers, and the keys and flags of a key
     // change or a study move.

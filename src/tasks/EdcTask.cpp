@@ -109,6 +109,8 @@ EdcTask::EdcTask(Study *s)
     exprEval->setStudy(s);
     connect(this, &EdcTask::RequestProcessed, eventLoop, &VXeventLoop::slotQuit);
     connect(this, &EdcTask::RequestError, this, &EdcTask::slotRequestError);
+    if (DB *db = s ? s->getDB() : nullptr)
+        connect(db, &DB::lockLost, this, &EdcTask::slotLockLost);
 }
 
 EdcTask::~EdcTask()

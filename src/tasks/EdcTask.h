@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -225,6 +226,9 @@ public:
 
 public slots:
     void slotRequestError(const QString &text);
+    // The session no longer holds the lock of that path: a saved list's
+    // lock among them is taken again before the list is saved.
+    void slotLockLost(const QString &lockPath);
 
 signals:
     void RequestProcessed(int status);
@@ -264,6 +268,15 @@ private:
     void buildStudyRoles(QTextStream &stream);
     bool listRequest(quint16 id, bool successOn404);
     bool lockRequest(quint16 id);
+    // Takes the saved list's lock (`command` the lock command, `send` its
+    // request); the reason of a refusal is in listLockOwner.
+    bool takeListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned));
+    // Before a saved list is sent: its lock, when the session lost it, is
+    // taken again. False, the user told the server's words, while that is
+    // refused: a list is never sent under a lock another session holds.
+    bool retakeLostListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned));
+    // The lock commands of the saved lists whose lock the session lost.
+    QSet<QString> lostListLocks;
     bool saveRequest(DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QByteArray &text);
 
     QPointer<Study> study;

@@ -7,6 +7,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/RequestPath.h"
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTaskFlags.h"
 #include "tasks/TaskData.h"
@@ -76,40 +77,64 @@ bool EdcTask::buildViewData(QTextStream &stream)
 
 // ---- lock ---------------------------------------------------------------------
 
-bool EdcTask::requestLockTasks()
+namespace {
+
+// The saved lists' lock commands.
+const char *const listLockCommands[]
+    = { "lockstudytasks", "lockstudyfaxtasks", "lockstudyreportlists", "lockstudyviewlists" };
+
+} // namespace
+
+bool EdcTask::takeListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned))
 {
     listLockOwner.clear();
     if (!connectedDB())
         return false;
     edctask::popup_mesg = true;
-    return lockRequest(study->getDB()->lockStudyTasks(this, study->getNumber()));
+    if (!lockRequest((study->getDB()->*send)(this, study->getNumber())))
+        return false;
+    lostListLocks.remove(QLatin1String(command));
+    return true;
+}
+
+bool EdcTask::requestLockTasks()
+{
+    return takeListLock("lockstudytasks", &DB::lockStudyTasks);
 }
 
 bool EdcTask::requestLockFaxTasks()
 {
-    listLockOwner.clear();
-    if (!connectedDB())
-        return false;
-    edctask::popup_mesg = true;
-    return lockRequest(study->getDB()->lockStudyFaxTasks(this, study->getNumber()));
+    return takeListLock("lockstudyfaxtasks", &DB::lockStudyFaxTasks);
 }
 
 bool EdcTask::requestLockReports()
 {
-    listLockOwner.clear();
-    if (!connectedDB())
-        return false;
-    edctask::popup_mesg = true;
-    return lockRequest(study->getDB()->lockStudyReportLists(this, study->getNumber()));
+    return takeListLock("lockstudyreportlists", &DB::lockStudyReportLists);
 }
 
 bool EdcTask::requestLockViews()
 {
-    listLockOwner.clear();
-    if (!connectedDB())
-        return false;
-    edctask::popup_mesg = true;
-    return lockRequest(study->getDB()->lockStudyViewLists(this, study->getNumber()));
+    return takeListLock("lockstudyviewlists", &DB::lockStudyViewLists);
+}
+
+void EdcTask::slotLockLost(const QString &lockPath)
+{
+    if (!study)
+        return;
+    for (const char *command : listLockCommands)
+        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
+            lostListLocks.insert(QLatin1String(command));
+}
+
+bool EdcTask::retakeLostListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned))
+{
+    if (!lostListLocks.contains(QLatin1String(command)) || takeListLock(command, send))
+        return true;
+    const QString refusal = listLockOwner.isEmpty() ? requestErrorText : listLockOwner;
+    emit RequestError(tr("The list was not saved: its lock, which the session lost, could not be taken again. The "
+                         "server says: \"%1\". What was changed is kept: save again once the lock is free.")
+                          .arg(refusal.isEmpty() ? tr("no answer") : refusal));
+    return false;
 }
 
 // ---- save ---------------------------------------------------------------------
@@ -133,6 +158,8 @@ bool EdcTask::requestSaveTasks()
     edctask::do_save_task = true;
     if (!connectedDB())
         return false;
+    if (!retakeLostListLock("lockstudytasks", &DB::lockStudyTasks))
+        return false;
     QStringList lines;
     for (const QString &name : taskData->names())
         lines.append(taskData->getTaskData(name)->getRecordString());
@@ -143,6 +170,8 @@ bool EdcTask::requestSaveFaxTasks()
 {
     edctask::do_save_task = true;
     if (!connectedDB())
+        return false;
+    if (!retakeLostListLock("lockstudyfaxtasks", &DB::lockStudyFaxTasks))
         return false;
     QStringList lines;
     for (const QString &name : faxTaskData->names())
@@ -155,6 +184,8 @@ bool EdcTask::requestSaveReports()
     edctask::do_save_task = true;
     if (!connectedDB())
         return false;
+    if (!retakeLostListLock("lockstudyreportlists", &DB::lockStudyReportLists))
+        return false;
     QStringList lines;
     for (const ReportData *r : reportData->getRecords())
         lines.append(r->getRecordString());
@@ -165,6 +196,8 @@ bool EdcTask::requestSaveViews()
 {
     edctask::do_save_task = true;
     if (!connectedDB())
+        return false;
+    if (!retakeLostListLock("lockstudyviewlists", &DB::lockStudyViewLists))
         return false;
     QStringList lines;
     for (const ViewData *v : viewData->getRecords())

@@ -5,9 +5,11 @@
 #include "VxServerProcess.h"
 
 #include "dataview/canvas/DataWidget.h"
+#include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "model/Field.h"
 #include "model/Plate.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
@@ -93,6 +95,17 @@ struct FaxSession : DemoSession
         return item;
     }
 };
+
+// The editor of the page's field of that alias; null when there is none.
+inline FieldWidget *fieldOf(DataWidget *page, const QString &alias)
+{
+    for (int i = 0; page && i < page->fieldCount(); ++i) {
+        FieldWidget *w = page->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
 
 // A second client that holds or releases keys from outside.
 inline bool otherClientGet(quint16 port, const QByteArray &target, int *status = nullptr)

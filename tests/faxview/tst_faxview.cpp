@@ -44,17 +44,6 @@ bool lockFree(quint16 port, const QByteArray &keys)
     return true;
 }
 
-// The editor of the page's field of that alias; null when there is none.
-FieldWidget *fieldOf(DataWidget *page, const QString &alias)
-{
-    for (int i = 0; page && i < page->fieldCount(); ++i) {
-        FieldWidget *w = page->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // One vxserver and one signed-in fax session for a whole test class, the

@@ -339,6 +339,67 @@ private slots:
         QVERIFY(holder->task->requestUnlockTasks());
     }
 
+    // The dialog open under the task list's lock. An upload the server
+    // refuses at once (the page it goes to is another session's) ends the
+    // connection, and the session set up again is refused the list's lock.
+    // While another session holds it a save is refused in the server's
+    // words and stores nothing; once it is free the save takes the lock
+    // again and stores the task, the list then this session's again.
+    void aListLockLostAtResumeIsTakenAgainBeforeTheSave()
+    {
+        auto s = session();
+        auto other = session();
+        QVERIFY(s && other);
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        auto unlockPage = qScopeGuard([&] { pageHolder->get("/DEdid?cmd=unlock&id=1001&visit=1&plate=2"); });
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString name = QStringLiteral("After the resume");
+        const auto storedTask
+            = [&] { return other->task->requestTaskData() && other->task->getTaskData()->getTaskData(name); };
+        bool stepsRan = false;
+        run(d, [&] {
+            stepsRan = true;
+            QVERIFY(d.isTasksLocked());
+            DB *db = s->db.get();
+            QSignalSpy told(db, &DB::resumeRefused);
+            QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+            QObject attach;
+            db->attachSecondary(
+                &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
+            QTRY_VERIFY2_WITH_TIMEOUT(!told.isEmpty(), "the session set up again was never refused the list", 60000);
+            QVERIFY(server.clearFaults());
+            QVERIFY(db->connected);
+            QVERIFY(other->task->requestLockTasks());
+
+            d.slotTaskSelected(QStringLiteral("New Task"));
+            QTest::keyClick(d.taskVal, Qt::Key_Backspace);
+            QTest::keyClicks(d.taskVal, name);
+            QTest::keyClicks(d.pltVal, QStringLiteral("1"));
+            s->shown.clear();
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY2(s->shown.join(QLatin1Char('\n')).contains(QLatin1String("Study tasks already locked by monitor")),
+                qPrintable(s->shown.join(QLatin1Char('\n'))));
+            QVERIFY(d.okBtn->isEnabled());
+            QCOMPARE(d.taskVal->text(), name);
+            QVERIFY(!storedTask());
+
+            QVERIFY(other->task->requestUnlockTasks());
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(!d.okBtn->isEnabled());
+            QVERIFY(storedTask());
+            QVERIFY(!other->task->requestLockTasks());
+            d.slotDoneBtn();
+        });
+        QVERIFY(stepsRan);
+        QVERIFY(other->task->requestLockTasks());
+        QVERIFY(other->task->requestUnlockTasks());
+    }
+
     // The kept site lookup lists the study it was made for: a new study
     // gets its own sites.
     void keptLookupsFollowTheStudy()
