@@ -199,6 +199,30 @@ bool attachNoise(DataMenu *menu, const QString &file)
     return attached;
 }
 
+// The main window signed in as the monitor through a link of 8 KiB a turn,
+// its Data page on patient 1002's vital signs of a visit, the date, weight
+// and pressure typed and not saved.
+struct TypedOnASlowLink
+{
+    explicit TypedOnASlowLink(quint16 serverPort)
+        : link(serverPort, 8 * 1024)
+    {
+    }
+    bool open(int visit, const QString &date, const QString &weight, const QString &pressure)
+    {
+        if (link.linkPort() == 0)
+            return false;
+        form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        menu = form ? static_cast<DataMenu *>(w.edcMenu->menuSet(2)) : nullptr;
+        return menu && openFromTree(form, 1, 1002, visit, 2) && typeVitals(form, date, weight, pressure);
+    }
+    SlowLink link;
+    DEdid w { nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost") };
+    DataForm *form = nullptr;
+    DataMenu *menu = nullptr;
+    QTemporaryDir dir;
+};
+
 } // namespace
 
 // One page's road through the real main window against the stand-in
@@ -263,21 +287,16 @@ private slots:
     // second.
     void aRefusedAttachKeepsTheSessionAndThePage()
     {
-        SlowLink link(server.port(), 8 * 1024);
-        QVERIFY(link.linkPort() != 0);
-        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        DataForm *form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
-        QVERIFY(menu);
         // Patient 1002's vital signs of week 2, typed and not saved.
-        QVERIFY(openFromTree(form, 1, 1002, 2, 2));
-        QVERIFY(typeVitals(form, QStringLiteral("19/11/2026"), QStringLiteral("79"), QStringLiteral("118")));
+        TypedOnASlowLink page(server.port());
+        QVERIFY(page.open(2, QStringLiteral("19/11/2026"), QStringLiteral("79"), QStringLiteral("118")));
+        DataForm *form = page.form;
+        DataMenu *menu = page.menu;
+        QTemporaryDir &dir = page.dir;
 
         QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
-        QTemporaryDir dir;
-        QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
+        QSignalSpy lost(page.w.loginForm, &LoginForm::LostConnection);
         QVERIFY(attachNoise(menu, dir.filePath(QStringLiteral("scan.png"))));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
@@ -567,20 +586,17 @@ class ResumeRoadTest : public MainWindowRoadTest
 private slots:
     void anotherSessionOfTheLoginHoldsThePage()
     {
-        SlowLink link(server.port(), 8 * 1024);
-        QVERIFY(link.linkPort() != 0);
-        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        DataForm *form = signedInDataView(w, link.linkPort(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
+        TypedOnASlowLink page(server.port());
+        QVERIFY(page.open(1, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
+        DEdid &w = page.w;
+        SlowLink &link = page.link;
+        DataForm *form = page.form;
+        DataMenu *menu = page.menu;
+        QTemporaryDir &dir = page.dir;
         DB *db = w.study->getDB();
-        auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
-        QVERIFY(menu);
-        QVERIFY(openFromTree(form, 1, 1002, 1, 2));
-        QVERIFY(typeVitals(form, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
 
         QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
         auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
-        QTemporaryDir dir;
         QSignalSpy lost(w.loginForm, &LoginForm::LostConnection);
         // Asking from before the attach, it takes the patient as soon as the
         // ended connection's session lets the page go. The link holds the

@@ -36,10 +36,7 @@ class ImpBlindingTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         DemoSession monitor;
         QVERIFY(monitor.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         blinded = ost::blindedVitals(*monitor.study);
