@@ -8,6 +8,7 @@
 // written; once the fault is gone the same run on a new sign-in writes its
 // file.
 
+#include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PdfTools.h"
@@ -40,12 +41,10 @@
 
 #include <memory>
 
-class RunLostLinkTest : public QObject
+class RunLostLinkTest : public MainWindowRoadTest
 {
     Q_OBJECT
 
-    ost::VxServerProcess server;
-    QTemporaryDir home;
     // What the run showed, in order (each dialog's class, title and text),
     // then the restart as "restart: " with its arguments.
     QStringList steps;
@@ -326,15 +325,9 @@ class RunLostLinkTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
     void cleanup()
     {
-        ModalSeam::clear();
+        MainWindowRoadTest::cleanup();
         FileDialogSeam::clearAnswers();
         Restart::setStarter(nullptr);
         Restart::setEnder(nullptr);
