@@ -1,7 +1,8 @@
 // Runs below the main window whose connection is lost part way, driven as
 // the user runs them in the main window signed in to vxserver: the Data
 // view's Save As PDF, Print to File and bookmarked PDF, the List view's
-// bookmarked PDF and import, and a batch run of the Batch Edits view.
+// bookmarked PDF and import, a batch run of the Batch Edits view and the
+// Data view's batch validate.
 // Before the program starts itself again for a new connection each run has
 // said its failure with the cause, a file it did not write whole has left
 // the old one as it was with nothing beside it, and a run's own log is
