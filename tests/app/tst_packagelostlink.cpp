@@ -6,6 +6,7 @@
 // and the counts, the closing message names it, and each package that was
 // not written whole leaves its old file as it was with nothing beside it.
 
+#include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PdfTools.h"
@@ -25,12 +26,10 @@
 
 #include <memory>
 
-class PackageLostLinkTest : public QObject
+class PackageLostLinkTest : public MainWindowRoadTest
 {
     Q_OBJECT
 
-    ost::VxServerProcess server;
-    QTemporaryDir home;
     // What the run showed and did, in order: each dialog's class and text,
     // and the restart as "restart: " with its arguments.
     QStringList steps;
@@ -95,15 +94,9 @@ class PackageLostLinkTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
     void cleanup()
     {
-        ModalSeam::clear();
+        MainWindowRoadTest::cleanup();
         Restart::setStarter(nullptr);
         Restart::setEnder(nullptr);
         server.clearFaults();

@@ -1,13 +1,15 @@
 // Runs below the main window whose connection is lost part way, driven as
 // the user runs them in the main window signed in to vxserver: the Data
 // view's Save As PDF, Print to File and bookmarked PDF, the List view's
-// bookmarked PDF and import, and a batch run of the Batch Edits view.
+// bookmarked PDF and import, a batch run of the Batch Edits view and the
+// Data view's batch validate.
 // Before the program starts itself again for a new connection each run has
 // said its failure with the cause, a file it did not write whole has left
 // the old one as it was with nothing beside it, and a run's own log is
 // written; once the fault is gone the same run on a new sign-in writes its
 // file.
 
+#include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PdfTools.h"
@@ -23,9 +25,11 @@
 #include "import/gui/ImpSave.h"
 #include "lists/gui/ListForm.h"
 #include "lists/gui/common/VXtableView.h"
+#include "login/gui/InputForm.h"
 #include "model/Record.h"
 #include "output/gui/BookmarkForm.h"
 #include "output/gui/BookmarkFormUi.h"
+#include "tasks/gui/BatchForm.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
@@ -38,12 +42,10 @@
 
 #include <memory>
 
-class RunLostLinkTest : public QObject
+class RunLostLinkTest : public MainWindowRoadTest
 {
     Q_OBJECT
 
-    ost::VxServerProcess server;
-    QTemporaryDir home;
     // What the run showed, in order (each dialog's class, title and text),
     // then the restart as "restart: " with its arguments.
     QStringList steps;
@@ -259,6 +261,35 @@ class RunLostLinkTest : public QObject
         return true;
     }
 
+    // The Data view's Select > Batch Validate of the open patient's open
+    // pages to the last level offered, the signature password answered;
+    // the level chosen, or -1 when the dialog did not come.
+    int validateOpenPages(DEdid &w)
+    {
+        if (!showView(w, 2))
+            return -1;
+        QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
+        if (!action)
+            return -1;
+        noteDialogs(0);
+        int level = -1;
+        whenModal<BatchForm>([&](BatchForm *d) {
+            d->allChk->setChecked(true);
+            d->levelBox->setCurrentIndex(d->levelBox->count() - 1);
+            level = d->getSignLevel();
+            whenModal<InputForm>([](InputForm *prompt) {
+                if (prompt->nameVal->isVisible())
+                    prompt->nameVal->setText(QStringLiteral("monitor"));
+                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+                prompt->okBtn->click();
+            });
+            d->okBtn->click();
+        });
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        return level;
+    }
+
     // Steps up to the restart, joined for a message.
     QString said() const { return steps.join(QLatin1Char('\n')); }
 
@@ -295,15 +326,9 @@ class RunLostLinkTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
-    }
-
     void cleanup()
     {
-        ModalSeam::clear();
+        MainWindowRoadTest::cleanup();
         FileDialogSeam::clearAnswers();
         Restart::setStarter(nullptr);
         Restart::setEnder(nullptr);
@@ -461,6 +486,40 @@ private slots:
         const QByteArray ran = ost::fileBytes(log);
         QVERIFY2(!ran.contains("stopped") && ran.contains("i=\"1001\""), ran);
         QCOMPARE(ost::filesIn(folder), atRestart);
+    }
+
+    // A batch validate of patient 1001's open pages whose connection the
+    // server drops at the second page: before the restart its closing
+    // message says where it stopped, with the cause, and counts the page
+    // changed and the one not run; the server holds the first at the new
+    // level and the second as it was.
+    void aBatchValidateWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
+    {
+        const QByteArray stoppedPage = "id=1001&visit=1&plate=3";
+        int level = -1;
+        QByteArray before;
+        const bool lost = runUntilRestart(
+            home.path(), [](DEdid &w) { return openFromTree(w.dataForm, 1, 1001, 1, 2) != nullptr; },
+            [&] {
+                before = server.storedPage(stoppedPage);
+                return server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3"));
+            },
+            [&](DEdid &w) { return (level = validateOpenPages(w)) > 0; });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(QStringLiteral("MesgForm: Ostrella - Batch Validate: Batch validate stopped at "
+                                                   "record [1001, 1, 3]: the connection to the server is lost (The "
+                                                   "remote host closed the connection).")),
+            qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("<b>1</b> records changed to level <b>%1</b>").arg(level)),
+            qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("<b>1</b> not run: the connection was lost")), qPrintable(said()));
+        const QByteArray changed = server.storedPage("id=1001&visit=1&plate=2");
+        // The page's line: "d|" then its status and level.
+        QVERIFY2(changed.split('|').value(2) == QByteArray::number(level), changed);
+        QCOMPARE(server.storedPage(stoppedPage), before);
     }
 };
 OST_TEST(RunLostLinkTest)

@@ -5,6 +5,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "net/EdcRequest.h"
 #include "tasks/EdcTask.h"
 #include "widgets/MesgForm.h"
@@ -180,9 +181,22 @@ void BatchForm::count(Change result)
     }
 }
 
+bool BatchForm::lostAt(unsigned long long pid, unsigned int visit, unsigned int plate)
+{
+    if (!lostCause.isEmpty())
+        return true;
+    if (request->lastStatus != 602)
+        return false;
+    lostCause = request->message.isEmpty() ? tr("Not connected") : request->message;
+    lostPage = QStringLiteral("[%1, %2, %3]").arg(pid).arg(visit).arg(plate);
+    return true;
+}
+
 void BatchForm::slotOkBtn()
 {
-    nChanged = nSameLevel = nNotFound = nNoPermission = nInUse = nNotSaved = 0;
+    nChanged = nSameLevel = nNotFound = nNoPermission = nInUse = nNotSaved = nNotRun = 0;
+    lostCause.clear();
+    lostPage.clear();
     const bool current = curChk->isChecked() && curChk->isEnabled();
     const bool open = !current && allChk->isChecked() && allChk->isEnabled();
     const bool selected = !current && !open && selChk->isChecked() && selChk->isEnabled();
@@ -201,6 +215,10 @@ void BatchForm::slotOkBtn()
     if (!EDC::verifyPassword(message, false, false, true))
         return;
 
+    // From here to its closing message the run keeps its account: a lost
+    // connection lets the message say where the run stopped and why before
+    // the program starts again.
+    const AccountedRun accounted;
     emit RunLongJob(true);
     if (current)
         validateCurrentPage();
@@ -218,8 +236,12 @@ void BatchForm::slotOkBtn()
             curRecord->setField(1u, curNewLevel);
     }
 
-    QString text = tr("<b>%1</b> records changed to level <b>%2</b>").arg(nChanged).arg(signLevel);
-    const int failed = nInUse + nNoPermission + nSameLevel + nNotFound + nNotSaved;
+    QString text;
+    if (!lostCause.isEmpty())
+        text = tr("Batch validate stopped at record %1: the connection to the server is lost (%2).<br><br>")
+                   .arg(lostPage, lostCause.toHtmlEscaped());
+    text += tr("<b>%1</b> records changed to level <b>%2</b>").arg(nChanged).arg(signLevel);
+    const int failed = nInUse + nNoPermission + nSameLevel + nNotFound + nNotSaved + nNotRun;
     if (nChanged == requested && failed == 0) {
         text += tr("<br><br><br>All requested records were changed.");
     } else {
@@ -234,6 +256,8 @@ void BatchForm::slotOkBtn()
             text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> not found<br>").arg(nNotFound);
         if (nNotSaved > 0)
             text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> could not be saved<br>").arg(nNotSaved);
+        if (nNotRun > 0)
+            text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> not run: the connection was lost<br>").arg(nNotRun);
     }
     lastResult = text;
     MesgForm box(this);
@@ -255,11 +279,16 @@ void BatchForm::validateCurrentPage()
     const auto pid = quint64(curPid);
     const bool lockHere = pid != treeLock;
     if (lockHere && !request->lock(pid)) {
-        nInUse = 1;
+        if (lostAt(pid, unsigned(curVisit), unsigned(curPlate)))
+            nNotRun = 1;
+        else
+            nInUse = 1;
         return;
     }
     if (changeRecord(pid, unsigned(curVisit), unsigned(curPlate)))
         curNewLevel = signLevel;
+    else if (!lostCause.isEmpty())
+        nNotRun = 1;
     if (lockHere)
         request->unlock(pid);
 }
@@ -271,12 +300,23 @@ void BatchForm::validateOpenPages()
     const quint64 pid = openKeys.first()->pid;
     const bool lockHere = pid != treeLock;
     if (lockHere && !request->lock(pid)) {
-        nInUse = int(openKeys.size());
+        if (lostAt(pid, openKeys.first()->visit, openKeys.first()->plate))
+            nNotRun = int(openKeys.size());
+        else
+            nInUse = int(openKeys.size());
         return;
     }
-    for (const BatchKey *key : std::as_const(openKeys))
+    for (qsizetype i = 0; i < openKeys.size(); ++i) {
+        const BatchKey *key = openKeys.at(i);
         if (changeRecord(key->pid, key->visit, key->plate) && isCurrentPage(key->pid, key->visit, key->plate))
             curNewLevel = signLevel;
+        // The pages after a lost connection are not run, the one it ended at
+        // among them.
+        if (!lostCause.isEmpty()) {
+            nNotRun = int(openKeys.size() - i);
+            break;
+        }
+    }
     if (lockHere)
         request->unlock(pid);
 }
@@ -305,6 +345,12 @@ void BatchForm::validateSelectedPages()
             const auto pid = quint64(patient->pid);
             const bool lockHere = pid != treeLock;
             if (lockHere && !request->lock(pid)) {
+                const TaskVisit *first = patient->visits.value(0);
+                if (lostAt(pid, first ? unsigned(first->visit) : 0u,
+                        first ? unsigned(first->getTaskPlates().value(0)) : 0u)) {
+                    nNotRun = total - handled;
+                    return;
+                }
                 nInUse += patient->taskCount();
                 handled += patient->taskCount();
                 progress.setValue(qMin(handled, total));
@@ -323,6 +369,10 @@ void BatchForm::validateSelectedPages()
                     if (changeRecord(pid, unsigned(visit->visit), unsigned(plate))
                         && isCurrentPage(pid, unsigned(visit->visit), unsigned(plate)))
                         curNewLevel = signLevel;
+                    if (!lostCause.isEmpty()) {
+                        nNotRun = total - handled;
+                        return;
+                    }
                     ++handled;
                 }
             }
@@ -336,6 +386,8 @@ void BatchForm::validateSelectedPages()
 bool BatchForm::changeRecord(unsigned long long pid, unsigned int visit, unsigned int plate)
 {
     if (!request->isKeyExist(pid, plate, visit) || !request->message.isEmpty() || request->result.isEmpty()) {
+        if (lostAt(pid, visit, plate))
+            return false;
         count(Change::NotFound);
         return false;
     }
@@ -366,6 +418,8 @@ bool BatchForm::changeRecord(unsigned long long pid, unsigned int visit, unsigne
     const int lastBar = int(trimmed.lastIndexOf(QLatin1Char('|')));
     text = trimmed.left(lastBar + 1) + QLatin1String("*|");
     if (!request->putRecord(pid, plate, visit, QLatin1String("d|") + text + QLatin1String("\r\n"))) {
+        if (lostAt(pid, visit, plate))
+            return false;
         count(Change::NotSaved);
         return false;
     }

@@ -47,6 +47,8 @@ public:
     int noPermissionCount() const { return nNoPermission; }
     int inUseCount() const { return nInUse; }
     int notSavedCount() const { return nNotSaved; }
+    // Pages the run did not reach because the connection was lost.
+    int notRunCount() const { return nNotRun; }
     // The result message of the last run.
     QString resultText() const { return lastResult; }
 
@@ -70,6 +72,9 @@ private:
     bool changeRecord(unsigned long long pid, unsigned int visit, unsigned int plate);
     bool isCurrentPage(unsigned long long pid, unsigned int visit, unsigned int plate) const;
     void count(Change result);
+    // True once the connection is lost, the first page it ended at and the
+    // cause kept for the closing message.
+    bool lostAt(unsigned long long pid, unsigned int visit, unsigned int plate);
 
     QPointer<Study> study;
     EdcRequest *request = nullptr;
@@ -91,5 +96,8 @@ private:
     int nNoPermission = 0;
     int nInUse = 0;
     int nNotSaved = 0;
+    int nNotRun = 0;
+    QString lostCause;
+    QString lostPage;
     QString lastResult;
 };
