@@ -202,7 +202,15 @@ void FaxForm::slotPageReview()
     mediaStack->stopPlayer();
     if (currentItem->getFaxStatus() != FAX_NEW) {
         reviewForm->setRecord(currentItem->getRecord(), EDC_WORK_EDIT, 1);
+        // A save files the row's own image as the primary, so a new primary
+        // now would turn the row into a view-only secondary image and drop
+        // what was typed, or be undone by the next save.
+        const bool unsaved = faxView->isValueChanged() || faxTree->isValueChanged();
+        reviewForm->setPrimaryHeld(unsaved ? tr("This page has changes that are not saved.<br>Save or revert the "
+                                                "page first, then change its primary image.<br>Nothing was changed.")
+                                           : QString());
         reviewForm->exec();
+        reviewForm->setPrimaryHeld(QString());
     } else if (!currentItem->reviewImage.isEmpty()) {
         const QString page = currentItem->rawEntry ? QString() : currentItem->text(FaxTreeItem::ColName);
         reviewForm->setImageAction(false, false);

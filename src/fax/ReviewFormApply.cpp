@@ -230,8 +230,14 @@ void ReviewForm::slotOk()
         record->setField(unsigned(n - 1), oldStamp);
         record->setField(2u, initPrimary);
     };
+    const bool onlyPrimaryGoes
+        = rasTree->topLevelItemCount() == 1 && isDeleteState(rasTree->topLevelItem(0)->text(ColStatus));
+    if (!primaryHeld.isEmpty() && (onlyPrimaryGoes || newPrim != initPrimary)) {
+        errorBox(this, primaryHeld);
+        return;
+    }
     bool primaryDeleted = false;
-    if (rasTree->topLevelItemCount() == 1 && isDeleteState(rasTree->topLevelItem(0)->text(ColStatus))) {
+    if (onlyPrimaryGoes) {
         QString name;
         if (!getSequence(name)) {
             errorBox(this,

@@ -14,6 +14,7 @@
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
 #include "fax/core/FaxTaskList.h"
+#include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
@@ -22,6 +23,7 @@
 #include "tasks/gui/TaskSelect.h"
 #include "widgets/ModalSeam.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -30,6 +32,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
 
 #include <memory>
 
@@ -776,6 +781,125 @@ private slots:
         QVERIFY(page->getRecord() && page->getRecord()->getLevel() == 1);
         const QByteArray line = storedRecord(server, "id=1002&visit=0&plate=1");
         QVERIFY2(line.startsWith("d|1|1|2612/0015001|254|1|0|1002|DEF|"), line.constData());
+    }
+
+private:
+    // Runs the review of the open page as the user does, `step` acting in
+    // the dialog while it is up; the dialog goes when the step leaves it.
+    void review(const std::function<void(ReviewForm *)> &step)
+    {
+        ReviewForm *d = form->reviewForm;
+        // Polled, not waited for: the dialog shows only after its table is
+        // filled, and the first row's image comes before another can be chosen.
+        auto *poll = new QTimer(d);
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(poll, &QTimer::timeout, d, [d, step, poll, since] {
+            QString format;
+            const bool ready
+                = d->isVisible() && d->currentRow() && d->study->getMediaData(d->currentRow()->text(1), format);
+            if (!ready && since.elapsed() < OST_WAIT_MS)
+                return;
+            poll->deleteLater();
+            poll->stop();
+            if (ready)
+                step(d);
+            if (d->isVisible())
+                d->slotCancel();
+        });
+        poll->start(10);
+        form->slotPageReview();
+    }
+
+    static void makePrimary(ReviewForm *d, const QString &image)
+    {
+        const QList<QTreeWidgetItem *> rows = d->imageTable()->findItems(image, Qt::MatchExactly, 1);
+        if (rows.size() != 1)
+            return;
+        d->slotAboutToChange(rows.first());
+        d->slotPrimary();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        d->slotOk();
+    }
+
+private slots:
+    // 3001's adverse event page with "CBC" typed as its lab test: making its
+    // secondary image primary would turn the row into a view-only secondary
+    // image and lose the value (or the next save would file the row's image
+    // as primary again), so the review says to save first and changes
+    // nothing. Once saved, the same review goes through.
+    void aNewPrimaryWaitsForTheTypedValuesToBeSaved()
+    {
+        const QByteArray keys = "id=3001&visit=1&plate=3";
+        FaxTree *tree = form->faxTree;
+        tree->unlockAll();
+        tree->deleteAllFax();
+        QString text = QStringLiteral("0|0|2612/0004001|254|3|1|3001|");
+        QTextStream stream(&text);
+        tree->buildFaxList(stream);
+        FaxTreeItem *page = tree->faxCount() == 1 ? tree->faxItem(0) : nullptr;
+        QVERIFY(page);
+        page->setFaxStatus(FAX_FINAL, true);
+        tree->slotAboutToChange(page);
+        QCOMPARE(form->currentItem, page);
+        QVERIFY(page->getRecord() && !page->getRecord()->isNew && !form->viewOnly);
+        QVERIFY(!form->rvwBtn->isHidden());
+        const QByteArray before = storedRecord(server, keys);
+        QVERIFY(before.startsWith("d|1|1|2612/0004001|") && before.contains("\ni|4|1|2612/0004002|"));
+
+        FieldWidget *lab = nullptr;
+        DataWidget *canvas = form->faxView->getDataWidget();
+        for (int i = 0; i < canvas->fieldCount(); ++i)
+            if (canvas->getFieldWidget(i)->getField()->desc == QLatin1String("Related lab test"))
+                lab = canvas->getFieldWidget(i);
+        QVERIFY(lab);
+        lab->setFieldValue(QStringLiteral("CBC"));
+        form->faxView->slotValueChanged(lab);
+        QVERIFY(form->faxView->isValueChanged());
+
+        server.clearLog();
+        QSignalSpy reviewed(form->reviewForm, &ReviewForm::ImageReviewed);
+        bool stillOpen = false;
+        review([&](ReviewForm *d) {
+            makePrimary(d, QStringLiteral("2612/0004002"));
+            stillOpen = d->isVisible();
+        });
+        QVERIFY(stillOpen);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("changes that are not saved"))
+                && ModalSeam::lastText().contains(QStringLiteral("Save or revert the page first")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(reviewed.count(), 0);
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(storedRecord(server, keys), before);
+        QCOMPARE(page->getRecord()->getImageName(), QStringLiteral("2612/0004001"));
+        QCOMPARE(form->currentItem, page);
+        QVERIFY(!form->viewOnly && form->faxView->isValueChanged());
+        QCOMPARE(lab->getFieldValue(), QStringLiteral("CBC"));
+
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_FINAL);
+        EDC::setLeaveFieldAnswer(nullptr);
+        QVERIFY2(server.requestLog().contains("cmd=putrecord&id=3001&visit=1&plate=3"),
+            qPrintable(form->faxView->lastSaveError()));
+        QVERIFY(!form->faxView->isValueChanged());
+        QCOMPARE(form->currentItem, page);
+
+        ModalSeam::clear();
+        review([&](ReviewForm *d) { makePrimary(d, QStringLiteral("2612/0004002")); });
+        QCOMPARE(reviewed.count(), 1);
+        QVERIFY(reviewed.at(0).at(0).toBool());
+        const QByteArray after = storedRecord(server, keys);
+        QVERIFY2(after.startsWith("d|1|1|2612/0004002|254|3|1|3001|Nausea|") && after.contains("|CBC|")
+                && after.contains("\ni|4|1|2612/0004001|"),
+            after.constData());
+        QCOMPARE(page->getRecord()->getImageName(), QStringLiteral("2612/0004002"));
+        tree->unlockAll();
+        tree->deleteAllFax();
     }
 };
 OST_TEST(FaxFormServerTest)

@@ -53,6 +53,11 @@ public:
     // listing row): no record is changed.
     void setImageList(const QString &newImage, const QString &primary, const QList<QString> &secondaries,
         const QStringList &mediaKinds);
+    // While `why` is not empty Apply changes no primary image: it shows
+    // `why` and leaves the record, the server and the marks as they are.
+    // The Faxes page holds it while its typed values are unsaved, since its
+    // save files the page's own image as the primary again.
+    void setPrimaryHeld(const QString &why) { primaryHeld = why; }
     // Selects the row of an image as if the user had chosen it.
     void setReview(const QString &image);
 
@@ -176,6 +181,7 @@ private:
     QString newPrim;
     QString errText;
     QString sequenceText;
+    QString primaryHeld;
     int savedV = -1;
     int savedH = -1;
     bool receivedRunning = false;
