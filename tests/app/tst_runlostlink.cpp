@@ -265,6 +265,17 @@ class RunLostLinkTest : public MainWindowRoadTest
         return true;
     }
 
+    // The next signature password prompt answered with the monitor's.
+    static void answerSignaturePassword()
+    {
+        whenModal<InputForm>([](InputForm *prompt) {
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+    }
+
     // The Data view's Select > Batch Validate of the open patient's open
     // pages to the last level offered, the signature password answered;
     // the level chosen, or -1 when the dialog did not come.
@@ -281,12 +292,7 @@ class RunLostLinkTest : public MainWindowRoadTest
             d->allChk->setChecked(true);
             d->levelBox->setCurrentIndex(d->levelBox->count() - 1);
             level = d->getSignLevel();
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
+            answerSignaturePassword();
             d->okBtn->click();
         });
         action->trigger();
@@ -312,12 +318,7 @@ class RunLostLinkTest : public MainWindowRoadTest
                 steps << QStringLiteral("fewer than two pages to sign");
             d->pidCk->setChecked(true);
             d->levelBox->setCurrentIndex(0);
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
+            answerSignaturePassword();
             d->signBtn->click();
         });
         action->trigger();
