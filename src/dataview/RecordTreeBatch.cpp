@@ -10,6 +10,7 @@
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/BatchForm.h"
@@ -101,7 +102,11 @@ void RecordTree::slotBatchSign()
         }
     }
     batchSignDlg->setEdcTask(task, plateItem ? plateItem->getRecord() : nullptr, batchTreeLock());
-    if (batchSignDlg->exec() != QDialog::Accepted)
+    const bool accepted = batchSignDlg->exec() == QDialog::Accepted;
+    // Held until the report below is shown: a lost connection restarts the
+    // program only once the user has read where the run stopped.
+    const std::unique_ptr<AccountedRun> accounted = batchSignDlg->takeAccount();
+    if (!accepted)
         return;
     if (batchSignDlg->currentSigned && plateItem && requestRecord(plateItem))
         emit PlateSelected(plateItem, false);
@@ -109,8 +114,13 @@ void RecordTree::slotBatchSign()
     int total = 0, sameSign = 0, noPerm = 0, inUse = 0;
     const int signedCount = batchSignDlg->getResult(total, sameSign, noPerm, inUse);
     const int failed = batchSignDlg->failedSaves();
-    QString text = tr("Start: ") + batchSignDlg->startTime + QLatin1String("\n\n ")
-        + tr("Total %1 records to sign in record set.").arg(total) + QLatin1String("\n\n ")
+    const int notRun = batchSignDlg->notRun();
+    QString text = tr("Start: ") + batchSignDlg->startTime + QLatin1String("\n\n ");
+    if (!batchSignDlg->lostCause().isEmpty())
+        text += tr("Batch sign stopped at record %1: the connection to the server is lost (%2).")
+                    .arg(batchSignDlg->lostPage(), batchSignDlg->lostCause())
+            + QLatin1String("\n\n ");
+    text += tr("Total %1 records to sign in record set.").arg(total) + QLatin1String("\n\n ")
         + tr("%1 records successfully signed.").arg(signedCount) + QLatin1String("\n\n");
     if (sameSign > 0)
         text += QLatin1Char(' ') + tr("%1 records already contain same signatures.").arg(sameSign)
@@ -126,7 +136,10 @@ void RecordTree::slotBatchSign()
     if (failed > 0)
         text += QLatin1Char(' ') + tr("%1 records not signed because the save failed.").arg(failed)
             + QLatin1String("\n\n");
-    const int notEligible = total - signedCount - sameSign - noPerm - inUse - failed;
+    if (notRun > 0)
+        text += QLatin1Char(' ') + tr("%1 records not run: the connection was lost.").arg(notRun)
+            + QLatin1String("\n\n");
+    const int notEligible = total - signedCount - sameSign - noPerm - inUse - failed - notRun;
     if (notEligible > 0)
         text += QLatin1Char(' ') + tr("%1 records not eligible for signing.").arg(notEligible) + QLatin1String("\n\n");
     if (signedCount > 0)

@@ -1,8 +1,8 @@
 // Runs below the main window whose connection is lost part way, driven as
 // the user runs them in the main window signed in to vxserver: the Data
 // view's Save As PDF, Print to File and bookmarked PDF, the List view's
-// bookmarked PDF and import, a batch run of the Batch Edits view and the
-// Data view's batch validate.
+// bookmarked PDF and import, a batch run of the Batch Edits view, the
+// Data view's batch validate and its batch sign.
 // Before the program starts itself again for a new connection each run has
 // said its failure with the cause, a file it did not write whole has left
 // the old one as it was with nothing beside it, and a run's own log is
@@ -13,13 +13,16 @@
 #include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PdfTools.h"
+#include "SignedDemo.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
 #include "app/core/Restart.h"
 #include "batch/gui/BatchEditForm.h"
+#include "batch/gui/BatchSign.h"
 #include "dataview/PrintForm.h"
+#include "entry/EDC.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
@@ -27,6 +30,7 @@
 #include "lists/gui/common/VXtableView.h"
 #include "login/gui/InputForm.h"
 #include "model/Record.h"
+#include "model/Study.h"
 #include "output/gui/BookmarkForm.h"
 #include "output/gui/BookmarkFormUi.h"
 #include "tasks/gui/BatchForm.h"
@@ -261,6 +265,17 @@ class RunLostLinkTest : public MainWindowRoadTest
         return true;
     }
 
+    // The next signature password prompt answered with the monitor's.
+    static void answerSignaturePassword()
+    {
+        whenModal<InputForm>([](InputForm *prompt) {
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+    }
+
     // The Data view's Select > Batch Validate of the open patient's open
     // pages to the last level offered, the signature password answered;
     // the level chosen, or -1 when the dialog did not come.
@@ -277,17 +292,40 @@ class RunLostLinkTest : public MainWindowRoadTest
             d->allChk->setChecked(true);
             d->levelBox->setCurrentIndex(d->levelBox->count() - 1);
             level = d->getSignLevel();
-            whenModal<InputForm>([](InputForm *prompt) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-            });
+            answerSignaturePassword();
             d->okBtn->click();
         });
         action->trigger();
         ModalSeam::setOnShown(nullptr);
         return level;
+    }
+
+    // The Data view's Select > Batch Sign of the open patient's signable
+    // pages, the levels kept, the signature password answered; false when
+    // the dialog did not come.
+    bool signOpenPages(DEdid &w)
+    {
+        if (!showView(w, 2))
+            return false;
+        QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
+        if (!action)
+            return false;
+        noteDialogs(0);
+        bool answered = false;
+        whenModal<BatchSign>([&](BatchSign *d) {
+            answered = d->batchKeys().size() >= 2;
+            if (!answered)
+                steps << QStringLiteral("fewer than two pages to sign");
+            d->pidCk->setChecked(true);
+            d->levelBox->setCurrentIndex(0);
+            answerSignaturePassword();
+            d->signBtn->click();
+        });
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        if (!answered)
+            steps << QStringLiteral("no batch sign dialog");
+        return answered;
     }
 
     // Steps up to the restart, joined for a message.
@@ -519,6 +557,69 @@ private slots:
         const QByteArray changed = server.storedPage("id=1001&visit=1&plate=2");
         // The page's line: "d|" then its status and level.
         QVERIFY2(changed.split('|').value(2) == QByteArray::number(level), changed);
+        QCOMPARE(server.storedPage(stoppedPage), before);
+    }
+
+    // Last of the class, as it reseeds the server's demo study for signing
+    // (the vital signs pages of patient 1001 at visits 3, 90 and 99 final).
+    // A batch sign of patient 1001's pages whose connection the server drops
+    // at visit 90's page: before the restart its report says where it stopped, with
+    // the cause, and counts the pages signed and those not run; the server
+    // holds the signed pages signed and the stopped one as it was.
+    void aBatchSignWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
+    {
+        const QByteArray stoppedPage = "id=1001&visit=90&plate=2";
+        QByteArray before, signedBefore;
+        QList<BatchKey> keys;
+        QString why;
+        server.stop();
+        QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
+        // The new store knows no session a lost connection ended.
+        sessionLost = false;
+        const auto pages = [](DEdid &w) {
+            Study *study = EDC::currentStudy();
+            if (!study)
+                return false;
+            EdcRequest request(study->getDB());
+            request.study = study;
+            for (unsigned visit : { 3u, 90u, 99u })
+                if (!putVitals(request, vitals(1001, visit, 1, 1)))
+                    return false;
+            return openFromTree(w.dataForm, 1, 1001, 1, 2) != nullptr;
+        };
+        const bool lost = runUntilRestart(
+            home.path(), pages,
+            [&] {
+                before = server.storedPage(stoppedPage);
+                signedBefore = server.storedPage("id=1001&visit=3&plate=2");
+                return server.faultDropWhere(
+                    QStringLiteral("getrecord"), QStringLiteral("visit"), QStringLiteral("90"));
+            },
+            [&](DEdid &w) {
+                const bool ran = signOpenPages(w);
+                if (w.dataForm && w.dataForm->findChild<BatchSign *>())
+                    keys = w.dataForm->findChild<BatchSign *>()->batchKeys();
+                return ran;
+            });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString message = saidLastBeforeRestart();
+        QVERIFY2(message.startsWith(QStringLiteral("DisplayForm: Ostrella - Batch Sign: Start: ")), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("Batch sign stopped at record [1001, 90, 2]: the connection to the "
+                                                 "server is lost (The remote host closed the connection).")),
+            qPrintable(said()));
+        qsizetype at = 0;
+        while (at < keys.size() && !(keys.at(at).visit == 90 && keys.at(at).plate == 2))
+            ++at;
+        QVERIFY2(at > 0 && at < keys.size(), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("%1 records successfully signed.").arg(at)), qPrintable(said()));
+        QVERIFY2(message.contains(QStringLiteral("%1 records not run: the connection was lost.").arg(keys.size() - at)),
+            qPrintable(said()));
+        QVERIFY2(!message.contains(QStringLiteral("not eligible")) && !message.contains(QStringLiteral("in use")),
+            qPrintable(said()));
+        const QByteArray signedPage = server.storedPage("id=1001&visit=3&plate=2");
+        QVERIFY2(signedPage != signedBefore && signedPage.contains("Mona Monitor"), signedPage);
         QCOMPARE(server.storedPage(stoppedPage), before);
     }
 };

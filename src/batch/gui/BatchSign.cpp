@@ -6,6 +6,7 @@
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "tasks/EdcTask.h"
@@ -95,7 +96,9 @@ void BatchSign::setEdcTask(EdcTask *t, Record *current, quint64 lockedPatient)
     currentSigned = false;
     currentId = -1;
     currentVisit = currentPlate = -1;
-    signedCount = sameSignCount = noPermCount = inUseCount = saveFailedCount = 0;
+    signedCount = sameSignCount = noPermCount = inUseCount = saveFailedCount = notRunCount = 0;
+    lostKey.clear();
+    lostWhy.clear();
     if (current && current->count() > 0) {
         currentId = current->getPatientID();
         currentVisit = int(current->getVisitNumber());
@@ -128,6 +131,22 @@ int BatchSign::getResult(int &total, int &sameSign, int &noPerm, int &inUse) con
     noPerm = noPermCount;
     inUse = inUseCount;
     return signedCount;
+}
+
+std::unique_ptr<AccountedRun> BatchSign::takeAccount()
+{
+    return std::move(accounted);
+}
+
+bool BatchSign::lostAt(quint64 id, uint visit, uint plate)
+{
+    if (!lostWhy.isEmpty())
+        return true;
+    if (!request || request->lastStatus != 602)
+        return false;
+    lostWhy = request->message.isEmpty() ? tr("Not connected") : request->message;
+    lostKey = QStringLiteral("[%1, %2, %3]").arg(id).arg(visit).arg(plate);
+    return true;
 }
 
 void BatchSign::slotCancel()
@@ -181,6 +200,10 @@ void BatchSign::slotSign()
     if (!EDC::verifyPassword(passwordPrompt(), false, false, true))
         return;
 
+    // From here to the record tree's report the run keeps its account: a
+    // lost connection lets the report say where the run stopped and why
+    // before the program starts again.
+    accounted = std::make_unique<AccountedRun>();
     emit RunLongJob(true);
     startTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
     progress = new QProgressDialog(this);
@@ -205,11 +228,21 @@ void BatchSign::slotSign()
         // locked here and released again whatever the outcome.
         const bool lockHere = currentPatient < 0 || key.pid != quint64(currentPatient);
         if (lockHere && !(request && request->lock(key.pid, key.visit, key.plate))) {
+            if (lostAt(key.pid, key.visit, key.plate)) {
+                notRunCount = int(run.size() - i);
+                break;
+            }
             ++inUseCount;
             continue;
         }
         if (signRecord(key.pid, key.visit, key.plate))
             ++signedCount;
+        // The pages after a lost connection are not run, the one it ended at
+        // among them.
+        if (!lostWhy.isEmpty()) {
+            notRunCount = int(run.size() - i);
+            break;
+        }
         if (lockHere)
             request->unlock(key.pid, key.visit, key.plate);
     }
@@ -226,8 +259,10 @@ bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
     if (!def || !request)
         return false;
     request->message.clear();
-    if (!request->isKeyExist(id, plate, visit) || !request->message.isEmpty() || request->result.isEmpty())
+    if (!request->isKeyExist(id, plate, visit) || !request->message.isEmpty() || request->result.isEmpty()) {
+        lostAt(id, visit, plate);
         return false;
+    }
     const QString text = request->result;
     const QStringList parts = text.split(QLatin1Char('|'));
     const int status = parts.value(0).toInt();
@@ -281,6 +316,8 @@ bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
     copy->setField(1u, newLevel);
     const QString body = QLatin1String("d|") + copy->getRecordString() + QLatin1String("|\r\n");
     if (!request->putRecord(id, plate, visit, body)) {
+        if (lostAt(id, visit, plate))
+            return false;
         // A refused save is a failure of its own, not a page out of reach.
         ++saveFailedCount;
         return false;

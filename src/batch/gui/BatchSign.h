@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
+class AccountedRun;
 class EdcRequest;
 class EdcTask;
 class QProgressDialog;
@@ -43,6 +46,15 @@ public:
     int getResult(int &total, int &sameSign, int &noPerm, int &inUse) const;
     // Pages that were signed but whose save the server refused.
     int failedSaves() const { return saveFailedCount; }
+    // Where a lost connection stopped the run ("[pid, visit, plate]"), the
+    // connection's cause, and the pages not run from there on; empty and 0
+    // when it was not lost.
+    QString lostPage() const { return lostKey; }
+    QString lostCause() const { return lostWhy; }
+    int notRun() const { return notRunCount; }
+    // The account the run started holds off a restart for a lost connection;
+    // the record tree takes it and lets it go once it has shown the report.
+    std::unique_ptr<AccountedRun> takeAccount();
     bool signRecord(quint64 id, uint visit, uint plate);
 
     const QList<BatchKey> &batchKeys() const { return keys; }
@@ -64,6 +76,8 @@ signals:
 
 private:
     QString passwordPrompt() const;
+    // True once the connection is lost, noting the page and cause first.
+    bool lostAt(quint64 id, uint visit, uint plate);
 
     QPointer<Study> study;
     QPointer<EdcTask> task;
@@ -78,6 +92,10 @@ private:
     int noPermCount = 0;
     int inUseCount = 0;
     int saveFailedCount = 0;
+    int notRunCount = 0;
+    QString lostKey;
+    QString lostWhy;
+    std::unique_ptr<AccountedRun> accounted;
     int targetLevel = 0;
     QList<BatchKey> keys;
 };
