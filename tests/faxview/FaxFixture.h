@@ -2,6 +2,7 @@
 
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "PageFields.h"
 #include "VxServerProcess.h"
 
 #include "dataview/canvas/DataWidget.h"
@@ -95,17 +96,6 @@ struct FaxSession : DemoSession
         return item;
     }
 };
-
-// The editor of the page's field of that alias; null when there is none.
-inline FieldWidget *fieldOf(DataWidget *page, const QString &alias)
-{
-    for (int i = 0; page && i < page->fieldCount(); ++i) {
-        FieldWidget *w = page->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
-}
 
 // A second client that holds or releases keys from outside.
 inline bool otherClientGet(quint16 port, const QByteArray &target, int *status = nullptr)

@@ -8,6 +8,7 @@
 // library and set the settings path to a folder of their own first.
 
 #include "OstTest.h"
+#include "PageFields.h"
 #include "VxServerProcess.h"
 
 #include "app/DEdid.h"
@@ -152,17 +153,6 @@ inline DataForm *signedInDataView(DEdid &w, quint16 port, const QString &user, c
     if (!signInMainWindow(w, port, user, password) || !showView(w, 2) || !QTest::qWaitForWindowActive(&w))
         return nullptr;
     return static_cast<DataForm *>(w.tabForm->widgetAt(2));
-}
-
-// The editor of the page's field of that alias; null when there is none.
-inline FieldWidget *fieldOf(DataWidget *page, const QString &alias)
-{
-    for (int i = 0; page && i < page->fieldCount(); ++i) {
-        FieldWidget *w = page->getFieldWidget(i);
-        if (w && w->field && w->field->getName() == alias)
-            return w;
-    }
-    return nullptr;
 }
 
 // The same on the page the Data view shows.
