@@ -164,9 +164,6 @@ public:
     bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
     // Whether any field of the page may be so blinded.
     bool blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const;
-    // Whether a query or reason is of such a field.
-    bool blindsNote(const QC_record &query) const;
-    bool blindsNote(const RSN_record &reason) const;
     // Takes out of a page read from a server reply what its blinded fields
     // would tell a user who may not see them: their values (a missing-value
     // code among them), their queries and their reasons. Every road that

@@ -40,16 +40,6 @@ bool Study::blindsAnyField(long long pid, unsigned int visit, unsigned int plate
     return false;
 }
 
-bool Study::blindsNote(const QC_record &query) const
-{
-    return blindsField(query.pid, query.visit, query.plate, unsigned(query.field));
-}
-
-bool Study::blindsNote(const RSN_record &reason) const
-{
-    return blindsField(reason.pid, reason.visit, reason.plate, unsigned(reason.field));
-}
-
 void Study::prepareBlindingReaders() const
 {
     for (Plate *p : plates)
