@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,14 @@ struct WriteFault
 WriteFault writeFault;
 int renameFault = 0;
 int lockFault = 0;
+// What a file system refuses that keeps a whole copy, for tests.
+struct KeepFault
+{
+    int noReplace = 0;
+    int link = 0;
+    int rename = 0;
+};
+KeepFault keepFault;
 QStringList *recordedSteps = nullptr;
 std::function<void(const QString &)> temporaryMade;
 
@@ -356,6 +365,11 @@ void OutputFile::failRenameForTests(int code)
     renameFault = code;
 }
 
+void OutputFile::failKeepCopyForTests(int noReplace, int link, int rename)
+{
+    keepFault = KeepFault { noReplace, link, rename };
+}
+
 void OutputFile::failLockForTests(int code)
 {
     lockFault = code;
@@ -621,27 +635,114 @@ bool OutputFile::copyInPlace()
     if (code == 0)
         syncFd(out, &code);
     ::close(out);
-    if (code != 0)
-        return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
-                        .arg(systemText(code), QDir::toNativeSeparators(keepCopy())));
-    return true;
+    if (code == 0)
+        return true;
+    bool named = false;
+    const QString kept = QDir::toNativeSeparators(keepCopy(&named));
+    if (!named)
+        return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2 until "
+                       "the program ends: move it elsewhere before then)")
+                        .arg(systemText(code), kept));
+    return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
+                    .arg(systemText(code), kept));
 }
 
 // The whole copy of a file written over in place and cut, kept beside it
-// under a name without the temporary's mark, so that no later save takes it
-// for a dead save's; its path (the temporary's, where it cannot be named).
-QString OutputFile::keepCopy()
+// as "<name>.whole-<pid>-<random>": a name without the temporary's mark, so
+// that no later save takes it for a dead save's. It takes that name by a
+// rename that replaces nothing: the system's rename that refuses an
+// existing name; where the file system refuses that (some shares), a
+// second link, the temporary's name then removed; where links are refused
+// too (FAT, exFAT, many shares), a rename over an empty file this save has
+// just made under the name for it; and where no rename can be made, its
+// bytes written into that new file. A name someone's file already has is
+// given up for another. Its path; `named` false where it could be given no
+// name of its own and keeps the temporary's, which no save takes while this
+// program runs. The writer no longer owns the copy either way.
+QString OutputFile::keepCopy(bool *named)
 {
     const QByteArray temp = QFile::encodeName(tempPath);
     const qsizetype slash = temp.lastIndexOf('/');
-    QByteArray kept = temp.left(slash + 1) + temp.mid(slash + 2, temp.size() - slash - 2 - tagBytes) + ".whole-"
-        + temp.right(pidDigits + 1 + randomDigits);
-    if (::link(temp.constData(), kept.constData()) == 0)
+    const QByteArray stem = temp.left(slash + 1) + temp.mid(slash + 2, temp.size() - slash - 2 - tagBytes) + ".whole-";
+    const QByteArray pid = temp.right(pidDigits + 1 + randomDigits).left(pidDigits + 1);
+    QByteArray random = temp.right(randomDigits);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0)
+            random = base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
+        const QByteArray kept = stem + pid + random;
+        const KeepStep step = keepAs(temp, kept);
+        if (step == KeepStep::Kept) {
+            tempPath.clear();
+            *named = true;
+            return QFile::decodeName(kept);
+        }
+        if (step == KeepStep::Failed)
+            break;
+    }
+    *named = false;
+    return std::exchange(tempPath, QString());
+}
+
+// One try of keepCopy() under the name `kept`.
+OutputFile::KeepStep OutputFile::keepAs(const QByteArray &temp, const QByteArray &kept)
+{
+    errno = keepFault.noReplace;
+    if (keepFault.noReplace == 0
+        && ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, kept.constData(), RENAME_NOREPLACE) == 0)
+        return KeepStep::Kept;
+    if (errno == EEXIST)
+        return KeepStep::Taken;
+    errno = keepFault.link;
+    if (keepFault.link == 0 && ::link(temp.constData(), kept.constData()) == 0) {
         ::unlink(temp.constData());
-    else
-        kept = temp;
-    tempPath.clear();
-    return QFile::decodeName(kept);
+        return KeepStep::Kept;
+    }
+    if (errno == EEXIST)
+        return KeepStep::Taken;
+    // The name is this save's own while the empty file made for it is
+    // still there.
+    const int made = ::open(kept.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
+        return errno == EEXIST ? KeepStep::Taken : KeepStep::Failed;
+    struct stat own
+    {
+    };
+    struct stat named
+    {
+    };
+    const auto stillOwn = [&] {
+        return ::fstat(made, &own) == 0 && ::lstat(kept.constData(), &named) == 0 && named.st_ino == own.st_ino
+            && named.st_dev == own.st_dev;
+    };
+    if (!stillOwn() || own.st_size != 0) {
+        ::close(made);
+        return KeepStep::Taken;
+    }
+    errno = keepFault.rename;
+    if (keepFault.rename == 0 && std::rename(temp.constData(), kept.constData()) == 0) {
+        ::close(made);
+        return KeepStep::Kept;
+    }
+    // No rename: the bytes go into the new file, which is kept only whole.
+    int code = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (off_t done = 0;;) {
+        const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), done);
+        if (n < 0)
+            code = errno;
+        if (n <= 0 || !diskWriteAll(made, block.constData(), n, &code))
+            break;
+        done += n;
+    }
+    if (code == 0)
+        syncFd(made, &code);
+    const bool whole = code == 0 && stillOwn();
+    if (whole)
+        ::unlink(temp.constData());
+    else if (stillOwn())
+        ::unlink(kept.constData());
+    ::close(made);
+    return whole ? KeepStep::Kept : code == 0 ? KeepStep::Taken : KeepStep::Failed;
 }
 
 bool OutputFile::putInPlace()

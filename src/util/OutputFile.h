@@ -39,7 +39,8 @@ class QImage;
 // written, or the rename is refused), the whole file is first written to a
 // temporary copy, which shows it fits, and then written over the old one in
 // place with its room taken first; a copy that fails part way keeps the
-// whole copy beside it under a name of its own, and says where. An append
+// whole copy beside it under a name of its own, which no later save removes
+// and which replaces no file, and says where. An append
 // writes in place and cuts the file back to its old length when it fails.
 class OutputFile
 {
@@ -117,6 +118,11 @@ public:
     // For tests, a file system that has no locks, or a lock refused: the
     // lock a temporary takes fails with `code`. 0 ends it.
     static void failLockForTests(int code);
+    // For tests, a file system that refuses what keeps a whole copy under a
+    // name of its own: the rename that replaces nothing fails with
+    // `noReplace` (EINVAL on some shares), a second link with `link` (EPERM
+    // on FAT), a plain rename with `rename`. 0 lets each be.
+    static void failKeepCopyForTests(int noReplace, int link, int rename = 0);
     // For tests, the steps that make a file last, each as the system was
     // asked it, appended to `steps` until it is null: "reserve <file>
     // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>".
@@ -133,7 +139,9 @@ private:
     bool openTemporary(const QString &folder, const QByteArray &name);
     bool keepsOwner(const struct stat &old);
     bool copyInPlace();
-    QString keepCopy();
+    enum class KeepStep { Kept, Taken, Failed };
+    QString keepCopy(bool *named);
+    KeepStep keepAs(const QByteArray &temp, const QByteArray &kept);
     bool putInPlace();
     bool fail(const QString &why, bool permission = false);
     bool failWith(int code);

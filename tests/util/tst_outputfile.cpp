@@ -186,6 +186,7 @@ private slots:
     {
         OutputFile::failWriteForTests(0);
         OutputFile::failRenameForTests(0);
+        OutputFile::failKeepCopyForTests(0, 0);
         OutputFile::recordStepsForTests(nullptr);
         OutputFile::onTemporaryForTests({});
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
@@ -805,20 +806,42 @@ private slots:
         QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 
-    // A write in place the disk stops part way leaves the file cut: the
-    // whole copy stays beside it under a name of its own, named in the
+    // A write in place the disk stops part way leaves the file cut: the whole
+    // copy stays beside it as "<name>.whole-<pid>-<random>", named in the
     // message, and a later save (of a process that outlived the one that
-    // failed) keeps it, as it keeps every file it did not make.
+    // failed, so that its proof runs as after the program ended) keeps it
+    // byte for byte, as it keeps every file it did not make. The copy takes
+    // its name by a rename that replaces nothing, on every file system: one
+    // that refuses that rename, or links as well (FAT), or any rename; a
+    // user's file already under the name stays byte for byte. Where no name
+    // can be given (no rename, and no room for a new file), the message says
+    // the copy is kept under its temporary's name only while the program runs.
     void aCopyInPlaceCutPartWayKeepsTheWholeCopy_data()
     {
         QTest::addColumn<bool>("linked");
-        QTest::newRow("the rename refused") << false;
-        QTest::newRow("a file with a second link") << true;
+        QTest::addColumn<int>("noReplace");
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("rename");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("oneWriteFails");
+        QTest::newRow("the rename refused") << false << 0 << 0 << 0 << false << false;
+        QTest::newRow("a file with a second link") << true << 0 << 0 << 0 << false << false;
+        QTest::newRow("the kept name already a user's file") << false << 0 << 0 << 0 << true << false;
+        QTest::newRow("no rename that replaces nothing: a link") << false << EINVAL << 0 << 0 << false << false;
+        QTest::newRow("no such rename and no links (FAT)") << false << EINVAL << EPERM << 0 << true << false;
+        QTest::newRow("no rename at all: the bytes copied") << false << ENOSYS << EPERM << EIO << true << true;
+        QTest::newRow("no rename and no room: the temporary's name")
+            << false << ENOSYS << EPERM << EIO << false << false;
     }
 
     void aCopyInPlaceCutPartWayKeepsTheWholeCopy()
     {
         QFETCH(bool, linked);
+        QFETCH(int, noReplace);
+        QFETCH(int, link);
+        QFETCH(int, rename);
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, oneWriteFails);
         const QString file = path(QStringLiteral("list.txt"));
         QVERIFY(put(file, "the old list\n"));
         if (linked)
@@ -828,49 +851,84 @@ private slots:
         QByteArray bytes;
         for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
             bytes += "1001|" + QByteArray::number(i) + "|row of the new list\n";
+        // The name the copy takes first, where a user's file may already be.
+        const QByteArray users = "a user's own file\n";
+        QString first;
         int pipe[2] = {};
         QCOMPARE(::pipe(pipe), 0);
         const pid_t saver = ::fork();
         if (saver == 0) {
             ::close(pipe[0]);
+            OutputFile::onTemporaryForTests([&](const QString &made) {
+                first = QStringLiteral("list.txt.whole-") + made.right(13);
+                if (nameTaken && !put(path(first), users))
+                    ::_exit(2);
+            });
             OutputFile out(file);
             if (!out.open() || !out.write(bytes))
                 ::_exit(2);
             OutputFile::failRenameForTests(linked ? 0 : EBUSY);
-            // The copy's first block is taken, its second in part.
-            OutputFile::failWriteForTests(2);
+            OutputFile::failKeepCopyForTests(noReplace, link, rename);
+            // The copy's first block is taken, its second in part (or, where
+            // one write fails, not at all, and the disk then takes the rest).
+            if (oneWriteFails)
+                OutputFile::failOneWriteForTests(2);
+            else
+                OutputFile::failWriteForTests(2);
             const bool committed = out.commit();
-            const QByteArray why = out.errorString().toUtf8();
+            const QByteArray why = first.toUtf8() + '\n' + out.errorString().toUtf8();
             if (::write(pipe[1], why.constData(), size_t(why.size())) != why.size())
                 ::_exit(2);
             ::_exit(committed ? 1 : 0);
         }
         ::close(pipe[1]);
-        QByteArray why;
+        QByteArray told;
         char block[512];
         for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
-            why.append(block, int(n));
+            told.append(block, int(n));
         ::close(pipe[0]);
         int status = 0;
         QCOMPARE(::waitpid(saver, &status, 0), saver);
-        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, why.constData());
-        QStringList kept = entries().filter(QStringLiteral("whole"));
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, told.constData());
+        first = QString::fromUtf8(told.left(told.indexOf('\n')));
+        const QString why = QString::fromUtf8(told.mid(told.indexOf('\n') + 1));
+        const QByteArray cut = read(file);
+        QVERIFY(cut != bytes && cut.startsWith(bytes.left(1024 * 1024)));
+        QStringList others = { QStringLiteral("list.txt") };
+        if (linked)
+            others << QStringLiteral("other.txt");
+        if (nameTaken)
+            others << first;
+        QStringList kept = entries();
+        for (const QString &name : std::as_const(others))
+            kept.removeOne(name);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(QString::fromUtf8(why),
+        QCOMPARE(read(path(kept.first())), bytes);
+        if (rename != 0 && !oneWriteFails) {
+            QCOMPARE(kept.first(), temporaryName(QStringLiteral("list.txt"), saver, first.right(6)));
+            QCOMPARE(why,
+                QStringLiteral("No space left on device (the file was written over in place and is incomplete; the "
+                               "whole file is kept in %1 until the program ends: move it elsewhere before then)")
+                    .arg(path(kept.first())));
+            return;
+        }
+        // The first name, or where a user's file has it another of its shape.
+        const QString head
+            = QStringLiteral("list.txt.whole-") + QString::number(saver, 36).rightJustified(6, QLatin1Char('0')) + '-';
+        QVERIFY2(kept.first().size() == head.size() + 6 && kept.first().startsWith(head), qPrintable(kept.first()));
+        QCOMPARE(kept.first() == first, !nameTaken);
+        QCOMPARE(why,
             QStringLiteral("No space left on device (the file was written over in place and is incomplete; the whole "
                            "file is kept in %1)")
                 .arg(path(kept.first())));
-        QCOMPARE(read(path(kept.first())), bytes);
-        const QByteArray cut = read(file);
-        QVERIFY(cut != bytes && cut.startsWith(bytes.left(1024 * 1024)));
 
         QString cause;
         QVERIFY2(OutputFile::save(file, "saved again\n", &cause), qPrintable(cause));
         QCOMPARE(read(file), QByteArray("saved again\n"));
         QCOMPARE(read(path(kept.first())), bytes);
-        QStringList expected = { QStringLiteral("list.txt"), kept.first() };
-        if (linked)
-            expected << QStringLiteral("other.txt");
+        if (nameTaken)
+            QCOMPARE(read(path(first)), users);
+        QStringList expected = others << kept.first();
         expected.sort();
         QCOMPARE(entries(), expected);
     }
