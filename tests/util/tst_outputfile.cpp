@@ -186,8 +186,9 @@ private slots:
     {
         OutputFile::failWriteForTests(0);
         OutputFile::failRenameForTests(0);
-        OutputFile::failKeepCopyForTests(0, 0);
+        OutputFile::failNoReplaceForTests(0, 0);
         OutputFile::recordStepsForTests(nullptr);
+        OutputFile::onStepForTests({});
         OutputFile::onTemporaryForTests({});
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
@@ -770,6 +771,145 @@ private slots:
         QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
     }
 
+    // An append that fails cuts back only the bytes it wrote, and only while
+    // the file still ends with them: another run's line appended before this
+    // part or after it stays, a file emptied meanwhile stays empty (no NULs
+    // fill it back to its old length), and a part that has nothing, or is
+    // given up, changes nothing. The file's lock is held across the part's
+    // write and its check. A part longer than memory holds is written the
+    // same way.
+    void anAppendCutsBackOnlyWhatItWrote_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("fails");
+        QTest::addColumn<int>("partBytes");
+        QTest::addColumn<QByteArray>("left");
+        const QByteArray old("3001|1|2\n");
+        const QByteArray other("4001|0|1 another run\n");
+        const int part = 150000;
+        QTest::newRow("the part whole") << QString() << QString() << 0 << part << QByteArray();
+        QTest::newRow("the part cut part way") << QString() << QString() << 2 << part << old;
+        QTest::newRow("another's line before the part, cut")
+            << QStringLiteral("append") << QStringLiteral("lock") << 2 << part << old + other;
+        QTest::newRow("another's line before the part, written")
+            << QStringLiteral("append") << QStringLiteral("lock") << 0 << part << QByteArray();
+        QTest::newRow("another's line after the part's bytes")
+            << QStringLiteral("append") << QStringLiteral("append") << 2 << part << QByteArray();
+        QTest::newRow("the file emptied, the part cut")
+            << QStringLiteral("empty") << QStringLiteral("lock") << 2 << part << QByteArray();
+        QTest::newRow("an empty part, another's line meanwhile")
+            << QStringLiteral("append") << QStringLiteral("open") << 0 << 0 << old + other;
+        QTest::newRow("a part given up, another's line meanwhile")
+            << QStringLiteral("append") << QStringLiteral("open") << -1 << part << old + other;
+        QTest::newRow("a part longer than memory holds, cut")
+            << QStringLiteral("append") << QStringLiteral("lock") << 40 << 9 * 1024 * 1024 << old + other;
+        QTest::newRow("a part longer than memory holds, written")
+            << QStringLiteral("append") << QStringLiteral("lock") << 0 << 9 * 1024 * 1024 << QByteArray();
+    }
+
+    void anAppendCutsBackOnlyWhatItWrote()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, when);
+        QFETCH(int, fails);
+        QFETCH(int, partBytes);
+        QFETCH(QByteArray, left);
+        const QString file = path(QStringLiteral("pages.drf"));
+        const QByteArray old("3001|1|2\n");
+        const QByteArray other("4001|0|1 another run\n");
+        QByteArray part;
+        for (int i = 0; part.size() < partBytes; ++i)
+            part += "3002|" + QByteArray::number(i) + "|2\n";
+        QVERIFY(put(file, old));
+        // The other run writes as a plain program does, without the lock.
+        const auto otherRun = [&] {
+            if (meanwhile == QLatin1String("empty"))
+                return ::truncate(QFile::encodeName(file).constData(), 0) == 0;
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(other) == other.size();
+        };
+        QStringList lockHeld;
+        OutputFile::onStepForTests([&](const QString &step) {
+            const QString name = step.section(QLatin1Char(' '), 0, 0);
+            if (name != QLatin1String("lock") && name != QLatin1String("append"))
+                return;
+            const int probe = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(probe);
+            lockHeld << QStringLiteral("%1 %2").arg(name).arg(held);
+            if (name == when && !otherRun())
+                lockHeld << QStringLiteral("the other run failed");
+        });
+        {
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            if (when == QLatin1String("open"))
+                QVERIFY(otherRun());
+            for (qsizetype at = 0; at < part.size(); at += 70000)
+                QVERIFY(out.write(part.mid(at, 70000)));
+            if (fails > 0)
+                OutputFile::failWriteForTests(fails);
+            if (fails >= 0) {
+                QCOMPARE(out.commit(), fails == 0);
+                if (fails > 0)
+                    QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+            }
+            OutputFile::failWriteForTests(0);
+        }
+        OutputFile::onStepForTests({});
+        if (partBytes > 0 && fails >= 0)
+            QCOMPARE(lockHeld.filter(QStringLiteral(" 0")), QStringList());
+        const QByteArray bytes = read(file);
+        QVERIFY2(!bytes.contains('\0'), "the file was filled with NULs");
+        if (left.isEmpty() && meanwhile == QLatin1String("empty"))
+            QCOMPARE(bytes, fails == 0 ? part : QByteArray());
+        else if (left.isEmpty() && when == QLatin1String("append")) {
+            // The part's bytes the disk took, and the other run's line.
+            QVERIFY(bytes.startsWith(old) && bytes.endsWith(other));
+            QVERIFY(part.startsWith(bytes.mid(old.size(), bytes.size() - old.size() - other.size())));
+            QVERIFY(bytes.size() > old.size() + other.size());
+        } else if (left.isEmpty())
+            QCOMPARE(bytes, old + (meanwhile.isEmpty() ? QByteArray() : other) + part);
+        else
+            QCOMPARE(bytes, left);
+        QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
+    }
+
+    // An append to a file that is not there makes it whole when it commits;
+    // a file another run made under the name meanwhile is appended to, not
+    // replaced, on a file system with the rename that replaces nothing or
+    // only with links.
+    void anAppendToANewFileKeepsOneMadeMeanwhile_data()
+    {
+        QTest::addColumn<int>("noReplace");
+        QTest::newRow("the rename that replaces nothing") << 0;
+        QTest::newRow("a share without it: a link") << EINVAL;
+    }
+
+    void anAppendToANewFileKeepsOneMadeMeanwhile()
+    {
+        QFETCH(int, noReplace);
+        OutputFile::failNoReplaceForTests(noReplace, 0);
+        const QString file = path(QStringLiteral("trace.txt"));
+        {
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            QVERIFY(out.write("first run\n"));
+            QVERIFY(!QFileInfo::exists(file));
+            QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        }
+        QCOMPARE(read(file), QByteArray("first run\n"));
+        QVERIFY(QFile::remove(file));
+        OutputFile out(file);
+        QVERIFY(out.open(true));
+        QVERIFY(out.write("this run\n"));
+        QVERIFY(put(file, "another run\n"));
+        QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        QCOMPARE(read(file), QByteArray("another run\nthis run\n"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("trace.txt") });
+    }
+
     // A rename the system refuses (a file bind-mounted over the name, a
     // folder that keeps others' files) is followed by a write in place: the
     // file is the new one, the same file with its mode, and the whole copy
@@ -868,7 +1008,7 @@ private slots:
             if (!out.open() || !out.write(bytes))
                 ::_exit(2);
             OutputFile::failRenameForTests(linked ? 0 : EBUSY);
-            OutputFile::failKeepCopyForTests(noReplace, link, rename);
+            OutputFile::failNoReplaceForTests(noReplace, link, rename);
             // The copy's first block is taken, its second in part (or, where
             // one write fails, not at all, and the disk then takes the rest).
             if (oneWriteFails)
@@ -984,7 +1124,8 @@ private slots:
     // The lock a save holds on its temporary file tells a later save it is
     // not a dead one's: a file whose lock someone else holds is given up
     // for another name, and where no name's lock can be had the save fails
-    // with the cause and leaves the old file, with nothing beside it.
+    // with the cause and leaves the old file, with nothing beside it. A
+    // share without locks still takes saves and appends.
     void aTemporaryIsUsedOnlyWithItsLock()
     {
         const QString file = path(QStringLiteral("list.txt"));
@@ -1027,6 +1168,19 @@ private slots:
         QVERIFY(!refused);
         QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(EBADF)));
         QCOMPARE(read(file), QByteArray("unlocked"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+
+        // So does an append, which takes the file's own lock.
+        const auto append = [&file](const QByteArray &bytes, int lock) {
+            OutputFile::failLockForTests(lock);
+            OutputFile out(file);
+            const bool done = out.open(true) && out.write(bytes) && out.commit();
+            OutputFile::failLockForTests(0);
+            return done ? QString() : out.errorString();
+        };
+        QCOMPARE(append(" appended", ENOLCK), QString());
+        QCOMPARE(append(" refused", EBADF), QString::fromLocal8Bit(std::strerror(EBADF)));
+        QCOMPARE(read(file), QByteArray("unlocked appended"));
         QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 };
