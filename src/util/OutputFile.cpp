@@ -51,6 +51,9 @@ KeepFault keepFault;
 QStringList *recordedSteps = nullptr;
 std::function<void(const QString &)> stepTaken;
 std::function<void(const QString &)> temporaryMade;
+// The user whose files the stale-temporary proof takes, for tests; -1:
+// this process's.
+uid_t staleOwner = uid_t(-1);
 
 // What an open file is, as the system names it.
 QString fdPath(int fd)
@@ -243,10 +246,14 @@ void removeStaleTemporaries(const QString &folder)
         struct stat named
         {
         };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
-            && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
-            ::unlink(path.constData());
+        const uid_t user = staleOwner != uid_t(-1) ? staleOwner : ::geteuid();
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && st.st_nlink == 1
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stepsWatched())
+                recordStep(QStringLiteral("stale ") + QFile::decodeName(path));
+            if (::lstat(path.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+                ::unlink(path.constData());
+        }
         ::close(fd);
     }
     ::closedir(dir);
@@ -587,6 +594,11 @@ void OutputFile::failLockForTests(int code)
 void OutputFile::recordStepsForTests(QStringList *steps)
 {
     recordedSteps = steps;
+}
+
+void OutputFile::staleOwnerForTests(uid_t user)
+{
+    staleOwner = user;
 }
 
 void OutputFile::onStepForTests(std::function<void(const QString &)> step)

@@ -140,9 +140,13 @@ public:
     // For tests, called with each step as it is taken: those
     // recordStepsForTests() lists, and for an append "lock <file>" once it
     // holds the file's lock, before its part is written, and "append <file>
-    // <bytes>" once the part is written, before a failed one is checked.
-    // Empty ends it.
+    // <bytes>" once the part is written, before a failed one is checked;
+    // "stale <file>" once a dead save's temporary file is locked, before
+    // the name is checked to be still that file's. Empty ends it.
     static void onStepForTests(std::function<void(const QString &)> step);
+    // For tests, the user whose files the stale-temporary proof may take,
+    // in place of this process's; uid_t(-1) ends it.
+    static void staleOwnerForTests(uid_t user);
     // For tests, called with each temporary file's path as it is made,
     // before its lock is taken. Empty ends it.
     static void onTemporaryForTests(std::function<void(const QString &)> made);

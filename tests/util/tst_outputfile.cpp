@@ -190,6 +190,7 @@ private slots:
         OutputFile::recordStepsForTests(nullptr);
         OutputFile::onStepForTests({});
         OutputFile::onTemporaryForTests({});
+        OutputFile::staleOwnerForTests(uid_t(-1));
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
                 path(QStringLiteral("closed")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -524,10 +525,12 @@ private slots:
     // A save killed part way leaves its temporary file; the next save into
     // that folder removes it, whatever file it was for (a run's log is named
     // by the time and never saved again). Only a file the program can prove
-    // it made goes: the user's own hidden files beside the name saved, and
-    // every file that carries the program's mark but fails one of its proofs
-    // (a live process's, one whose lock someone holds, another user's, one
-    // with a second link, a link, a name that runs on), stay byte for byte.
+    // it made goes: the user's own hidden files beside the name saved (one
+    // of the temporary's shape with another tag, a whole copy kept of a
+    // hidden file), and every file that carries the program's mark but fails
+    // one of its proofs (a live process's, one whose lock someone holds,
+    // another user's, one with a second link, a link, a name that runs on,
+    // a name a user's file took once the lock was had), stay byte for byte.
     void aKilledSavesTemporaryGoesWithTheNextSave()
     {
         const QString other = path(QStringLiteral("run-20260311-1402.log"));
@@ -556,8 +559,14 @@ private slots:
         const QString linked = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("link01"));
         const QString symlink = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("syml01"));
         const QString anothers = temporaryName(QStringLiteral("list.txt"), dead, QStringLiteral("user01"));
-        QStringList userFiles = { QStringLiteral(".report.txt.old-v2"), QStringLiteral(".report.txt.bak-1"),
-            QStringLiteral(".report.txt.%1-abcde").arg(QString::number(dead, 36)), QStringLiteral(".report.txt.backup"),
+        const QString tag = QString::number(dead, 36).rightJustified(6, QLatin1Char('0'));
+        const QString swapped = temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("swap01"));
+        QVERIFY(put(path(swapped), "stale"));
+        QVERIFY(put(path(QStringLiteral("mine.txt")), "the user's file, moved in"));
+        QStringList userFiles = { QStringLiteral(".report.txt.ostrella-kept-%1-abcde1").arg(tag),
+            QStringLiteral(".notes.txt.whole-%1-abcde1").arg(tag), QStringLiteral(".report.txt.old-v2"),
+            QStringLiteral(".report.txt.bak-1"), QStringLiteral(".report.txt.%1-abcde").arg(QString::number(dead, 36)),
+            QStringLiteral(".report.txt.backup"),
             temporaryName(QStringLiteral("report.txt"), ::getppid(), QStringLiteral("live01")), locked, anothers,
             temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")) + QLatin1String(".keep"),
             temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")).remove(QLatin1Char('1')),
@@ -576,13 +585,20 @@ private slots:
         // Held by a save of another machine sharing the folder.
         const int held = ::open(QFile::encodeName(path(locked)).constData(), O_RDONLY);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        // A user's file takes a stale name between its lock and its removal.
+        OutputFile::onStepForTests([&](const QString &step) {
+            if (step == QLatin1String("stale ") + path(swapped))
+                ::rename(QFile::encodeName(path(QStringLiteral("mine.txt"))).constData(),
+                    QFile::encodeName(path(swapped)).constData());
+        });
         QString cause;
         const bool saved = OutputFile::save(file, "new", &cause);
         ::close(held);
         QVERIFY2(saved, qPrintable(cause));
         QCOMPARE(read(file), QByteArray("new"));
+        QCOMPARE(read(path(swapped)), QByteArray("the user's file, moved in"));
         QStringList expected = userFiles;
-        expected << QStringLiteral("report.txt") << QStringLiteral("keep.txt") << linked << symlink;
+        expected << QStringLiteral("report.txt") << QStringLiteral("keep.txt") << linked << symlink << swapped;
         expected.sort();
         QStringList got = entries();
         got.sort();
@@ -591,6 +607,24 @@ private slots:
             QCOMPARE(read(path(name)), name.toUtf8() + " is someone's\n");
         QCOMPARE(read(path(linked)), QByteArray("linked"));
         QVERIFY(QFileInfo(path(symlink)).isSymLink());
+    }
+
+    // A dead save's temporary of another user stays, whoever runs the save:
+    // the proof's user is set apart from this process's, and the same file
+    // goes once it is this user's again.
+    void aStaleTemporaryOfAnotherUserStays()
+    {
+        const QString stale = temporaryName(QStringLiteral("report.txt"), deadPid(), QStringLiteral("gone01"));
+        QVERIFY(put(path(stale), "stale"));
+        const QString file = path(QStringLiteral("report.txt"));
+        OutputFile::staleOwnerForTests(::geteuid() + 1);
+        QString cause;
+        const bool saved = OutputFile::save(file, "new", &cause);
+        OutputFile::staleOwnerForTests(uid_t(-1));
+        QVERIFY2(saved, qPrintable(cause));
+        QCOMPARE(read(path(stale)), QByteArray("stale"));
+        QVERIFY2(OutputFile::save(file, "newer", &cause), qPrintable(cause));
+        QCOMPARE(entries(), QStringList { QStringLiteral("report.txt") });
     }
 
     // A name of up to the system's 255 bytes is written, by either way of
