@@ -862,7 +862,7 @@ bool OutputFile::copyInPlace()
     const QString kept = QDir::toNativeSeparators(keepCopy(&named));
     if (!named)
         return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2 until "
-                       "the program ends: move it elsewhere before then)")
+                       "the program ends)")
                         .arg(systemText(code), kept));
     return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
                     .arg(systemText(code), kept));

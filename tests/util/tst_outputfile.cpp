@@ -1082,7 +1082,7 @@ private slots:
             QCOMPARE(kept.first(), temporaryName(QStringLiteral("list.txt"), saver, first.right(6)));
             QCOMPARE(why,
                 QStringLiteral("No space left on device (the file was written over in place and is incomplete; the "
-                               "whole file is kept in %1 until the program ends: move it elsewhere before then)")
+                               "whole file is kept in %1 until the program ends)")
                     .arg(path(kept.first())));
             return;
         }
