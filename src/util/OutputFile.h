@@ -135,7 +135,8 @@ public:
     // For tests, the steps that make a file last, each as the system was
     // asked it, appended to `steps` until it is null: "reserve <file>
     // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>",
-    // and an append's "lock <file>" and "append <file> <bytes>".
+    // an append's "lock <file>" and "append <file> <bytes>", and the
+    // stale-temporary proof's "stale <file>" (see onStepForTests()).
     static void recordStepsForTests(QStringList *steps);
     // For tests, called with each step as it is taken: those
     // recordStepsForTests() lists, and for an append "lock <file>" once it
