@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -39,8 +40,20 @@ struct WriteFault
 WriteFault writeFault;
 int renameFault = 0;
 int lockFault = 0;
+// What a file system refuses that keeps a whole copy, for tests.
+struct KeepFault
+{
+    int noReplace = 0;
+    int link = 0;
+    int rename = 0;
+};
+KeepFault keepFault;
 QStringList *recordedSteps = nullptr;
+std::function<void(const QString &)> stepTaken;
 std::function<void(const QString &)> temporaryMade;
+// The user whose files the stale-temporary proof takes, for tests; -1:
+// this process's.
+uid_t staleOwner = uid_t(-1);
 
 // What an open file is, as the system names it.
 QString fdPath(int fd)
@@ -48,10 +61,18 @@ QString fdPath(int fd)
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
 }
 
+// A test records or waits on the steps.
+bool stepsWatched()
+{
+    return recordedSteps || stepTaken;
+}
+
 void recordStep(const QString &step)
 {
     if (recordedSteps)
         recordedSteps->append(step);
+    if (stepTaken)
+        stepTaken(step);
 }
 
 // The one write to disk of every OutputFile, at `at` or, when it is -1,
@@ -99,7 +120,7 @@ bool syncFd(int fd, int *code)
 {
     for (;;) {
         const int failure = ::fsync(fd) == 0 ? 0 : errno;
-        if (recordedSteps)
+        if (stepsWatched())
             recordStep(QStringLiteral("sync ") + fdPath(fd));
         if (failure == EINTR)
             continue;
@@ -225,13 +246,202 @@ void removeStaleTemporaries(const QString &folder)
         struct stat named
         {
         };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
-            && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
-            ::unlink(path.constData());
+        const uid_t user = staleOwner != uid_t(-1) ? staleOwner : ::geteuid();
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && st.st_nlink == 1
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stepsWatched())
+                recordStep(QStringLiteral("stale ") + QFile::decodeName(path));
+            if (::lstat(path.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+                ::unlink(path.constData());
+        }
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// A file system without locks (a share without them) refuses a lock with
+// one of these; a save there goes on unlocked.
+bool locksUnknown(int code)
+{
+    return code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL;
+}
+
+// The bytes of an append, held until the part is whole: in memory, and past
+// a few megabytes (a long run's trace) in an unnamed file of the system's
+// temporary folder, gone once it is closed. Or, for an append whose file
+// was made meanwhile, the temporary file written for it.
+class HeldPart
+{
+public:
+    HeldPart() = default;
+    HeldPart(int file, qint64 size)
+        : spill(file)
+        , owned(false)
+        , total(size)
+    { }
+    HeldPart(const HeldPart &) = delete;
+    HeldPart &operator=(const HeldPart &) = delete;
+    ~HeldPart()
+    {
+        if (owned && spill >= 0)
+            ::close(spill);
+    }
+
+    qint64 size() const { return total; }
+
+    // False with the code where the bytes could not be held.
+    bool add(const char *data, qint64 size, int *code)
+    {
+        if (spill < 0 && memory.size() + size > inMemory) {
+            spill = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            // Where no such file can be made the part stays in memory.
+            if (spill >= 0 && !diskWriteAll(spill, memory.constData(), memory.size(), code, 0))
+                return false;
+            if (spill >= 0)
+                memory = QByteArray();
+        }
+        if (spill < 0)
+            memory.append(data, size);
+        else if (!diskWriteAll(spill, data, size, code, off_t(total)))
+            return false;
+        total += size;
+        return true;
+    }
+
+    // The `n` bytes of the part from `at` into `into`.
+    bool read(qint64 at, char *into, qint64 n, int *code) const
+    {
+        if (spill < 0) {
+            std::memcpy(into, memory.constData() + at, size_t(n));
+            return true;
+        }
+        for (qint64 done = 0; done < n;) {
+            const ssize_t got = ::pread(spill, into + done, size_t(n - done), off_t(at + done));
+            if (got <= 0) {
+                *code = got < 0 ? errno : EIO;
+                return false;
+            }
+            done += got;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qint64 inMemory = 8 << 20;
+    QByteArray memory;
+    int spill = -1;
+    bool owned = true;
+    qint64 total = 0;
+};
+
+constexpr qint64 blockBytes = 64 * 1024;
+
+// Every append of this program holds its file's lock across the part's
+// write and its check, so that runs appending to one file (the trace of two
+// windows, a batch run beside a window) put whole parts one after another
+// and each cuts back only its own. One another run holds is waited for a
+// few seconds; a file system without locks is appended to unlocked.
+int lockForAppend(int fd)
+{
+    if (lockFault != 0)
+        return locksUnknown(lockFault) ? 0 : lockFault;
+    for (int waited = 0;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int code = errno;
+        if (code == EINTR)
+            continue;
+        if (locksUnknown(code))
+            return 0;
+        if (code != EWOULDBLOCK || waited >= 10000)
+            return code;
+        ::usleep(10 * 1000);
+        waited += 10;
+    }
+}
+
+// A part that failed is cut back only while the file still ends with
+// exactly the `written` bytes of it the disk took: lines another run
+// appended after them, and a file emptied or cut meanwhile, stay as they
+// are, and the file is never cut further (nor, cut already, made longer).
+// A file this user may not read cannot show that and stays as it is.
+void cutBack(int fd, const HeldPart &part, qint64 written)
+{
+    struct stat st
+    {
+    };
+    if (written <= 0 || ::fstat(fd, &st) != 0 || st.st_size < written)
+        return;
+    const off_t from = off_t(st.st_size - written);
+    QByteArray ours(int(qMin(written, blockBytes)), Qt::Uninitialized);
+    QByteArray there(ours.size(), Qt::Uninitialized);
+    int code = 0;
+    for (qint64 at = 0; at < written;) {
+        const qint64 n = qMin(written - at, blockBytes);
+        if (!part.read(at, ours.data(), n, &code) || ::pread(fd, there.data(), size_t(n), from + off_t(at)) != n
+            || std::memcmp(ours.constData(), there.constData(), size_t(n)) != 0)
+            return;
+        at += n;
+    }
+    ::ftruncate(fd, from);
+}
+
+// The part put after the file's last byte whole, under the lock: written in
+// blocks of O_APPEND writes, and synced; 0, or the system's code, the part
+// then cut back as far as the file still ends with it. An empty part
+// changes nothing.
+int appendPart(int fd, const HeldPart &part, const QString &file)
+{
+    if (part.size() == 0)
+        return 0;
+    int code = lockForAppend(fd);
+    if (code != 0)
+        return code;
+    if (stepsWatched())
+        recordStep(QStringLiteral("lock ") + file);
+    QByteArray block(int(qMin(part.size(), blockBytes)), Qt::Uninitialized);
+    qint64 written = 0;
+    while (code == 0 && written < part.size()) {
+        const qint64 n = qMin(part.size() - written, blockBytes);
+        if (!part.read(written, block.data(), n, &code))
+            break;
+        for (qint64 done = 0; done < n;) {
+            const ssize_t took = diskWrite(fd, block.constData() + done, size_t(n - done));
+            if (took <= 0) {
+                code = took < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += took;
+            written += took;
+        }
+    }
+    if (code == 0)
+        syncFd(fd, &code);
+    if (stepsWatched())
+        recordStep(QStringLiteral("append %1 %2").arg(file).arg(written));
+    if (code != 0)
+        cutBack(fd, part, written);
+    ::flock(fd, LOCK_UN);
+    return code;
+}
+
+// `from` takes the name `to` only while no file has it: 0; EEXIST where
+// one has; or the code where the file system can make no such rename (it
+// refuses the flag, as some shares do, and links, as FAT does).
+int renameReplacingNothing(const QByteArray &from, const QByteArray &to)
+{
+    errno = keepFault.noReplace;
+    if (keepFault.noReplace == 0
+        && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    errno = keepFault.link;
+    if (keepFault.link == 0 && ::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    return errno;
 }
 
 void syncFolder(const QString &path)
@@ -243,7 +453,7 @@ void syncFolder(const QString &path)
     // The rename is done: a folder that cannot be synced (a share) keeps
     // it as the system does.
     const int synced = ::fsync(fd);
-    if (recordedSteps && synced == 0)
+    if (stepsWatched() && synced == 0)
         recordStep(QStringLiteral("sync folder ") + fdPath(fd));
     ::close(fd);
 }
@@ -256,14 +466,16 @@ void syncFolder(const QString &path)
 // file is, at any position a writer seeks to (an image writer goes back to
 // fill in its offsets); a pipe, a device or an append only in order, and a
 // writer that seeks elsewhere there fails the file rather than leave its
-// bytes out of place.
+// bytes out of place. An append's are held until its part is whole.
 class OutputFile::Device : public QIODevice
 {
 public:
-    Device(int fd, bool seekable)
+    Device(int fd, bool seekable, bool holds)
         : fd(fd)
         , seekable(seekable)
     {
+        if (holds)
+            held = std::make_unique<HeldPart>();
         pending.reserve(blockSize);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
@@ -286,6 +498,9 @@ public:
         return QIODevice::seek(to);
     }
 
+    // The append's part; null for any other file.
+    const HeldPart *heldPart() const { return held.get(); }
+
     // Writes what is gathered; false once the disk failed.
     bool flushPending()
     {
@@ -304,6 +519,15 @@ protected:
     {
         if (code != 0)
             return -1;
+        if (held) {
+            if (!held->add(data, size, &code)) {
+                failed();
+                return -1;
+            }
+            at += size;
+            length = at;
+            return size;
+        }
         if (at != pendingAt + pending.size() || pending.size() + size > blockSize) {
             if (!flushPending())
                 return -1;
@@ -329,9 +553,10 @@ private:
     // the stream stands in a pipe or an append.
     off_t offset(qint64 position) const { return seekable ? off_t(position) : -1; }
 
-    static constexpr qint64 blockSize = 64 * 1024;
+    static constexpr qint64 blockSize = blockBytes;
     int fd;
     bool seekable;
+    std::unique_ptr<HeldPart> held;
     QByteArray pending;
     // Where the gathered bytes go, where the writer stands, and the end of
     // what was written.
@@ -356,6 +581,11 @@ void OutputFile::failRenameForTests(int code)
     renameFault = code;
 }
 
+void OutputFile::failNoReplaceForTests(int noReplace, int link, int rename)
+{
+    keepFault = KeepFault { noReplace, link, rename };
+}
+
 void OutputFile::failLockForTests(int code)
 {
     lockFault = code;
@@ -364,6 +594,16 @@ void OutputFile::failLockForTests(int code)
 void OutputFile::recordStepsForTests(QStringList *steps)
 {
     recordedSteps = steps;
+}
+
+void OutputFile::staleOwnerForTests(uid_t user)
+{
+    staleOwner = user;
+}
+
+void OutputFile::onStepForTests(std::function<void(const QString &)> step)
+{
+    stepTaken = std::move(step);
 }
 
 void OutputFile::onTemporaryForTests(std::function<void(const QString &)> made)
@@ -434,7 +674,7 @@ bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
         errno = lockFault;
         if (lockFault != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             code = errno;
-            if (code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL) {
+            if (locksUnknown(code)) {
                 tempPath = QFile::decodeName(candidate);
                 return true;
             }
@@ -491,20 +731,14 @@ bool OutputFile::makeTemporary(bool append)
     if (exists && ::access(finalName.constData(), W_OK) != 0)
         return failWith(errno);
     if (exists && append) {
-        // In place: an append needs room for its own lines only.
+        // In place: an append needs room for its own lines only. Read too,
+        // to see that the file still ends with a failed part's bytes.
         mode = Mode::Append;
-        fd = ::open(finalName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(finalName.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(finalName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0)
             return failWith(errno);
-        struct stat st
-        {
-        };
-        if (::fstat(fd, &st) != 0) {
-            const int code = errno;
-            closeFd();
-            return failWith(code);
-        }
-        oldLength = st.st_size;
         tempPath = finalPath;
         return true;
     }
@@ -526,6 +760,7 @@ bool OutputFile::makeTemporary(bool append)
         ::fchmod(fd, inPlace ? 0600 : old.st_mode & 07777);
     }
     mode = inPlace ? Mode::InPlace : Mode::Rename;
+    appendsToNew = append && !exists;
     return true;
 }
 
@@ -538,7 +773,7 @@ bool OutputFile::open(bool append)
         if (fd < 0)
             return failWith(errno);
     }
-    file = std::make_unique<Device>(fd, mode == Mode::Rename || mode == Mode::InPlace);
+    file = std::make_unique<Device>(fd, mode == Mode::Rename || mode == Mode::InPlace, mode == Mode::Append);
     return true;
 }
 
@@ -597,7 +832,7 @@ bool OutputFile::copyInPlace()
         return failWith(code);
     }
     if (made.st_size > 0) {
-        if (recordedSteps)
+        if (stepsWatched())
             recordStep(QStringLiteral("reserve %1 %2").arg(fdPath(out)).arg(qlonglong(made.st_size)));
         const int code = ::posix_fallocate(out, 0, made.st_size);
         // A file system that cannot reserve room is written as it is.
@@ -621,31 +856,150 @@ bool OutputFile::copyInPlace()
     if (code == 0)
         syncFd(out, &code);
     ::close(out);
-    if (code != 0)
-        return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
-                        .arg(systemText(code), QDir::toNativeSeparators(keepCopy())));
-    return true;
+    if (code == 0)
+        return true;
+    bool named = false;
+    const QString kept = QDir::toNativeSeparators(keepCopy(&named));
+    if (!named)
+        return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2 until "
+                       "the program ends)")
+                        .arg(systemText(code), kept));
+    return fail(tr("%1 (the file was written over in place and is incomplete; the whole file is kept in %2)")
+                    .arg(systemText(code), kept));
 }
 
 // The whole copy of a file written over in place and cut, kept beside it
-// under a name without the temporary's mark, so that no later save takes it
-// for a dead save's; its path (the temporary's, where it cannot be named).
-QString OutputFile::keepCopy()
+// as "<name>.whole-<pid>-<random>": a name without the temporary's mark, so
+// that no later save takes it for a dead save's. It takes that name by a
+// rename that replaces nothing: the system's rename that refuses an
+// existing name; where the file system refuses that (some shares), a
+// second link, the temporary's name then removed; where links are refused
+// too (FAT, exFAT, many shares), a rename over an empty file this save has
+// just made under the name for it; and where no rename can be made, its
+// bytes written into that new file. A name someone's file already has is
+// given up for another. Its path; `named` false where it could be given no
+// name of its own and keeps the temporary's, which no save takes while this
+// program runs. The writer no longer owns the copy either way.
+QString OutputFile::keepCopy(bool *named)
 {
     const QByteArray temp = QFile::encodeName(tempPath);
     const qsizetype slash = temp.lastIndexOf('/');
-    QByteArray kept = temp.left(slash + 1) + temp.mid(slash + 2, temp.size() - slash - 2 - tagBytes) + ".whole-"
-        + temp.right(pidDigits + 1 + randomDigits);
-    if (::link(temp.constData(), kept.constData()) == 0)
+    const QByteArray stem = temp.left(slash + 1) + temp.mid(slash + 2, temp.size() - slash - 2 - tagBytes) + ".whole-";
+    const QByteArray pid = temp.right(pidDigits + 1 + randomDigits).left(pidDigits + 1);
+    QByteArray random = temp.right(randomDigits);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0)
+            random = base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
+        const QByteArray kept = stem + pid + random;
+        const KeepStep step = keepAs(temp, kept);
+        if (step == KeepStep::Kept) {
+            tempPath.clear();
+            *named = true;
+            return QFile::decodeName(kept);
+        }
+        if (step == KeepStep::Failed)
+            break;
+    }
+    *named = false;
+    return std::exchange(tempPath, QString());
+}
+
+// One try of keepCopy() under the name `kept`.
+OutputFile::KeepStep OutputFile::keepAs(const QByteArray &temp, const QByteArray &kept)
+{
+    const int renamed = renameReplacingNothing(temp, kept);
+    if (renamed == 0)
+        return KeepStep::Kept;
+    if (renamed == EEXIST)
+        return KeepStep::Taken;
+    // The name is this save's own while the empty file made for it is
+    // still there.
+    const int made = ::open(kept.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
+        return errno == EEXIST ? KeepStep::Taken : KeepStep::Failed;
+    struct stat own
+    {
+    };
+    struct stat named
+    {
+    };
+    const auto stillOwn = [&] {
+        return ::fstat(made, &own) == 0 && ::lstat(kept.constData(), &named) == 0 && named.st_ino == own.st_ino
+            && named.st_dev == own.st_dev;
+    };
+    if (!stillOwn() || own.st_size != 0) {
+        ::close(made);
+        return KeepStep::Taken;
+    }
+    errno = keepFault.rename;
+    if (keepFault.rename == 0 && std::rename(temp.constData(), kept.constData()) == 0) {
+        ::close(made);
+        return KeepStep::Kept;
+    }
+    // No rename: the bytes go into the new file, which is kept only whole.
+    int code = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (off_t done = 0;;) {
+        const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), done);
+        if (n < 0)
+            code = errno;
+        if (n <= 0 || !diskWriteAll(made, block.constData(), n, &code))
+            break;
+        done += n;
+    }
+    if (code == 0)
+        syncFd(made, &code);
+    const bool whole = code == 0 && stillOwn();
+    if (whole)
         ::unlink(temp.constData());
-    else
-        kept = temp;
+    else if (stillOwn())
+        ::unlink(kept.constData());
+    ::close(made);
+    return whole ? KeepStep::Kept : code == 0 ? KeepStep::Taken : KeepStep::Failed;
+}
+
+// An append to a file that was not there takes its name only while it is
+// still free: a file another run made under it meanwhile is appended to,
+// as an append to a file that was there. Where the file system can make no
+// rename that replaces nothing, the file takes the name as any save does.
+bool OutputFile::putNew(bool *done)
+{
+    *done = false;
+    const QByteArray from = QFile::encodeName(tempPath);
+    const QByteArray to = QFile::encodeName(finalPath);
+    const int renamed = renameReplacingNothing(from, to);
+    if (renamed == 0) {
+        recordStep(QStringLiteral("rename %1 %2").arg(tempPath, finalPath));
+        syncFolder(finalPath);
+        tempPath.clear();
+        *done = true;
+        return true;
+    }
+    if (renamed != EEXIST)
+        return true;
+    int out = ::open(to.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (out < 0 && errno == EACCES)
+        out = ::open(to.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat made
+    {
+    };
+    if (out < 0 || ::fstat(fd, &made) != 0)
+        return failWith(errno);
+    const int code = appendPart(out, HeldPart(fd, made.st_size), finalPath);
+    ::close(out);
+    if (code != 0)
+        return failWith(code);
+    ::unlink(from.constData());
     tempPath.clear();
-    return QFile::decodeName(kept);
+    *done = true;
+    return true;
 }
 
 bool OutputFile::putInPlace()
 {
+    bool done = false;
+    if (mode == Mode::Rename && appendsToNew && (!putNew(&done) || done))
+        return done;
     if (mode == Mode::Rename) {
         const QByteArray from = QFile::encodeName(tempPath);
         const QByteArray to = QFile::encodeName(finalPath);
@@ -679,7 +1033,9 @@ bool OutputFile::commit()
             code = file->failure();
         file->close();
     }
-    if (code == 0 && mode != Mode::Direct && fd >= 0)
+    if (code == 0 && mode == Mode::Append && file && file->heldPart())
+        code = appendPart(fd, *file->heldPart(), finalPath);
+    else if (code == 0 && mode != Mode::Direct && fd >= 0)
         syncFd(fd, &code);
     if (code != 0) {
         discard();
@@ -709,10 +1065,8 @@ void OutputFile::discard()
 {
     if (committed)
         return;
+    // An append's part never reached its file.
     file.reset();
-    // An append cut back to where it started.
-    if (mode == Mode::Append && fd >= 0)
-        ::ftruncate(fd, oldLength);
     if ((mode == Mode::Rename || mode == Mode::InPlace) && !tempPath.isEmpty())
         ::unlink(QFile::encodeName(tempPath).constData());
     closeFd();

@@ -39,8 +39,17 @@ class QImage;
 // written, or the rename is refused), the whole file is first written to a
 // temporary copy, which shows it fits, and then written over the old one in
 // place with its room taken first; a copy that fails part way keeps the
-// whole copy beside it under a name of its own, and says where. An append
-// writes in place and cuts the file back to its old length when it fails.
+// whole copy beside it under a name of its own, which no later save removes
+// and which replaces no file, and says where.
+//
+// An append writes in place, after the file's last byte, each part whole
+// (what is written until commit()) under a lock every append of this
+// program takes, so that runs appending to one file never mix their parts.
+// A part that fails is cut back only while the file still ends with its
+// bytes; another run's lines after them stay, and an empty part changes
+// nothing. An append to a file that is not there makes it whole, by a
+// rename that replaces a file made meanwhile by none: that one is appended
+// to.
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -115,12 +124,30 @@ public:
     // a file in place fails with `code`. 0 ends it.
     static void failRenameForTests(int code);
     // For tests, a file system that has no locks, or a lock refused: the
-    // lock a temporary takes fails with `code`. 0 ends it.
+    // lock a temporary or an append takes fails with `code`. 0 ends it.
     static void failLockForTests(int code);
+    // For tests, a file system that refuses the renames that replace
+    // nothing (a kept whole copy's, a new file's appended to): the rename
+    // that refuses an existing name fails with `noReplace` (EINVAL on some
+    // shares), a second link with `link` (EPERM on FAT), and a kept copy's
+    // plain rename with `rename`. 0 lets each be.
+    static void failNoReplaceForTests(int noReplace, int link, int rename = 0);
     // For tests, the steps that make a file last, each as the system was
     // asked it, appended to `steps` until it is null: "reserve <file>
-    // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>".
+    // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>",
+    // an append's "lock <file>" and "append <file> <bytes>", and the
+    // stale-temporary proof's "stale <file>" (see onStepForTests()).
     static void recordStepsForTests(QStringList *steps);
+    // For tests, called with each step as it is taken: those
+    // recordStepsForTests() lists, and for an append "lock <file>" once it
+    // holds the file's lock, before its part is written, and "append <file>
+    // <bytes>" once the part is written, before a failed one is checked;
+    // "stale <file>" once a dead save's temporary file is locked, before
+    // the name is checked to be still that file's. Empty ends it.
+    static void onStepForTests(std::function<void(const QString &)> step);
+    // For tests, the user whose files the stale-temporary proof may take,
+    // in place of this process's; uid_t(-1) ends it.
+    static void staleOwnerForTests(uid_t user);
     // For tests, called with each temporary file's path as it is made,
     // before its lock is taken. Empty ends it.
     static void onTemporaryForTests(std::function<void(const QString &)> made);
@@ -133,7 +160,10 @@ private:
     bool openTemporary(const QString &folder, const QByteArray &name);
     bool keepsOwner(const struct stat &old);
     bool copyInPlace();
-    QString keepCopy();
+    enum class KeepStep { Kept, Taken, Failed };
+    QString keepCopy(bool *named);
+    KeepStep keepAs(const QByteArray &temp, const QByteArray &kept);
+    bool putNew(bool *done);
     bool putInPlace();
     bool fail(const QString &why, bool permission = false);
     bool failWith(int code);
@@ -148,8 +178,9 @@ private:
     // or appended to); a temporary's holds a lock that tells a later save
     // the file is not stale.
     int fd = -1;
-    // The length of a file appended to, kept on a failure.
-    long long oldLength = 0;
+    // An append to a file that was not there: it is made by a rename that
+    // replaces nothing.
+    bool appendsToNew = false;
     bool byName = false;
     bool committed = false;
     std::unique_ptr<Device> file;

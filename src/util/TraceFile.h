@@ -11,8 +11,11 @@ class OutputFile;
 // A file the user named that a run writes as it goes (an edit-check
 // trace). What is written reaches the file only at settle(), whole: the
 // first part replaces the old file (or is appended to it), each later part
-// is appended. A disk that refuses a part leaves the file as the last
-// settle() left it, and every write after that fails with the cause.
+// is appended after the file's last byte, where another run tracing into
+// the same file may have put its own lines meanwhile. A disk that refuses a
+// part takes back only that part's bytes, leaving the file as the last
+// settle() and the other runs left it, and every write after that fails
+// with the cause; a part with nothing new changes nothing.
 class TraceFile : public QIODevice
 {
     Q_OBJECT

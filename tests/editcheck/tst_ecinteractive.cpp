@@ -155,6 +155,43 @@ private slots:
         }
     }
 
+    // A trace appended to over two hand-backs of the page's checks holds
+    // every line after each, in order, with the line another run traced
+    // into the same file between them; closed with nothing new, it keeps a
+    // line the other run wrote after the last hand-back.
+    void aTraceOverTwoHandBacksKeepsEveryLine()
+    {
+        Page p;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trace.txt");
+        QVERIFY(ost::writeFileBytes(path, "the old trace\n"));
+        const auto otherRun = [&path](const QByteArray &line) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size();
+        };
+        p.ec->setTrace(1, path, false);
+        QCOMPARE(p.run("vxdebug(\"first check \", 1);"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lines(path).filter("first check 1").size() == 1, 5000);
+        QStringList l = lines(path);
+        QCOMPARE(l.value(0), QStringLiteral("the old trace"));
+        QCOMPARE(l.value(1), QString());
+        QVERIFY2(l.value(2).startsWith("======= New edit check trace (level 1)"), qPrintable(l.value(2)));
+        QCOMPARE(l.mid(3), (QStringList { "starting 't'", " [    2]:first check 1", "finished 't'", "" }));
+        QVERIFY(otherRun("another run's line\n"));
+        QCOMPARE(p.run("vxdebug(\"second check \", 2);"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lines(path).filter("second check 2").size() == 1, 5000);
+        l = lines(path);
+        QCOMPARE(l.mid(3),
+            (QStringList { "starting 't'", " [    2]:first check 1", "finished 't'", "another run's line",
+                "starting 't'", " [    2]:second check 2", "finished 't'", "" }));
+        QVERIFY(otherRun("the other run's last line\n"));
+        p.ec->setTrace(0, QString(), false);
+        l = lines(path);
+        QCOMPARE(l.mid(l.size() - 3), (QStringList { "finished 't'", "the other run's last line", "" }));
+        QCOMPARE(l.size(), 12);
+        QCOMPARE(p.windows.shown.filter(QStringLiteral("notice:")), QStringList());
+    }
+
     void theLogCanBeClearedOnlyWhileTheTraceRunsIntoIt()
     {
         Page p;

@@ -357,9 +357,20 @@ private slots:
     // the save's first write, its second, and so on, each says the disk's
     // cause and leaves the old page byte for byte, with no folder or file
     // beside it; with room the page and both images are written. Saved
-    // again, the page refers to the images the folder already holds.
+    // again, the page refers to the images the folder already holds. A
+    // folder that was there already holding another file under an image's
+    // name keeps it byte for byte through every save: that image keeps its
+    // old reference, without a message, and the other is copied.
+    void aSavedPageAndItsImagesAreOneSave_data()
+    {
+        QTest::addColumn<bool>("occupied");
+        QTest::newRow("a new images folder") << false;
+        QTest::newRow("a folder with another file under an image's name") << true;
+    }
+
     void aSavedPageAndItsImagesAreOneSave()
     {
+        QFETCH(bool, occupied);
         showImagesPage("shown.html", "three.png", "four.png", 64);
         if (QTest::currentTestFailed())
             return;
@@ -377,7 +388,16 @@ private slots:
         };
         const auto entries
             = [&out] { return QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+        const QDir folder(out.filePath(QStringLiteral("shown_images")));
+        const QByteArray someones("someone's own three.png");
+        if (occupied) {
+            QVERIFY(QDir().mkdir(folder.path()));
+            writeFile(folder.filePath(QStringLiteral("three.png")), someones);
+        }
         const QStringList images { QStringLiteral("four.png"), QStringLiteral("three.png") };
+        const QStringList before = occupied
+            ? QStringList { QStringLiteral("shown.html"), QStringLiteral("shown_images") }
+            : QStringList { QStringLiteral("shown.html") };
         for (int n = 1;; ++n) {
             QVERIFY2(n < 50, "the save never ended");
             writeFile(target, "the old page");
@@ -392,16 +412,22 @@ private slots:
             }
             QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("No space left on device")),
                 qPrintable(QStringLiteral("write %1 failing: ").arg(n) + ModalSeam::lastText()));
-            QCOMPARE(entries(), QStringList { QStringLiteral("shown.html") });
+            QCOMPARE(entries(), before);
             QCOMPARE(bytes(target), QByteArray("the old page"));
+            if (occupied) {
+                QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("three.png") });
+                QCOMPARE(bytes(folder.filePath(QStringLiteral("three.png"))), someones);
+            }
         }
-        const QDir folder(out.filePath(QStringLiteral("shown_images")));
         const auto check = [&] {
             QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), images);
             for (const QString &image : images)
-                QCOMPARE(bytes(folder.filePath(image)), bytes(set.filePath(image)));
+                QCOMPARE(bytes(folder.filePath(image)),
+                    occupied && image == QLatin1String("three.png") ? someones : bytes(set.filePath(image)));
             const QByteArray html = bytes(target);
-            QVERIFY2(html.contains("./shown_images/three.png") && html.contains("./shown_images/four.png"), html);
+            QVERIFY2(html.contains("./shown_images/four.png"), html);
+            QVERIFY2(html.contains("./shown_images/three.png") != occupied, html);
+            QVERIFY2(html.contains("src=\"three.png\"") == occupied, html);
         };
         check();
         save();

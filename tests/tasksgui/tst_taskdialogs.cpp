@@ -1,5 +1,6 @@
 #include "OstTest.h"
 #include "TaskFixture.h"
+#include "TestSupport.h"
 
 #include "lists/ListData.h"
 #include "lists/gui/common/VXtableView.h"
@@ -9,6 +10,7 @@
 #include "tasks/gui/TaskGuiWindows.h"
 #include "tasks/gui/TaskMesg.h"
 #include "util/ClientModes.h"
+#include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
@@ -86,6 +88,13 @@ class DrfFormTest : public QObject
     Q_OBJECT
     QTemporaryDir dir;
 
+    // The task set of two pages a retrieval file is saved from.
+    static bool twoPages(EdcTask &t)
+    {
+        t.setSelectMode(EDC_SELECT_FIELDS);
+        return t.addTaskRecord(1001, 1, 2, false, false) && t.addTaskRecord(2001, 0, 1, false, false);
+    }
+
 private slots:
     void cleanup() { ModalSeam::clear(); }
 
@@ -93,9 +102,7 @@ private slots:
     {
         TaskBench b;
         EdcTask &t = *b.task;
-        t.setSelectMode(EDC_SELECT_FIELDS);
-        QVERIFY(t.addTaskRecord(1001, 1, 2, false, false));
-        QVERIFY(t.addTaskRecord(2001, 0, 1, false, false));
+        QVERIFY(twoPages(t));
         DrfForm form;
         form.setStudy(b.study.get(), dir.path());
         form.setEdcTask(&t);
@@ -127,6 +134,55 @@ private slots:
         const QString fresh = dir.filePath(QStringLiteral("fresh.drf"));
         QVERIFY(form.doSave(fresh, true));
         QVERIFY(readText(fresh).startsWith(QStringLiteral("1001|1|2||look again\n")));
+    }
+
+    // An append the disk refuses part way says so and takes back only its
+    // own lines: a page another window appended to the file meanwhile
+    // stays. Saved again with room, the pages follow it.
+    void aRefusedAppendKeepsAnotherWindowsPages()
+    {
+        TaskBench b;
+        EdcTask &t = *b.task;
+        QVERIFY(twoPages(t));
+        const QString path = dir.filePath(QStringLiteral("shared.drf"));
+        const QByteArray old("#monitor 26/11/02|Pages\n#Id|Visit|Plate\n3001|0|1\n");
+        const QByteArray others("4001|1|3\n");
+        QVERIFY(ost::writeFileBytes(path, old));
+        DrfForm form;
+        form.setStudy(b.study.get(), dir.path());
+        form.setEdcTask(&t);
+        form.populateDrfTable(path);
+        form.appendCk->setChecked(true);
+        form.fileVal->setText(QStringLiteral("shared.drf"));
+        // The other window's page goes in as this save holds the file.
+        bool appended = false;
+        OutputFile::onStepForTests([&](const QString &step) {
+            if (appended || !step.startsWith(QLatin1String("lock ")))
+                return;
+            QFile other(path);
+            appended = other.open(QIODevice::WriteOnly | QIODevice::Append) && other.write(others) == others.size();
+        });
+        OutputFile::failWriteForTests(1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form.saveBtn->click();
+        OutputFile::failWriteForTests(0);
+        OutputFile::onStepForTests({});
+        QVERIFY(appended);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Unable to write file"))
+                && ModalSeam::lastText().contains(QStringLiteral("No space left on device")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(readText(path).toUtf8(), old + others);
+
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        form.saveBtn->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(readText(path).toUtf8(), old + others + "1001|1|2\n2001|0|1\n");
+        QCOMPARE(
+            ost::filesIn(dir.path()).filter(QStringLiteral("shared")), QStringList { QStringLiteral("shared.drf") });
     }
 
     void refusesNamesAndEmptySets()

@@ -186,8 +186,11 @@ private slots:
     {
         OutputFile::failWriteForTests(0);
         OutputFile::failRenameForTests(0);
+        OutputFile::failNoReplaceForTests(0, 0);
         OutputFile::recordStepsForTests(nullptr);
+        OutputFile::onStepForTests({});
         OutputFile::onTemporaryForTests({});
+        OutputFile::staleOwnerForTests(uid_t(-1));
         if (QFileInfo::exists(path(QStringLiteral("closed"))))
             QFile::setPermissions(
                 path(QStringLiteral("closed")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -522,10 +525,12 @@ private slots:
     // A save killed part way leaves its temporary file; the next save into
     // that folder removes it, whatever file it was for (a run's log is named
     // by the time and never saved again). Only a file the program can prove
-    // it made goes: the user's own hidden files beside the name saved, and
-    // every file that carries the program's mark but fails one of its proofs
-    // (a live process's, one whose lock someone holds, another user's, one
-    // with a second link, a link, a name that runs on), stay byte for byte.
+    // it made goes: the user's own hidden files beside the name saved (one
+    // of the temporary's shape with another tag, a whole copy kept of a
+    // hidden file), and every file that carries the program's mark but fails
+    // one of its proofs (a live process's, one whose lock someone holds,
+    // another user's, one with a second link, a link, a name that runs on,
+    // a name a user's file took once the lock was had), stay byte for byte.
     void aKilledSavesTemporaryGoesWithTheNextSave()
     {
         const QString other = path(QStringLiteral("run-20260311-1402.log"));
@@ -554,8 +559,14 @@ private slots:
         const QString linked = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("link01"));
         const QString symlink = temporaryName(QStringLiteral("keep.txt"), dead, QStringLiteral("syml01"));
         const QString anothers = temporaryName(QStringLiteral("list.txt"), dead, QStringLiteral("user01"));
-        QStringList userFiles = { QStringLiteral(".report.txt.old-v2"), QStringLiteral(".report.txt.bak-1"),
-            QStringLiteral(".report.txt.%1-abcde").arg(QString::number(dead, 36)), QStringLiteral(".report.txt.backup"),
+        const QString tag = QString::number(dead, 36).rightJustified(6, QLatin1Char('0'));
+        const QString swapped = temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("swap01"));
+        QVERIFY(put(path(swapped), "stale"));
+        QVERIFY(put(path(QStringLiteral("mine.txt")), "the user's file, moved in"));
+        QStringList userFiles = { QStringLiteral(".report.txt.ostrella-kept-%1-abcde1").arg(tag),
+            QStringLiteral(".notes.txt.whole-%1-abcde1").arg(tag), QStringLiteral(".report.txt.old-v2"),
+            QStringLiteral(".report.txt.bak-1"), QStringLiteral(".report.txt.%1-abcde").arg(QString::number(dead, 36)),
+            QStringLiteral(".report.txt.backup"),
             temporaryName(QStringLiteral("report.txt"), ::getppid(), QStringLiteral("live01")), locked, anothers,
             temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")) + QLatin1String(".keep"),
             temporaryName(QStringLiteral("report.txt"), dead, QStringLiteral("abcde1")).remove(QLatin1Char('1')),
@@ -574,13 +585,20 @@ private slots:
         // Held by a save of another machine sharing the folder.
         const int held = ::open(QFile::encodeName(path(locked)).constData(), O_RDONLY);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        // A user's file takes a stale name between its lock and its removal.
+        OutputFile::onStepForTests([&](const QString &step) {
+            if (step == QLatin1String("stale ") + path(swapped))
+                ::rename(QFile::encodeName(path(QStringLiteral("mine.txt"))).constData(),
+                    QFile::encodeName(path(swapped)).constData());
+        });
         QString cause;
         const bool saved = OutputFile::save(file, "new", &cause);
         ::close(held);
         QVERIFY2(saved, qPrintable(cause));
         QCOMPARE(read(file), QByteArray("new"));
+        QCOMPARE(read(path(swapped)), QByteArray("the user's file, moved in"));
         QStringList expected = userFiles;
-        expected << QStringLiteral("report.txt") << QStringLiteral("keep.txt") << linked << symlink;
+        expected << QStringLiteral("report.txt") << QStringLiteral("keep.txt") << linked << symlink << swapped;
         expected.sort();
         QStringList got = entries();
         got.sort();
@@ -589,6 +607,24 @@ private slots:
             QCOMPARE(read(path(name)), name.toUtf8() + " is someone's\n");
         QCOMPARE(read(path(linked)), QByteArray("linked"));
         QVERIFY(QFileInfo(path(symlink)).isSymLink());
+    }
+
+    // A dead save's temporary of another user stays, whoever runs the save:
+    // the proof's user is set apart from this process's, and the same file
+    // goes once it is this user's again.
+    void aStaleTemporaryOfAnotherUserStays()
+    {
+        const QString stale = temporaryName(QStringLiteral("report.txt"), deadPid(), QStringLiteral("gone01"));
+        QVERIFY(put(path(stale), "stale"));
+        const QString file = path(QStringLiteral("report.txt"));
+        OutputFile::staleOwnerForTests(::geteuid() + 1);
+        QString cause;
+        const bool saved = OutputFile::save(file, "new", &cause);
+        OutputFile::staleOwnerForTests(uid_t(-1));
+        QVERIFY2(saved, qPrintable(cause));
+        QCOMPARE(read(path(stale)), QByteArray("stale"));
+        QVERIFY2(OutputFile::save(file, "newer", &cause), qPrintable(cause));
+        QCOMPARE(entries(), QStringList { QStringLiteral("report.txt") });
     }
 
     // A name of up to the system's 255 bytes is written, by either way of
@@ -769,6 +805,145 @@ private slots:
         QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
     }
 
+    // An append that fails cuts back only the bytes it wrote, and only while
+    // the file still ends with them: another run's line appended before this
+    // part or after it stays, a file emptied meanwhile stays empty (no NULs
+    // fill it back to its old length), and a part that has nothing, or is
+    // given up, changes nothing. The file's lock is held across the part's
+    // write and its check. A part longer than memory holds is written the
+    // same way.
+    void anAppendCutsBackOnlyWhatItWrote_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("fails");
+        QTest::addColumn<int>("partBytes");
+        QTest::addColumn<QByteArray>("left");
+        const QByteArray old("3001|1|2\n");
+        const QByteArray other("4001|0|1 another run\n");
+        const int part = 150000;
+        QTest::newRow("the part whole") << QString() << QString() << 0 << part << QByteArray();
+        QTest::newRow("the part cut part way") << QString() << QString() << 2 << part << old;
+        QTest::newRow("another's line before the part, cut")
+            << QStringLiteral("append") << QStringLiteral("lock") << 2 << part << old + other;
+        QTest::newRow("another's line before the part, written")
+            << QStringLiteral("append") << QStringLiteral("lock") << 0 << part << QByteArray();
+        QTest::newRow("another's line after the part's bytes")
+            << QStringLiteral("append") << QStringLiteral("append") << 2 << part << QByteArray();
+        QTest::newRow("the file emptied, the part cut")
+            << QStringLiteral("empty") << QStringLiteral("lock") << 2 << part << QByteArray();
+        QTest::newRow("an empty part, another's line meanwhile")
+            << QStringLiteral("append") << QStringLiteral("open") << 0 << 0 << old + other;
+        QTest::newRow("a part given up, another's line meanwhile")
+            << QStringLiteral("append") << QStringLiteral("open") << -1 << part << old + other;
+        QTest::newRow("a part longer than memory holds, cut")
+            << QStringLiteral("append") << QStringLiteral("lock") << 40 << 9 * 1024 * 1024 << old + other;
+        QTest::newRow("a part longer than memory holds, written")
+            << QStringLiteral("append") << QStringLiteral("lock") << 0 << 9 * 1024 * 1024 << QByteArray();
+    }
+
+    void anAppendCutsBackOnlyWhatItWrote()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, when);
+        QFETCH(int, fails);
+        QFETCH(int, partBytes);
+        QFETCH(QByteArray, left);
+        const QString file = path(QStringLiteral("pages.drf"));
+        const QByteArray old("3001|1|2\n");
+        const QByteArray other("4001|0|1 another run\n");
+        QByteArray part;
+        for (int i = 0; part.size() < partBytes; ++i)
+            part += "3002|" + QByteArray::number(i) + "|2\n";
+        QVERIFY(put(file, old));
+        // The other run writes as a plain program does, without the lock.
+        const auto otherRun = [&] {
+            if (meanwhile == QLatin1String("empty"))
+                return ::truncate(QFile::encodeName(file).constData(), 0) == 0;
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(other) == other.size();
+        };
+        QStringList lockHeld;
+        OutputFile::onStepForTests([&](const QString &step) {
+            const QString name = step.section(QLatin1Char(' '), 0, 0);
+            if (name != QLatin1String("lock") && name != QLatin1String("append"))
+                return;
+            const int probe = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(probe);
+            lockHeld << QStringLiteral("%1 %2").arg(name).arg(held);
+            if (name == when && !otherRun())
+                lockHeld << QStringLiteral("the other run failed");
+        });
+        {
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            if (when == QLatin1String("open"))
+                QVERIFY(otherRun());
+            for (qsizetype at = 0; at < part.size(); at += 70000)
+                QVERIFY(out.write(part.mid(at, 70000)));
+            if (fails > 0)
+                OutputFile::failWriteForTests(fails);
+            if (fails >= 0) {
+                QCOMPARE(out.commit(), fails == 0);
+                if (fails > 0)
+                    QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+            }
+            OutputFile::failWriteForTests(0);
+        }
+        OutputFile::onStepForTests({});
+        if (partBytes > 0 && fails >= 0)
+            QCOMPARE(lockHeld.filter(QStringLiteral(" 0")), QStringList());
+        const QByteArray bytes = read(file);
+        QVERIFY2(!bytes.contains('\0'), "the file was filled with NULs");
+        if (left.isEmpty() && meanwhile == QLatin1String("empty"))
+            QCOMPARE(bytes, fails == 0 ? part : QByteArray());
+        else if (left.isEmpty() && when == QLatin1String("append")) {
+            // The part's bytes the disk took, and the other run's line.
+            QVERIFY(bytes.startsWith(old) && bytes.endsWith(other));
+            QVERIFY(part.startsWith(bytes.mid(old.size(), bytes.size() - old.size() - other.size())));
+            QVERIFY(bytes.size() > old.size() + other.size());
+        } else if (left.isEmpty())
+            QCOMPARE(bytes, old + (meanwhile.isEmpty() ? QByteArray() : other) + part);
+        else
+            QCOMPARE(bytes, left);
+        QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
+    }
+
+    // An append to a file that is not there makes it whole when it commits;
+    // a file another run made under the name meanwhile is appended to, not
+    // replaced, on a file system with the rename that replaces nothing or
+    // only with links.
+    void anAppendToANewFileKeepsOneMadeMeanwhile_data()
+    {
+        QTest::addColumn<int>("noReplace");
+        QTest::newRow("the rename that replaces nothing") << 0;
+        QTest::newRow("a share without it: a link") << EINVAL;
+    }
+
+    void anAppendToANewFileKeepsOneMadeMeanwhile()
+    {
+        QFETCH(int, noReplace);
+        OutputFile::failNoReplaceForTests(noReplace, 0);
+        const QString file = path(QStringLiteral("trace.txt"));
+        {
+            OutputFile out(file);
+            QVERIFY(out.open(true));
+            QVERIFY(out.write("first run\n"));
+            QVERIFY(!QFileInfo::exists(file));
+            QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        }
+        QCOMPARE(read(file), QByteArray("first run\n"));
+        QVERIFY(QFile::remove(file));
+        OutputFile out(file);
+        QVERIFY(out.open(true));
+        QVERIFY(out.write("this run\n"));
+        QVERIFY(put(file, "another run\n"));
+        QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        QCOMPARE(read(file), QByteArray("another run\nthis run\n"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("trace.txt") });
+    }
+
     // A rename the system refuses (a file bind-mounted over the name, a
     // folder that keeps others' files) is followed by a write in place: the
     // file is the new one, the same file with its mode, and the whole copy
@@ -805,20 +980,42 @@ private slots:
         QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 
-    // A write in place the disk stops part way leaves the file cut: the
-    // whole copy stays beside it under a name of its own, named in the
+    // A write in place the disk stops part way leaves the file cut: the whole
+    // copy stays beside it as "<name>.whole-<pid>-<random>", named in the
     // message, and a later save (of a process that outlived the one that
-    // failed) keeps it, as it keeps every file it did not make.
+    // failed, so that its proof runs as after the program ended) keeps it
+    // byte for byte, as it keeps every file it did not make. The copy takes
+    // its name by a rename that replaces nothing, on every file system: one
+    // that refuses that rename, or links as well (FAT), or any rename; a
+    // user's file already under the name stays byte for byte. Where no name
+    // can be given (no rename, and no room for a new file), the message says
+    // the copy is kept under its temporary's name only while the program runs.
     void aCopyInPlaceCutPartWayKeepsTheWholeCopy_data()
     {
         QTest::addColumn<bool>("linked");
-        QTest::newRow("the rename refused") << false;
-        QTest::newRow("a file with a second link") << true;
+        QTest::addColumn<int>("noReplace");
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("rename");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("oneWriteFails");
+        QTest::newRow("the rename refused") << false << 0 << 0 << 0 << false << false;
+        QTest::newRow("a file with a second link") << true << 0 << 0 << 0 << false << false;
+        QTest::newRow("the kept name already a user's file") << false << 0 << 0 << 0 << true << false;
+        QTest::newRow("no rename that replaces nothing: a link") << false << EINVAL << 0 << 0 << false << false;
+        QTest::newRow("no such rename and no links (FAT)") << false << EINVAL << EPERM << 0 << true << false;
+        QTest::newRow("no rename at all: the bytes copied") << false << ENOSYS << EPERM << EIO << true << true;
+        QTest::newRow("no rename and no room: the temporary's name")
+            << false << ENOSYS << EPERM << EIO << false << false;
     }
 
     void aCopyInPlaceCutPartWayKeepsTheWholeCopy()
     {
         QFETCH(bool, linked);
+        QFETCH(int, noReplace);
+        QFETCH(int, link);
+        QFETCH(int, rename);
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, oneWriteFails);
         const QString file = path(QStringLiteral("list.txt"));
         QVERIFY(put(file, "the old list\n"));
         if (linked)
@@ -828,49 +1025,84 @@ private slots:
         QByteArray bytes;
         for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
             bytes += "1001|" + QByteArray::number(i) + "|row of the new list\n";
+        // The name the copy takes first, where a user's file may already be.
+        const QByteArray users = "a user's own file\n";
+        QString first;
         int pipe[2] = {};
         QCOMPARE(::pipe(pipe), 0);
         const pid_t saver = ::fork();
         if (saver == 0) {
             ::close(pipe[0]);
+            OutputFile::onTemporaryForTests([&](const QString &made) {
+                first = QStringLiteral("list.txt.whole-") + made.right(13);
+                if (nameTaken && !put(path(first), users))
+                    ::_exit(2);
+            });
             OutputFile out(file);
             if (!out.open() || !out.write(bytes))
                 ::_exit(2);
             OutputFile::failRenameForTests(linked ? 0 : EBUSY);
-            // The copy's first block is taken, its second in part.
-            OutputFile::failWriteForTests(2);
+            OutputFile::failNoReplaceForTests(noReplace, link, rename);
+            // The copy's first block is taken, its second in part (or, where
+            // one write fails, not at all, and the disk then takes the rest).
+            if (oneWriteFails)
+                OutputFile::failOneWriteForTests(2);
+            else
+                OutputFile::failWriteForTests(2);
             const bool committed = out.commit();
-            const QByteArray why = out.errorString().toUtf8();
+            const QByteArray why = first.toUtf8() + '\n' + out.errorString().toUtf8();
             if (::write(pipe[1], why.constData(), size_t(why.size())) != why.size())
                 ::_exit(2);
             ::_exit(committed ? 1 : 0);
         }
         ::close(pipe[1]);
-        QByteArray why;
+        QByteArray told;
         char block[512];
         for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
-            why.append(block, int(n));
+            told.append(block, int(n));
         ::close(pipe[0]);
         int status = 0;
         QCOMPARE(::waitpid(saver, &status, 0), saver);
-        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, why.constData());
-        QStringList kept = entries().filter(QStringLiteral("whole"));
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, told.constData());
+        first = QString::fromUtf8(told.left(told.indexOf('\n')));
+        const QString why = QString::fromUtf8(told.mid(told.indexOf('\n') + 1));
+        const QByteArray cut = read(file);
+        QVERIFY(cut != bytes && cut.startsWith(bytes.left(1024 * 1024)));
+        QStringList others = { QStringLiteral("list.txt") };
+        if (linked)
+            others << QStringLiteral("other.txt");
+        if (nameTaken)
+            others << first;
+        QStringList kept = entries();
+        for (const QString &name : std::as_const(others))
+            kept.removeOne(name);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(QString::fromUtf8(why),
+        QCOMPARE(read(path(kept.first())), bytes);
+        if (rename != 0 && !oneWriteFails) {
+            QCOMPARE(kept.first(), temporaryName(QStringLiteral("list.txt"), saver, first.right(6)));
+            QCOMPARE(why,
+                QStringLiteral("No space left on device (the file was written over in place and is incomplete; the "
+                               "whole file is kept in %1 until the program ends)")
+                    .arg(path(kept.first())));
+            return;
+        }
+        // The first name, or where a user's file has it another of its shape.
+        const QString head
+            = QStringLiteral("list.txt.whole-") + QString::number(saver, 36).rightJustified(6, QLatin1Char('0')) + '-';
+        QVERIFY2(kept.first().size() == head.size() + 6 && kept.first().startsWith(head), qPrintable(kept.first()));
+        QCOMPARE(kept.first() == first, !nameTaken);
+        QCOMPARE(why,
             QStringLiteral("No space left on device (the file was written over in place and is incomplete; the whole "
                            "file is kept in %1)")
                 .arg(path(kept.first())));
-        QCOMPARE(read(path(kept.first())), bytes);
-        const QByteArray cut = read(file);
-        QVERIFY(cut != bytes && cut.startsWith(bytes.left(1024 * 1024)));
 
         QString cause;
         QVERIFY2(OutputFile::save(file, "saved again\n", &cause), qPrintable(cause));
         QCOMPARE(read(file), QByteArray("saved again\n"));
         QCOMPARE(read(path(kept.first())), bytes);
-        QStringList expected = { QStringLiteral("list.txt"), kept.first() };
-        if (linked)
-            expected << QStringLiteral("other.txt");
+        if (nameTaken)
+            QCOMPARE(read(path(first)), users);
+        QStringList expected = others << kept.first();
         expected.sort();
         QCOMPARE(entries(), expected);
     }
@@ -926,7 +1158,8 @@ private slots:
     // The lock a save holds on its temporary file tells a later save it is
     // not a dead one's: a file whose lock someone else holds is given up
     // for another name, and where no name's lock can be had the save fails
-    // with the cause and leaves the old file, with nothing beside it.
+    // with the cause and leaves the old file, with nothing beside it. A
+    // share without locks still takes saves and appends.
     void aTemporaryIsUsedOnlyWithItsLock()
     {
         const QString file = path(QStringLiteral("list.txt"));
@@ -969,6 +1202,19 @@ private slots:
         QVERIFY(!refused);
         QCOMPARE(cause, QString::fromLocal8Bit(std::strerror(EBADF)));
         QCOMPARE(read(file), QByteArray("unlocked"));
+        QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
+
+        // So does an append, which takes the file's own lock.
+        const auto append = [&file](const QByteArray &bytes, int lock) {
+            OutputFile::failLockForTests(lock);
+            OutputFile out(file);
+            const bool done = out.open(true) && out.write(bytes) && out.commit();
+            OutputFile::failLockForTests(0);
+            return done ? QString() : out.errorString();
+        };
+        QCOMPARE(append(" appended", ENOLCK), QString());
+        QCOMPARE(append(" refused", EBADF), QString::fromLocal8Bit(std::strerror(EBADF)));
+        QCOMPARE(read(file), QByteArray("unlocked appended"));
         QCOMPARE(entries(), QStringList { QStringLiteral("list.txt") });
     }
 };
