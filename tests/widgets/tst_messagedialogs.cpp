@@ -33,6 +33,18 @@ bool samePicture(const QPixmap &a, const QPixmap &b)
 {
     return a.toImage() == b.toImage();
 }
+
+QWindow *shownOver(QDialog &dialog)
+{
+    return dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+}
+
+// A modal dialog shown as the program shows one, without a loop of its own.
+void showModal(QDialog &dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+}
 } // namespace
 
 class MessageDialogsTest : public QObject
@@ -276,6 +288,55 @@ private slots:
             QVERIFY2(over == main.windowHandle(),
                 asks == 0 ? "the message is not over the window in use" : "the question is not over the window in use");
         }
+    }
+
+    // A dialog that shows while another runs modally goes over that one,
+    // the dialog the user must answer first: also when the program is not
+    // in use (a run's message that comes while the user works in another
+    // program), where over the main window it would lie under the dialog it
+    // waits behind.
+    void aDialogGoesOverTheModalDialog_data()
+    {
+        QTest::addColumn<bool>("inUse");
+        QTest::newRow("the program in use") << true;
+        QTest::newRow("the program not in use") << false;
+    }
+    void aDialogGoesOverTheModalDialog()
+    {
+        QFETCH(bool, inUse);
+        DialogActivation::install();
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QDialog asking(&main);
+        showModal(asking);
+        QVERIFY(QTest::qWaitForWindowExposed(&asking));
+        QCOMPARE(shownOver(asking), main.windowHandle());
+        if (!inUse) {
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!QApplication::activeWindow());
+        }
+        QDialog message;
+        showModal(message);
+        QCOMPARE(shownOver(message), asking.windowHandle());
+    }
+
+    // A minimised main window is no window to go over: a dialog stacked for
+    // it is minimised with it, out of sight, and the program waits on a
+    // dialog the user cannot see. The dialog stands on its own.
+    void aDialogIsNotStackedOverAMinimisedMainWindow()
+    {
+        DialogActivation::install();
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.showMinimized();
+        QTRY_VERIFY(main.isMinimized());
+        QDialog message;
+        showModal(message);
+        QVERIFY(message.isVisible());
+        QCOMPARE(shownOver(message), nullptr);
     }
 
     void closingNeverEndsTheProgram()
