@@ -870,6 +870,50 @@ private slots:
         QVERIFY(w->userFm->isVisible() && w->infoFm->isVisible());
     }
 
+    // A sign-in that stopped part way, refused or cut off at the sign-in or
+    // at the study list, says why, and the next Login reaches the study list
+    // the server sends. A login page cut off stops nothing: the sign-in goes
+    // on without it.
+    void loginAgainAfterAStopReachesTheList_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("sign-in refused") << "authorize" << false
+                                         << "Authorization error: Out of service - Check login credentials!";
+        QTest::newRow("sign-in cut off") << "authorize" << true << "Error: The remote host closed the connection";
+        QTest::newRow("list refused") << "getstudylist" << false
+                                      << "Unable to get a list of studies from the server\nCause: Out of service";
+        QTest::newRow("list cut off") << "getstudylist" << true
+                                      << "The remote host closed the connection! - Check if Vessaro server is running!";
+        QTest::newRow("login page cut off") << "getbroadcast" << true << "";
+    }
+    void loginAgainAfterAStopReachesTheList()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, cut);
+        QFETCH(QString, said);
+        const QStringList studies = serverStudies(monitor, monitorPassword);
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        QVERIFY(cut ? server.faultDrop(command) : server.faultStatus(command, 503, QStringLiteral("Out of service")));
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY(signInStopped(*w));
+        QCOMPARE(w->loginMesgLbl->text(), said);
+        QCOMPARE(w->studyFm->isVisible(), said.isEmpty());
+        QVERIFY(w->loginBtn->isEnabled());
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(listedStudies(w->studyList()), studies);
+        QVERIFY(w->connection()->signedIn);
+        // Signed in with its list, Login asks nothing more.
+        QCOMPARE(server.requestLog().count("getstudylist"), said.isEmpty() ? 0 : 1);
+    }
+
     void passwordReset()
     {
         auto w = window();

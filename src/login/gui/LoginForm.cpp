@@ -551,8 +551,9 @@ void LoginForm::slotLogin(bool force)
         cursorSet = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    // A server that was not there at the last press may be by now.
-    if (!db || (!db->connected && db->isUnreachable())) {
+    // A server that was not there at the last press may be by now; a
+    // session whose connection ended is gone with it.
+    if (!db || (!db->connected && (db->isUnreachable() || db->signedIn))) {
         makeConnection();
         db->setServer(this, server);
     }
@@ -648,7 +649,7 @@ bool LoginForm::event(QEvent *e)
         default:
             if (db && db->connected)
                 message = tr("%1! - Check if Vessaro server is running!").arg(ev->message);
-            else if (wasPending && ev->status != 602)
+            else if (wasPending)
                 message = tr("Error: %1").arg(ev->message);
             break;
         }
