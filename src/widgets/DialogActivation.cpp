@@ -17,10 +17,31 @@ void DialogActivation::install()
     qApp->installEventFilter(keeper);
 }
 
+bool DialogActivation::isStackedOver(const QWidget *window, const QWidget *dialog)
+{
+    const QWindow *below = dialog ? dialog->windowHandle() : nullptr;
+    if (!window || !below)
+        return false;
+    // Bounded: a chain that runs in a circle (made elsewhere) ends here
+    // rather than turning for ever.
+    QList<const QWindow *> seen;
+    for (const QWindow *w = window->windowHandle(); w && !seen.contains(w); w = w->transientParent()) {
+        if (w == below)
+            return true;
+        seen.append(w);
+    }
+    return false;
+}
+
 QWidget *DialogActivation::windowFor(const QWidget *dialog)
 {
-    const auto usable
-        = [dialog](QWidget *w) { return w && w != dialog && w->isWindow() && w->isVisible() && !w->isMinimized(); };
+    // A window stacked over the dialog, itself or through others, is never
+    // one it goes over: each would then be stacked over the other, and the
+    // window system's search for the windows a modal dialog blocks would
+    // follow that circle for ever.
+    const auto usable = [dialog](QWidget *w) {
+        return w && w != dialog && w->isWindow() && w->isVisible() && !w->isMinimized() && !isStackedOver(w, dialog);
+    };
     if (QWidget *modal = QApplication::activeModalWidget(); usable(modal))
         return modal;
     if (QWidget *active = QApplication::activeWindow(); usable(active))

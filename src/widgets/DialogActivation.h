@@ -29,8 +29,12 @@ public:
     // The window a dialog about to show belongs to: the dialog running
     // modally that the user answers now, else the active window, else the
     // visible window of the dialog's parent, else the program's visible main
-    // window. Null when none is on screen.
+    // window; never a window stacked over the dialog, directly or through
+    // others. Null when none is on screen.
     static QWidget *windowFor(const QWidget *dialog);
+    // The window is stacked over the dialog: the dialog is its transient
+    // parent, or the transient parent of one under it.
+    static bool isStackedOver(const QWidget *window, const QWidget *dialog);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -9,6 +9,7 @@
 #include "login/gui/RequestForm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -31,6 +33,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -60,6 +63,75 @@ template <typename T> void whenModal(std::function<void(T *)> act)
     timer->start(20);
 }
 
+// The rows of a study list: number and name, "|" between.
+QStringList listedStudies(VXtreeWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1);
+    return rows;
+}
+
+// The sign-in has come to a stop: the study list shows, or the sign-in
+// controls take input again with nothing more on its way to the window (no
+// request out, or a message in place of "Connecting ...").
+bool signInStopped(EdcLogin &w)
+{
+    if (w.studyFm->isVisible())
+        return true;
+    if (!w.loginBtn->isEnabled())
+        return false;
+    const DB *db = w.connection();
+    if (!db || !db->http || !db->http->hasPendingRequests())
+        return true;
+    const QString said = w.loginMesgLbl->text();
+    return !said.isEmpty() && !said.startsWith(QStringLiteral("Connecting"));
+}
+
+// The login page's reply as the connection posts it to the window that
+// asked for it.
+void postLoginPage(QObject *window, const QByteArray &page)
+{
+    auto *reply = new DBEvent(window, QStringLiteral("/DEdid?cmd=getbroadcast&type=login_html"));
+    reply->contentType = QStringLiteral("vessaro/getbroadcast");
+    reply->body.write(page);
+    QCoreApplication::postEvent(window, reply);
+}
+
+// Everything the program writes to its log while it lives, the connection's
+// debug lines included.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrella.*.debug=true"));
+        lines().clear();
+        previous = qInstallMessageHandler(keep);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    // The debug lines are kept, the rest goes on to the test's output too.
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        lines() << text;
+        if (type != QtDebugMsg && type != QtInfoMsg && previous)
+            previous(type, context, text);
+    }
+    static inline QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 // The login window against the stand-in server: the local check, the
@@ -87,6 +159,31 @@ private:
         w.serverBox->setEditText(s);
         w.nameVal->setText(name);
         w.passVal->setText(password);
+    }
+
+    // The studies the server lists for the login, as the list shows them.
+    QStringList serverStudies(const QString &login, const QString &password)
+    {
+        ost::VxHttpClient c(server.port());
+        if (!c.open() || !c.signIn(login, password))
+            return { QStringLiteral("(not signed in)") };
+        const ost::VxReply reply = c.get("/DEdid?cmd=getstudylist&checktoolperms");
+        QStringList rows;
+        for (const QByteArray &line : reply.body.split('\n')) {
+            const QList<QByteArray> f = line.trimmed().split('|');
+            if (f.size() >= 2)
+                rows << QString::fromUtf8(f.at(0) + '|' + f.at(1));
+        }
+        std::sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
+            return a.section('|', 0, 0).toUInt() < b.section('|', 0, 0).toUInt();
+        });
+        return rows;
+    }
+
+    QByteArray loginPage()
+    {
+        ost::VxHttpClient c(server.port());
+        return c.open() ? c.get("/DEdid?cmd=getbroadcast&type=login_html").body : QByteArray();
     }
 
     QString storedHistory()
@@ -680,6 +777,141 @@ private slots:
         QCOMPARE(server.requestLog().count("getbroadcast"), 1);
         w->slotSessionTimeout();
         QVERIFY(w->infoFm->isVisible() && w->passVal->text().isEmpty());
+    }
+
+    // Whenever the login page's reply comes, before the sign-in, while it is
+    // under way (the user pressed Return before a slow link brought the
+    // page), after its authorize reply or after the study list, a sign-in
+    // that succeeded shows the study list the server sends, and the page
+    // waits for the sign-in frame. The password is in no log.
+    void theStudyListShowsWheneverTheLoginPageComes_data()
+    {
+        QTest::addColumn<int>("when");
+        QTest::newRow("page before the sign-in") << 0;
+        QTest::newRow("page while signing in") << 1;
+        QTest::newRow("page after the authorize reply") << 2;
+        QTest::newRow("page after the study list") << 3;
+    }
+    void theStudyListShowsWheneverTheLoginPageComes()
+    {
+        QFETCH(int, when);
+        const QStringList studies = serverStudies(monitor, monitorPassword);
+        QVERIFY(!studies.isEmpty() && studies.first().contains(QLatin1Char('|')));
+        const QByteArray page = loginPage();
+        QVERIFY(page.contains("Ostrella demo server"));
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        auto w = window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->passVal->setFocus();
+        QVERIFY(server.clearLog());
+        const LogCapture log;
+        // The steps of the row, each once, as the sign-in reaches them.
+        bool pressed = false;
+        bool pageLate = false;
+        bool posted = false;
+        QTimer step;
+        step.setInterval(5);
+        connect(&step, &QTimer::timeout, w.get(), [&] {
+            if (when == 1 && !pressed && w->connection() && !w->loginBtn->isEnabled()) {
+                // The page is asked for and has not come: the user presses
+                // Return in the password field meanwhile.
+                pressed = true;
+                pageLate = !w->hasLoginHtml();
+                QTest::keyClick(w->passVal, Qt::Key_Return);
+            }
+            if (when == 2 && !posted && w->connection() && w->connection()->signedIn && !w->studyFm->isVisible()) {
+                posted = true;
+                postLoginPage(w.get(), page);
+            }
+        });
+        step.start();
+        switch (when) {
+        case 0:
+            w->nameVal->setFocus();
+            QTRY_VERIFY(w->hasLoginHtml() && w->infoFm->isVisible());
+            QTest::keyClick(w->passVal, Qt::Key_Return);
+            break;
+        case 1:
+            QVERIFY(server.faultStall(QStringLiteral("getbroadcast"), 1500));
+            // Moving into the login name field asks for the page.
+            w->nameVal->setFocus();
+            QTRY_VERIFY(pressed);
+            break;
+        case 2:
+            QVERIFY(server.faultStall(QStringLiteral("getstudylist"), 1500));
+            QTest::keyClick(w->passVal, Qt::Key_Return);
+            break;
+        case 3:
+            QTest::keyClick(w->passVal, Qt::Key_Return);
+            QTRY_VERIFY(w->studyFm->isVisible());
+            postLoginPage(w.get(), page);
+            break;
+        }
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(when != 1 || (pressed && pageLate));
+        QVERIFY(when != 2 || posted);
+        QVERIFY(w->studyFm->isVisible());
+        QVERIFY(!w->infoFm->isVisible() && !w->userFm->isVisible());
+        QCOMPARE(listedStudies(w->studyList()), studies);
+        QVERIFY(w->studyList()->isEnabled() && w->okBtn->isEnabled());
+        QVERIFY(w->connection()->signedIn);
+        QVERIFY(w->hasLoginHtml());
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+        QCOMPARE(server.requestLog().count("getstudylist"), 1);
+        QVERIFY(!server.requestLog().contains(monitorPassword.toUtf8()));
+        QVERIFY2(log.text().contains(QStringLiteral("authorize")), "the connection wrote no log");
+        QVERIFY(!log.text().contains(monitorPassword));
+        // Back on the sign-in frame the page shows.
+        w->slotSessionTimeout();
+        QVERIFY(w->userFm->isVisible() && w->infoFm->isVisible());
+    }
+
+    // A sign-in that stopped part way, refused or cut off at the sign-in or
+    // at the study list, says why, and the next Login reaches the study list
+    // the server sends. A login page cut off stops nothing: the sign-in goes
+    // on without it.
+    void loginAgainAfterAStopReachesTheList_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("sign-in refused") << "authorize" << false
+                                         << "Authorization error: Out of service - Check login credentials!";
+        QTest::newRow("sign-in cut off") << "authorize" << true << "Error: The remote host closed the connection";
+        QTest::newRow("list refused") << "getstudylist" << false
+                                      << "Unable to get a list of studies from the server\nCause: Out of service";
+        QTest::newRow("list cut off") << "getstudylist" << true
+                                      << "The remote host closed the connection! - Check if Vessaro server is running!";
+        QTest::newRow("login page cut off") << "getbroadcast" << true << "";
+    }
+    void loginAgainAfterAStopReachesTheList()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, cut);
+        QFETCH(QString, said);
+        const QStringList studies = serverStudies(monitor, monitorPassword);
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        QVERIFY(cut ? server.faultDrop(command) : server.faultStatus(command, 503, QStringLiteral("Out of service")));
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY(signInStopped(*w));
+        QCOMPARE(w->loginMesgLbl->text(), said);
+        QCOMPARE(w->studyFm->isVisible(), said.isEmpty());
+        QVERIFY(w->loginBtn->isEnabled());
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(listedStudies(w->studyList()), studies);
+        QVERIFY(w->connection()->signedIn);
+        // Signed in with its list, Login asks nothing more.
+        QCOMPARE(server.requestLog().count("getstudylist"), said.isEmpty() ? 0 : 1);
     }
 
     void passwordReset()

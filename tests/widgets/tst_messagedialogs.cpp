@@ -9,8 +9,16 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 // Runs `act` on the active modal dialog once exec() has started.
@@ -33,6 +41,69 @@ bool samePicture(const QPixmap &a, const QPixmap &b)
 {
     return a.toImage() == b.toImage();
 }
+
+QWindow *shownOver(QDialog &dialog)
+{
+    return dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+}
+
+// A modal dialog shown as the program shows one, without a loop of its own.
+void showModal(QDialog &dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+}
+
+// The windows the window is stacked over, nearest first, up to the first
+// that comes round again (a circle: the window system would follow it for
+// ever); `circle` says whether one did.
+QList<QWindow *> stackedOver(QWindow *window, bool &circle)
+{
+    QList<QWindow *> chain;
+    circle = false;
+    for (QWindow *w = window ? window->transientParent() : nullptr; w; w = w->transientParent()) {
+        if (w == window || chain.contains(w)) {
+            circle = true;
+            break;
+        }
+        chain << w;
+    }
+    return chain;
+}
+
+// Ends the test program with the test's name when the test has not ended in
+// time: a window system caught in a circle of stacked windows turns at full
+// speed and never comes back to the test, which would stand until the
+// suite's timeout and say nothing of where.
+class HangGuard
+{
+public:
+    HangGuard(const char *test, int seconds)
+        : watcher([this, test, seconds] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
+                std::fprintf(stderr, "FAIL!  : %s did not end within %d s: the program hangs\n", test, seconds);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        })
+    { }
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watcher;
+};
 } // namespace
 
 class MessageDialogsTest : public QObject
@@ -276,6 +347,95 @@ private slots:
             QVERIFY2(over == main.windowHandle(),
                 asks == 0 ? "the message is not over the window in use" : "the question is not over the window in use");
         }
+    }
+
+    // A dialog that shows while another runs modally goes over that one,
+    // the dialog the user must answer first: also when the program is not
+    // in use (a run's message that comes while the user works in another
+    // program), where over the main window it would lie under the dialog it
+    // waits behind.
+    void aDialogGoesOverTheModalDialog_data()
+    {
+        QTest::addColumn<bool>("inUse");
+        QTest::newRow("the program in use") << true;
+        QTest::newRow("the program not in use") << false;
+    }
+    void aDialogGoesOverTheModalDialog()
+    {
+        QFETCH(bool, inUse);
+        DialogActivation::install();
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QDialog asking(&main);
+        showModal(asking);
+        QVERIFY(QTest::qWaitForWindowExposed(&asking));
+        QCOMPARE(shownOver(asking), main.windowHandle());
+        if (!inUse) {
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!QApplication::activeWindow());
+        }
+        QDialog message;
+        showModal(message);
+        QCOMPARE(shownOver(message), asking.windowHandle());
+    }
+
+    // A minimised main window is no window to go over: a dialog stacked for
+    // it is minimised with it, out of sight, and the program waits on a
+    // dialog the user cannot see. The dialog stands on its own.
+    void aDialogIsNotStackedOverAMinimisedMainWindow()
+    {
+        DialogActivation::install();
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.showMinimized();
+        QTRY_VERIFY(main.isMinimized());
+        QDialog message;
+        showModal(message);
+        QVERIFY(message.isVisible());
+        QCOMPARE(shownOver(message), nullptr);
+    }
+
+    // A dialog hidden and shown again while a dialog shown over it is still
+    // up is not stacked over that dialog: each would be stacked over the
+    // other, and the next modal dialog would hang the program. It goes over
+    // its own window again, and the next dialog shows.
+    void aDialogShownAgainIsNotStackedOverTheDialogOverIt()
+    {
+        const HangGuard guard("aDialogShownAgainIsNotStackedOverTheDialogOverIt", 60);
+        DialogActivation::install();
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog first(&main);
+        showModal(first);
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QDialog over;
+        showModal(over);
+        QVERIFY(QTest::qWaitForWindowExposed(&over));
+        QCOMPARE(shownOver(over), first.windowHandle());
+
+        first.hide();
+        showModal(first);
+        QVERIFY(first.isVisible() && over.isVisible());
+        bool circle = false;
+        const QList<QWindow *> chain = stackedOver(first.windowHandle(), circle);
+        // A circle left standing would hang the closing of these dialogs too.
+        auto untie = qScopeGuard([&first] { first.windowHandle()->setTransientParent(nullptr); });
+        QVERIFY2(!circle, "the dialog shown again is stacked over the dialog stacked over it");
+        untie.dismiss();
+        QCOMPARE(chain, QList<QWindow *>({ main.windowHandle() }));
+
+        QDialog next;
+        showModal(next);
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QVERIFY(next.windowHandle()->transientParent());
+        next.hide();
+        over.hide();
+        first.hide();
     }
 
     void closingNeverEndsTheProgram()

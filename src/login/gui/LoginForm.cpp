@@ -404,6 +404,7 @@ void LoginForm::slotRestoreNameColor(const QString &text)
             delete db;
             db = nullptr;
         }
+        endSignIn();
         deleteStudy();
         studyTree->clear();
         setShowStudy(false);
@@ -442,6 +443,7 @@ void LoginForm::slotPasswordEdited(const QString &)
         db = nullptr;
     }
     pendingLogin = 0;
+    endSignIn();
     deleteStudy();
     studyTree->clear();
     stNode = nullptr;
@@ -506,16 +508,29 @@ void LoginForm::switchServer(bool force)
     }
     stNode = nullptr;
     studyListReady = false;
+    endSignIn();
     routerUser = false;
     loading_study = false;
+}
+
+void LoginForm::endSignIn()
+{
+    signInStep = SignInStep::None;
+    pendingList = 0;
 }
 
 void LoginForm::slotLogin(bool force)
 {
     while (pendingLogin != 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!force && db && db->connected && db->signedIn)
-        return;
+    // Signed in with the study list on its way or shown, there is nothing
+    // to do. Signed in without it (the list failed, or the sign-in was left
+    // while its reply was on its way), Login signs in anew.
+    if (!force && db && db->connected && db->signedIn) {
+        if (signInStep == SignInStep::StudyList)
+            return;
+        force = true;
+    }
     switchServer(force);
     if (!checkLoginInfo())
         return;
@@ -532,19 +547,20 @@ void LoginForm::slotLogin(bool force)
     }
     showMessage(tr("Connecting to %1...").arg(serverBox->currentText()), Qt::blue);
     routerUser = false;
-    showStudy = true;
     if (!cursorSet) {
         cursorSet = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    // A server that was not there at the last press may be by now.
-    if (!db || (!db->connected && db->isUnreachable())) {
+    // A server that was not there at the last press may be by now; a
+    // session whose connection ended is gone with it.
+    if (!db || (!db->connected && (db->isUnreachable() || db->signedIn))) {
         makeConnection();
         db->setServer(this, server);
     }
     loginBtn->setEnabled(false);
     proxyBtn->setEnabled(false);
     serverBox->setEnabled(false);
+    signInStep = SignInStep::Authorizing;
     pendingLogin = db->login(this, loginName, getPassword(), programId, 3, programVersionText());
     QCoreApplication::processEvents();
 }
@@ -574,6 +590,7 @@ void LoginForm::slotClearStudy()
             db = nullptr;
         }
         loading_study = false;
+        endSignIn();
         deleteStudy();
         setShowStudy(false);
     }
@@ -607,6 +624,9 @@ bool LoginForm::event(QEvent *e)
         const bool wasPending = ev->requestId == pendingLogin;
         if (wasPending)
             pendingLogin = 0;
+        // The sign-in stops where its own request failed.
+        if (wasPending || (pendingList != 0 && ev->requestId == pendingList))
+            endSignIn();
         QString message;
         switch (ev->status) {
         case 400:
@@ -629,12 +649,15 @@ bool LoginForm::event(QEvent *e)
         default:
             if (db && db->connected)
                 message = tr("%1! - Check if Vessaro server is running!").arg(ev->message);
-            else if (wasPending && ev->status != 602)
+            else if (wasPending)
                 message = tr("Error: %1").arg(ev->message);
             break;
         }
-        if (studyFm->isVisible())
+        // Back on the sign-in frame, the next Login signs in anew.
+        if (studyFm->isVisible()) {
+            endSignIn();
             setShowStudy(false);
+        }
         loginBtn->setEnabled(true);
         proxyBtn->setEnabled(true);
         serverBox->setEnabled(true);
@@ -647,6 +670,7 @@ bool LoginForm::event(QEvent *e)
         if (ev->status == 200) {
             authorizeReply(body);
         } else {
+            endSignIn();
             if (studyFm->isVisible())
                 setShowStudy(false);
             showMessage(tr("Authorization error: %1 - Check login credentials!").arg(ev->message), errorColor);
@@ -672,6 +696,7 @@ void LoginForm::authorizeReply(const QByteArray &body)
     saveProxyHistory(appName, QStringLiteral("Proxy"));
     if (!db) {
         qDebug("DB Connection Invalid: (1014)");
+        endSignIn();
         restoreCursor();
         return;
     }
@@ -734,8 +759,12 @@ void LoginForm::authorizeReply(const QByteArray &body)
         delete loginHelp;
         loginHelp = nullptr;
     }
-    if (showStudy)
-        db->getToolsStudyList(this, false);
+    // The sign-in Login sent goes on to its study list, whichever frame or
+    // login page shows meanwhile; one the user has left since does not.
+    if (signInStep == SignInStep::Authorizing) {
+        signInStep = SignInStep::StudyList;
+        pendingList = db->getToolsStudyList(this, false);
+    }
 }
 
 bool LoginForm::changePassword(const QString &info, bool keepSession)
@@ -771,6 +800,7 @@ void LoginForm::slotSessionTimeout()
         delete db;
         db = nullptr;
     }
+    endSignIn();
     deleteStudy();
     setShowStudy(false);
     stNode = nullptr;
@@ -779,6 +809,7 @@ void LoginForm::slotSessionTimeout()
 
 void LoginForm::slotLostConnection()
 {
+    endSignIn();
     if (!studyListReady)
         return;
     studyListReady = false;
@@ -793,6 +824,7 @@ void LoginForm::slotServerValidationFailed()
         waitLoop->slotQuit(1);
     mesgLabel->clear();
     pendingLogin = 0;
+    endSignIn();
     if (studyFm->isVisible())
         setShowStudy(false);
     serverBox->setFocus();
@@ -805,7 +837,6 @@ void LoginForm::slotServerValidationFailed()
 void LoginForm::setShowStudy(bool show)
 {
     const QSize hint = sizeHint();
-    showStudy = show;
     bool resized = false;
     if (show) {
         infoFm->hide();
@@ -858,8 +889,8 @@ void LoginForm::setAutoOpenVXrouter(bool on)
 
 void LoginForm::refreshStudyList()
 {
-    if (db && showStudy)
-        db->getToolsStudyList(this, false);
+    if (db && signInStep == SignInStep::StudyList)
+        pendingList = db->getToolsStudyList(this, false);
 }
 
 void LoginForm::resizeStudyList()
@@ -876,6 +907,7 @@ void LoginForm::resizeStudyList()
 
 void LoginForm::studyListReply(int status, const QString &message, const QByteArray &body)
 {
+    pendingList = 0;
     stNode = nullptr;
     studyCount = 0;
     studyTree->clear();
@@ -897,6 +929,7 @@ void LoginForm::studyListReply(int status, const QString &message, const QByteAr
     showMessage(tr("Unable to get a list of studies from the server\nCause: %1").arg(message), errorColor);
     restoreCursor();
     studyListReady = false;
+    endSignIn();
 }
 
 void LoginForm::fillStudyList(const QByteArray &body)
@@ -1312,6 +1345,15 @@ void LoginForm::slotReqLoginHtml()
     waitLoop->setDB(db);
     waitLoop->exec(QEventLoop::AllEvents, false);
     in_req_login_html = false;
+    enableSignInControls();
+}
+
+void LoginForm::enableSignInControls()
+{
+    // A Login pressed while the page was on its way: its sign-in's reply
+    // gives them back.
+    if (signInStep == SignInStep::Authorizing)
+        return;
     loginBtn->setEnabled(true);
     proxyBtn->setEnabled(true);
     serverBox->setEnabled(true);
@@ -1324,13 +1366,13 @@ void LoginForm::loginHtmlReply(int status, const QByteArray &body)
         if (!page.trimmed().isEmpty()) {
             html_src = page;
             htmlBrowser->setHtml(html_src);
-            if (!show_login_html)
+            // Once a sign-in is under way the page waits for the sign-in
+            // frame, which shows it when the window comes back to it.
+            if (!show_login_html && signInStep == SignInStep::None)
                 setShowInfo(true);
         }
     }
-    loginBtn->setEnabled(true);
-    proxyBtn->setEnabled(true);
-    serverBox->setEnabled(true);
+    enableSignInControls();
     login_html_requested = true;
     in_req_login_html = false;
     emit RequestProcessed(status);

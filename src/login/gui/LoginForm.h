@@ -142,6 +142,11 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
     void switchServer(bool force);
+    // The sign-in is over: a reply still on its way for it asks nothing more.
+    void endSignIn();
+    // The server, proxy and Login take input again, unless a sign-in is
+    // waiting for its reply.
+    void enableSignInControls();
     void makeConnection();
     void authorizeReply(const QByteArray &body);
     void studyListReply(int status, const QString &message, const QByteArray &body);
@@ -177,8 +182,16 @@ protected:
     VXtreeWidget *studyTree = nullptr;
     int studyCount = 0;
     bool studyListReady = false;
-    bool showStudy = true;
+    // Where the sign-in stands, whatever frame or login page the window
+    // shows: Login sends the authorize request (Authorizing); its reply asks
+    // for the study list, which is then on its way or shown (StudyList). A
+    // failure, a sign-out or another server puts it back to None. The login
+    // page's reply, whenever it comes, changes none of it.
+    enum class SignInStep { None, Authorizing, StudyList };
+    SignInStep signInStep = SignInStep::None;
     quint16 pendingLogin = 0;
+    // The study list request in flight; 0 when none.
+    quint16 pendingList = 0;
     bool routerUser = false;
     bool helpHomePage = false;
     VXeventLoop *waitLoop = nullptr;
