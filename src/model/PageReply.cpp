@@ -121,15 +121,10 @@ bool PageReply::nextText(QString &text, QByteArrayView &bytes)
 {
     bytes = QByteArrayView();
     plainLine = false;
-    if (stream) {
-        if (!stream->readLineInto(&text))
-            return false;
-        if (text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
-        return true;
-    }
-    // The lines as a text stream reads them: each ends at "\n", a "\r"
-    // before it or at the very end is no part of it.
+    // The lines as a text stream reads them: each ends at "\n", one "\r"
+    // before it or at the very end is no part of it (a second one is).
+    if (stream)
+        return stream->readLineInto(&text);
     const char *eol = nullptr;
     if (!nextLineEnd(eol)) {
         if (rest.isEmpty())

@@ -100,6 +100,8 @@ private slots:
             << QStringList { "d:1|caf" + bad + "|" + bad + bad, "q:0|" + bad + "|" };
         QTest::newRow("character cut by the reply's end")
             << QByteArray("d|1|x|\nq|2|caf\xC3") << QStringList { "d:1|x", "q:2|caf" };
+        QTest::newRow("second carriage return before a line end")
+            << QByteArray("q|x\r\r\nr|0|\r\r") << QStringList { "q:x\r", "r:0|\r" };
         QTest::newRow("escaped line break") << QByteArray("d|1|a\\nb|\n") << QStringList { "d:1|a\nb" };
         // The replies the fuzz targets found read apart.
         QTest::newRow("mark before a record of odd bytes")
