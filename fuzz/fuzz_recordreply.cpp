@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <vector>
 
 using ostfuzz::check;
