@@ -1,6 +1,8 @@
 // The ODM export's reader of a getrecord reply: no crash on any body, and
-// the record it keeps is the one a line-by-line text reading finds: the
-// first "d|" line (CR LF or LF, the last line with or without its end),
+// the record it keeps is the one a line-by-line reading of the reply's text
+// finds: the bytes decoded whole as UTF-8 (a byte-order mark at the start
+// only passed over, bytes no UTF-8 character holds read as U+FFFD), then
+// the first "d|" line (CR LF or LF, the last line with or without its end),
 // kept only when it is final, incomplete or pending.
 
 #include "FuzzCheck.h"
@@ -10,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <memory>
 
@@ -19,12 +22,14 @@ namespace {
 
 std::unique_ptr<Record> readByLines(const QByteArray &body)
 {
-    for (QByteArray line : body.split('\n')) {
-        if (line.endsWith('\r'))
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(body);
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (!line.startsWith("d|"))
+        if (!line.startsWith(QLatin1String("d|")))
             continue;
-        auto r = std::make_unique<Record>(QString::fromUtf8(line.mid(2)));
+        auto r = std::make_unique<Record>(line.mid(2).toString());
         if (r->isFinal() || r->isPending() || r->isIncomplete())
             return r;
         return nullptr;

@@ -1,9 +1,12 @@
-// The one reader of a page reply, on any bytes: no crash, and its reader of
-// the reply's bytes reads what its text-stream reader reads from the same
-// bytes, line for line (the records' fields, lost text, images, queries and
-// reasons); a record line kept as its text alone (a look-up's) is the text
-// its record gives back. Read for its fields (as the List tab's threads
-// read a long export), a record line's fields make the record it reads.
+// The one reader of a page reply, on any bytes: no crash, and every road a
+// reply comes in by reads it alike, line for line (the records' fields,
+// lost text, images, queries and reasons): its bytes; a text stream over a
+// device that hands them over a few at a time; and its text, the bytes
+// decoded whole as UTF-8 first (a byte-order mark at the start only passed
+// over, bytes no UTF-8 character holds read as U+FFFD). A record line kept
+// as its text alone (a look-up's) is the text its record gives back. Read
+// for its fields (as the List tab's threads read a long export), a record
+// line's fields make the record it reads.
 
 #include "FuzzCheck.h"
 
@@ -13,13 +16,48 @@
 #include "model/RsnRecord.h"
 
 #include <QByteArray>
+#include <QIODevice>
+#include <QStringDecoder>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using ostfuzz::check;
 
 namespace {
+
+// A device that hands its bytes over at most a few at a time, as a slow
+// file or a pipe may.
+class Trickle : public QIODevice
+{
+public:
+    Trickle(const QByteArray &bytes, qint64 piece)
+        : bytes(bytes)
+        , piece(piece)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *to, qint64 max) override
+    {
+        const qint64 n = std::min({ max, piece, qint64(bytes.size()) - at });
+        if (n <= 0)
+            return at >= bytes.size() ? -1 : 0;
+        std::memcpy(to, bytes.constData() + at, size_t(n));
+        at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray &bytes;
+    const qint64 piece;
+    qint64 at = 0;
+};
 
 // The first byte, when there is one, picks the reader's options.
 void setUp(PageReply &reply, int options)
@@ -46,15 +84,41 @@ QString recordText(const PageReply::Line &line)
     return line.record ? line.record->getRecordString() : line.recordText;
 }
 
+// Two readings of one line read it alike.
+void sameLine(const PageReply::Line &x, const PageReply::Line &y)
+{
+    check(x.kind == y.kind);
+    // A record line gives its record or its text, never both.
+    check(x.kind != 'd' || bool(x.record) != !x.recordText.isNull());
+    check(y.kind != 'd' || bool(y.record) != !y.recordText.isNull());
+    if (x.record && y.record)
+        check(x.record->fields == y.record->fields);
+    check(recordText(x) == recordText(y));
+    check(x.lost == y.lost && x.isLost() == y.isLost());
+    check(x.image == y.image && x.imageName == y.imageName);
+    check(x.text == y.text);
+    check(!x.query == !y.query && !x.reason == !y.reason);
+    if (x.query)
+        check(x.query->getRecordString(nullptr, 254, 1) == y.query->getRecordString(nullptr, 254, 1));
+    if (x.reason)
+        check(x.reason->getRecordString(nullptr, 254) == y.reason->getRecordString(nullptr, 254));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const int options = size > 0 ? data[0] : 0;
-    QTextStream in(bytes);
+    Trickle device(bytes, 1 + (options >> 3));
+    QTextStream in(&device);
     PageReply fromStream(in, nullptr);
     setUp(fromStream, options);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString decoded = decoder(bytes);
+    QTextStream textIn(&decoded, QIODevice::ReadOnly);
+    PageReply fromText(textIn, nullptr);
+    setUp(fromText, options);
     PageReply fromBytes(QByteArrayView(bytes), nullptr);
     setUp(fromBytes, options);
     PageReply forFields(QByteArrayView(bytes), nullptr);
@@ -63,31 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<PageReply::Line> a = readAll(fromStream);
     const std::vector<PageReply::Line> b = readAll(fromBytes);
     std::vector<PageReply::Line> c = readAll(forFields);
-    check(a.size() == b.size() && b.size() == c.size());
+    const std::vector<PageReply::Line> t = readAll(fromText);
+    check(a.size() == b.size() && b.size() == c.size() && t.size() == b.size());
     for (size_t i = 0; i < b.size() && i < c.size(); ++i) {
         check(b[i].kind == c[i].kind && !c[i].record && b[i].lost == c[i].lost);
         if (b[i].record)
             check(Record(std::move(c[i].fields)).fields == b[i].record->fields);
         check(b[i].recordText == c[i].recordText);
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const PageReply::Line &x = a[i];
-        const PageReply::Line &y = b[i];
-        check(x.kind == y.kind);
-        // A record line gives its record or its text, never both.
-        check(x.kind != 'd' || bool(x.record) != !x.recordText.isNull());
-        check(y.kind != 'd' || bool(y.record) != !y.recordText.isNull());
-        if (x.record && y.record)
-            check(x.record->fields == y.record->fields);
-        check(recordText(x) == recordText(y));
-        check(x.lost == y.lost && x.isLost() == y.isLost());
-        check(x.image == y.image && x.imageName == y.imageName);
-        check(x.text == y.text);
-        check(!x.query == !y.query && !x.reason == !y.reason);
-        if (x.query)
-            check(x.query->getRecordString(nullptr, 254, 1) == y.query->getRecordString(nullptr, 254, 1));
-        if (x.reason)
-            check(x.reason->getRecordString(nullptr, 254) == y.reason->getRecordString(nullptr, 254));
+    for (size_t i = 0; i < b.size(); ++i) {
+        sameLine(a[i], b[i]);
+        sameLine(t[i], b[i]);
     }
     return 0;
 }

@@ -2,15 +2,59 @@
 
 #include "model/Study.h"
 
+#include <QBuffer>
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstring>
 
-PageReply::PageReply(QTextStream &in, const Study *study)
-    : stream(&in)
-    , study(study)
+namespace {
+
+// What a stream's device is read by at a time; a line longer than what is
+// held asks for as much again.
+constexpr qint64 readSize = 64 * 1024;
+
+// A whole line of the reply, a line end after it. A byte-order mark at its
+// start is the character U+FEFF, as the reply's text holds it there (the
+// reply's own mark was passed over at its start).
+QString lineText(QByteArrayView line)
 {
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(line);
+}
+
+// The reply's last line, without a line end: a character the end cuts off
+// is no part of it, as a stream's decoder waits for its rest.
+QString lastLineText(QByteArrayView line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(line);
+}
+
+} // namespace
+
+PageReply::PageReply(QTextStream &in, const Study *study)
+    : study(study)
+{
+    // The stream's device is read as the reply's bytes, from where the
+    // stream stands: a stream's own decoder, which reads its device a piece
+    // at a time, may lose the byte after a character cut at a piece's end.
+    QIODevice *dev = in.device();
+    const qint64 at = dev && dev->isReadable() ? in.pos() : -1;
+    if (at >= 0 && (at == dev->pos() || (!dev->isSequential() && dev->seek(at)))) {
+        atStart = at == 0;
+        // A reply's buffer is read where its bytes are, without a copy.
+        if (auto *buffer = qobject_cast<QBuffer *>(dev)) {
+            held = buffer->data();
+            rest = QByteArrayView(held).sliced(std::min(qsizetype(at), held.size()));
+        } else {
+            device = dev;
+        }
+        return;
+    }
+    stream = &in;
     // A reply is UTF-8 whatever its first bytes look like, as its bytes
     // are read.
     in.setEncoding(QStringConverter::Utf8);
@@ -20,10 +64,7 @@ PageReply::PageReply(QTextStream &in, const Study *study)
 PageReply::PageReply(QByteArrayView body, const Study *study)
     : rest(body)
     , study(study)
-{
-    if (rest.startsWith("\xEF\xBB\xBF"))
-        rest = rest.sliced(3);
-}
+{ }
 
 void PageReply::askedFor(long long pid, unsigned int visit, unsigned int plate)
 {
@@ -33,33 +74,69 @@ void PageReply::askedFor(long long pid, unsigned int visit, unsigned int plate)
     askedPlate = plate;
 }
 
+// Reads more of the stream's device behind what is not yet read; false
+// once the device has no more.
+bool PageReply::readMore()
+{
+    if (!device)
+        return false;
+    const QByteArray more = device->read(std::max(readSize, qint64(rest.size())));
+    if (more.isEmpty()) {
+        device = nullptr;
+        return false;
+    }
+    QByteArray joined;
+    joined.reserve(rest.size() + more.size());
+    joined.append(rest.data(), rest.size());
+    joined.append(more);
+    held = std::move(joined);
+    rest = held;
+    return true;
+}
+
+// The end of the next line in rest; false where no line end is left.
+bool PageReply::nextLineEnd(const char *&eol)
+{
+    if (atStart) {
+        while (rest.size() < 3 && readMore()) { }
+        atStart = false;
+        if (rest.startsWith("\xEF\xBB\xBF"))
+            rest = rest.sliced(3);
+    }
+    for (;;) {
+        eol = rest.size() > scanned
+            ? static_cast<const char *>(std::memchr(rest.data() + scanned, '\n', size_t(rest.size() - scanned)))
+            : nullptr;
+        if (eol) {
+            scanned = 0;
+            return true;
+        }
+        scanned = rest.size();
+        if (!readMore())
+            return false;
+    }
+}
+
 bool PageReply::nextText(QString &text, QByteArrayView &bytes)
 {
     bytes = QByteArrayView();
     plainLine = false;
-    if (stream) {
-        if (!stream->readLineInto(&text))
+    // The lines as a text stream reads them: each ends at "\n", one "\r"
+    // before it or at the very end is no part of it (a second one is).
+    if (stream)
+        return stream->readLineInto(&text);
+    const char *eol = nullptr;
+    if (!nextLineEnd(eol)) {
+        if (rest.isEmpty())
             return false;
-        if (text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
-        return true;
-    }
-    // The lines as a text stream reads them: each ends at "\n", a "\r"
-    // before it or at the very end is no part of it.
-    if (rest.isEmpty())
-        return false;
-    const char *p = rest.data();
-    const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(rest.size())));
-    if (!eol) {
-        // The last line without a line end: a character the end cuts off is
-        // no part of it, as the stream's decoder waits for its rest.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        text = decoder(rest);
+        text = lastLineText(rest);
         rest = QByteArrayView();
+        scanned = 0;
         if (text.endsWith(QLatin1Char('\r')))
             text.chop(1);
         return true;
     }
+    const char *p = rest.data();
     QByteArrayView line(p, eol - p);
     rest = rest.sliced(eol - p + 1);
     if (line.endsWith('\r'))
@@ -71,7 +148,7 @@ bool PageReply::nextText(QString &text, QByteArrayView &bytes)
         text.clear();
         plainLine = true;
     } else {
-        text = QString::fromUtf8(line);
+        text = lineText(line);
     }
     return true;
 }

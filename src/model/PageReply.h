@@ -4,11 +4,13 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <memory>
 
+class QIODevice;
 class QTextStream;
 class Study;
 
@@ -18,6 +20,13 @@ class Study;
 // (its value, a missing-value code among them, its queries and reasons) is
 // withheld here, once for each line, whatever the server sent: a reader of
 // pages has nothing of it to show or to forget.
+//
+// A reply is one UTF-8 text, read as a text stream with the UTF-8 codec
+// reads it, whichever way it comes in: a byte-order mark at the reply's
+// very start is no part of its first line, one anywhere else is the
+// character U+FEFF (a line that begins with it has no tag); a byte that is
+// no part of a UTF-8 character reads as U+FFFD; a character the reply's
+// end cuts off is no part of its last line.
 class PageReply
 {
 public:
@@ -44,7 +53,8 @@ public:
         // blinded fields held withheld. Its record is then null.
         RecordFields fields;
         // A plain ASCII record line of a reply read from its bytes: its
-        // bytes after the tag, as long as the reply's bytes live.
+        // bytes after the tag, as long as the reply's bytes live (read from
+        // a stream's device: until the next line is read).
         QByteArrayView bytes;
         // A record line read for its text only (see readRecordTexts): the
         // text its record would give back. Its record is then null.
@@ -54,10 +64,12 @@ public:
     };
 
     // The study gives the reader's rights; without a study nothing is
-    // withheld, as there is no page to know.
+    // withheld, as there is no page to know. A stream over a device (a
+    // reply's buffer, a file) is read from its device's bytes where the
+    // stream stands, as the reply's bytes are read; one over a text, its
+    // text's lines.
     PageReply(QTextStream &in, const Study *study);
-    // The reply's bytes as a text stream reads them; a plain ASCII record
-    // line is read from its bytes.
+    // The reply's bytes; a plain ASCII record line is read from its bytes.
     PageReply(QByteArrayView body, const Study *study);
 
     // The page the reply was asked for: a note before any record line
@@ -87,12 +99,23 @@ public:
 
 private:
     bool nextText(QString &text, QByteArrayView &bytes);
+    bool nextLineEnd(const char *&eol);
+    bool readMore();
     bool take(Line &line, const QString &text, QByteArrayView bytes);
     bool blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const;
     bool takeRecordText(Line &line, QByteArrayView rest);
 
+    // A stream over a text; or the device a stream reads, its bytes read
+    // so far kept in held, rest the part of them not yet read.
     QTextStream *stream = nullptr;
+    QIODevice *device = nullptr;
+    QByteArray held;
+    // How much of rest is known to hold no line end.
+    qsizetype scanned = 0;
     QByteArrayView rest;
+    // The reader stands at the reply's start: a byte-order mark there is
+    // still to be passed over.
+    bool atStart = true;
     const Study *study;
     bool bareRecords = false;
     bool recordTexts = false;

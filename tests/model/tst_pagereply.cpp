@@ -1,0 +1,140 @@
+#include "OstTest.h"
+
+#include "model/PageReply.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+// What a reading gave, a line an entry: its tag, then a record line's
+// fields ("lost" after a lost page's), a note's or image's text.
+QStringList linesOf(PageReply &reply)
+{
+    QStringList out;
+    PageReply::Line line;
+    while (reply.next(line)) {
+        QString entry = QLatin1Char(line.kind) + QLatin1Char(':');
+        if (line.record) {
+            QStringList fields;
+            for (int i = 0; i < line.record->count(); ++i)
+                fields << line.record->getField(unsigned(i));
+            entry += fields.join(QLatin1Char('|'));
+            if (line.isLost())
+                entry += QLatin1String(" lost");
+        } else {
+            entry += line.kind == 'i' ? line.image : line.text;
+        }
+        out << entry;
+    }
+    return out;
+}
+
+// The readings of one reply by every road it comes in by: its bytes (the
+// ODM export, a batch run, the List tab's export), a text stream over its
+// buffer (the Data and Faxes pages, edit checks, import), a text stream
+// over a file (an exported plate read back), and its text decoded whole
+// first (the record tree).
+QList<QPair<const char *, QStringList>> readings(const QByteArray &body, const QString &dir)
+{
+    QList<QPair<const char *, QStringList>> out;
+    {
+        PageReply reply(QByteArrayView(body), nullptr);
+        out.append({ "bytes", linesOf(reply) });
+    }
+    {
+        QTextStream in(body);
+        in.setEncoding(QStringConverter::Utf8);
+        PageReply reply(in, nullptr);
+        out.append({ "stream over the buffer", linesOf(reply) });
+    }
+    {
+        QFile file(dir + QStringLiteral("/reply.txt"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
+            return {};
+        file.close();
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QTextStream in(&file);
+        PageReply reply(in, nullptr);
+        out.append({ "stream over a file", linesOf(reply) });
+    }
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder(body);
+        QTextStream in(&text, QIODevice::ReadOnly);
+        PageReply reply(in, nullptr);
+        out.append({ "text", linesOf(reply) });
+    }
+    return out;
+}
+
+} // namespace
+
+// A reply reads as one UTF-8 text, whichever road it comes in by: a
+// byte-order mark only at its start, U+FEFF anywhere else, U+FFFD for each
+// byte no UTF-8 character holds, and a character its end cuts off dropped.
+class PageReplyTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyRoadReadsAlike_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("expected");
+        const QString mark(QChar(0xFEFF));
+        const QString bad(QChar(0xFFFD));
+        const QByteArray markBytes("\xEF\xBB\xBF");
+        const QByteArray record("d|1|1|x|254|3|1|1101|a|\r\n");
+        const QByteArray query("q|0|1|1101|3|1|9|\r\n");
+        QTest::newRow("mark at the reply's start")
+            << QByteArray(markBytes + record + query) << QStringList { "d:1|1|x|254|3|1|1101|a", "q:0|1|1101|3|1|9|" };
+        QTest::newRow("mark at a later line's start is no tag") << QByteArray(record + markBytes + query + "r|0|1|\n")
+                                                                << QStringList { "d:1|1|x|254|3|1|1101|a", "r:0|1|" };
+        QTest::newRow("mark inside a field")
+            << QByteArray("d|1|" + markBytes + "|\r\n") << QStringList { "d:1|" + mark };
+        QTest::newRow("bytes no character holds")
+            << QByteArray("d|1|caf\xE9|\xBF\xFE|\nq|0|\xC3|\n")
+            << QStringList { "d:1|caf" + bad + "|" + bad + bad, "q:0|" + bad + "|" };
+        QTest::newRow("character cut by the reply's end")
+            << QByteArray("d|1|x|\nq|2|caf\xC3") << QStringList { "d:1|x", "q:2|caf" };
+        QTest::newRow("second carriage return before a line end")
+            << QByteArray("q|x\r\r\nr|0|\r\r") << QStringList { "q:x\r", "r:0|\r" };
+        QTest::newRow("escaped line break") << QByteArray("d|1|a\\nb|\n") << QStringList { "d:1|a\nb" };
+        // The replies the fuzz targets found read apart.
+        QTest::newRow("mark before a record of odd bytes")
+            << QByteArray::fromBase64("77u/ZHwwMnweHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHlwAAAARMCNoZXwX9w==")
+            << QStringList { "d:02|" + QString(32, QChar(0x1E)) + QLatin1Char('\\') + QChar(0) + QChar(0) + QChar(0)
+                   + QChar(0x11) + "0#he" };
+        QTest::newRow("mark inside, bytes no character holds")
+            << QByteArray::fromBase64(
+                   "ZDF8MnwKZHwwfDB8eDU0fDd8MTJ8MTAwMXx3aHl8Cu+7v3F8CjF8CmR8CmR8fDF8MnwNbWlkfA0Kv/58ZHzigg==")
+            << QStringList { "d:0|0|x54|7|12|1001|why lost", "d:", "d:" };
+        // A text stream reads its device a piece at a time; a character cut
+        // at a piece's end took the line end after it with it.
+        const QByteArray pieces = "q|1|" + QByteArray(16383 - 4, 'a') + "\xE9\nd|2|b|\n";
+        QTest::newRow("character cut at a read's end")
+            << pieces << QStringList { "q:1|" + QString(16383 - 4, QLatin1Char('a')) + bad, "d:2|b" };
+        const QByteArray longLine = "d|1|" + QByteArray(100000, 'x') + "\xC3\xA9|\nd|2|b|\n";
+        QTest::newRow("line longer than a read")
+            << longLine << QStringList { "d:1|" + QString(100000, QLatin1Char('x')) + QChar(0xE9), "d:2|b" };
+    }
+
+    void everyRoadReadsAlike()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto read = readings(body, dir.path());
+        QCOMPARE(read.size(), 4);
+        for (const auto &road : read)
+            QVERIFY2(road.second == expected,
+                qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road.first), road.second.join(" / ").left(300))));
+    }
+};
+
+OST_TEST(PageReplyTest)
+#include "tst_pagereply.moc"
