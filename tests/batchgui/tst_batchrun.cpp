@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QValidator>
 
 namespace {
@@ -134,6 +135,35 @@ class BatchRunPageTest : public QObject
         if (page->batchList->count() == 2)
             page->batchList->item(1)->setCheckState(Qt::Unchecked);
         return page;
+    }
+
+    // Runs the local control file from a page as the user does, traced to
+    // the file when one is given, each message it shows kept as its reader
+    // sees it.
+    bool runLocalControl(const QString &ctl, QStringList *said, const QString &trace = QString(), bool overwrite = true)
+    {
+        said->clear();
+        ModalSeam::clear();
+        ModalSeam::setOnShown([said](const QString &dialog) {
+            if (dialog == QLatin1String("MesgForm")) {
+                QTextDocument shown;
+                shown.setHtml(ModalSeam::lastText());
+                *said << shown.toPlainText();
+            }
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        BatchEditForm page(nullptr);
+        page.setStudy(session.study.get(), nullptr, nullptr);
+        FileDialogSeam::setNextAnswer({ ctl });
+        page.slotOpenLocalControl();
+        const bool ran = page.batchList->count() == 1 && (trace.isEmpty() || page.setTrace(1, trace, overwrite))
+            && page.runBatchList(false, QString());
+        if (!trace.isEmpty())
+            page.closeTrace();
+        ModalSeam::setOnShown(nullptr);
+        return ran;
     }
 
 private slots:
@@ -470,25 +500,7 @@ private slots:
         const QString trace = dir.filePath(QStringLiteral("keys.trace"));
         QVERIFY(writeFile(ctl, ost::keepingControl()));
         QStringList said;
-        const auto run = [&] {
-            said.clear();
-            ModalSeam::clear();
-            ModalSeam::setOnShown([&said](const QString &dialog) {
-                if (dialog == QLatin1String("MesgForm"))
-                    said << ModalSeam::lastText();
-            });
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            for (int i = 0; i < 3; ++i)
-                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
-            BatchEditForm page(nullptr);
-            page.setStudy(session.study.get(), nullptr, nullptr);
-            FileDialogSeam::setNextAnswer({ ctl });
-            page.slotOpenLocalControl();
-            const bool ran = page.batchList->count() == 1 && page.setTrace(1, trace, overwrite)
-                && page.runBatchList(false, QString());
-            page.closeTrace();
-            return ran;
-        };
+        const auto run = [&] { return runLocalControl(ctl, &said, trace, overwrite); };
         QVERIFY2(run(), qPrintable(said.join(QLatin1Char('\n'))));
         const QByteArray keys = readFile(dir.filePath(QStringLiteral("keys.drf")));
         QVERIFY2(keys.contains("|    1|    2|"), keys);
@@ -515,6 +527,22 @@ private slots:
             }
         }
         ModalSeam::clear();
+    }
+
+    // The page's messages show a file's name as it is: the two blanks of a
+    // folder that no batch file may lie in.
+    void aNameInTheMessageIsShownAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("two  blanks"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString ctl = QDir(folder).filePath(QStringLiteral("keys.ctl"));
+        QVERIFY(writeFile(ctl, ost::keepingControl()));
+        QStringList said;
+        QVERIFY(!runLocalControl(ctl, &said));
+        QVERIFY2(said.join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("- invalid LOG file name '%1'").arg(QDir(folder).filePath("keys.xml"))),
+            qPrintable(said.join(QLatin1Char('\n'))));
     }
 
     void aWritingRunOffersItsRecordsAsATaskSet()
