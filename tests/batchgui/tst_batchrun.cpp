@@ -529,6 +529,55 @@ private slots:
         ModalSeam::clear();
     }
 
+    // A log or output retrieval file that names a file of another kind: the
+    // run starts nothing, the file keeps its bytes, and the page's message
+    // says which file and why. Once the file is moved away or is of its
+    // kind, the same run writes it.
+    void aFileOfAnotherKindIsKeptAndSaid_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("unable");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QByteArray>("ofItsKind");
+        QTest::newRow("the log") << "keys.xml"
+                                 << "unable to write to LOG file '%1'"
+                                 << "'%1' is not a batch log" << QByteArray();
+        QTest::newRow("the retrieval file")
+            << "keys.drf"
+            << "unable to open ODRF '%1'"
+            << "'%1' is not a data retrieval file" << QByteArray("# an older retrieval file\r\n");
+    }
+    void aFileOfAnotherKindIsKeptAndSaid()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, unable);
+        QFETCH(QString, why);
+        QFETCH(QByteArray, ofItsKind);
+        QTemporaryDir dir;
+        const QString ctl = dir.filePath(QStringLiteral("keys.ctl"));
+        QVERIFY(writeFile(ctl, ost::keepingControl()));
+        const QString file = dir.filePath(target);
+        const QByteArray notes = "<?xml version=\"1.0\"?>\n<notes>the monitor's own notes</notes>\n";
+        QVERIFY(writeFile(file, notes));
+        QStringList said;
+        const QByteArray before = server.requestLog();
+        runLocalControl(ctl, &said);
+        QVERIFY2(said.join(QLatin1Char('\n')).contains(unable.arg(file) + QLatin1Char('\n') + why.arg(file)),
+            qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(readFile(file), notes);
+        QVERIFY(!server.requestLog().mid(before.size()).contains("cmd=putrecord"));
+
+        if (ofItsKind.isEmpty())
+            QVERIFY(QFile::remove(file));
+        else
+            QVERIFY(writeFile(file, ofItsKind));
+        QVERIFY2(runLocalControl(ctl, &said), qPrintable(said.join(QLatin1Char('\n'))));
+        const QByteArray written = readFile(file);
+        QVERIFY2(target.endsWith(QLatin1String(".xml")) ? written.trimmed().endsWith("</BATCHLOG>")
+                                                        : written.contains("|    1|    2|"),
+            written);
+    }
+
     // The page's messages show a file's name as it is: the two blanks of a
     // folder that no batch file may lie in.
     void aNameInTheMessageIsShownAsItIs()
