@@ -9,6 +9,7 @@
 #include "qc/gui/QcPrintForm.h"
 #include "qc/gui/RsnPrintForm.h"
 #include "tasks/gui/DrfForm.h"
+#include "tasks/gui/DrfSelect.h"
 #include "util/gui/FileDialogs.h"
 #include "views/gui/JobForm.h"
 #include "widgets/MesgForm.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -178,6 +180,33 @@ private slots:
         const QString typed = dir.filePath(QStringLiteral("typed.txt"));
         field->setText(QStringLiteral("  ") + typed + QStringLiteral(" "));
         QCOMPARE(form.named(), typed);
+    }
+
+    // A dialog asked for before the user chose a folder through it starts
+    // in the user's own folder, one that exists: the home folder for a
+    // user without a desktop folder, never the program's working folder.
+    void theFirstDialogStartsInTheUsersFolder_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("SAS run folder") << "SAS run folder";
+        QTest::newRow("a local retrieval file to select") << "select";
+    }
+    void theFirstDialogStartsInTheUsersFolder()
+    {
+        QFETCH(QString, row);
+        QTemporaryDir userHome;
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(userHome.path()));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+        FileDialogSeam::setNextAnswer({});
+        if (row == QLatin1String("select")) {
+            DrfSelect select;
+            select.localCk->setChecked(true);
+            select.selectBtn->click();
+        } else {
+            makeForm(row, userHome.path()).browse();
+        }
+        QCOMPARE(FileDialogSeam::lastStartFolder(), userHome.path());
     }
 };
 
