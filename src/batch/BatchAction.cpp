@@ -600,6 +600,7 @@ bool BatchActionOdrf::startOdrf(const QString &userName, const QString &batchNam
         nameTmpOdrf();
         target = tmpOdrfFile;
     }
+    outError.clear();
     if (target.isEmpty())
         return true;
     {
@@ -607,12 +608,18 @@ bool BatchActionOdrf::startOdrf(const QString &userName, const QString &batchNam
         // named by mistake keeps its contents.
         QFile existing(target);
         if (existing.exists() && existing.size() > 0) {
-            if (!existing.open(QIODevice::ReadOnly) || !isRetrievalLine(existing.readLine()))
+            if (!existing.open(QIODevice::ReadOnly)) {
+                outError = existing.errorString();
                 return false;
+            }
+            if (!isRetrievalLine(existing.readLine())) {
+                outError
+                    = QCoreApplication::translate("BatchActionOdrf", "'%1' is not a data retrieval file").arg(target);
+                return false;
+            }
         }
     }
     makeFileFolder(target);
-    outError.clear();
     outFile = new OutputFile(target);
     if (!openRunFile(*outFile)) {
         outError = outFile->errorString();

@@ -60,19 +60,30 @@ QString getFile(const QString &name, const QString &prefix, const QString &folde
 
 bool isBatchFileWritable(const QString &path)
 {
+    return whyNotWritable(path).isEmpty();
+}
+
+QString whyNotWritable(const QString &path)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("BatchFiles", text); };
     const QFileInfo info(path);
-    if (info.exists())
-        return info.isFile() && info.isWritable();
+    if (info.exists()) {
+        if (!info.isFile())
+            return tr("'%1' is not a file").arg(path);
+        return info.isWritable() ? QString() : tr("no permission to write to '%1'").arg(path);
+    }
     // The nearest folder that exists decides: the run makes the rest.
     QString folder = info.absolutePath();
     while (!QFileInfo::exists(folder)) {
         const QString up = QFileInfo(folder).path();
         if (up == folder)
-            return false;
+            return tr("no folder of '%1' exists").arg(path);
         folder = up;
     }
     const QFileInfo parent(folder);
-    return parent.isDir() && parent.isWritable();
+    if (!parent.isDir())
+        return tr("'%1' is not a folder").arg(folder);
+    return parent.isWritable() ? QString() : tr("no permission to write in the folder '%1'").arg(folder);
 }
 
 bool makeFileFolder(const QString &path)

@@ -34,6 +34,9 @@ int checkFile(
 // writable; a missing one needs its nearest existing parent folder to be a
 // writable folder. Creates nothing.
 bool isBatchFileWritable(const QString &path);
+// Why the local file could not be written, the name as it is in the text;
+// empty when it could.
+QString whyNotWritable(const QString &path);
 
 // Makes the missing folders of the file's path, for a run about to write it.
 bool makeFileFolder(const QString &path);

@@ -142,14 +142,16 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
         logFile = new QFile(path);
         // Only read here, for its kind and history: the run's whole log
         // replaces it as the run ends, and a missing one is made only then.
-        bool usable = isBatchFileWritable(path) && (!logFile->exists() || logFile->open(QIODevice::ReadOnly));
+        QString cause = whyNotWritable(path);
+        if (cause.isEmpty() && logFile->exists() && !logFile->open(QIODevice::ReadOnly))
+            cause = logFile->errorString();
         // A file of another kind is not ours to replace; a log that keeps
         // its history says what is wrong with it when it is read.
-        if (usable && !log->history && logFile->size() > 0 && !isBatchLog(logFile))
-            usable = false;
-        if (!usable) {
+        if (cause.isEmpty() && !log->history && logFile->size() > 0 && !isBatchLog(logFile))
+            cause = tr("'%1' is not a batch log").arg(path);
+        if (!cause.isEmpty()) {
             closeLogFile();
-            errorText = tr("unable to write to LOG file '%1'").arg(path);
+            errorText = tr("unable to write to LOG file '%1'").arg(path) + QLatin1Char('\n') + cause;
             return false;
         }
         if (logFile->isOpen())

@@ -275,11 +275,8 @@ void RecordTree::slotCreateBookmark()
 
 void RecordTree::slotSaveDRF()
 {
-    const QString name = getSaveFileName(
-        QApplication::activeWindow(), tr("Ostrella - Select Data Retrieval File"), drfFolder, tr("DRF File (*.drf)"));
-    if (name.isEmpty())
+    if (!drfDlg->chooseFile(drfFolder))
         return;
-    drfDlg->populateDrfTable(name);
     if (drfDlg->exec() == QDialog::Accepted) {
         drfFolder = drfDlg->getDrfPath();
         emit DrfPathChanged(drfFolder);

@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QStandardPaths>
 
 namespace {
 QString &moveFolder()
@@ -284,11 +283,13 @@ void RouterView::finishCutOperation(int row)
 
 void RouterView::moveOperation()
 {
+    // As the program's other file dialogs do: titled by the client, and in
+    // the user's own folder until a page was moved.
     if (moveFolder().isEmpty())
-        moveFolder() = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        moveFolder() = firstFolder();
     name.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString path = getSaveFileName(
-        nullptr, tr("Save"), moveFolder() + QLatin1Char('/') + name + QStringLiteral(".png"), tr("Image File (*.png)"));
+    const QString path = getSaveFileName(nullptr, tr("Ostrella - Save File"),
+        moveFolder() + QLatin1Char('/') + name + QStringLiteral(".png"), tr("Image File (*.png)"));
     if (path.isEmpty())
         return;
     moveFolder() = QFileInfo(path).absolutePath();

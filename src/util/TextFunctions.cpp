@@ -39,6 +39,12 @@ QString toHtmlString(QString text)
     return text;
 }
 
+QString toHtmlAsWritten(const QString &text)
+{
+    return QStringLiteral("<span style=\"white-space:pre-wrap\">")
+        + text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) + QStringLiteral("</span>");
+}
+
 bool isHtmlText(const QString &text)
 {
     static const char *const starts[]

@@ -6,6 +6,10 @@
 // Line and page breaks become blanks.
 QString toSimpleString(QString text);
 QString toHtmlString(QString text);
+// A plain text for a rich-text message, file names and server words among
+// it, shown as it is: markup in it shows as written, and every blank, tab and
+// line break is kept, while long lines still wrap at blanks.
+QString toHtmlAsWritten(const QString &text);
 bool isHtmlText(const QString &text);
 // A received-page image name ("yyww/nnnnnnn").
 bool isFaxImage(const QString &name);

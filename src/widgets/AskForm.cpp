@@ -1,13 +1,18 @@
 #include "widgets/AskForm.h"
 
 #include "widgets/MesgForm.h"
+#include "widgets/MessagePane.h"
 #include "widgets/ModalSeam.h"
+
+#include <QShowEvent>
 
 AskForm::AskForm(QWidget *parent)
     : QDialog(parent)
     , swapYesNo(false)
 {
     setupUi(this);
+    // The labels and what stands with them scroll together, the buttons stay.
+    textPane = MessagePane::take(hboxLayout, vboxLayout2);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
     setIcon(QMessageBox::Question);
@@ -15,6 +20,13 @@ AskForm::AskForm(QWidget *parent)
     connect(noBtn, &QPushButton::clicked, this, &AskForm::slotNo);
     optChk->setChecked(false);
     optChk->hide();
+}
+
+void AskForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        textPane->fitDialog();
+    QDialog::showEvent(event);
 }
 
 void AskForm::slotYes()

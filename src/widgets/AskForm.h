@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+class MessagePane;
+
 // The modal yes/no question: exec() returns 1 for Yes. With swapYesNo set
 // the Yes button rejects and the No button accepts (the server wait dialog).
 class AskForm : public QDialog, public Ui::AskForm
@@ -39,7 +41,11 @@ public slots:
     void slotYes();
     void slotNo();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    MessagePane *textPane;
     static bool ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &info,
         const QString &ask, const QString &yes, const QString &no);
 };

@@ -1,20 +1,31 @@
 #include "widgets/MesgForm.h"
 
+#include "widgets/MessagePane.h"
 #include "widgets/ModalSeam.h"
 
 #include "widgets/images/mac_error.xpm.h"
 #include "widgets/images/mac_info.xpm.h"
 #include "widgets/images/mac_warn.xpm.h"
 
+#include <QShowEvent>
+
 MesgForm::MesgForm(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    textPane = MessagePane::take(hboxLayout, mesgLbl);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
     setIcon(QMessageBox::Information);
     okBtn->setDefault(true);
     connect(okBtn, &QPushButton::clicked, this, &MesgForm::slotOk);
+}
+
+void MesgForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        textPane->fitDialog();
+    QDialog::showEvent(event);
 }
 
 void MesgForm::slotOk()

@@ -6,8 +6,11 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+class MessagePane;
+
 // The system's message box: a picture, a text and one button. Callers give
-// the title ("Ostrella - Error", "Ostrella - Warning", ...).
+// the title ("Ostrella - Error", "Ostrella - Warning", ...). As it shows it
+// takes the size of its whole text within its screen (MessagePane).
 class MesgForm : public QDialog, public Ui::MesgForm
 {
     Q_OBJECT
@@ -36,7 +39,12 @@ public slots:
     int exec() override;
     void slotOk();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    MessagePane *textPane;
+
     static void showStatic(
         QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text, const QString &button);
 };

@@ -1,19 +1,31 @@
 #include "widgets/QuestionForm.h"
 
 #include "widgets/MesgForm.h"
+#include "widgets/MessagePane.h"
 #include "widgets/ModalSeam.h"
+
+#include <QShowEvent>
 
 QuestionForm::QuestionForm(QWidget *parent)
     : QDialog(parent)
     , choice(Cancel)
 {
     setupUi(this);
+    // The labels and what stands with them scroll together, the buttons stay.
+    textPane = MessagePane::take(hboxLayout, vboxLayout2);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
     setIcon(QMessageBox::Question);
     connect(yesBtn, &QPushButton::clicked, this, &QuestionForm::slotYes);
     connect(noBtn, &QPushButton::clicked, this, &QuestionForm::slotNo);
     connect(cancelBtn, &QPushButton::clicked, this, &QuestionForm::slotCancel);
+}
+
+void QuestionForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        textPane->fitDialog();
+    QDialog::showEvent(event);
 }
 
 void QuestionForm::slotYes()

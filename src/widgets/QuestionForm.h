@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+class MessagePane;
+
 // The three-way question: Yes 0, No 1, Cancel 2 (Escape and closing too).
 class QuestionForm : public QDialog, public Ui::QuestionForm
 {
@@ -38,6 +40,10 @@ public slots:
     void slotCancel();
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    MessagePane *textPane;
     bool choosing = false;
 };

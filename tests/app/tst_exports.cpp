@@ -4,6 +4,8 @@
 #include "AppWinsFixture.h"
 #include "FileSizeLimit.h"
 #include "PdfTools.h"
+#include "TestSupport.h"
+#include "WhenModal.h"
 
 #include "app/DEdid.h"
 #include "app/core/ExportTexts.h"
@@ -23,10 +25,13 @@
 #include "widgets/VXprogress.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -227,6 +232,39 @@ private slots:
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to start ODM export?")));
         QVERIFY(!QFile::exists(out.filePath(QStringLiteral("export.xml")))
             || QFile::remove(out.filePath(QStringLiteral("export.xml"))));
+    }
+
+    // The confirmation shows the file chosen in the export's save dialog as
+    // it is, its blanks kept, however long its path: on the screen, with
+    // both buttons in reach; Cancel writes nothing.
+    void theConfirmationShowsTheChosenFileAsItIs()
+    {
+        choose({ "1" });
+        const QString deep = out.filePath(QString(200, QLatin1Char('d')));
+        QVERIFY(QDir().mkpath(deep));
+        const QString file = deep + QStringLiteral("/ odm  x .xml ");
+        FileDialogSeam::setNextAnswer({ file });
+        w->odmForm->fileBtn->click();
+        QString shown;
+        QRect frame;
+        QRect cancel;
+        QRect dialog;
+        whenModal<AskForm>([&](AskForm *ask) {
+            QTextDocument read;
+            read.setHtml(ask->infoLbl->text());
+            shown = read.toPlainText();
+            frame = ask->frameGeometry();
+            dialog = ask->rect();
+            cancel = QRect(ask->noBtn->mapTo(ask, QPoint()), ask->noBtn->size());
+            QTest::mouseClick(ask->noBtn, Qt::LeftButton);
+        });
+        w->slotOdmExportStart();
+        QVERIFY2(shown.contains(file), qPrintable(shown));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(frame),
+            qPrintable(QStringLiteral("%1 wide on a screen %2 wide").arg(frame.width()).arg(area.width())));
+        QVERIFY(dialog.contains(cancel));
+        QCOMPARE(ost::filesIn(deep), QStringList());
     }
 
     void unwritableOutputFails()

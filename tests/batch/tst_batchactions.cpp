@@ -165,6 +165,7 @@ private slots:
         QVERIFY(readFile(odrf.file).contains("again"));
         writeFile(odrf.file, "<?xml version=\"1.0\"?>\n<keep/>\n");
         QVERIFY(!odrf.startOdrf(QStringLiteral("mona"), QStringLiteral("vitals")));
+        QCOMPARE(odrf.outError, QStringLiteral("'%1' is not a data retrieval file").arg(odrf.file));
         QCOMPARE(readFile(odrf.file), QByteArray("<?xml version=\"1.0\"?>\n<keep/>\n"));
         writeFile(odrf.file, "  12|  1|  2|\r\n");
         QVERIFY(odrf.startOdrf(QStringLiteral("mona"), QStringLiteral("keys")));

@@ -295,12 +295,14 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("<EQ fr=\"1\" pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"%1\"").arg(q)));
         // This page's missing-page query goes with its queries; another
         // page's was written at once.
-        QVERIFY2(text.contains(QStringLiteral("<MX fr=\"1\" c=\"%1\">\n     <K i=\"1001\" v=\"2\"").arg(q)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("<MX fr=\"1\" c=\"%1\">\n     <K i=\"1001\" v=\"2\"").arg(q)),
+            qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"1\" c=\"1\"")));
         QVERIFY(text.contains(QStringLiteral("<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"1\" c=\"0\">")));
         QVERIFY(text.contains(
             QStringLiteral("<ND apply=\"0\" ok=\"%1\" notok=\"%2\" trunc=\"%1\"/>").arg(d ? 1 : 0).arg(d ? 0 : 2)));
-        QVERIFY(text.contains(QStringLiteral("<NQ apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q ? 1 : 0).arg(q ? 1 : 2)));
+        QVERIFY(
+            text.contains(QStringLiteral("<NQ apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q ? 1 : 0).arg(q ? 1 : 2)));
         QVERIFY(text.contains(QStringLiteral("<NEQ apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q).arg(1 - q)));
         QVERIFY(text.contains(QStringLiteral("<NMX apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q).arg(1 - q)));
         QVERIFY(text.contains(QStringLiteral("<NMQ apply=\"1\" ok=\"1\" notok=\"0\"/>")));
@@ -620,10 +622,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
         const QByteArray notes = "26/11/05 02:00:00 range_check: 2 pages checked, 0 changes\n";
-        QTest::newRow("not a log") << false << notes << "unable to write to LOG file '%1'";
+        QTest::newRow("not a log") << false << notes << "unable to write to LOG file '%1'\n'%1' is not a batch log";
         QTest::newRow("a control file") << false
                                         << QByteArray("<?xml version=\"1.0\"?>\n<BATCHLIST version=\"1.0\"/>\n")
-                                        << "unable to write to LOG file '%1'";
+                                        << "unable to write to LOG file '%1'\n'%1' is not a batch log";
         QTest::newRow("history: not a log") << true << notes << "Line 1: Start tag expected.";
         QTest::newRow("history: no HL") << true << QByteArray("<?xml version=\"1.0\"?>\n<BATCHLOG version=\"1.0\"/>\n")
                                         << "Invalid BATCHLOG file";
@@ -664,7 +666,8 @@ private slots:
         BatchLog bl;
         bl.setBatch(&folder.batch);
         QVERIFY(!bl.logStart(254, QStringLiteral("monitor"), QString()));
-        QCOMPARE(bl.errorText, QStringLiteral("unable to write to LOG file '%1'").arg(folder.path()));
+        QCOMPARE(
+            bl.errorText, QStringLiteral("unable to write to LOG file '%1'\n'%1' is not a file").arg(folder.path()));
 
         // An empty file with history is a new log; an earlier log without
         // history is replaced whole.
@@ -692,7 +695,8 @@ private slots:
         BatchLog bl;
         bl.setBatch(&s.batch);
         QVERIFY(bl.logStart(254, QStringLiteral("monitor"), QString()));
-        QVERIFY(s.log->logText.text().contains(QStringLiteral("href=\"/opt/a&amp;b &quot;c&quot; &lt;d&gt;/lib/xsl/\"?>")));
+        QVERIFY(
+            s.log->logText.text().contains(QStringLiteral("href=\"/opt/a&amp;b &quot;c&quot; &lt;d&gt;/lib/xsl/\"?>")));
         bl.logSummary();
         QVERIFY(bl.logEnd());
         // The next run reads it back.

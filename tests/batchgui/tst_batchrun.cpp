@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QValidator>
 
 namespace {
@@ -134,6 +135,35 @@ class BatchRunPageTest : public QObject
         if (page->batchList->count() == 2)
             page->batchList->item(1)->setCheckState(Qt::Unchecked);
         return page;
+    }
+
+    // Runs the local control file from a page as the user does, traced to
+    // the file when one is given, each message it shows kept as its reader
+    // sees it.
+    bool runLocalControl(const QString &ctl, QStringList *said, const QString &trace = QString(), bool overwrite = true)
+    {
+        said->clear();
+        ModalSeam::clear();
+        ModalSeam::setOnShown([said](const QString &dialog) {
+            if (dialog == QLatin1String("MesgForm")) {
+                QTextDocument shown;
+                shown.setHtml(ModalSeam::lastText());
+                *said << shown.toPlainText();
+            }
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        BatchEditForm page(nullptr);
+        page.setStudy(session.study.get(), nullptr, nullptr);
+        FileDialogSeam::setNextAnswer({ ctl });
+        page.slotOpenLocalControl();
+        const bool ran = page.batchList->count() == 1 && (trace.isEmpty() || page.setTrace(1, trace, overwrite))
+            && page.runBatchList(false, QString());
+        if (!trace.isEmpty())
+            page.closeTrace();
+        ModalSeam::setOnShown(nullptr);
+        return ran;
     }
 
 private slots:
@@ -470,25 +500,7 @@ private slots:
         const QString trace = dir.filePath(QStringLiteral("keys.trace"));
         QVERIFY(writeFile(ctl, ost::keepingControl()));
         QStringList said;
-        const auto run = [&] {
-            said.clear();
-            ModalSeam::clear();
-            ModalSeam::setOnShown([&said](const QString &dialog) {
-                if (dialog == QLatin1String("MesgForm"))
-                    said << ModalSeam::lastText();
-            });
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            for (int i = 0; i < 3; ++i)
-                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
-            BatchEditForm page(nullptr);
-            page.setStudy(session.study.get(), nullptr, nullptr);
-            FileDialogSeam::setNextAnswer({ ctl });
-            page.slotOpenLocalControl();
-            const bool ran = page.batchList->count() == 1 && page.setTrace(1, trace, overwrite)
-                && page.runBatchList(false, QString());
-            page.closeTrace();
-            return ran;
-        };
+        const auto run = [&] { return runLocalControl(ctl, &said, trace, overwrite); };
         QVERIFY2(run(), qPrintable(said.join(QLatin1Char('\n'))));
         const QByteArray keys = readFile(dir.filePath(QStringLiteral("keys.drf")));
         QVERIFY2(keys.contains("|    1|    2|"), keys);
@@ -515,6 +527,71 @@ private slots:
             }
         }
         ModalSeam::clear();
+    }
+
+    // A log or output retrieval file that names a file of another kind: the
+    // run starts nothing, the file keeps its bytes, and the page's message
+    // says which file and why. Once the file is moved away or is of its
+    // kind, the same run writes it.
+    void aFileOfAnotherKindIsKeptAndSaid_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("unable");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QByteArray>("ofItsKind");
+        QTest::newRow("the log") << "keys.xml"
+                                 << "unable to write to LOG file '%1'"
+                                 << "'%1' is not a batch log" << QByteArray();
+        QTest::newRow("the retrieval file")
+            << "keys.drf"
+            << "unable to open ODRF '%1'"
+            << "'%1' is not a data retrieval file" << QByteArray("# an older retrieval file\r\n");
+    }
+    void aFileOfAnotherKindIsKeptAndSaid()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, unable);
+        QFETCH(QString, why);
+        QFETCH(QByteArray, ofItsKind);
+        QTemporaryDir dir;
+        const QString ctl = dir.filePath(QStringLiteral("keys.ctl"));
+        QVERIFY(writeFile(ctl, ost::keepingControl()));
+        const QString file = dir.filePath(target);
+        const QByteArray notes = "<?xml version=\"1.0\"?>\n<notes>the monitor's own notes</notes>\n";
+        QVERIFY(writeFile(file, notes));
+        QStringList said;
+        const QByteArray before = server.requestLog();
+        runLocalControl(ctl, &said);
+        QVERIFY2(said.join(QLatin1Char('\n')).contains(unable.arg(file) + QLatin1Char('\n') + why.arg(file)),
+            qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(readFile(file), notes);
+        QVERIFY(!server.requestLog().mid(before.size()).contains("cmd=putrecord"));
+
+        if (ofItsKind.isEmpty())
+            QVERIFY(QFile::remove(file));
+        else
+            QVERIFY(writeFile(file, ofItsKind));
+        QVERIFY2(runLocalControl(ctl, &said), qPrintable(said.join(QLatin1Char('\n'))));
+        const QByteArray written = readFile(file);
+        QVERIFY2(target.endsWith(QLatin1String(".xml")) ? written.trimmed().endsWith("</BATCHLOG>")
+                                                        : written.contains("|    1|    2|"),
+            written);
+    }
+
+    // The page's messages show a file's name as it is: the two blanks of a
+    // folder that no batch file may lie in.
+    void aNameInTheMessageIsShownAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("two  blanks"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString ctl = QDir(folder).filePath(QStringLiteral("keys.ctl"));
+        QVERIFY(writeFile(ctl, ost::keepingControl()));
+        QStringList said;
+        QVERIFY(!runLocalControl(ctl, &said));
+        QVERIFY2(said.join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("- invalid LOG file name '%1'").arg(QDir(folder).filePath("keys.xml"))),
+            qPrintable(said.join(QLatin1Char('\n'))));
     }
 
     void aWritingRunOffersItsRecordsAsATaskSet()

@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "OstTest.h"
 
+#include "editcheck/gui/ReasonForm.h"
 #include "entry/gui/VXlineWidget.h"
 #include "media/gui/MediaForm.h"
 #include "model/QcRecord.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -448,6 +450,84 @@ private slots:
         QCOMPARE(line.at(19), saved);
         QCOMPARE(line.at(20), saved);
         QCOMPARE(line.at(21), status == 1 ? QString() : saved);
+    }
+
+    // A saved pressure of 300 with its query of an illegal value, corrected
+    // as the user types it, with a closing point the box drops as it is left
+    // or without: the reason is asked with 300 as the value before the
+    // change, the correction resolves the query, which keeps 300 as the
+    // value it was raised on, and the server then holds 202, the resolved
+    // query and the reason.
+    void aSavedNumberCorrectedWithAReason_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("with a closing point") << "202.";
+        QTest::newRow("as it saves") << "202";
+    }
+    void aSavedNumberCorrectedWithAReason()
+    {
+        QFETCH(QString, typed);
+        // The demo's page as it was seeded.
+        server.stop();
+        QString why;
+        QVERIFY2(server.start(&why), qPrintable(why));
+        const QByteArray checks(
+            "edit check_sysbp() { if (SYSBP > 250) vxaddqc(SYSBP, 2, \"Too high\", 1, 2, \"\"); }\n");
+        const QByteArray keys = "id=1001&plate=2&visit=1";
+        const auto type = [](FieldWidget *w, const QString &text) {
+            QTest::mouseClick(w->line_widget, Qt::LeftButton);
+            w->line_widget->selectAll();
+            QTest::keyClicks(w->line_widget, text);
+            QTest::keyClick(w->line_widget, Qt::Key_Tab);
+        };
+        {
+            DataFormSession s;
+            QVERIFY(s.open(server.port(), checks));
+            QVERIFY(s.openPage(1, 1001, 1, 2));
+            if (!editortest::activate(s.form.get()))
+                QSKIP("no active window on this platform");
+            ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), int(ReasonForm::SeamOk));
+            ModalSeam::setNextAnswer(QStringLiteral("QcForm"), QDialog::Accepted);
+            type(s.field(QStringLiteral("SystolicBP")), QStringLiteral("300"));
+            QCOMPARE(ModalSeam::pending(), 0);
+            QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        }
+        QVERIFY2(
+            storedLine(server, keys).contains("|Systolic blood pressure|300|2|2|Too high|"), storedLine(server, keys));
+
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), checks));
+        RecordTreeItem *page = s.openPage(1, 1001, 1, 2);
+        QVERIFY(page);
+        QVERIFY(editortest::activate(s.form.get()));
+        FieldWidget *w = s.field(QStringLiteral("SystolicBP"));
+        QString asked;
+        ModalSeam::setOnShown([&asked](const QString &dialog) {
+            if (dialog == QLatin1String("ReasonForm"))
+                asked = ModalSeam::lastText();
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), int(ReasonForm::SeamOk));
+        type(w, typed);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(asked, QStringLiteral("Systolic blood pressure\n300\n202"));
+        QCOMPARE(w->line_widget->text(), QStringLiteral("202"));
+        const QC_record *q = page->getRecord()->getNewRecPtr()->getQC2(w->field->getNumber(true), 2);
+        QVERIFY(q);
+        QCOMPARE(q->status, 5);
+        QCOMPARE(q->resolveMethod, int(QC_RESOLVE_VALUE));
+        QCOMPARE(q->value, QStringLiteral("300"));
+
+        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        const QStringList lines
+            = QString::fromUtf8(storedLine(server, keys)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.value(0).contains(QStringLiteral("|072.5|202|35|")), qPrintable(lines.join('\n')));
+        const QStringList query = lines.filter(QStringLiteral("|Too high|")).value(0).split(QLatin1Char('|'));
+        QCOMPARE(query.value(1), QStringLiteral("5"));
+        QCOMPARE(query.value(14), QStringLiteral("300"));
+        QVERIFY(!query.value(21).isEmpty());
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^r\\|.*\\|1001\\|7\\|"))).size(), 1);
+        server.stop();
+        QVERIFY2(server.start(&why), qPrintable(why));
     }
 
     // A missing code typed into a number box is no code: its letters do not

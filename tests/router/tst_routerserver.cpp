@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -371,6 +372,30 @@ private slots:
         w->view()->moveOperation();
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Save Failed"));
         QCOMPARE(w->list()->pageAt(1)->status, 2);
+    }
+
+    // Move... asks as the program's other file dialogs do: titled by the
+    // client and, before any page was moved, in the user's own folder, which
+    // exists (a user without a desktop folder starts at home, not in the
+    // program's working folder).
+    void theMoveDialogIsTitledAndStartsInTheUsersFolder()
+    {
+        QTemporaryDir userHome;
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(userHome.path()));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+        auto s = signIn();
+        QVERIFY(s);
+        auto w = window(*s);
+        select(w->list(), { 0 });
+        RouterView::setLastFolder(QString());
+        FileDialogSeam::setNextAnswer({});
+        w->view()->moveOperation();
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Save File"));
+        QCOMPARE(FileDialogSeam::lastStartFolder(), QDir(userHome.path()).filePath(QStringLiteral("2612_0003001.png")));
+        // Cancelled: the page stays in the router.
+        QCOMPARE(w->list()->pageAt(0)->status, 2);
+        QCOMPARE(logged("cmd=deleterouterimage"), 0);
     }
 
     void exportsAPdfThatChecks()

@@ -1,6 +1,7 @@
 #include "app/core/ExportTexts.h"
 
 #include "app/core/ReportHtml.h"
+#include "util/TextFunctions.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -66,12 +67,15 @@ QString ExportTexts::packageLogLine(quint64 patientId, int pages, const QString 
 
 QString ExportTexts::odmSummaryRows(const OdmSummary &s)
 {
-    const auto row = [](const QString &label, const QString &value) {
-        return QStringLiteral("<tr><td><b>%1&nbsp;</b></td><td>%2</td></tr>\n").arg(label, esc(value));
+    const auto shownRow = [](const QString &label, const QString &shown) {
+        return QStringLiteral("<tr><td><b>%1&nbsp;</b></td><td>%2</td></tr>\n").arg(label, shown);
     };
+    const auto row = [&](const QString &label, const QString &value) { return shownRow(label, esc(value)); };
+    // The file's name as it is, its blanks kept.
     QString rows = row(tr("Study:"), s.study) + row(tr("Description:"), s.studyDescription)
-        + row(tr("Output File:"), s.outputFile) + row(tr("System Module:"), s.systemModule ? tr("Yes") : tr("No"))
-        + row(tr("Study Events:"), s.visits) + row(tr("Forms:"), s.plates);
+        + shownRow(tr("Output File:"), toHtmlAsWritten(s.outputFile))
+        + row(tr("System Module:"), s.systemModule ? tr("Yes") : tr("No")) + row(tr("Study Events:"), s.visits)
+        + row(tr("Forms:"), s.plates);
     if (!s.patients.isEmpty())
         rows += row(tr("Subjects:"), s.patients);
     if (!s.sites.isEmpty())

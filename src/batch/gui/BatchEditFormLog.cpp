@@ -14,6 +14,7 @@
 #include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
+#include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/PrintedFile.h"
 #include "widgets/AskForm.h"
@@ -33,13 +34,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// A message of file names and server words, shown as the text it is.
-QString asText(const QString &plain)
-{
-    return QStringLiteral("<qt>") + plain.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-        + QStringLiteral("</qt>");
-}
 
 bool looksLikeHtml(const QString &text)
 {
@@ -407,7 +401,7 @@ void BatchEditForm::slotExportHTML()
         return;
     QString error;
     if (!exportHTML(file, error) && !error.isEmpty())
-        MesgForm::critical(this, title, asText(error));
+        MesgForm::critical(this, title, toHtmlAsWritten(error));
 }
 
 bool BatchEditForm::doPrint(bool html, const QString &file, QString *cause)
@@ -436,7 +430,7 @@ bool BatchEditForm::doPrint(bool html, const QString &file, QString *cause)
             if (!xml2html(log)) {
                 if (isVisible())
                     MesgForm::critical(this, tr("Ostrella - Batch Edits"),
-                        asText(tr("Error:\n") + (!errorText.isEmpty() ? errorText : log->htmlText)));
+                        toHtmlAsWritten(tr("Error:\n") + (!errorText.isEmpty() ? errorText : log->htmlText)));
                 return true;
             }
         }
@@ -485,14 +479,14 @@ void BatchEditForm::slotSaveLogPDF()
         return;
     QString error;
     if (!isFileWritable(file, error, true)) {
-        MesgForm::critical(this, title, asText(error + QLatin1Char('\n') + file));
+        MesgForm::critical(this, title, toHtmlAsWritten(error + QLatin1Char('\n') + file));
         return;
     }
     // A PDF that did not reach the disk is reported.
     QString cause;
     if (!doPrint(isShowHtmlMode(), file, &cause))
-        MesgForm::critical(
-            this, title, asText(tr("unable to write PDF to file '%1'.").arg(file) + QLatin1Char('\n') + cause));
+        MesgForm::critical(this, title,
+            toHtmlAsWritten(tr("unable to write PDF to file '%1'.").arg(file) + QLatin1Char('\n') + cause));
 }
 
 // ---- Batch Logs ----------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "net/AccountedRun.h"
 #include "net/DB.h"
 #include "status/select/StatusSelect.h"
+#include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
 #include "widgets/MesgForm.h"
@@ -40,13 +41,6 @@
 namespace {
 
 const QString serverFolder = QStringLiteral("VX:");
-
-// A message of file names and server words, shown as the text it is.
-QString asText(const QString &plain)
-{
-    return QStringLiteral("<qt>") + plain.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-        + QStringLiteral("</qt>");
-}
 
 QString onServer(const QString &name, bool server)
 {
@@ -82,7 +76,7 @@ bool BatchEditForm::setTrace(int level, const QString &file, bool overwrite)
         return false;
     const bool on = runner->setTrace(level, file, overwrite);
     if (!on && level > 0 && !file.isEmpty())
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(runner->getErrMesg()));
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), toHtmlAsWritten(runner->getErrMesg()));
     return on;
 }
 
@@ -94,7 +88,7 @@ void BatchEditForm::closeTrace()
     runner->closeTrace();
     const QStringList unwritten = runner->takeUnwritten();
     if (!unwritten.isEmpty())
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(unwritten.join(QLatin1Char('\n'))));
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), toHtmlAsWritten(unwritten.join(QLatin1Char('\n'))));
 }
 
 void BatchEditForm::slotSetEcMode(bool keep)
@@ -212,7 +206,7 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     QString errors;
     bool hasCriteria = true;
     if (!verifyBatchList(errors, hasCriteria, true)) {
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(tr("Error:\n") + errors));
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), toHtmlAsWritten(tr("Error:\n") + errors));
         return false;
     }
     if (!xml2htmlCk->isChecked())
@@ -410,7 +404,7 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     problems += uploadErrors;
     uploadErrors.clear();
     if (!problems.isEmpty())
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(problems.join(QLatin1Char('\n'))));
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), toHtmlAsWritten(problems.join(QLatin1Char('\n'))));
     return sum >= 0;
 }
 

@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -823,7 +822,7 @@ void BatchWidget::slotSelectOdrf()
         name = svrDrfLookup(true);
     } else {
         if (lastDrfDir.isEmpty())
-            lastDrfDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            lastDrfDir = firstFolder();
         name = getSaveFileName(this, tr("Ostrella - Select Output DRF"), lastDrfDir, tr("DRF File (*.drf)"));
         if (!name.isEmpty())
             lastDrfDir = QFileInfo(name).absolutePath();
@@ -839,7 +838,7 @@ void BatchWidget::slotSelectIdrf()
         name = svrDrfLookup(false);
     } else {
         if (lastDrfDir.isEmpty())
-            lastDrfDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            lastDrfDir = firstFolder();
         name = getOpenFileName(this, tr("Ostrella - Select Input DRF"), lastDrfDir, tr("DRF File (*.drf)"));
         if (!name.isEmpty())
             lastDrfDir = QFileInfo(name).absolutePath();

@@ -24,7 +24,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -734,7 +733,7 @@ void MainWindow::on_actionSaveAs_triggered()
     if (src.isValid())
         name = QFileInfo(src.toLocalFile()).fileName();
     if (saveDirectory.isEmpty())
-        saveDirectory = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        saveDirectory = firstFolder();
 
     const QString fileName = name.isEmpty()
         ? getSaveFileName(this, caption, saveDirectory, tr("HTML File (*.html)"))

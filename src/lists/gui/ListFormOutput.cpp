@@ -309,11 +309,8 @@ void ListForm::slotEmail()
 
 void ListForm::slotSaveDRF()
 {
-    const QString file = getSaveFileName(
-        QApplication::activeWindow(), tr("Ostrella - Select Data Retrieval File"), drfPath, tr("DRF File (*.drf)"));
-    if (file.isEmpty())
+    if (!drfForm->chooseFile(drfPath))
         return;
-    drfForm->populateDrfTable(file);
     if (drfForm->exec() == 1) {
         drfPath = drfForm->getDrfPath();
         emit DrfPathChanged(drfPath);

@@ -11,6 +11,7 @@
 #include "util/OutputFile.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
+#include "widgets/ChosenNameField.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
@@ -141,20 +142,37 @@ bool DrfForm::listFolder(const QString &folder, const QString &select)
 
 bool DrfForm::populateDrfTable(const QString &path)
 {
+    // A name the field cannot hold is refused before the dialog changes.
+    if (!putChosenName(this, fileVal, path))
+        return false;
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     drfTbl->setRowCount(0);
-    resetFile();
+    descVal->clear();
     drfList.clear();
     if (!QDir(folder).exists()) {
+        fileVal->clear();
         drfList.setPath(folder);
         critical(windowTitle(), drfList.errorString().toHtmlEscaped());
         return false;
     }
     dirVal->setText(folder);
-    // The field holds any name the save dialog gives.
-    ChosenName::put(fileVal, path, nullptr);
     return listFolder(folder, info.fileName());
+}
+
+QString DrfForm::getFileName() const
+{
+    return ChosenName::of(fileVal);
+}
+
+bool DrfForm::chooseFile(const QString &folder)
+{
+    const QString name = getSaveFileName(
+        QApplication::activeWindow(), tr("Ostrella - Select Data Retrieval File"), folder, tr("DRF File (*.drf)"));
+    if (name.isEmpty())
+        return false;
+    populateDrfTable(name);
+    return true;
 }
 
 void DrfForm::slotRefreshDrfTable()
@@ -191,7 +209,7 @@ void DrfForm::slotSetFile()
 
 void DrfForm::slotEnableSave()
 {
-    const QString file = ChosenName::of(fileVal);
+    const QString file = getFileName();
     const bool on = !file.isEmpty() && (QFileInfo::exists(file) || file.endsWith(QLatin1String(".drf")));
     saveBtn->setEnabled(on);
     deleteBtn->setEnabled(on);
@@ -201,7 +219,7 @@ void DrfForm::slotSave()
 {
     const bool append = appendCk->isChecked();
     QString folder = dirVal->text().trimmed();
-    QString file = ChosenName::of(fileVal);
+    QString file = getFileName();
     if (!DrfInfoList::isDrfFile(file)) {
         critical(windowTitle(), tr("Data Retrieval File must end with %1").arg(QStringLiteral(".drf")));
         fileVal->setFocus();
@@ -294,7 +312,7 @@ bool DrfForm::doSave(const QString &path, bool append)
 
 void DrfForm::slotDelete()
 {
-    const QString file = ChosenName::of(fileVal);
+    const QString file = getFileName();
     if (file.isEmpty())
         return;
     const QString title = tr("Ostrella - Delete DRF");

@@ -24,8 +24,18 @@ public:
     void setStudy(Study *study, const QString &folder);
     void setEdcTask(EdcTask *task);
     void setDataTable(VXtableView *table);
+    // The Save as retrieval file commands of the record tree and the List
+    // tab: a name asked for in the save dialog, starting in the folder,
+    // fills the dialog (populateDrfTable). False when the user chose none.
+    bool chooseFile(const QString &folder);
+    // Lists the folder of the file and takes the name whole (ChosenName);
+    // false, with a message, when the folder is missing or the name is
+    // longer than the field holds.
     bool populateDrfTable(const QString &path);
     QString getDrfPath() const { return drfPath; }
+    // The file Save writes and Delete removes: the save dialog's name as it
+    // returned it, a typed one without the blanks around it.
+    QString getFileName() const;
     void resizeDrfTable();
     void clear();
     void resetFile();

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QTextStream>
 
 using namespace SelectModes;
@@ -174,7 +173,7 @@ void DrfSelect::slotChooseFile()
 {
     if (localCk->isChecked()) {
         if (lastPath.isEmpty())
-            lastPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            lastPath = firstFolder();
         const QString path = getOpenFileName(this, windowTitle(), lastPath, tr("DRF File (*.drf)\nAll Files (*)"));
         if (path.isEmpty())
             return;

@@ -52,13 +52,8 @@ QStringList remembered(QString &lastDir, Kind kind, QWidget *parent, const QStri
     const QString previous = lastDir;
     if (!folder.isEmpty())
         lastDir = folder;
-    // The desktop folder, where the user has one: a missing folder would
-    // reach the dialog as the proposed file name "Desktop".
-    if (lastDir.isEmpty()) {
-        lastDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!QFileInfo(lastDir).isDir())
-            lastDir = QDir::homePath();
-    }
+    if (lastDir.isEmpty())
+        lastDir = firstFolder();
     const QStringList result = runDialog(kind, parent, caption, lastDir, filter, selectedFilter);
     if (result.isEmpty())
         lastDir = previous;
@@ -70,6 +65,14 @@ QStringList remembered(QString &lastDir, Kind kind, QWidget *parent, const QStri
 }
 
 } // namespace
+
+QString firstFolder()
+{
+    // A missing desktop folder would reach the dialog as the proposed file
+    // name "Desktop".
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
 
 QString getExistingFolder(QWidget *parent, const QString &caption, const QString &folder)
 {

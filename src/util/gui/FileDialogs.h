@@ -15,6 +15,10 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
     QString *selectedFilter = nullptr);
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
     QString *selectedFilter = nullptr);
+// The folder a dialog starts in before the user chose one through it: the
+// desktop folder where the user has one, else the home folder (a missing
+// folder would start the dialog in the program's working folder).
+QString firstFolder();
 
 // A form's field of a file or folder name, chosen in one of the dialogs
 // above or typed. The name a dialog returned goes into the field whole and

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTextEdit>
 
 namespace {
@@ -213,8 +212,7 @@ void JobForm::slotEnableMax()
 
 void JobForm::slotRunDirLookup()
 {
-    const QString start
-        = lastRunDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : lastRunDir;
+    const QString start = lastRunDir.isEmpty() ? firstFolder() : lastRunDir;
     const QString folder = getExistingFolder(this, windowTitle(), start);
     putChosenName(this, runDirVal, folder);
 }
