@@ -2,13 +2,14 @@
 // the user runs them in the main window signed in to vxserver: the Data
 // view's Save As PDF, Print to File and bookmarked PDF, the List view's
 // bookmarked PDF and import, a batch run of the Batch Edits view, the
-// Data view's batch validate and its batch sign.
+// Data view's batch validate, its batch sign and its import of patient CRFs.
 // Before the program starts itself again for a new connection each run has
 // said its failure with the cause, a file it did not write whole has left
 // the old one as it was with nothing beside it, and a run's own log is
 // written; once the fault is gone the same run on a new sign-in writes its
 // file.
 
+#include "DocFixture.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -23,6 +24,9 @@
 #include "batch/gui/BatchSign.h"
 #include "dataview/PrintForm.h"
 #include "entry/EDC.h"
+#include "import/gui/DocData.h"
+#include "import/gui/DocForm.h"
+#include "import/gui/DocTable.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
@@ -38,6 +42,7 @@
 #include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
@@ -276,17 +281,35 @@ class RunLostLinkTest : public MainWindowRoadTest
         });
     }
 
+    // Runs the command, `answered` as its dialog left it: noted in the steps
+    // as `otherwise` when false.
+    bool ranCommand(QAction *action, const bool &answered, const QString &otherwise)
+    {
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        if (!answered)
+            steps << otherwise;
+        return answered;
+    }
+
+    // The Data view's menu command, its dialogs noted from here; null when
+    // the view or the command is not there.
+    QAction *dataViewCommand(DEdid &w, const QString &command)
+    {
+        QAction *action = showView(w, 2) ? shownMenuAction(w, command) : nullptr;
+        if (action)
+            noteDialogs(0);
+        return action;
+    }
+
     // The Data view's Select > Batch Validate of the open patient's open
     // pages to the last level offered, the signature password answered;
     // the level chosen, or -1 when the dialog did not come.
     int validateOpenPages(DEdid &w)
     {
-        if (!showView(w, 2))
-            return -1;
-        QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
+        QAction *action = dataViewCommand(w, QStringLiteral("&Batch Validate..."));
         if (!action)
             return -1;
-        noteDialogs(0);
         int level = -1;
         whenModal<BatchForm>([&](BatchForm *d) {
             d->allChk->setChecked(true);
@@ -305,12 +328,9 @@ class RunLostLinkTest : public MainWindowRoadTest
     // the dialog did not come.
     bool signOpenPages(DEdid &w)
     {
-        if (!showView(w, 2))
-            return false;
-        QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
+        QAction *action = dataViewCommand(w, QStringLiteral("Batch Sign..."));
         if (!action)
             return false;
-        noteDialogs(0);
         bool answered = false;
         whenModal<BatchSign>([&](BatchSign *d) {
             answered = d->batchKeys().size() >= 2;
@@ -321,11 +341,32 @@ class RunLostLinkTest : public MainWindowRoadTest
             answerSignaturePassword();
             d->signBtn->click();
         });
-        action->trigger();
-        ModalSeam::setOnShown(nullptr);
-        if (!answered)
-            steps << QStringLiteral("no batch sign dialog");
-        return answered;
+        return ranCommand(action, answered, QStringLiteral("no batch sign dialog"));
+    }
+
+    // The Data view's Patient > Import Patient CRFs of the PDF, read as the
+    // dialog reads it, its pages imported as the worksheets they identify
+    // once all are selected and `selected` has run, the password answered;
+    // false when the dialog did not come or its pages were not all
+    // selected.
+    bool importCrfs(DEdid &w, const QString &pdf, const std::function<bool()> &selected)
+    {
+        QAction *action = dataViewCommand(w, QStringLiteral("&Import Patient CRFs..."));
+        if (!action)
+            return false;
+        FileDialogSeam::setNextAnswer({ pdf });
+        bool ready = false;
+        whenModal<DocForm>([&](DocForm *d) {
+            d->taskBox->setCurrentIndex(2);
+            d->slotSelectAll();
+            ready = d->table() && d->table()->numChecked() == d->grid()->rowCount() && d->grid()->rowCount() > 0
+                && selected();
+            if (!ready)
+                return;
+            answerSignaturePassword();
+            d->importBtn->click();
+        });
+        return ranCommand(action, ready, QStringLiteral("the CRF import dialog was not made ready"));
     }
 
     // Steps up to the restart, joined for a message.
@@ -558,6 +599,67 @@ private slots:
         // The page's line: "d|" then its status and level.
         QVERIFY2(changed.split('|').value(2) == QByteArray::number(level), changed);
         QCOMPARE(server.storedPage(stoppedPage), before);
+    }
+
+    // The demo's barcoded CRFs of patient 1001 (visit 4's vital signs and
+    // adverse event pages) imported from the Data view, the connection
+    // dropped at the second page: before the restart the import's log says
+    // where it stopped and why, counts the page imported and the one not
+    // run, and rejects none; the server holds the first page alone. On a
+    // new sign-in, the fault gone, the same import stores both.
+    void aCrfImportWhoseLinkIsLostLogsWhereItStoppedBeforeTheRestart()
+    {
+        QTemporaryDir dir;
+        const docfixture::DemoCrfs crfs(dir);
+        if (!crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        const QByteArray first = "id=1001&visit=4&plate=2";
+        const QByteArray second = "id=1001&visit=4&plate=3";
+        QVERIFY(!server.storedPage(first).contains("d|"));
+        QVERIFY(!server.storedPage(second).contains("d|"));
+        const auto openPatient = [](DEdid &w) { return openFromTree(w.dataForm, 1, 1001, 1, 2) != nullptr; };
+        const bool lost = runUntilRestart(
+            home.path(), openPatient, [] { return true; },
+            [&](DEdid &w) {
+                return importCrfs(w, crfs.pdf, [this] {
+                    return server.faultDropWhere(
+                        QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3"));
+                });
+            });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString log = saidLastBeforeRestart();
+        QVERIFY2(log.startsWith(QStringLiteral("DisplayForm: Ostrella - Import Patient CRFs: ")), qPrintable(said()));
+        const QString cause
+            = QStringLiteral("the connection to the server is lost (The remote host closed the connection)");
+        QVERIFY2(log.contains(QStringLiteral("Import was stopped at page 2 [1001, 4, 3]: ") + cause + QLatin1Char('.')),
+            qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("       1  pages imported")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("       1  pages not run: the connection was lost")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("1001               |4    |3    |            |stopped: ") + cause),
+            qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("rejected")), qPrintable(log));
+        // The page imported is the server's, under the image the log names.
+        const QByteArray stored = server.storedPage(first);
+        const QString image = QString::fromUtf8(stored.split('|').value(3));
+        QVERIFY2(stored.startsWith("d|") && !image.isEmpty(), stored);
+        QVERIFY2(
+            log.contains(QStringLiteral("1001               |4    |2    |%1|imported as primary image").arg(image)),
+            qPrintable(log));
+        QVERIFY(!server.storedPage(second).contains("d|"));
+
+        auto again = signIn();
+        QVERIFY(again);
+        QVERIFY(openPatient(*again));
+        steps.clear();
+        QVERIFY2(importCrfs(*again, crfs.pdf, [] { return true; }), qPrintable(said()));
+        QTRY_VERIFY2_WITH_TIMEOUT(server.storedPage(second).startsWith("d|"), qPrintable(said()), OST_WAIT_MS);
+        QVERIFY(server.storedPage(first).startsWith("d|"));
+        const QString whole = steps.value(steps.size() - 1);
+        QVERIFY2(
+            whole.contains(QStringLiteral("       2  pages imported")) && !whole.contains(QStringLiteral("not run")),
+            qPrintable(said()));
     }
 
     // Last of the class, as it reseeds the server's demo study for signing
