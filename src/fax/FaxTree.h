@@ -147,6 +147,20 @@ public:
 
     // ---- routing, history and context ----
     bool requestSendToRouter(FaxTreeItem *item, int study);
+    // Where the last move to the router stopped when its connection was
+    // lost: the image it was sending (the page's own name when the page
+    // itself could not be taken off the new pages), the connection's cause,
+    // and the images sent before and those not sent.
+    struct RouteStop
+    {
+        QString image;
+        QString cause;
+        int sent = 0;
+        int notSent = 0;
+        bool removing = false;
+    };
+    const RouteStop &routeStop() const { return stop; }
+    bool routeLost() const { return !stop.cause.isEmpty(); }
     // The chosen fax task and the listed pages as text; printed, or written
     // as a PDF file with a path.
     QString taskSetText() const;
@@ -260,5 +274,16 @@ private:
     QList<FaxKeyLock *> keyLocks;
     // What the server said when it last refused a lock.
     QString lockRefusal;
+    RouteStop stop;
+    // A move to the router is under way: a reply that ends with the lost
+    // connection is said by the move's own account.
+    bool routing = false;
+    // The status the last request's wait ended with.
+    int replyStatus = 0;
+    // The words of the last reply that ended with the connection lost.
+    QString lostReplyText;
+    // The router move stopped by a lost connection at the image (or the
+    // removal from the new pages); false when the status is another failure.
+    bool routeStopped(int status, const QString &image, int sent, int notSent, bool removing);
     QHash<quint16, FaxTreeItem *> requestItems;
 };

@@ -15,7 +15,9 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "router/core/RoutedImages.h"
+#include "widgets/MesgForm.h"
 
 void FaxView::slotFixKey()
 {
@@ -206,6 +208,34 @@ void FaxView::takeNewKeys()
     }
 }
 
+void FaxView::sayRouteStopped(int toStudy)
+{
+    const FaxTree::RouteStop &stop = faxTree->routeStop();
+    const QString cause = tr("the connection to the server is lost (%1)").arg(stop.cause.toHtmlEscaped());
+    QString text;
+    if (stop.removing)
+        text = tr("The page <b>%1</b> was sent to the router for study %2, but it could not be taken off the new "
+                  "pages: %3.<br><br>%4 images sent to the router.")
+                   .arg(stop.image.toHtmlEscaped())
+                   .arg(toStudy)
+                   .arg(cause)
+                   .arg(stop.sent);
+    else
+        text = tr("Sending the page to the router for study %1 stopped at image <b>%2</b>: %3.<br><br>%4 images "
+                  "sent to the router, %5 not sent; the page stays in this study.")
+                   .arg(toStudy)
+                   .arg(stop.image.toHtmlEscaped())
+                   .arg(cause)
+                   .arg(stop.sent)
+                   .arg(stop.notSent);
+    MesgForm box(this);
+    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(text, true);
+    box.setMinimumSize(box.sizeHint());
+    box.exec();
+}
+
 void FaxView::slotFixStudyNumber(int toStudy)
 {
     if (!faxItem || !faxTree)
@@ -216,8 +246,15 @@ void FaxView::slotFixStudyNumber(int toStudy)
     if (faxItem->getFaxStatus() != FAX_NEW && faxItem->getRecord())
         sent = Record::pageRasterNames(faxItem->getRecord()->getSecondaryList());
     sent.append(FaxTree::getFaxName(faxItem));
-    if (!faxTree->requestSendToRouter(faxItem, toStudy))
+    // From the first image sent to its closing message the move keeps its
+    // account: a lost connection lets it say where it stopped and why, and
+    // what the router holds, before the program starts again.
+    const AccountedRun accounted;
+    if (!faxTree->requestSendToRouter(faxItem, toStudy)) {
+        if (faxTree->routeLost())
+            sayRouteStopped(toStudy);
         return;
+    }
     if (faxItem->getFaxStatus() != FAX_NEW && record && keyForm) {
         QString text;
         int toSite = 0;

@@ -2,7 +2,8 @@
 // the user runs them in the main window signed in to vxserver: the Data
 // view's Save As PDF, Print to File and bookmarked PDF, the List view's
 // bookmarked PDF and import, a batch run of the Batch Edits view, the
-// Data view's batch validate, its batch sign and its import of patient CRFs.
+// Data view's batch validate, its batch sign and its import of patient CRFs,
+// and the Faxes view's move of a page to another study.
 // Before the program starts itself again for a new connection each run has
 // said its failure with the cause, a file it did not write whole has left
 // the old one as it was with nothing beside it, and a run's own log is
@@ -20,10 +21,17 @@
 #include "WhenModal.h"
 
 #include "app/core/Restart.h"
+#include "app/menus/FaxMenu.h"
 #include "batch/gui/BatchEditForm.h"
 #include "batch/gui/BatchSign.h"
 #include "dataview/PrintForm.h"
 #include "entry/EDC.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxKeyForm.h"
+#include "fax/FaxSelect.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
 #include "import/gui/DocData.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocTable.h"
@@ -42,6 +50,7 @@
 #include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -369,6 +378,67 @@ class RunLostLinkTest : public MainWindowRoadTest
         return ranCommand(action, ready, QStringLiteral("the CRF import dialog was not made ready"));
     }
 
+    // The Faxes view with the new pages taken from the selection dialog and
+    // the page open: a row of the new queue, or with `filed` the filed page
+    // of that line listed alone, as a listing of filed pages shows it; null
+    // when the page did not open.
+    static FaxTreeItem *openFax(DEdid &w, const QString &name, const QString &filed)
+    {
+        FaxForm *form = faxesWithNewPages(w, 3);
+        if (!form)
+            return nullptr;
+        FaxTree *tree = form->faxTree;
+        if (!filed.isEmpty()) {
+            tree->unlockAll();
+            tree->deleteAllFax();
+            QString line = filed;
+            QTextStream stream(&line);
+            tree->buildFaxList(stream);
+        }
+        FaxTreeItem *item = nullptr;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
+                item = tree->faxItem(i);
+        if (!item)
+            return nullptr;
+        if (!filed.isEmpty())
+            item->setFaxStatus(FAX_FINAL, true);
+        tree->slotAboutToChange(item);
+        return form->faxView->getFaxItem() == item ? item : nullptr;
+    }
+
+    // The Faxes view's Page > Fix Keys of the open page, moved to study 255
+    // and the question answered OK; false when the key dialog did not come.
+    bool moveToStudy255(DEdid &w)
+    {
+        auto *form = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
+        if (!form || !form->faxMenu)
+            return false;
+        noteDialogs(1);
+        bool answered = false;
+        whenModal<FaxKeyForm>([&](FaxKeyForm *d) {
+            d->studyCk->setChecked(true);
+            d->newSnum->setText(QStringLiteral("255"));
+            answered = d->okBtn->isEnabled();
+            d->okBtn->click();
+        });
+        form->faxMenu->slotPageFixKey();
+        ModalSeam::setOnShown(nullptr);
+        if (!answered)
+            steps << QStringLiteral("no key dialog to move the page");
+        return answered;
+    }
+
+    // The router's queue as vxserver holds it: its page names.
+    QStringList routerPages() const
+    {
+        QStringList names;
+        const QString text = QString::fromUtf8(ost::fileBytes(server.dataDir() + QStringLiteral("/router/pages")));
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            names << line.section(QLatin1Char('|'), 0, 0);
+        return names;
+    }
+
     // Steps up to the restart, joined for a message.
     QString said() const { return steps.join(QLatin1Char('\n')); }
 
@@ -660,6 +730,73 @@ private slots:
         QVERIFY2(
             whole.contains(QStringLiteral("       2  pages imported")) && !whole.contains(QStringLiteral("not run")),
             qPrintable(said()));
+    }
+
+    // A page of the Faxes view moved to another study whose connection the
+    // server drops part way: at a filed page's own image, after its png
+    // secondary went, or at a new page's removal from the new pages, after
+    // its image went. Before the restart the move says where it stopped and
+    // why and counts the images sent and those not sent, and vxserver's
+    // router holds those sent alone, the page as it was. On a new sign-in,
+    // the fault gone, the same move goes through.
+    void aFaxMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("filed");
+        QTest::addColumn<QString>("dropAt");
+        QTest::addColumn<QString>("match");
+        QTest::addColumn<QStringList>("routed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("filed page, its own image")
+            << "2612/0004001"
+            << "0|0|2612/0004001|254|3|1|3001|"
+            << "newrouterimage"
+            << "2612.0004001|Moved from study 254|254|3001|1|3" << QStringList { "2612.0004002" }
+            << "Sending the page to the router for study 255 stopped at image <b>2612/0004001</b>: the connection to "
+               "the server is lost (The remote host closed the connection).<br><br>1 images sent to the router, 1 "
+               "not sent; the page stays in this study.";
+        QTest::newRow("new page, its removal")
+            << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
+            << "The page <b>2612/0016001</b> was sent to the router for study 255, but it could not be taken off "
+               "the new pages: the connection to the server is lost (The remote host closed the connection).<br><br>1 "
+               "images sent to the router.";
+    }
+
+    void aFaxMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, filed);
+        QFETCH(QString, dropAt);
+        QFETCH(QString, match);
+        QFETCH(QStringList, routed);
+        QFETCH(QString, said);
+        const QStringList routerBefore = routerPages();
+        const QByteArray keys = "id=3001&visit=1&plate=3";
+        const QByteArray storedBefore = server.storedPage(keys);
+        const auto open = [&](DEdid &w) { return openFax(w, page, filed) != nullptr; };
+        const bool lost = runUntilRestart(
+            home.path(), open,
+            [&] {
+                return match.isEmpty() ? server.faultDrop(dropAt)
+                                       : server.faultDropWhere(dropAt, QStringLiteral("info"), match);
+            },
+            [&](DEdid &w) { return moveToStudy255(w); });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(this->said()));
+        QCOMPARE(saidLastBeforeRestart(), QStringLiteral("MesgForm: Ostrella - Error: ") + said);
+        QCOMPARE(routerPages(), routerBefore + routed);
+        QCOMPARE(server.storedPage(keys), storedBefore);
+
+        auto again = signIn();
+        QVERIFY(again);
+        FaxTreeItem *item = nullptr;
+        QVERIFY((item = openFax(*again, page, filed)));
+        steps.clear();
+        QVERIFY2(moveToStudy255(*again), qPrintable(this->said()));
+        QCOMPARE(item->getFaxStatus(), FAX_DONE);
+        QVERIFY2(!this->said().contains(QStringLiteral("Error")), qPrintable(this->said()));
+        if (!filed.isEmpty())
+            QVERIFY(server.storedPage(keys).isEmpty());
     }
 
     // Last of the class, as it reseeds the server's demo study for signing
