@@ -232,8 +232,8 @@ void ReviewForm::slotOk()
     };
     const bool onlyPrimaryGoes
         = rasTree->topLevelItemCount() == 1 && isDeleteState(rasTree->topLevelItem(0)->text(ColStatus));
-    if (!primaryHeld.isEmpty() && (onlyPrimaryGoes || newPrim != initPrimary)) {
-        errorBox(this, primaryHeld);
+    if (!changesHeld.isEmpty() && (onlyPrimaryGoes || newPrim != initPrimary)) {
+        errorBox(this, changesHeld);
         return;
     }
     bool primaryDeleted = false;
@@ -435,6 +435,10 @@ void ReviewForm::slotFixKey()
     QTreeWidgetItem *row = currentRow();
     if (!study || !row || !record)
         return;
+    if (!changesHeld.isEmpty()) {
+        errorBox(this, changesHeld);
+        return;
+    }
     const QString image = row->text(ColImage);
     SKeyForm keys(this);
     keys.setStudy(study, EDC_LOCK_PATIENT);
