@@ -950,6 +950,7 @@ private slots:
             << QStringLiteral("keys") << QStringLiteral("LFT") << QByteArray("2612/0099011");
         QTest::newRow("another study, a typed value")
             << QStringLiteral("study") << QStringLiteral("ECG") << QByteArray("2612/0099012");
+        QTest::newRow("new primary, the list's change alone") << "primary" << QString() << QByteArray("2612/0099013");
     }
 
     void aReviewMoveWaitsForThePagesChangesToBeSaved()
