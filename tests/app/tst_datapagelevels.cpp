@@ -4,8 +4,8 @@
 // record tree, and what each save wrote read back from the server.
 
 #include "AttachSteps.h"
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -158,16 +158,31 @@ private slots:
     // A document attached to a page the server does not hold yet: the
     // server stores the page with the document alone, and the open page
     // keeps every value typed on it, entered or still in its field, which
-    // the next save stores with the document.
+    // the next save, final or pending, stores with the document as the
+    // page the server then holds, once (saved as a page never stored, a
+    // pending save wrote nothing, as the user may not create the page at
+    // level 0).
+    void anAttachToANewPageKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("saved final") << 1 << false << QByteArray("d|1|1|");
+        QTest::newRow("saved pending") << 2 << true << QByteArray("d|3|1|");
+    }
+
     void anAttachToANewPageKeepsWhatWasTyped()
     {
+        QFETCH(int, visit);
+        QFETCH(bool, pending);
+        QFETCH(QByteArray, status);
         auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(*w, 2));
         auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        const QByteArray keys = "id=1002&visit=1&plate=2";
-        RecordTreeItem *page = openFromTree(form, 1, 1002, 1, 2);
+        const QByteArray keys = "id=1002&visit=" + QByteArray::number(visit) + "&plate=2";
+        RecordTreeItem *page = openFromTree(form, 1, 1002, visit, 2);
         QVERIFY(page && page->getRecord() && page->getRecord()->isNew);
         QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
         QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
@@ -183,11 +198,17 @@ private slots:
         QCOMPARE(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget->text(), QStringLiteral("120"));
         QVERIFY(form->recordTree()->isValueChanged());
 
-        form->slotSaveFinal();
+        if (pending)
+            form->slotSavePending();
+        else
+            form->slotSaveFinal();
+        const QByteArray held = server.storedPage(keys);
+        QCOMPARE(int(held.count("d|")), 1);
         const QByteArray saved = storedLine(server, keys, 'd');
         QVERIFY2(
-            saved.startsWith("d|1|") && saved.contains("|12/11/2026|080.0|120|") && saved.split('|').value(3) == image,
+            saved.startsWith(status) && saved.contains("|12/11/2026|080.0|120|") && saved.split('|').value(3) == image,
             saved.constData());
+        QVERIFY2(!form->recordTree()->isValueChanged(), qPrintable(form->formatMesg->text()));
     }
 };
 OST_TEST(PageSaveLevelTest)
