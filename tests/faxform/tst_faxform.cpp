@@ -21,6 +21,7 @@
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
+#include "model/VXdateTime.h"
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskSelect.h"
@@ -921,6 +922,10 @@ private slots:
         QVERIFY(!form->faxView->isValueChanged());
         QCOMPARE(form->currentItem, page);
 
+        // The client's clock reads another day than the server's: the page's
+        // last save is the save vxserver holds.
+        VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
+        const auto clock = qScopeGuard([] { VXdateTime::setClockForTests(QDateTime()); });
         ModalSeam::clear();
         review([&](ReviewForm *d) { makePrimary(d, QStringLiteral("2612/0004002")); });
         QCOMPARE(reviewed.count(), 1);
@@ -930,6 +935,16 @@ private slots:
                 && after.contains("\ni|4|1|2612/0004001|"),
             after.constData());
         QCOMPARE(page->getRecord()->getImageName(), QStringLiteral("2612/0004002"));
+        const QList<QByteArray> fields = after.left(after.indexOf('\n')).split('|');
+        const QString stored = QString::fromUtf8(fields.value(fields.size() - 2));
+        QCOMPARE(page->getRecord()->getModified(), stored);
+        // The row's own image is a secondary now, shown view only with no
+        // last save; a last save shown is the server's.
+        const QString shownSave = form->formatMesg->text();
+        QVERIFY2(shownSave.isEmpty()
+                || shownSave
+                    == QStringLiteral("Last Save: ") + session.study->toLocalString(stored, VXdateTime::DT_UserStamp),
+            qPrintable(shownSave));
         tree->unlockAll();
         tree->deleteAllFax();
     }

@@ -182,6 +182,8 @@ private:
     QString initPrimary;
     QString newPrim;
     QString errText;
+    // The page as the server stored it, from the last save's reply.
+    QByteArray savedLines;
     QString sequenceText;
     QString changesHeld;
     int savedV = -1;
