@@ -25,6 +25,7 @@
 #include "model/Field.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "model/VXdateTime.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
 #include "util/gui/FileDialogs.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -133,26 +135,50 @@ private slots:
 
     // A document attached to a page whose typed value is not saved yet: the
     // server stores the page with the document, not the value, so the
-    // status line says no save of that time.
+    // status line says no save of that time. With nothing typed the line
+    // shows the attach as the page's last save, the one the server holds,
+    // whatever the client's clock reads.
+    void anAttachSaysNoSaveOfATypedValue_data()
+    {
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a value typed") << 3 << QStringLiteral("AETerm") << QStringLiteral("Migraine");
+        QTest::newRow("nothing typed") << 2 << QStringLiteral("Weight") << QString();
+    }
+
     void anAttachSaysNoSaveOfATypedValue()
     {
+        QFETCH(int, plate);
+        QFETCH(QString, alias);
+        QFETCH(QString, typed);
         auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(*w, 2));
         auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        const QByteArray keys = "id=1001&visit=1&plate=3";
-        QVERIFY(openFromTree(form, 1, 1001, 1, 3));
-        QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Migraine")));
-        QVERIFY(form->recordTree()->isValueChanged());
+        const QByteArray keys = "id=1001&visit=1&plate=" + QByteArray::number(plate);
+        QVERIFY(openFromTree(form, 1, 1001, 1, plate));
+        if (!typed.isEmpty()) {
+            QVERIFY(typeInto(form, alias, typed));
+            QVERIFY(form->recordTree()->isValueChanged());
+        }
         const QString shown = form->formatMesg->text();
         const QString storedBefore = lastStamp(storedLine(server, keys, 'd'));
+        const QString valueBefore = fieldOf(form, alias)->line_widget->text();
 
+        VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
+        const auto clock = qScopeGuard([] { VXdateTime::setClockForTests(QDateTime()); });
         QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("event.png"))));
         const QByteArray attached = storedLine(server, keys, 'd');
-        QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
-        QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
-        QVERIFY2(form->formatMesg->text() == shown, qPrintable(form->formatMesg->text()));
+        QVERIFY2(typed.isEmpty()
+                || (lastStamp(attached) != storedBefore && !attached.contains(QByteArray("|" + typed.toUtf8() + "|"))),
+            attached.constData());
+        QCOMPARE(fieldOf(form, alias)->line_widget->text(), valueBefore);
+        const QString expected = typed.isEmpty() ? QStringLiteral("Last Save: ")
+                + EDC::currentStudy()->toLocalString(lastStamp(attached), VXdateTime::DT_UserStamp)
+                                                 : shown;
+        QVERIFY2(form->formatMesg->text() == expected, qPrintable(form->formatMesg->text() + " / " + expected));
     }
 
     // A document attached to a page the server does not hold yet: the
