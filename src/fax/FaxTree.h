@@ -3,6 +3,7 @@
 #include "fax/FaxTreeItem.h"
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
+#include "router/core/RoutedImages.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -148,19 +149,8 @@ public:
     // ---- routing, history and context ----
     bool requestSendToRouter(FaxTreeItem *item, int study);
     // Where the last move to the router stopped when its connection was
-    // lost: the image it was sending (the page's own name when the page
-    // itself could not be taken off the new pages), the connection's cause,
-    // and the images sent before and those not sent.
-    struct RouteStop
-    {
-        QString image;
-        QString cause;
-        int sent = 0;
-        int notSent = 0;
-        bool removing = false;
-    };
+    // lost (none when it was not).
     const RouteStop &routeStop() const { return stop; }
-    bool routeLost() const { return !stop.cause.isEmpty(); }
     // The chosen fax task and the listed pages as text; printed, or written
     // as a PDF file with a path.
     QString taskSetText() const;

@@ -284,9 +284,6 @@ private:
     void showSaveError(const QString &error);
     // A key change's new keys and the working copy under them.
     void takeNewKeys();
-    // The account of a move to another study that the lost connection
-    // stopped: where, why, and what the router holds.
-    void sayRouteStopped(int toStudy);
     void addDeleteReason(unsigned field, const QString &text);
     bool mainSave(int mode, QString &error);
     bool keyChangeSave(int status, int siteNumber, QString &error);

@@ -5,6 +5,7 @@
 
 #include "fax/FaxView.h"
 
+#include "dataview/PageFormShared.h"
 #include "dataview/PageSave.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
@@ -17,7 +18,6 @@
 #include "model/Study.h"
 #include "net/AccountedRun.h"
 #include "router/core/RoutedImages.h"
-#include "widgets/MesgForm.h"
 
 void FaxView::slotFixKey()
 {
@@ -208,34 +208,6 @@ void FaxView::takeNewKeys()
     }
 }
 
-void FaxView::sayRouteStopped(int toStudy)
-{
-    const FaxTree::RouteStop &stop = faxTree->routeStop();
-    const QString cause = tr("the connection to the server is lost (%1)").arg(stop.cause.toHtmlEscaped());
-    QString text;
-    if (stop.removing)
-        text = tr("The page <b>%1</b> was sent to the router for study %2, but it could not be taken off the new "
-                  "pages: %3.<br><br>%4 images sent to the router.")
-                   .arg(stop.image.toHtmlEscaped())
-                   .arg(toStudy)
-                   .arg(cause)
-                   .arg(stop.sent);
-    else
-        text = tr("Sending the page to the router for study %1 stopped at image <b>%2</b>: %3.<br><br>%4 images "
-                  "sent to the router, %5 not sent; the page stays in this study.")
-                   .arg(toStudy)
-                   .arg(stop.image.toHtmlEscaped())
-                   .arg(cause)
-                   .arg(stop.sent)
-                   .arg(stop.notSent);
-    MesgForm box(this);
-    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(text, true);
-    box.setMinimumSize(box.sizeHint());
-    box.exec();
-}
-
 void FaxView::slotFixStudyNumber(int toStudy)
 {
     if (!faxItem || !faxTree)
@@ -251,8 +223,8 @@ void FaxView::slotFixStudyNumber(int toStudy)
     // what the router holds, before the program starts again.
     const AccountedRun accounted;
     if (!faxTree->requestSendToRouter(faxItem, toStudy)) {
-        if (faxTree->routeLost())
-            sayRouteStopped(toStudy);
+        if (faxTree->routeStop().lost())
+            PageFormShared::sayRouteStopped(this, faxTree->routeStop(), toStudy);
         return;
     }
     if (faxItem->getFaxStatus() != FAX_NEW && record && keyForm) {

@@ -21,9 +21,12 @@
 #include "WhenModal.h"
 
 #include "app/core/Restart.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "app/menus/FaxMenu.h"
 #include "batch/gui/BatchEditForm.h"
 #include "batch/gui/BatchSign.h"
+#include "dataview/KeyForm.h"
 #include "dataview/PrintForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
@@ -429,6 +432,29 @@ class RunLostLinkTest : public MainWindowRoadTest
         return answered;
     }
 
+    // The Data view's Page > Change Keys of the open page, moved to study
+    // 255 and the questions answered OK; false when the key dialog did not
+    // come.
+    bool moveDataPageToStudy255(DEdid &w)
+    {
+        if (!showView(w, 2))
+            return false;
+        noteDialogs(2);
+        bool answered = false;
+        whenModal<KeyForm>([&](KeyForm *d) {
+            d->studyCk->setChecked(true);
+            d->newSnum->setText(QStringLiteral("255"));
+            answered = d->okBtn->isEnabled();
+            answerSignaturePassword();
+            d->okBtn->click();
+        });
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageFixKey();
+        ModalSeam::setOnShown(nullptr);
+        if (!answered)
+            steps << QStringLiteral("no key dialog to move the page");
+        return answered;
+    }
+
     // The router's queue as vxserver holds it: its page names.
     QStringList routerPages() const
     {
@@ -732,38 +758,45 @@ private slots:
             qPrintable(said()));
     }
 
-    // A page of the Faxes view moved to another study whose connection the
-    // server drops part way: at a filed page's own image, after its png
-    // secondary went, or at a new page's removal from the new pages, after
-    // its image went. Before the restart the move says where it stopped and
+    // A page moved to another study whose connection the server drops part
+    // way: on the Data view at the page's image; on the Faxes view at a
+    // filed page's own image, after its png secondary went, or at a new
+    // page's removal from the new pages, after its image went. Before the restart the move says where it stopped and
     // why and counts the images sent and those not sent, and vxserver's
     // router holds those sent alone, the page as it was. On a new sign-in,
     // the fault gone, the same move goes through.
-    void aFaxMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart_data()
+    void aPageMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart_data()
     {
+        QTest::addColumn<bool>("dataView");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("filed");
         QTest::addColumn<QString>("dropAt");
         QTest::addColumn<QString>("match");
         QTest::addColumn<QStringList>("routed");
         QTest::addColumn<QString>("said");
-        QTest::newRow("filed page, its own image")
-            << "2612/0004001"
+        const QString stoppedAt = QStringLiteral(
+            "Sending the page to the router for study 255 stopped at image <b>%1</b>: the connection to the server is "
+            "lost (The remote host closed the connection).<br><br>%2 images sent to the router, %3 not sent; the "
+            "page stays in this study.");
+        QTest::newRow("Data page, its image") << true << QString() << QString() << "newrouterimage"
+                                              << "2612.0001002|Moved from study 254|254|3001|0|1" << QStringList()
+                                              << stoppedAt.arg(QStringLiteral("2612/0001002")).arg(0).arg(1);
+        QTest::newRow("Faxes, a filed page's own image")
+            << false << "2612/0004001"
             << "0|0|2612/0004001|254|3|1|3001|"
             << "newrouterimage"
             << "2612.0004001|Moved from study 254|254|3001|1|3" << QStringList { "2612.0004002" }
-            << "Sending the page to the router for study 255 stopped at image <b>2612/0004001</b>: the connection to "
-               "the server is lost (The remote host closed the connection).<br><br>1 images sent to the router, 1 "
-               "not sent; the page stays in this study.";
-        QTest::newRow("new page, its removal")
-            << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
+            << stoppedAt.arg(QStringLiteral("2612/0004001")).arg(1).arg(1);
+        QTest::newRow("Faxes, a new page's removal")
+            << false << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
             << "The page <b>2612/0016001</b> was sent to the router for study 255, but it could not be taken off "
                "the new pages: the connection to the server is lost (The remote host closed the connection).<br><br>1 "
                "images sent to the router.";
     }
 
-    void aFaxMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
+    void aPageMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
     {
+        QFETCH(bool, dataView);
         QFETCH(QString, page);
         QFETCH(QString, filed);
         QFETCH(QString, dropAt);
@@ -771,16 +804,19 @@ private slots:
         QFETCH(QStringList, routed);
         QFETCH(QString, said);
         const QStringList routerBefore = routerPages();
-        const QByteArray keys = "id=3001&visit=1&plate=3";
+        const QByteArray keys = dataView ? "id=3001&visit=0&plate=1" : "id=3001&visit=1&plate=3";
         const QByteArray storedBefore = server.storedPage(keys);
-        const auto open = [&](DEdid &w) { return openFax(w, page, filed) != nullptr; };
+        const auto open = [&](DEdid &w) {
+            return dataView ? openFromTree(w.dataForm, 3, 3001, 0, 1) != nullptr : openFax(w, page, filed) != nullptr;
+        };
+        const auto move = [&](DEdid &w) { return dataView ? moveDataPageToStudy255(w) : moveToStudy255(w); };
         const bool lost = runUntilRestart(
             home.path(), open,
             [&] {
                 return match.isEmpty() ? server.faultDrop(dropAt)
                                        : server.faultDropWhere(dropAt, QStringLiteral("info"), match);
             },
-            [&](DEdid &w) { return moveToStudy255(w); });
+            move);
         QVERIFY(server.clearFaults());
         QVERIFY2(lost, qPrintable(this->said()));
         QCOMPARE(saidLastBeforeRestart(), QStringLiteral("MesgForm: Ostrella - Error: ") + said);
@@ -790,13 +826,14 @@ private slots:
         auto again = signIn();
         QVERIFY(again);
         FaxTreeItem *item = nullptr;
-        QVERIFY((item = openFax(*again, page, filed)));
+        QVERIFY(dataView ? open(*again) : (item = openFax(*again, page, filed)) != nullptr);
         steps.clear();
-        QVERIFY2(moveToStudy255(*again), qPrintable(this->said()));
-        QCOMPARE(item->getFaxStatus(), FAX_DONE);
+        QVERIFY2(move(*again), qPrintable(this->said()));
         QVERIFY2(!this->said().contains(QStringLiteral("Error")), qPrintable(this->said()));
-        if (!filed.isEmpty())
-            QVERIFY(server.storedPage(keys).isEmpty());
+        if (item)
+            QCOMPARE(item->getFaxStatus(), FAX_DONE);
+        if (!filed.isEmpty() || dataView)
+            QVERIFY2(!server.storedPage(keys).contains("d|"), server.storedPage(keys));
     }
 
     // Last of the class, as it reseeds the server's demo study for signing
