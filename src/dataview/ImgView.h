@@ -293,6 +293,8 @@ public:
     // lost, and the words of the reply that ended with the loss.
     RouteStop routeStop;
     QString lostReplyText;
+    // The status the last image sent to the router ended with.
+    int routeStatus = 0;
     VXeventLoop *waitLoop = nullptr;
     bool waitingImage = false;
     MesgForm *progressForm = nullptr;

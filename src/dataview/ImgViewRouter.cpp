@@ -14,10 +14,13 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 #include "widgets/MesgForm.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -211,6 +214,7 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     const int plate = int(rec->getPlateNumber());
     routeStop = RouteStop();
     lostReplyText.clear();
+    routeStatus = 0;
     // An image an earlier try of this move sent stands in the router.
     QStringList names = routedNames(rec);
     names.removeIf([this](const QString &name) { return RoutedImages::contains(study, name); });
@@ -218,9 +222,14 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
         const QString &name = names.at(at);
         req_raster = name;
         if (!sendToRouter(id, visit, plate, name)) {
-            if (!study->db || !study->db->connected) {
+            if (routeStatus == 602 || !study->db || !study->db->connected) {
+                // The reply that ended with the loss may still wait in the
+                // queue: its words are the cause.
+                QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
                 routeStop.image = name;
-                routeStop.cause = lostReplyText.isEmpty() ? tr("Not connected") : lostReplyText;
+                routeStop.cause = !lostReplyText.isEmpty()         ? lostReplyText
+                    : study->db && !study->db->lossCause.isEmpty() ? study->db->lossCause
+                                                                   : tr("Not connected");
                 routeStop.sent = int(at);
                 routeStop.notSent = int(names.size() - at);
             }
@@ -254,5 +263,6 @@ bool ImgView::sendToRouter(qint64 id, int visit, int plate, const QString &image
     if (!study->db)
         return false;
     study->db->addRouterImage(this, routerLine(image, int(study->getNumber()), id, visit, plate));
-    return waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true) == 200;
+    routeStatus = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    return routeStatus == 200;
 }

@@ -9,11 +9,13 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "output/gui/DispForm.h"
 #include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QTextStream>
 
@@ -29,8 +31,14 @@ bool FaxTree::routeStopped(int status, const QString &image, int sent, int notSe
 {
     if (status != 602 && connectionReady())
         return false;
+    // The reply that ended with the loss may still wait in the queue: its
+    // words are the cause.
+    QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
     stop.image = image;
-    stop.cause = lostReplyText.isEmpty() ? tr("Not connected") : lostReplyText;
+    const DB *db = study ? study->getDB() : nullptr;
+    stop.cause = !lostReplyText.isEmpty() ? lostReplyText
+        : db && !db->lossCause.isEmpty()  ? db->lossCause
+                                          : tr("Not connected");
     stop.sent = sent;
     stop.notSent = notSent;
     stop.removing = removing;

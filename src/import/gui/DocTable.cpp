@@ -1525,7 +1525,14 @@ bool DocTable::linkLost(int status, const QString &cause)
     const DB *db = study ? study->getDB() : nullptr;
     if (status != 602 && db && db->connected)
         return false;
-    lostCause = cause.isEmpty() ? tr("Not connected") : cause;
+    // The reply that ended with the loss may still wait in the queue: its
+    // words are the cause.
+    QString why = cause;
+    if (why.isEmpty()) {
+        QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
+        why = requestError.isEmpty() && db ? db->lossCause : requestError;
+    }
+    lostCause = why.isEmpty() ? tr("Not connected") : why;
     return true;
 }
 
