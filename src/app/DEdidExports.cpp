@@ -158,7 +158,13 @@ void DEdid::slotStartCreatePackage()
 
     if (!edcTask->requestKeysByBatch(
             o.patients, o.visits, o.plates, QString(), statuses, QString(), QString(), QStringList(), o.sites)) {
-        stop(QMessageBox::Critical, edcTask->requestErrorText, true);
+        // A lost connection stops the run before its first patient.
+        const bool lost = !db || !db->connected;
+        stop(QMessageBox::Critical,
+            lost ? tr("Creating packages stopped before the first patient: the connection to the server is lost (%1).")
+                       .arg(edcTask->requestErrorText)
+                 : edcTask->requestErrorText,
+            true);
         return;
     }
     if (edcTask->batchKeys.isEmpty()) {

@@ -569,6 +569,8 @@ bool ImgView::event(QEvent *e)
         lastError.clear();
         if (reply->status != 404)
             lastError = errorText;
+        if (reply->status == 602)
+            lostReplyText = reply->message;
         emit RequestProcessed(reply->status);
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataview/PageViewShared.h"
+#include "router/core/RoutedImages.h"
 
 #include "dataview/RecordTree.h"
 #include "entry/EdcLock.h"
@@ -196,7 +197,7 @@ public slots:
     void slotResolveQueryByReason(FieldWidget *w);
 
     void slotFixKey();
-    void slotFixStudyNumber(int unused);
+    void slotFixStudyNumber(int toStudy);
 
 signals:
     void FieldHelp(const QString &help, const QString &description);
@@ -288,6 +289,12 @@ public:
     QString newPageImage;
 
     QString lastError;
+    // Where the last move to another study stopped when its connection was
+    // lost, and the words of the reply that ended with the loss.
+    RouteStop routeStop;
+    QString lostReplyText;
+    // The status the last image sent to the router ended with.
+    int routeStatus = 0;
     VXeventLoop *waitLoop = nullptr;
     bool waitingImage = false;
     MesgForm *progressForm = nullptr;

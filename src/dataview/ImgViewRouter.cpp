@@ -1,5 +1,8 @@
 #include "dataview/ImgView.h"
 
+#include "dataview/PageFormShared.h"
+#include "net/AccountedRun.h"
+
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
 #include "dataview/PageSave.h"
@@ -11,10 +14,13 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 #include "widgets/MesgForm.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -120,7 +126,7 @@ void ImgView::takeNewKeys()
     }
 }
 
-void ImgView::slotFixStudyNumber(int)
+void ImgView::slotFixStudyNumber(int toStudy)
 {
     if (!item || !keyForm)
         return;
@@ -128,7 +134,15 @@ void ImgView::slotFixStudyNumber(int)
     if (!stored)
         return;
     Record *target = stored->getNewRecPtr() ? stored->getNewRecPtr() : stored;
+    // From the first image sent to its closing message the move keeps its
+    // account: a lost connection lets it say where it stopped and why, and
+    // what the router holds, before the program starts again.
+    const AccountedRun accounted;
     if (!requestSendToRouter(item, 0)) {
+        if (routeStop.lost()) {
+            PageFormShared::sayRouteStopped(this, routeStop, toStudy);
+            return;
+        }
         MesgForm box(this);
         box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Change Keys"));
         box.setIcon(QMessageBox::Critical);
@@ -198,14 +212,29 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     const qint64 id = rec->getPatientID();
     const int visit = int(rec->getVisitNumber());
     const int plate = int(rec->getPlateNumber());
-    for (const QString &name : routedNames(rec)) {
-        req_raster.clear();
-        // An image an earlier try of this move sent stands in the router.
-        if (RoutedImages::contains(study, name))
-            continue;
+    routeStop = RouteStop();
+    lostReplyText.clear();
+    routeStatus = 0;
+    // An image an earlier try of this move sent stands in the router.
+    QStringList names = routedNames(rec);
+    names.removeIf([this](const QString &name) { return RoutedImages::contains(study, name); });
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        const QString &name = names.at(at);
         req_raster = name;
-        if (!sendToRouter(id, visit, plate, name))
+        if (!sendToRouter(id, visit, plate, name)) {
+            if (routeStatus == 602 || !study->db || !study->db->connected) {
+                // The reply that ended with the loss may still wait in the
+                // queue: its words are the cause.
+                QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
+                routeStop.image = name;
+                routeStop.cause = !lostReplyText.isEmpty()         ? lostReplyText
+                    : study->db && !study->db->lossCause.isEmpty() ? study->db->lossCause
+                                                                   : tr("Not connected");
+                routeStop.sent = int(at);
+                routeStop.notSent = int(names.size() - at);
+            }
             return false;
+        }
         RoutedImages::add(study, name);
     }
     return true;
@@ -234,5 +263,6 @@ bool ImgView::sendToRouter(qint64 id, int visit, int plate, const QString &image
     if (!study->db)
         return false;
     study->db->addRouterImage(this, routerLine(image, int(study->getNumber()), id, visit, plate));
-    return waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true) == 200;
+    routeStatus = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    return routeStatus == 200;
 }

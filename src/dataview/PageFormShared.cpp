@@ -17,9 +17,11 @@
 #include "output/gui/EmailForm.h"
 #include "qc/gui/QcForm.h"
 #include "qc/gui/ReplyQuery.h"
+#include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
 #include "widgets/DataView.h"
+#include "widgets/MesgForm.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -266,6 +268,16 @@ bool PageFormShared::confirmReasonDeletion(QWidget *parent, const QString &messa
     ask.setButtonLabel(tr("Yes, Delete It"), tr("No, Do Not Delete"));
     ask.setMinimumSize(ask.sizeHint());
     return ask.exec() == 1;
+}
+
+void PageFormShared::sayRouteStopped(QWidget *parent, const RouteStop &stop, int toStudy)
+{
+    MesgForm box(parent);
+    box.setWindowTitle(AppInfo::clientName() + tr(" - Error"));
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(stop.text(toStudy), true);
+    box.setMinimumSize(box.sizeHint());
+    box.exec();
 }
 
 // ---- the help line ----

@@ -27,6 +27,7 @@ class QToolButton;
 class QWidget;
 class QcForm;
 class RSN_record;
+struct RouteStop;
 class ReasonForm;
 class Record;
 class ReplyQuery;
@@ -109,6 +110,10 @@ public:
     static RSN_record *deleteReason(Record *r, int n, int studyNumber);
     // Asks the confirmation of a deletion.
     static bool confirmReasonDeletion(QWidget *parent, const QString &message);
+
+    // Says where a move of the page to the study stopped when its
+    // connection was lost, and what the router holds (RouteStop).
+    static void sayRouteStopped(QWidget *parent, const RouteStop &stop, int toStudy);
 
     // Gives a widget a tool tip; a tip set tells the widget and its
     // watchers even when unchanged, so a widget showing it keeps it.

@@ -204,13 +204,16 @@ void FaxForm::slotPageReview()
         reviewForm->setRecord(currentItem->getRecord(), EDC_WORK_EDIT, 1);
         // A save files the row's own image as the primary, so a new primary
         // now would turn the row into a view-only secondary image and drop
-        // what was typed, or be undone by the next save.
+        // what was typed, or be undone by the next save; an image moved to
+        // other keys or another study takes the page from under the typed
+        // values as well. The page view and the list each hold a change of
+        // their own.
         const bool unsaved = faxView->isValueChanged() || faxTree->isValueChanged();
-        reviewForm->setPrimaryHeld(unsaved ? tr("This page has changes that are not saved.<br>Save or revert the "
-                                                "page first, then change its primary image.<br>Nothing was changed.")
+        reviewForm->setChangesHeld(unsaved ? tr("This page has changes that are not saved.<br>Save or revert the "
+                                                "page first, then change its images.<br>Nothing was changed.")
                                            : QString());
         reviewForm->exec();
-        reviewForm->setPrimaryHeld(QString());
+        reviewForm->setChangesHeld(QString());
     } else if (!currentItem->reviewImage.isEmpty()) {
         const QString page = currentItem->rawEntry ? QString() : currentItem->text(FaxTreeItem::ColName);
         reviewForm->setImageAction(false, false);

@@ -6,8 +6,8 @@
 #include "app/menus/FaxMenu.h"
 #include "fax/FaxSelect.h"
 #include "fax/FaxTaskDefine.h"
-#include "fax/core/FaxTaskList.h"
 #include "fax/RawSelect.h"
+#include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
 #include "model/Plate.h"
 #include "model/Record.h"
@@ -234,6 +234,7 @@ int FaxTree::sendAndWait(quint16 id, FaxTreeItem *item)
 {
     requestItems.insert(id, item);
     const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    replyStatus = status;
     // A wait that ended without its reply (a lost connection) leaves no
     // entry behind to block the list.
     requestItems.remove(id);

@@ -3,6 +3,7 @@
 #include "fax/FaxTreeItem.h"
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
+#include "router/core/RoutedImages.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -147,6 +148,9 @@ public:
 
     // ---- routing, history and context ----
     bool requestSendToRouter(FaxTreeItem *item, int study);
+    // Where the last move to the router stopped when its connection was
+    // lost (none when it was not).
+    const RouteStop &routeStop() const { return stop; }
     // The chosen fax task and the listed pages as text; printed, or written
     // as a PDF file with a path.
     QString taskSetText() const;
@@ -260,5 +264,16 @@ private:
     QList<FaxKeyLock *> keyLocks;
     // What the server said when it last refused a lock.
     QString lockRefusal;
+    RouteStop stop;
+    // A move to the router is under way: a reply that ends with the lost
+    // connection is said by the move's own account.
+    bool routing = false;
+    // The status the last request's wait ended with.
+    int replyStatus = 0;
+    // The words of the last reply that ended with the connection lost.
+    QString lostReplyText;
+    // The router move stopped by a lost connection at the image (or the
+    // removal from the new pages); false when the status is another failure.
+    bool routeStopped(int status, const QString &image, int sent, int notSent, bool removing);
     QHash<quint16, FaxTreeItem *> requestItems;
 };

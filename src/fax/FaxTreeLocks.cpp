@@ -537,9 +537,11 @@ bool FaxTree::event(QEvent *e)
             error = reply->message + QStringLiteral(" (error code: %1)").arg(status);
         if (status != 200)
             lockRefusal = error;
+        if (status == 602)
+            lostReplyText = reply->message;
         requestItems.remove(id);
         emit RequestProcessed(status);
-        if (!error.isEmpty())
+        if (!error.isEmpty() && !(routing && status == 602))
             emit RequestError(error);
         return true;
     }

@@ -9,12 +9,17 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "output/gui/DispForm.h"
 #include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,9 +27,29 @@ bool req_field_hist = false;
 
 } // namespace
 
+bool FaxTree::routeStopped(int status, const QString &image, int sent, int notSent, bool removing)
+{
+    if (status != 602 && connectionReady())
+        return false;
+    // The reply that ended with the loss may still wait in the queue: its
+    // words are the cause.
+    QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
+    stop.image = image;
+    const DB *db = study ? study->getDB() : nullptr;
+    stop.cause = !lostReplyText.isEmpty() ? lostReplyText
+        : db && !db->lossCause.isEmpty()  ? db->lossCause
+                                          : tr("Not connected");
+    stop.sent = sent;
+    stop.notSent = notSent;
+    stop.removing = removing;
+    return true;
+}
+
 bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
 {
     showRequestErrors = true;
+    stop = RouteStop();
+    lostReplyText.clear();
     if (!item || !connectionReady())
         return false;
     const int status = item->getFaxStatus();
@@ -34,12 +59,17 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
     if (status != FAX_NEW && rec)
         names = Record::pageRasterNames(rec->getSecondaryList());
     names.append(getFaxName(item));
+    // An image an earlier try of this move sent stands in the router.
+    names.erase(std::remove_if(names.begin(), names.end(),
+                    [this](const QString &name) { return !isFaxImage(name) || RoutedImages::contains(study, name); }),
+        names.end());
     DB *db = study->getDB();
-    for (const QString &name : std::as_const(names)) {
+    routing = true;
+    const auto done = qScopeGuard([this] { routing = false; });
+    int sent = 0;
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        const QString &name = names.at(at);
         req_raster.clear();
-        // An image an earlier try of this move sent stands in the router.
-        if (!isFaxImage(name) || RoutedImages::contains(study, name))
-            continue;
         req_raster = name;
         QString media = study->getMediaType(name);
         if (!media.isEmpty() && media != QLatin1String("CRF"))
@@ -47,8 +77,10 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
         waitingImage = false;
         study->getImage(name, &waitingImage);
         if (waitingImage) {
-            waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+            const int fetched = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
             waitingImage = false;
+            if (routeStopped(fetched, name, sent, int(names.size() - at), false))
+                return false;
         }
         if (media.isEmpty()) {
             media = study->getMediaType(name);
@@ -61,14 +93,21 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
             QString::number(study->getNumber()), item->text(FaxTreeItem::ColId), item->text(FaxTreeItem::ColVisit),
             item->text(FaxTreeItem::ColPlate) }
                                  .join(QLatin1Char('|'));
-        if (sendAndWait(db->addRouterImage(this, info), item) != 200)
+        const int added = sendAndWait(db->addRouterImage(this, info), item);
+        if (added != 200) {
+            routeStopped(added, name, sent, int(names.size() - at), false);
             return false;
+        }
         RoutedImages::add(study, name);
+        ++sent;
     }
     req_raster.clear();
     if (status != FAX_NEW)
         return true;
-    return requestDeleteFax(item);
+    if (requestDeleteFax(item))
+        return true;
+    routeStopped(replyStatus, getFaxName(item), sent, 0, true);
+    return false;
 }
 
 bool FaxTree::requestDeleteFax(FaxTreeItem *item)

@@ -5,6 +5,7 @@
 
 #include "fax/FaxView.h"
 
+#include "dataview/PageFormShared.h"
 #include "dataview/PageSave.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
@@ -15,6 +16,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "router/core/RoutedImages.h"
 
 void FaxView::slotFixKey()
@@ -216,8 +218,15 @@ void FaxView::slotFixStudyNumber(int toStudy)
     if (faxItem->getFaxStatus() != FAX_NEW && faxItem->getRecord())
         sent = Record::pageRasterNames(faxItem->getRecord()->getSecondaryList());
     sent.append(FaxTree::getFaxName(faxItem));
-    if (!faxTree->requestSendToRouter(faxItem, toStudy))
+    // From the first image sent to its closing message the move keeps its
+    // account: a lost connection lets it say where it stopped and why, and
+    // what the router holds, before the program starts again.
+    const AccountedRun accounted;
+    if (!faxTree->requestSendToRouter(faxItem, toStudy)) {
+        if (faxTree->routeStop().lost())
+            PageFormShared::sayRouteStopped(this, faxTree->routeStop(), toStudy);
         return;
+    }
     if (faxItem->getFaxStatus() != FAX_NEW && record && keyForm) {
         QString text;
         int toSite = 0;

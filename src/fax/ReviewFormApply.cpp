@@ -13,6 +13,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/EdcRequest.h"
 #include "net/VXeventLoop.h"
 #include "router/core/RoutedImages.h"
 #include "util/ClientModes.h"
@@ -210,12 +211,17 @@ bool ReviewForm::getSequence(QString &name)
 bool ReviewForm::requestSaveReview(unsigned long long pid, unsigned int plate, unsigned int visit, QByteArray &body)
 {
     errText.clear();
+    savedLines.clear();
     if (!connected()) {
         errText = tr("Not connected");
         return false;
     }
     const quint16 id = study->getDB()->putRecord(this, pid, plate, visit, QString::fromUtf8(body));
-    return waitFor(id);
+    if (!waitFor(id))
+        return false;
+    // The record shows the stamps the server wrote, not this client's clock.
+    EdcRequest::takeSavedStamps(savedLines, record);
+    return true;
 }
 
 // ---- Apply -------------------------------------------------------------------------
@@ -232,8 +238,8 @@ void ReviewForm::slotOk()
     };
     const bool onlyPrimaryGoes
         = rasTree->topLevelItemCount() == 1 && isDeleteState(rasTree->topLevelItem(0)->text(ColStatus));
-    if (!primaryHeld.isEmpty() && (onlyPrimaryGoes || newPrim != initPrimary)) {
-        errorBox(this, primaryHeld);
+    if (!changesHeld.isEmpty() && (onlyPrimaryGoes || newPrim != initPrimary)) {
+        errorBox(this, changesHeld);
         return;
     }
     bool primaryDeleted = false;
@@ -435,6 +441,10 @@ void ReviewForm::slotFixKey()
     QTreeWidgetItem *row = currentRow();
     if (!study || !row || !record)
         return;
+    if (!changesHeld.isEmpty()) {
+        errorBox(this, changesHeld);
+        return;
+    }
     const QString image = row->text(ColImage);
     SKeyForm keys(this);
     keys.setStudy(study, EDC_LOCK_PATIENT);

@@ -505,6 +505,7 @@ void DB::loseConnection()
     qCDebug(lcNet) << "connection lost";
     connected = false;
     lostConnection = true;
+    lossCause = http ? http->errorString() : QString();
     emit disconnected();
 }
 

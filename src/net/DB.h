@@ -166,6 +166,10 @@ public:
     // While true this connection posts no reply event. Each connection keeps
     // its own, so one connection's loss never silences another.
     bool lostConnection = false;
+    // Why the connection was lost, in the transport's words (empty when it
+    // gave none): the runs that keep an account say it where the reply that
+    // ended with the loss never came.
+    QString lossCause;
     // The transport reached the server since the server was set: only then
     // does its becoming unconnected lose the connection, and only once a
     // sign-in holds on it (before that the next request connects anew).

@@ -4,8 +4,8 @@
 // record tree, and what each save wrote read back from the server.
 
 #include "AttachSteps.h"
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -25,6 +25,7 @@
 #include "model/Field.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "model/VXdateTime.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
 #include "util/gui/FileDialogs.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -133,41 +135,80 @@ private slots:
 
     // A document attached to a page whose typed value is not saved yet: the
     // server stores the page with the document, not the value, so the
-    // status line says no save of that time.
+    // status line says no save of that time. With nothing typed the line
+    // shows the attach as the page's last save, the one the server holds,
+    // whatever the client's clock reads.
+    void anAttachSaysNoSaveOfATypedValue_data()
+    {
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a value typed") << 3 << QStringLiteral("AETerm") << QStringLiteral("Migraine");
+        QTest::newRow("nothing typed") << 2 << QStringLiteral("Weight") << QString();
+    }
+
     void anAttachSaysNoSaveOfATypedValue()
     {
+        QFETCH(int, plate);
+        QFETCH(QString, alias);
+        QFETCH(QString, typed);
         auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(*w, 2));
         auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        const QByteArray keys = "id=1001&visit=1&plate=3";
-        QVERIFY(openFromTree(form, 1, 1001, 1, 3));
-        QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Migraine")));
-        QVERIFY(form->recordTree()->isValueChanged());
+        const QByteArray keys = "id=1001&visit=1&plate=" + QByteArray::number(plate);
+        QVERIFY(openFromTree(form, 1, 1001, 1, plate));
+        if (!typed.isEmpty()) {
+            QVERIFY(typeInto(form, alias, typed));
+            QVERIFY(form->recordTree()->isValueChanged());
+        }
         const QString shown = form->formatMesg->text();
         const QString storedBefore = lastStamp(storedLine(server, keys, 'd'));
+        const QString valueBefore = fieldOf(form, alias)->line_widget->text();
 
+        VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
+        const auto clock = qScopeGuard([] { VXdateTime::setClockForTests(QDateTime()); });
         QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("event.png"))));
         const QByteArray attached = storedLine(server, keys, 'd');
-        QVERIFY2(lastStamp(attached) != storedBefore && !attached.contains("|Migraine|"), attached.constData());
-        QCOMPARE(fieldOf(form, QStringLiteral("AETerm"))->line_widget->text(), QStringLiteral("Migraine"));
-        QVERIFY2(form->formatMesg->text() == shown, qPrintable(form->formatMesg->text()));
+        QVERIFY2(typed.isEmpty()
+                || (lastStamp(attached) != storedBefore && !attached.contains(QByteArray("|" + typed.toUtf8() + "|"))),
+            attached.constData());
+        QCOMPARE(fieldOf(form, alias)->line_widget->text(), valueBefore);
+        const QString expected = typed.isEmpty() ? QStringLiteral("Last Save: ")
+                + EDC::currentStudy()->toLocalString(lastStamp(attached), VXdateTime::DT_UserStamp)
+                                                 : shown;
+        QVERIFY2(form->formatMesg->text() == expected, qPrintable(form->formatMesg->text() + " / " + expected));
     }
 
     // A document attached to a page the server does not hold yet: the
     // server stores the page with the document alone, and the open page
     // keeps every value typed on it, entered or still in its field, which
-    // the next save stores with the document.
+    // the next save, final or pending, stores with the document as the
+    // page the server then holds, once (saved as a page never stored, a
+    // pending save wrote nothing, as the user may not create the page at
+    // level 0).
+    void anAttachToANewPageKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("saved final") << 1 << false << QByteArray("d|1|1|");
+        QTest::newRow("saved pending") << 2 << true << QByteArray("d|3|1|");
+    }
+
     void anAttachToANewPageKeepsWhatWasTyped()
     {
+        QFETCH(int, visit);
+        QFETCH(bool, pending);
+        QFETCH(QByteArray, status);
         auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QVERIFY(showView(*w, 2));
         auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        const QByteArray keys = "id=1002&visit=1&plate=2";
-        RecordTreeItem *page = openFromTree(form, 1, 1002, 1, 2);
+        const QByteArray keys = "id=1002&visit=" + QByteArray::number(visit) + "&plate=2";
+        RecordTreeItem *page = openFromTree(form, 1, 1002, visit, 2);
         QVERIFY(page && page->getRecord() && page->getRecord()->isNew);
         QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
         QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
@@ -183,11 +224,17 @@ private slots:
         QCOMPARE(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget->text(), QStringLiteral("120"));
         QVERIFY(form->recordTree()->isValueChanged());
 
-        form->slotSaveFinal();
+        if (pending)
+            form->slotSavePending();
+        else
+            form->slotSaveFinal();
+        const QByteArray held = server.storedPage(keys);
+        QCOMPARE(int(held.count("d|")), 1);
         const QByteArray saved = storedLine(server, keys, 'd');
         QVERIFY2(
-            saved.startsWith("d|1|") && saved.contains("|12/11/2026|080.0|120|") && saved.split('|').value(3) == image,
+            saved.startsWith(status) && saved.contains("|12/11/2026|080.0|120|") && saved.split('|').value(3) == image,
             saved.constData());
+        QVERIFY2(!form->recordTree()->isValueChanged(), qPrintable(form->formatMesg->text()));
     }
 };
 OST_TEST(PageSaveLevelTest)

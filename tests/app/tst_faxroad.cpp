@@ -1,5 +1,5 @@
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -87,22 +87,8 @@ class FaxRoadTest : public MainWindowRoadTest
 {
     Q_OBJECT
 
-    // The Faxes tab with the new pages taken from the selection dialog.
-    FaxForm *openFaxes(DEdid &w)
-    {
-        auto *form = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
-        if (!form)
-            return nullptr;
-        // Both faxes of the new queue in one set, as the user asks for them.
-        form->faxTree->autoRetrieval->amountVal->setValue(2);
-        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 1);
-        w.slotGotoEdcTab(6);
-        if (!QTest::qWaitFor([&] { return form->isVisible() && form->faxTree->faxCount() > 0; }, OST_WAIT_MS))
-            return nullptr;
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        return form;
-    }
+    // The Faxes tab with both faxes of the new queue taken in one set.
+    static FaxForm *openFaxes(DEdid &w) { return faxesWithNewPages(w, 2); }
 
     // The dialogs shown meanwhile that no answer was queued for, closed as
     // a user would close them: "title: text" each.

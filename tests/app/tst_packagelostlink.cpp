@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class PackageLostLinkTest : public MainWindowRoadTest
@@ -93,6 +94,28 @@ class PackageLostLinkTest : public MainWindowRoadTest
         return { logs.first(), QString::fromUtf8(ost::fileBytes(QDir(folder).filePath(logs.first()))) };
     }
 
+    // In a new sign-in, the fault set, the run of the patients into folder
+    // driven until the program asks to start again; the folder as it stood
+    // then is kept in atRestart. False when the run lost its way or no
+    // restart came.
+    bool runUntilRestart(const QString &folder, const QString &patients, const std::function<bool()> &fault)
+    {
+        Restart::setStarter([this, folder](const QString &, const QStringList &args) {
+            steps << QStringLiteral("restart: ") + args.join(QLatin1Char(' '));
+            atRestart = ost::filesIn(folder);
+            atRestart << runLog(folder).second;
+            return true;
+        });
+        int endedWith = -1;
+        Restart::setEnder([&endedWith](int status) { endedWith = status; });
+        auto w = makeMainWindow();
+        const bool ran = signIn(*w) && fault() && (steps.clear(), createPackages(*w, folder, patients))
+            && QTest::qWaitFor([&endedWith] { return endedWith == 2; }, OST_WAIT_MS);
+        // A later restart ends nothing either.
+        Restart::setEnder([](int) {});
+        return server.clearFaults() && ran;
+    }
+
 private slots:
     void cleanup()
     {
@@ -115,24 +138,12 @@ private slots:
         for (const QString &pdf : pdfs)
             QVERIFY(ost::writeFileBytes(QDir(folder).filePath(pdf), oldBytes(pdf)));
 
-        Restart::setStarter([this, folder](const QString &, const QStringList &args) {
-            steps << QStringLiteral("restart: ") + args.join(QLatin1Char(' '));
-            atRestart = ost::filesIn(folder);
-            atRestart << runLog(folder).second;
-            return true;
-        });
-        int endedWith = -1;
-        Restart::setEnder([&endedWith](int status) { endedWith = status; });
-
-        {
-            auto w = makeMainWindow();
-            QVERIFY(signIn(*w));
-            QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1002")));
-            steps.clear();
-            QVERIFY2(createPackages(*w, folder, QStringLiteral("1001,1002,3001")), qPrintable(steps.join('\n')));
-            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
-        }
-        QVERIFY(server.clearFaults());
+        QVERIFY2(runUntilRestart(folder, QStringLiteral("1001,1002,3001"),
+                     [this] {
+                         return server.faultDropWhere(
+                             QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1002"));
+                     }),
+            qPrintable(steps.join('\n')));
 
         // The restart came last, after the closing message that names the
         // log, and the log was in place then.
@@ -188,6 +199,31 @@ private slots:
         for (const char *id : { "1001", "1002", "3001" })
             QVERIFY2(second.contains(QStringLiteral("\nID %1 (").arg(QLatin1String(id))), qPrintable(second));
         QVERIFY2(!second.contains(QStringLiteral("(  0 pages)")), qPrintable(second));
+    }
+    // The server drops the connection as the run asks which pages match,
+    // before any package is begun: the log says the run stopped and why,
+    // and is in place, named by the closing message, before the restart;
+    // no package is written and the old ones stand as they were.
+    void aLinkLostBeforeThePatientsAreKnownLeavesTheRunsAccount()
+    {
+        const QString folder = home.filePath(QStringLiteral("packages-unknown"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString old = QDir(folder).filePath(QStringLiteral("1001.pdf"));
+        QVERIFY(ost::writeFileBytes(old, oldBytes(QStringLiteral("1001.pdf"))));
+        QVERIFY2(runUntilRestart(folder, QStringLiteral("1001,1002"),
+                     [this] { return server.faultDrop(QStringLiteral("taskbyfields")); }),
+            qPrintable(steps.join('\n')));
+        QVERIFY2(steps.size() >= 2, qPrintable(steps.join('\n')));
+        QCOMPARE(steps.last(), QStringLiteral("restart: -start=NoConnection"));
+        const auto [logName, log] = runLog(folder);
+        QVERIFY2(!logName.isEmpty(), qPrintable(ost::filesIn(folder).join(", ")));
+        QCOMPARE(atRestart, QStringList({ QStringLiteral("1001.pdf"), logName, log }));
+        const QString message = steps.at(steps.size() - 2);
+        const QString stopped = QStringLiteral("Creating packages stopped before the first patient: the connection to "
+                                               "the server is lost (The remote host closed the connection).");
+        QCOMPARE(message, QStringLiteral("MesgForm: ") + stopped);
+        QVERIFY2(log.contains(stopped), qPrintable(log));
+        QCOMPARE(ost::fileBytes(old), oldBytes(QStringLiteral("1001.pdf")));
     }
 };
 OST_TEST(PackageLostLinkTest)

@@ -2,13 +2,15 @@
 // the user runs them in the main window signed in to vxserver: the Data
 // view's Save As PDF, Print to File and bookmarked PDF, the List view's
 // bookmarked PDF and import, a batch run of the Batch Edits view, the
-// Data view's batch validate and its batch sign.
+// Data view's batch validate, its batch sign and its import of patient CRFs,
+// and the Faxes view's move of a page to another study.
 // Before the program starts itself again for a new connection each run has
 // said its failure with the cause, a file it did not write whole has left
 // the old one as it was with nothing beside it, and a run's own log is
 // written; once the fault is gone the same run on a new sign-in writes its
 // file.
 
+#include "DocFixture.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -19,10 +21,23 @@
 #include "WhenModal.h"
 
 #include "app/core/Restart.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "batch/gui/BatchEditForm.h"
 #include "batch/gui/BatchSign.h"
+#include "dataview/KeyForm.h"
 #include "dataview/PrintForm.h"
 #include "entry/EDC.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxKeyForm.h"
+#include "fax/FaxSelect.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
+#include "import/gui/DocData.h"
+#include "import/gui/DocForm.h"
+#include "import/gui/DocTable.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
@@ -38,6 +53,8 @@
 #include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
@@ -276,17 +293,35 @@ class RunLostLinkTest : public MainWindowRoadTest
         });
     }
 
+    // Runs the command, `answered` as its dialog left it: noted in the steps
+    // as `otherwise` when false.
+    bool ranCommand(QAction *action, const bool &answered, const QString &otherwise)
+    {
+        action->trigger();
+        ModalSeam::setOnShown(nullptr);
+        if (!answered)
+            steps << otherwise;
+        return answered;
+    }
+
+    // The Data view's menu command, its dialogs noted from here; null when
+    // the view or the command is not there.
+    QAction *dataViewCommand(DEdid &w, const QString &command)
+    {
+        QAction *action = showView(w, 2) ? shownMenuAction(w, command) : nullptr;
+        if (action)
+            noteDialogs(0);
+        return action;
+    }
+
     // The Data view's Select > Batch Validate of the open patient's open
     // pages to the last level offered, the signature password answered;
     // the level chosen, or -1 when the dialog did not come.
     int validateOpenPages(DEdid &w)
     {
-        if (!showView(w, 2))
-            return -1;
-        QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
+        QAction *action = dataViewCommand(w, QStringLiteral("&Batch Validate..."));
         if (!action)
             return -1;
-        noteDialogs(0);
         int level = -1;
         whenModal<BatchForm>([&](BatchForm *d) {
             d->allChk->setChecked(true);
@@ -305,12 +340,9 @@ class RunLostLinkTest : public MainWindowRoadTest
     // the dialog did not come.
     bool signOpenPages(DEdid &w)
     {
-        if (!showView(w, 2))
-            return false;
-        QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
+        QAction *action = dataViewCommand(w, QStringLiteral("Batch Sign..."));
         if (!action)
             return false;
-        noteDialogs(0);
         bool answered = false;
         whenModal<BatchSign>([&](BatchSign *d) {
             answered = d->batchKeys().size() >= 2;
@@ -321,11 +353,116 @@ class RunLostLinkTest : public MainWindowRoadTest
             answerSignaturePassword();
             d->signBtn->click();
         });
-        action->trigger();
+        return ranCommand(action, answered, QStringLiteral("no batch sign dialog"));
+    }
+
+    // The Data view's Patient > Import Patient CRFs of the PDF, read as the
+    // dialog reads it, its pages imported as the worksheets they identify
+    // once all are selected and `selected` has run, the password answered;
+    // false when the dialog did not come or its pages were not all
+    // selected.
+    bool importCrfs(DEdid &w, const QString &pdf, const std::function<bool()> &selected)
+    {
+        QAction *action = dataViewCommand(w, QStringLiteral("&Import Patient CRFs..."));
+        if (!action)
+            return false;
+        FileDialogSeam::setNextAnswer({ pdf });
+        bool ready = false;
+        whenModal<DocForm>([&](DocForm *d) {
+            d->taskBox->setCurrentIndex(2);
+            d->slotSelectAll();
+            ready = d->table() && d->table()->numChecked() == d->grid()->rowCount() && d->grid()->rowCount() > 0
+                && selected();
+            if (!ready)
+                return;
+            answerSignaturePassword();
+            d->importBtn->click();
+        });
+        return ranCommand(action, ready, QStringLiteral("the CRF import dialog was not made ready"));
+    }
+
+    // The Faxes view with the new pages taken from the selection dialog and
+    // the page open: a row of the new queue, or with `filed` the filed page
+    // of that line listed alone, as a listing of filed pages shows it; null
+    // when the page did not open.
+    static FaxTreeItem *openFax(DEdid &w, const QString &name, const QString &filed)
+    {
+        FaxForm *form = faxesWithNewPages(w, 3);
+        if (!form)
+            return nullptr;
+        FaxTree *tree = form->faxTree;
+        if (!filed.isEmpty()) {
+            tree->unlockAll();
+            tree->deleteAllFax();
+            QString line = filed;
+            QTextStream stream(&line);
+            tree->buildFaxList(stream);
+        }
+        FaxTreeItem *item = nullptr;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
+                item = tree->faxItem(i);
+        if (!item)
+            return nullptr;
+        if (!filed.isEmpty())
+            item->setFaxStatus(FAX_FINAL, true);
+        tree->slotAboutToChange(item);
+        return form->faxView->getFaxItem() == item ? item : nullptr;
+    }
+
+    // The Faxes view's Page > Fix Keys of the open page, moved to study 255
+    // and the question answered OK; false when the key dialog did not come.
+    bool moveToStudy255(DEdid &w)
+    {
+        auto *form = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
+        if (!form || !form->faxMenu)
+            return false;
+        noteDialogs(1);
+        bool answered = false;
+        whenModal<FaxKeyForm>([&](FaxKeyForm *d) {
+            d->studyCk->setChecked(true);
+            d->newSnum->setText(QStringLiteral("255"));
+            answered = d->okBtn->isEnabled();
+            d->okBtn->click();
+        });
+        form->faxMenu->slotPageFixKey();
         ModalSeam::setOnShown(nullptr);
         if (!answered)
-            steps << QStringLiteral("no batch sign dialog");
+            steps << QStringLiteral("no key dialog to move the page");
         return answered;
+    }
+
+    // The Data view's Page > Change Keys of the open page, moved to study
+    // 255 and the questions answered OK; false when the key dialog did not
+    // come.
+    bool moveDataPageToStudy255(DEdid &w)
+    {
+        if (!showView(w, 2))
+            return false;
+        noteDialogs(2);
+        bool answered = false;
+        whenModal<KeyForm>([&](KeyForm *d) {
+            d->studyCk->setChecked(true);
+            d->newSnum->setText(QStringLiteral("255"));
+            answered = d->okBtn->isEnabled();
+            answerSignaturePassword();
+            d->okBtn->click();
+        });
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageFixKey();
+        ModalSeam::setOnShown(nullptr);
+        if (!answered)
+            steps << QStringLiteral("no key dialog to move the page");
+        return answered;
+    }
+
+    // The router's queue as vxserver holds it: its page names.
+    QStringList routerPages() const
+    {
+        QStringList names;
+        const QString text = QString::fromUtf8(ost::fileBytes(server.dataDir() + QStringLiteral("/router/pages")));
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            names << line.section(QLatin1Char('|'), 0, 0);
+        return names;
     }
 
     // Steps up to the restart, joined for a message.
@@ -558,6 +695,145 @@ private slots:
         // The page's line: "d|" then its status and level.
         QVERIFY2(changed.split('|').value(2) == QByteArray::number(level), changed);
         QCOMPARE(server.storedPage(stoppedPage), before);
+    }
+
+    // The demo's barcoded CRFs of patient 1001 (visit 4's vital signs and
+    // adverse event pages) imported from the Data view, the connection
+    // dropped at the second page: before the restart the import's log says
+    // where it stopped and why, counts the page imported and the one not
+    // run, and rejects none; the server holds the first page alone. On a
+    // new sign-in, the fault gone, the same import stores both.
+    void aCrfImportWhoseLinkIsLostLogsWhereItStoppedBeforeTheRestart()
+    {
+        QTemporaryDir dir;
+        const docfixture::DemoCrfs crfs(dir);
+        if (!crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        const QByteArray first = "id=1001&visit=4&plate=2";
+        const QByteArray second = "id=1001&visit=4&plate=3";
+        QVERIFY(!server.storedPage(first).contains("d|"));
+        QVERIFY(!server.storedPage(second).contains("d|"));
+        const auto openPatient = [](DEdid &w) { return openFromTree(w.dataForm, 1, 1001, 1, 2) != nullptr; };
+        const bool lost = runUntilRestart(
+            home.path(), openPatient, [] { return true; },
+            [&](DEdid &w) {
+                return importCrfs(w, crfs.pdf, [this] {
+                    return server.faultDropWhere(
+                        QStringLiteral("getrecord"), QStringLiteral("plate"), QStringLiteral("3"));
+                });
+            });
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(said()));
+
+        const QString log = saidLastBeforeRestart();
+        QVERIFY2(log.startsWith(QStringLiteral("DisplayForm: Ostrella - Import Patient CRFs: ")), qPrintable(said()));
+        const QString cause
+            = QStringLiteral("the connection to the server is lost (The remote host closed the connection)");
+        QVERIFY2(log.contains(QStringLiteral("Import was stopped at page 2 [1001, 4, 3]: ") + cause + QLatin1Char('.')),
+            qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("       1  pages imported")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("       1  pages not run: the connection was lost")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("1001               |4    |3    |            |stopped: ") + cause),
+            qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("rejected")), qPrintable(log));
+        // The page imported is the server's, under the image the log names.
+        const QByteArray stored = server.storedPage(first);
+        const QString image = QString::fromUtf8(stored.split('|').value(3));
+        QVERIFY2(stored.startsWith("d|") && !image.isEmpty(), stored);
+        QVERIFY2(
+            log.contains(QStringLiteral("1001               |4    |2    |%1|imported as primary image").arg(image)),
+            qPrintable(log));
+        QVERIFY(!server.storedPage(second).contains("d|"));
+
+        auto again = signIn();
+        QVERIFY(again);
+        QVERIFY(openPatient(*again));
+        steps.clear();
+        QVERIFY2(importCrfs(*again, crfs.pdf, [] { return true; }), qPrintable(said()));
+        QTRY_VERIFY2_WITH_TIMEOUT(server.storedPage(second).startsWith("d|"), qPrintable(said()), OST_WAIT_MS);
+        QVERIFY(server.storedPage(first).startsWith("d|"));
+        const QString whole = steps.value(steps.size() - 1);
+        QVERIFY2(
+            whole.contains(QStringLiteral("       2  pages imported")) && !whole.contains(QStringLiteral("not run")),
+            qPrintable(said()));
+    }
+
+    // A page moved to another study whose connection the server drops part
+    // way: on the Data view at the page's image; on the Faxes view at a
+    // filed page's own image, after its png secondary went, or at a new
+    // page's removal from the new pages, after its image went. Before the restart the move says where it stopped and
+    // why and counts the images sent and those not sent, and vxserver's
+    // router holds those sent alone, the page as it was. On a new sign-in,
+    // the fault gone, the same move goes through.
+    void aPageMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart_data()
+    {
+        QTest::addColumn<bool>("dataView");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("filed");
+        QTest::addColumn<QString>("dropAt");
+        QTest::addColumn<QString>("match");
+        QTest::addColumn<QStringList>("routed");
+        QTest::addColumn<QString>("said");
+        const QString stoppedAt = QStringLiteral(
+            "Sending the page to the router for study 255 stopped at image <b>%1</b>: the connection to the server is "
+            "lost (The remote host closed the connection).<br><br>%2 images sent to the router, %3 not sent; the "
+            "page stays in this study.");
+        QTest::newRow("Data page, its image") << true << QString() << QString() << "newrouterimage"
+                                              << "2612.0001002|Moved from study 254|254|3001|0|1" << QStringList()
+                                              << stoppedAt.arg(QStringLiteral("2612/0001002")).arg(0).arg(1);
+        QTest::newRow("Faxes, a filed page's own image")
+            << false << "2612/0004001"
+            << "0|0|2612/0004001|254|3|1|3001|"
+            << "newrouterimage"
+            << "2612.0004001|Moved from study 254|254|3001|1|3" << QStringList { "2612.0004002" }
+            << stoppedAt.arg(QStringLiteral("2612/0004001")).arg(1).arg(1);
+        QTest::newRow("Faxes, a new page's removal")
+            << false << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
+            << "The page <b>2612/0016001</b> was sent to the router for study 255, but it could not be taken off "
+               "the new pages: the connection to the server is lost (The remote host closed the connection).<br><br>1 "
+               "images sent to the router.";
+    }
+
+    void aPageMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
+    {
+        QFETCH(bool, dataView);
+        QFETCH(QString, page);
+        QFETCH(QString, filed);
+        QFETCH(QString, dropAt);
+        QFETCH(QString, match);
+        QFETCH(QStringList, routed);
+        QFETCH(QString, said);
+        const QStringList routerBefore = routerPages();
+        const QByteArray keys = dataView ? "id=3001&visit=0&plate=1" : "id=3001&visit=1&plate=3";
+        const QByteArray storedBefore = server.storedPage(keys);
+        const auto open = [&](DEdid &w) {
+            return dataView ? openFromTree(w.dataForm, 3, 3001, 0, 1) != nullptr : openFax(w, page, filed) != nullptr;
+        };
+        const auto move = [&](DEdid &w) { return dataView ? moveDataPageToStudy255(w) : moveToStudy255(w); };
+        const bool lost = runUntilRestart(
+            home.path(), open,
+            [&] {
+                return match.isEmpty() ? server.faultDrop(dropAt)
+                                       : server.faultDropWhere(dropAt, QStringLiteral("info"), match);
+            },
+            move);
+        QVERIFY(server.clearFaults());
+        QVERIFY2(lost, qPrintable(this->said()));
+        QCOMPARE(saidLastBeforeRestart(), QStringLiteral("MesgForm: Ostrella - Error: ") + said);
+        QCOMPARE(routerPages(), routerBefore + routed);
+        QCOMPARE(server.storedPage(keys), storedBefore);
+
+        auto again = signIn();
+        QVERIFY(again);
+        FaxTreeItem *item = nullptr;
+        QVERIFY(dataView ? open(*again) : (item = openFax(*again, page, filed)) != nullptr);
+        steps.clear();
+        QVERIFY2(move(*again), qPrintable(this->said()));
+        QVERIFY2(!this->said().contains(QStringLiteral("Error")), qPrintable(this->said()));
+        if (item)
+            QCOMPARE(item->getFaxStatus(), FAX_DONE);
+        if (!filed.isEmpty() || dataView)
+            QVERIFY2(!server.storedPage(keys).contains("d|"), server.storedPage(keys));
     }
 
     // Last of the class, as it reseeds the server's demo study for signing

@@ -1,4 +1,6 @@
+#include "AttachedPhoto.h"
 #include "OstTest.h"
+#include "WhenModal.h"
 
 #include "../entry/EntryFixture.h"
 #include "../faxview/FaxFixture.h"
@@ -13,22 +15,27 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "fax/SKeyForm.h"
 #include "fax/core/FaxTaskList.h"
 #include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
+#include "model/VXdateTime.h"
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskSelect.h"
 #include "widgets/ModalSeam.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -823,6 +830,54 @@ private:
         d->slotOk();
     }
 
+    // 3001's adverse event page listed alone as a filed row named by the
+    // image and opened; null when it did not open.
+    FaxTreeItem *openAdverseEvent(const QString &image)
+    {
+        FaxTree *tree = form->faxTree;
+        tree->unlockAll();
+        tree->deleteAllFax();
+        QString text = QStringLiteral("0|0|%1|254|3|1|3001|").arg(image);
+        QTextStream stream(&text);
+        tree->buildFaxList(stream);
+        FaxTreeItem *page = tree->faxCount() == 1 ? tree->faxItem(0) : nullptr;
+        if (!page)
+            return nullptr;
+        page->setFaxStatus(FAX_FINAL, true);
+        tree->slotAboutToChange(page);
+        return form->currentItem == page ? page : nullptr;
+    }
+
+    // The open page's lab test editor, the value typed into it.
+    FieldWidget *typeLabTest(const QString &value)
+    {
+        FieldWidget *lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+        if (lab) {
+            lab->setFieldValue(value);
+            form->faxView->slotValueChanged(lab);
+        }
+        return lab;
+    }
+
+    // The review said to save or revert the page first.
+    static bool saidToSaveFirst()
+    {
+        return ModalSeam::lastDialog() == QLatin1String("MesgForm")
+            && ModalSeam::lastText().contains(QStringLiteral("changes that are not saved"))
+            && ModalSeam::lastText().contains(QStringLiteral("Save or revert the page first"));
+    }
+
+    // The open page saved final, its questions answered OK.
+    void saveFinal()
+    {
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_FINAL);
+        EDC::setLeaveFieldAnswer(nullptr);
+    }
+
 private slots:
     // 3001's adverse event page with "CBC" typed as its lab test: making its
     // secondary image primary would turn the row into a view-only secondary
@@ -833,29 +888,15 @@ private slots:
     {
         const QByteArray keys = "id=3001&visit=1&plate=3";
         FaxTree *tree = form->faxTree;
-        tree->unlockAll();
-        tree->deleteAllFax();
-        QString text = QStringLiteral("0|0|2612/0004001|254|3|1|3001|");
-        QTextStream stream(&text);
-        tree->buildFaxList(stream);
-        FaxTreeItem *page = tree->faxCount() == 1 ? tree->faxItem(0) : nullptr;
+        FaxTreeItem *page = openAdverseEvent(QStringLiteral("2612/0004001"));
         QVERIFY(page);
-        page->setFaxStatus(FAX_FINAL, true);
-        tree->slotAboutToChange(page);
-        QCOMPARE(form->currentItem, page);
         QVERIFY(page->getRecord() && !page->getRecord()->isNew && !form->viewOnly);
         QVERIFY(!form->rvwBtn->isHidden());
         const QByteArray before = storedRecord(server, keys);
         QVERIFY(before.startsWith("d|1|1|2612/0004001|") && before.contains("\ni|4|1|2612/0004002|"));
 
-        FieldWidget *lab = nullptr;
-        DataWidget *canvas = form->faxView->getDataWidget();
-        for (int i = 0; i < canvas->fieldCount(); ++i)
-            if (canvas->getFieldWidget(i)->getField()->desc == QLatin1String("Related lab test"))
-                lab = canvas->getFieldWidget(i);
+        FieldWidget *lab = typeLabTest(QStringLiteral("CBC"));
         QVERIFY(lab);
-        lab->setFieldValue(QStringLiteral("CBC"));
-        form->faxView->slotValueChanged(lab);
         QVERIFY(form->faxView->isValueChanged());
 
         server.clearLog();
@@ -866,10 +907,7 @@ private slots:
             stillOpen = d->isVisible();
         });
         QVERIFY(stillOpen);
-        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
-        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("changes that are not saved"))
-                && ModalSeam::lastText().contains(QStringLiteral("Save or revert the page first")),
-            qPrintable(ModalSeam::lastText()));
+        QVERIFY2(saidToSaveFirst(), qPrintable(ModalSeam::lastText()));
         QCOMPARE(reviewed.count(), 0);
         QVERIFY(!server.requestLog().contains("cmd=putrecord"));
         QCOMPARE(storedRecord(server, keys), before);
@@ -878,17 +916,16 @@ private slots:
         QVERIFY(!form->viewOnly && form->faxView->isValueChanged());
         QCOMPARE(lab->getFieldValue(), QStringLiteral("CBC"));
 
-        ModalSeam::clear();
-        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        EDC::setLeaveFieldAnswer([] { return true; });
-        form->saveAndAdvance(SAVE_FINAL);
-        EDC::setLeaveFieldAnswer(nullptr);
+        saveFinal();
         QVERIFY2(server.requestLog().contains("cmd=putrecord&id=3001&visit=1&plate=3"),
             qPrintable(form->faxView->lastSaveError()));
         QVERIFY(!form->faxView->isValueChanged());
         QCOMPARE(form->currentItem, page);
 
+        // The client's clock reads another day than the server's: the page's
+        // last save is the save vxserver holds.
+        VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
+        const auto clock = qScopeGuard([] { VXdateTime::setClockForTests(QDateTime()); });
         ModalSeam::clear();
         review([&](ReviewForm *d) { makePrimary(d, QStringLiteral("2612/0004002")); });
         QCOMPARE(reviewed.count(), 1);
@@ -898,8 +935,143 @@ private slots:
                 && after.contains("\ni|4|1|2612/0004001|"),
             after.constData());
         QCOMPARE(page->getRecord()->getImageName(), QStringLiteral("2612/0004002"));
+        const QList<QByteArray> fields = after.left(after.indexOf('\n')).split('|');
+        const QString stored = QString::fromUtf8(fields.value(fields.size() - 2));
+        QCOMPARE(page->getRecord()->getModified(), stored);
+        // The row's own image is a secondary now, shown view only with no
+        // last save; a last save shown is the server's.
+        const QString shownSave = form->formatMesg->text();
+        QVERIFY2(shownSave.isEmpty()
+                || shownSave
+                    == QStringLiteral("Last Save: ") + session.study->toLocalString(stored, VXdateTime::DT_UserStamp),
+            qPrintable(shownSave));
         tree->unlockAll();
         tree->deleteAllFax();
+    }
+    // 3001's adverse event page open, a photograph of its own attached as a
+    // secondary image, with a change the page has not saved: a lab test
+    // typed, or, for the list alone, one typed and then typed back, which
+    // the list counts as the page's change while the page view sees none. Fixing the
+    // photograph's keys, moving it to another study or making it primary
+    // would take it from under what the page holds: each says to save or
+    // revert the page first and changes nothing. Once the page is saved the
+    // same move goes through.
+    void aReviewMoveWaitsForThePagesChangesToBeSaved_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("photo");
+        QTest::newRow("fix keys, a typed value")
+            << QStringLiteral("keys") << QStringLiteral("LFT") << QByteArray("2612/0099011");
+        QTest::newRow("another study, a typed value")
+            << QStringLiteral("study") << QStringLiteral("ECG") << QByteArray("2612/0099012");
+        QTest::newRow("new primary, the list's change alone") << "primary" << QString() << QByteArray("2612/0099013");
+    }
+
+    void aReviewMoveWaitsForThePagesChangesToBeSaved()
+    {
+        QFETCH(QString, move);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, photo);
+        const QByteArray keys = "id=3001&visit=1&plate=3";
+        const QString image = QString::fromLatin1(photo);
+        QCOMPARE(ost::attachPhoto(server.port(), QByteArray(photo).replace('/', "%2F"), keys), 200);
+        // The row of the page's primary image as the server holds it now.
+        const QByteArray held = storedRecord(server, keys);
+        FaxTree *tree = form->faxTree;
+        // The page's lock goes back however the test ends.
+        const auto leave = qScopeGuard([tree] {
+            tree->unlockAll();
+            tree->deleteAllFax();
+        });
+        FaxTreeItem *page = openAdverseEvent(QString::fromUtf8(held.split('|').value(3)));
+        QVERIFY(page);
+        QVERIFY(page->getRecord() && page->getRecord()->getSecondaryList().contains(image) && !form->viewOnly);
+
+        FieldWidget *lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+        QVERIFY(lab);
+        if (!typed.isEmpty()) {
+            typeLabTest(typed);
+            QVERIFY(form->faxView->isValueChanged());
+        } else {
+            const QString stored = lab->getFieldValue();
+            typeLabTest(QStringLiteral("XYZ"));
+            typeLabTest(stored);
+            QVERIFY(tree->isValueChanged() && !form->faxView->isValueChanged());
+        }
+        const QString shown = lab->getFieldValue();
+        const QByteArray before = storedRecord(server, keys);
+
+        bool keyDialog = false;
+        const auto moveIt = [&](ReviewForm *d) {
+            const QList<QTreeWidgetItem *> rows = d->imageTable()->findItems(image, Qt::MatchExactly, 1);
+            if (rows.size() != 1)
+                return;
+            if (move == QLatin1String("primary")) {
+                makePrimary(d, image);
+                return;
+            }
+            d->slotAboutToChange(rows.first());
+            whenModal<SKeyForm>([&](SKeyForm *k) {
+                keyDialog = true;
+                if (move == QLatin1String("study")) {
+                    k->studyCk->setEnabled(true);
+                    k->studyCk->setChecked(true);
+                    k->newSnum->setText(QStringLiteral("12"));
+                } else {
+                    k->newPid->setText(QStringLiteral("3002"));
+                }
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                k->slotOk();
+            });
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            d->slotFixKey();
+        };
+        server.clearLog();
+        ModalSeam::clear();
+        QSignalSpy reviewed(form->reviewForm, &ReviewForm::ImageReviewed);
+        review(moveIt);
+        QVERIFY2(saidToSaveFirst(), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(reviewed.count(), 0);
+        QVERIFY(!keyDialog);
+        const QByteArray asked = server.requestLog();
+        for (const char *command : { "cmd=putrecord", "cmd=changekeys", "cmd=newrouterimage", "cmd=sequence" })
+            QVERIFY2(!asked.contains(command), asked.constData());
+        QCOMPARE(storedRecord(server, keys), before);
+        QCOMPARE(form->currentItem, page);
+        QVERIFY(page->getRecord()->getSecondaryList().contains(image));
+        QVERIFY(!form->viewOnly);
+        QCOMPARE(lab->getFieldValue(), shown);
+
+        saveFinal();
+        QVERIFY2(
+            !form->faxView->isValueChanged() && !tree->isValueChanged(), qPrintable(form->faxView->lastSaveError()));
+        QCOMPARE(form->currentItem, page);
+        if (!typed.isEmpty())
+            QVERIFY(storedRecord(server, keys).contains(QByteArray("|" + typed.toUtf8() + "|")));
+
+        ModalSeam::clear();
+        server.clearLog();
+        review(moveIt);
+        QVERIFY2(!ModalSeam::lastText().contains(QStringLiteral("not saved")), qPrintable(ModalSeam::lastText()));
+        const QByteArray after = storedRecord(server, keys);
+        if (move == QLatin1String("keys")) {
+            // The monitor may not create a page at the new keys: the key
+            // dialog itself says so, no longer held by the review.
+            QVERIFY(keyDialog);
+            QCOMPARE(ModalSeam::lastText(),
+                QStringLiteral("You do not have permission to create new record with Pending status."));
+            return;
+        }
+        QVERIFY2(
+            reviewed.count() == 1, qPrintable(ModalSeam::lastDialog() + QLatin1String(": ") + ModalSeam::lastText()));
+        if (move == QLatin1String("primary")) {
+            QVERIFY2(after.startsWith(QByteArray("d|1|1|" + photo + "|254|3|1|3001|")), after.constData());
+        } else {
+            QVERIFY2(!after.contains(photo), after.constData());
+            QVERIFY(server.requestLog().contains(
+                QByteArray("cmd=newrouterimage&info=" + QByteArray(photo).replace('/', '.'))));
+        }
     }
 };
 OST_TEST(FaxFormServerTest)

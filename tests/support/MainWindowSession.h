@@ -21,6 +21,9 @@
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxSelect.h"
+#include "fax/FaxTree.h"
 #include "login/gui/EdcLogin.h"
 #include "model/Field.h"
 #include "net/DB.h"
@@ -125,6 +128,24 @@ inline bool showView(DEdid &w, int view)
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     return true;
+}
+
+// The Faxes view with the first `count` new pages of the queue taken, in
+// one set, as the user asks for them from its selection dialog, the main
+// window the active one; null when no page came.
+inline FaxForm *faxesWithNewPages(DEdid &w, int count)
+{
+    auto *form = w.tabForm ? static_cast<FaxForm *>(w.tabForm->widgetAt(6)) : nullptr;
+    if (!form)
+        return nullptr;
+    form->faxTree->autoRetrieval->amountVal->setValue(count);
+    ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 1);
+    w.slotGotoEdcTab(6);
+    if (!QTest::qWaitFor([&] { return form->isVisible() && form->faxTree->faxCount() > 0; }, OST_WAIT_MS))
+        return nullptr;
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    return form;
 }
 
 // The main window's menu command of that text, visible and enabled, found

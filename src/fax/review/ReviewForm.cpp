@@ -494,6 +494,8 @@ bool ReviewForm::event(QEvent *e)
     if (kind == QLatin1String("vessaro/recordsaved") || kind == QLatin1String("vessaro/keyschanged")) {
         if (status != 200)
             errText = ev->message;
+        else if (kind == QLatin1String("vessaro/recordsaved"))
+            savedLines = ev->bodyBytes();
         emit RequestProcessed(status);
         return true;
     }

@@ -53,11 +53,13 @@ public:
     // listing row): no record is changed.
     void setImageList(const QString &newImage, const QString &primary, const QList<QString> &secondaries,
         const QStringList &mediaKinds);
-    // While `why` is not empty Apply changes no primary image: it shows
-    // `why` and leaves the record, the server and the marks as they are.
-    // The Faxes page holds it while its typed values are unsaved, since its
-    // save files the page's own image as the primary again.
-    void setPrimaryHeld(const QString &why) { primaryHeld = why; }
+    // While `why` is not empty the review moves no image: Apply changes no
+    // primary image, and fixing an image's keys or moving it to another
+    // study does not begin; each shows `why` and leaves the record, the
+    // server and the marks as they are. The Faxes page holds it while its
+    // typed values are unsaved, since its save files the page's own image as
+    // the primary again and a moved image takes the page from under them.
+    void setChangesHeld(const QString &why) { changesHeld = why; }
     // Selects the row of an image as if the user had chosen it.
     void setReview(const QString &image);
 
@@ -180,8 +182,10 @@ private:
     QString initPrimary;
     QString newPrim;
     QString errText;
+    // The page as the server stored it, from the last save's reply.
+    QByteArray savedLines;
     QString sequenceText;
-    QString primaryHeld;
+    QString changesHeld;
     int savedV = -1;
     int savedH = -1;
     bool receivedRunning = false;

@@ -6,6 +6,7 @@
 #include "import/gui/DocTable.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/DisplayForm.h"
@@ -369,8 +370,10 @@ bool DocForm::reloadCurrentPage(bool &primary)
 
 void DocForm::showLog()
 {
-    if (!logWindow)
+    // Each import's log is shown once.
+    if (!logWindow || !logPending)
         return;
+    logPending = false;
     logWindow->exec();
     logWindow->clear();
 }
@@ -416,6 +419,10 @@ void DocForm::slotImport()
              "undone!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>");
     if (!EDC::verifyPassword(prompt, false, false, true))
         return;
+    // From here to its log the import keeps its account: a lost connection
+    // lets the log say where the import stopped and why, and what it did,
+    // before the program starts again.
+    const AccountedRun accounted;
     int level = 0;
     int options = 0;
     if (taskBox->currentIndex() == 2) {
@@ -441,6 +448,11 @@ void DocForm::slotImport()
         logWindow->setWindowTitle(tr("Ostrella - Import Patient CRFs"));
     }
     logWindow->setText(docTable->getDocImpLog(), true, true);
+    logPending = true;
+    // The program starts again once the import has ended: its log is shown
+    // now, not by the record tree after the dialog.
+    if (docTable->stoppedByLostLink())
+        showLog();
     if (imported > 0) {
         docTable->clearLock();
         docTable->clear();

@@ -104,6 +104,8 @@ private:
     QPointer<EdcTask> edcTask;
     QListWidget *modeList = nullptr;
     DisplayForm *logWindow = nullptr;
+    // The last import's log is in the log window and not shown yet.
+    bool logPending = false;
     DocData *docData = nullptr;
     DocTable *docTable = nullptr;
     DocImage *docImage = nullptr;

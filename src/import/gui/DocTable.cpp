@@ -1514,7 +1514,26 @@ bool DocTable::connectedDB() const
 
 int DocTable::waitReply()
 {
-    return waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    replyStatus = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    return replyStatus;
+}
+
+bool DocTable::linkLost(int status, const QString &cause)
+{
+    if (!lostCause.isEmpty())
+        return true;
+    const DB *db = study ? study->getDB() : nullptr;
+    if (status != 602 && db && db->connected)
+        return false;
+    // The reply that ended with the loss may still wait in the queue: its
+    // words are the cause.
+    QString why = cause;
+    if (why.isEmpty()) {
+        QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
+        why = requestError.isEmpty() && db ? db->lossCause : requestError;
+    }
+    lostCause = why.isEmpty() ? tr("Not connected") : why;
+    return true;
 }
 
 void DocTable::setDefaultKeys(qint64 patient, int visit, int plate, bool patientLocked)
@@ -1647,6 +1666,7 @@ bool DocTable::reqGetRecord(int row)
         return false;
     requestRow = row;
     delete rowRecords.take(row);
+    replyStatus = 602;
     if (!connectedDB())
         return false;
     study->getDB()->getRecord(
@@ -1823,13 +1843,26 @@ QString DocTable::refusal(int status) const
 bool DocTable::reqPutRecord(int row)
 {
     requestError.clear();
-    if (row < 0 || row >= rowCount() || !imageViewer || !connectedDB())
+    if (row < 0 || row >= rowCount() || !imageViewer)
         return false;
     const qint64 patient = rowPatient(row);
     const int visit = text(row, 2).toInt();
     const int plate = text(row, 1).toInt();
+    // The page the connection was lost at says so in the log, with what it
+    // left on the server; the import stops there.
+    const auto stopped = [&](const QString &imageId, const QString &left) {
+        log(patient, visit, plate, imageId,
+            tr("stopped: the connection to the server is lost (%1)").arg(lostCause) + left);
+        return false;
+    };
+    if (!connectedDB()) {
+        linkLost(602, QString());
+        return stopped(QString(), QString());
+    }
     // A page that is not imported always says why in the log.
     if (!reqGetRecord(row)) {
+        if (linkLost(replyStatus, requestError))
+            return stopped(QString(), QString());
         log(patient, visit, plate, QString(),
             tr("rejected: ") + (requestError.isEmpty() ? tr("unable to read the record") : requestError));
         return false;
@@ -1869,6 +1902,8 @@ bool DocTable::reqPutRecord(int row)
     }
     QString imageId;
     if (!reqRasterID(imageId)) {
+        if (edcRequest && edcRequest->lastStatus == 602 && linkLost(602, edcRequest->message))
+            return stopped(QString(), QString());
         log(patient, visit, plate, QString(), tr("rejected: unable to request image ID"));
         return false;
     }
@@ -1877,6 +1912,8 @@ bool DocTable::reqPutRecord(int row)
         db->saveImage(this, imageId, QStringLiteral("png"), png);
         const int stored = waitReply();
         if (stored != 200) {
+            if (linkLost(stored, requestError))
+                return stopped(imageId, QString());
             log(patient, visit, plate, imageId, tr("rejected: ") + refusal(stored));
             return false;
         }
@@ -1892,6 +1929,8 @@ bool DocTable::reqPutRecord(int row)
         db->putRecord(this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body));
         const int status = waitReply();
         if (status != 200) {
+            if (linkLost(status, requestError))
+                return stopped(imageId, uncarried);
             log(patient, visit, plate, imageId, tr("rejected: ") + refusal(status) + uncarried);
             return false;
         }
@@ -1900,6 +1939,8 @@ bool DocTable::reqPutRecord(int row)
             this, imageId, QStringLiteral("png"), quint64(patient), unsigned(plate), unsigned(visit), png);
         const int status = waitReply();
         if (status != 200) {
+            if (linkLost(status, requestError))
+                return stopped(imageId, QString());
             log(patient, visit, plate, imageId, tr("rejected: ") + refusal(status));
             return false;
         }
@@ -1960,11 +2001,16 @@ int DocTable::startImport(bool &taskCreated)
     study->seqCount = 999;
     receiptId.clear();
     pageReceiptId.clear();
+    lostCause.clear();
     emit RunLongJob(true);
 
     int imported = 0;
     int pagesInGroup = 0;
     bool cancelled = false;
+    // The row the connection was lost at, and the selected pages from it
+    // on, which the import did not run.
+    int stoppedRow = -1;
+    int notRun = 0;
     for (int row = 0; row < rowCount(); ++row) {
         progress.setValue(row);
         QCoreApplication::processEvents();
@@ -1975,8 +2021,13 @@ int DocTable::startImport(bool &taskCreated)
         }
         if (rowStatus(row) != DocKey_Selected)
             continue;
-        if (!reqPutRecord(row))
+        if (!reqPutRecord(row)) {
+            if (stoppedByLostLink()) {
+                stoppedRow = row;
+                break;
+            }
             continue;
+        }
         ++imported;
         if (receiptId == pageReceiptId) {
             ++pagesInGroup;
@@ -1985,6 +2036,23 @@ int DocTable::startImport(bool &taskCreated)
             pagesInGroup = 1;
             receiptId = pageReceiptId;
         }
+    }
+    if (stoppedRow >= 0) {
+        notRun = 1;
+        for (int row = stoppedRow + 1; row < rowCount(); ++row)
+            if (rowStatus(row) == DocKey_Selected) {
+                log(rowPatient(row), text(row, 2).toInt(), text(row, 1).toInt(), QString(),
+                    tr("not run: the connection was lost"));
+                ++notRun;
+            }
+        importLog += QLatin1Char('\n')
+            + tr("Import was stopped at page %1 [%2, %3, %4]: the connection to the server is lost (%5).")
+                  .arg(stoppedRow + 1)
+                  .arg(rowPatient(stoppedRow))
+                  .arg(text(stoppedRow, 2).toInt())
+                  .arg(text(stoppedRow, 1).toInt())
+                  .arg(lostCause)
+            + QLatin1Char('\n');
     }
     if (pagesInGroup > 0)
         reqNotifyReceipt(pageReceiptId, pagesInGroup);
@@ -2017,6 +2085,9 @@ int DocTable::startImport(bool &taskCreated)
     header += tr("Results: ") + QLatin1Char('\n');
     header += tr("%1  pages selected").arg(QString::asprintf("%8d", selected)) + QLatin1Char('\n');
     header += tr("%1  pages imported").arg(QString::asprintf("%8d", imported)) + QLatin1Char('\n');
+    if (stoppedRow >= 0)
+        header += tr("%1  pages not run: the connection was lost").arg(QString::asprintf("%8d", notRun))
+            + QLatin1Char('\n');
     if (!importLog.isEmpty() || cancelled)
         header += QLatin1Char('\n') + tr("Import log:") + QStringLiteral("\n\n")
             + QStringLiteral("Id                 |Visit|Plate|Image       |Import Message\n");

@@ -112,6 +112,10 @@ public:
     void setPdfName(const QString &name) { pdfName = name; }
     int startImport(bool &taskCreated);
     QString getDocImpLog() const { return importLog; }
+    // The last import stopped at a page because the connection to the
+    // server was lost: its log says where and why, and counts the pages
+    // not run.
+    bool stoppedByLostLink() const { return !lostCause.isEmpty(); }
     bool reloadCurrentPage(bool &primary);
     bool lock(qint64 patient);
     bool unlock(qint64 patient);
@@ -190,6 +194,9 @@ private:
     void beep();
     bool connectedDB() const;
     int waitReply();
+    // True once the connection is lost (a wait ended with 602, or none was
+    // there to send on), its cause kept for the import's log.
+    bool linkLost(int status, const QString &cause);
     QStringList expandRange(const QString &label) const;
 
     DocModel *model = nullptr;
@@ -213,6 +220,10 @@ private:
     int requestRow = -1;
     bool quietErrors = false;
     QString requestError;
+    // Why the connection was lost during the import, once it was.
+    QString lostCause;
+    // The status the last wait ended with.
+    int replyStatus = 0;
     qint64 defaultPatient = -1;
     int defaultVisit = -1;
     int defaultPlate = -1;

@@ -1,5 +1,7 @@
 #include "router/core/RoutedImages.h"
 
+#include <QCoreApplication>
+
 #include <QObject>
 #include <QVariant>
 
@@ -32,4 +34,26 @@ void RoutedImages::forget(QObject *study, const QStringList &images)
     for (const QString &image : images)
         kept.removeAll(image);
     study->setProperty(property, kept);
+}
+
+QString RouteStop::text(int toStudy) const
+{
+    const QString why = QCoreApplication::translate("RouteStop", "the connection to the server is lost (%1)")
+                            .arg(cause.toHtmlEscaped());
+    if (removing)
+        return QCoreApplication::translate("RouteStop",
+            "The page <b>%1</b> was sent to the router for study %2, but it could not be taken off the new pages: "
+            "%3.<br><br>%4 images sent to the router.")
+            .arg(image.toHtmlEscaped())
+            .arg(toStudy)
+            .arg(why)
+            .arg(sent);
+    return QCoreApplication::translate("RouteStop",
+        "Sending the page to the router for study %1 stopped at image <b>%2</b>: %3.<br><br>%4 images sent to "
+        "the router, %5 not sent; the page stays in this study.")
+        .arg(toStudy)
+        .arg(image.toHtmlEscaped())
+        .arg(why)
+        .arg(sent)
+        .arg(notSent);
 }

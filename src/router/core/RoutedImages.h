@@ -18,3 +18,21 @@ void add(QObject *study, const QString &image);
 void forget(QObject *study, const QStringList &images);
 
 } // namespace RoutedImages
+
+// Where a move of a page to another study stopped when its connection was
+// lost: the image it was sending (the page's own name when the page itself
+// could not be taken off the new pages), the connection's cause, and the
+// images sent before and those not sent. The Data page, the Faxes tab and
+// the List tab keep one each and say it in their closing message.
+struct RouteStop
+{
+    QString image;
+    QString cause;
+    int sent = 0;
+    int notSent = 0;
+    bool removing = false;
+
+    bool lost() const { return !cause.isEmpty(); }
+    // The closing message of the move to the study (HTML).
+    QString text(int toStudy) const;
+};
