@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -113,8 +114,7 @@ public:
 
     // notes: whether the "q" and "r" lines are read too.
     RecordReaders(QByteArrayView body, const Study *study, bool notes)
-        : study(study)
-        , notes(notes)
+        : notes(notes)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -131,10 +131,10 @@ public:
         done.resize(parts.size());
         for (size_t i = 1; i < parts.size(); ++i)
             ready.push_back(done[i].get_future());
-        // The blinding questions the readers ask only read the study once
-        // its plates' field lists are built: built here, before any reader.
-        if (study && parts.size() > 1)
-            study->prepareBlindingReaders();
+        // The readers never touch the study: they ask what is withheld of
+        // a table of every plate's blinding made here, before any reader.
+        if (study)
+            blinding.emplace(BlindingTable::forReaders(*study));
         for (int t = 0; t < threads && parts.size() > 1; ++t)
             workers.emplace_back([this] {
                 for (size_t i = nextPart++; i < parts.size(); i = nextPart++) {
@@ -155,7 +155,7 @@ public:
     // The reader of a part, as the GUI thread reads the first.
     PageReply reader(size_t i) const
     {
-        PageReply reply(parts[i], study);
+        PageReply reply = blinding ? PageReply(parts[i], *blinding) : PageReply(parts[i], nullptr);
         reply.readRecordFields();
         if (!notes)
             reply.readRecordsOnly();
@@ -238,8 +238,8 @@ private:
             out.push_back(std::move(line));
     }
 
-    const Study *study;
     bool notes;
+    std::optional<BlindingTable> blinding;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
     std::vector<std::promise<void>> done;

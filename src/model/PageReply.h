@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BlindingTable.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -59,6 +60,12 @@ public:
     // The reply's bytes as a text stream reads them; a plain ASCII record
     // line is read from its bytes.
     PageReply(QByteArrayView body, const Study *study);
+    // The same on a thread of its own, which may not touch the study: what
+    // is withheld is what the table the GUI thread made for such readers
+    // (BlindingTable::forReaders) says, read for its fields
+    // (readRecordFields); a table of another kind tells it nothing may be
+    // seen. The table outlives the reader.
+    PageReply(QByteArrayView body, const BlindingTable &readers);
 
     // The page the reply was asked for: a note before any record line
     // belongs to it, and is withheld as a note of its fields as well.
@@ -72,11 +79,12 @@ public:
     // text its record would give back, without making the record.
     void readRecordTexts() { recordTexts = true; }
     // Record lines are wanted as their fields, without the record made of
-    // them (Record(RecordFields &&) makes it), as a reader on a thread of
-    // its own wants them: a record belongs to the thread that makes it.
-    // Nothing the reader does then writes to the study: once
-    // Study::prepareBlindingReaders has run, readers on several threads may
-    // read the parts of one reply.
+    // them (Record(RecordFields &&, int) makes it), as a reader on a thread
+    // of its own wants them: a record belongs to the thread that makes it.
+    // Such a reader asks only the table it was handed: readers on several
+    // threads may read the parts of one reply. One made with a study in
+    // place of the table cannot tell what the user may see, and withholds
+    // every field after the keys and every note.
     void readRecordFields() { recordFields = true; }
     // Only record lines are wanted: the others are passed over unread.
     void readRecordsOnly() { recordsOnly = true; }
@@ -89,11 +97,16 @@ private:
     bool nextText(QString &text, QByteArrayView &bytes);
     bool take(Line &line, const QString &text, QByteArrayView bytes);
     bool blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const;
+    const BlindingTable &blinding() const;
     bool takeRecordText(Line &line, QByteArrayView rest);
 
     QTextStream *stream = nullptr;
     QByteArrayView rest;
-    const Study *study;
+    const Study *study = nullptr;
+    // What is withheld: the table handed to a reader on a thread of its
+    // own, or else the reader's own, read from the study as it goes.
+    const BlindingTable *handed = nullptr;
+    BlindingTable own;
     bool bareRecords = false;
     bool recordTexts = false;
     bool recordFields = false;

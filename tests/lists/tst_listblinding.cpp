@@ -3,6 +3,7 @@
 #include "ModFixture.h"
 #include "OstTest.h"
 
+#include "model/BlindingTable.h"
 #include "model/Field.h"
 #include "model/PageReply.h"
 #include "model/Plate.h"
@@ -79,12 +80,13 @@ class ListBlindingTest : public QObject
 
     // A List tab row read from vitalsReply: the monitor's holds the values,
     // queries, reasons and cells of the masked weight and the hidden
-    // pressure, the reviewer's none of them.
+    // pressure, the reviewer's none of them; both hold the visit date.
     void checkRow(const ListData *list, int row, bool sees)
     {
         const Record *r = list->getRecord(row);
         QVERIFY(r);
         const QByteArray at = "row " + QByteArray::number(row);
+        QVERIFY2(r->getField(7) == QStringLiteral("05/11/2026"), at.constData());
         QVERIFY2(r->getField(blinded.at(0)) == (sees ? QStringLiteral("82.5") : QString()), at.constData());
         QVERIFY2(r->getField(blinded.at(1)) == (sees ? QStringLiteral(".U") : QString()), at.constData());
         for (unsigned int index : blinded) {
@@ -145,7 +147,7 @@ private slots:
         const unsigned int index = field == QLatin1String("weight") ? vitals.at(0)
             : field == QLatin1String("systolic")                    ? vitals.at(1)
                                                                     : field.toUInt();
-        QCOMPARE(offline.study.blindsField(1001, 1, unsigned(plate), index), blinded);
+        QCOMPARE(BlindingTable(&offline.study).blindsField(1001, 1, unsigned(plate), index), blinded);
     }
 
     // What the one reader of page replies leaves of a forged page for the
