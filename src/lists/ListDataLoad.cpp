@@ -102,6 +102,7 @@ public:
     {
         char kind = 0;
         RecordFields fields;
+        int plateWidth = 0;
         QString lost;
         std::unique_ptr<QC_record> query;
         std::unique_ptr<RSN_record> reason;
@@ -170,6 +171,7 @@ public:
             out.kind = read.kind;
             if (read.kind == 'd') {
                 out.fields = std::move(read.fields);
+                out.plateWidth = read.plateWidth;
                 out.status = Record::statusIn(out.fields);
                 out.plate = Record::plateIn(out.fields);
                 out.visit = Record::visitIn(out.fields);
@@ -420,7 +422,7 @@ void ListData::buildRecordLines(QByteArrayView body)
     // One line the readers gave; false once the user cancels.
     const auto take = [&](RecordReaders::Line &read) {
         if (read.kind == 'd') {
-            auto *r = new Record(std::move(read.fields));
+            auto *r = new Record(std::move(read.fields), read.plateWidth);
             const RowKey k { read.patient, read.visit, read.plate, 0, 0 };
             if (!dataViewFlag)
                 r->inTask = taskHas(read.id, int(k.visit), int(k.plate));

@@ -46,7 +46,7 @@ BlindingTable BlindingTable::closed()
 BlindingTable::PlateRule BlindingTable::ruleOf(Plate *plate)
 {
     PlateRule rule;
-    rule.defined = true;
+    rule.width = plate->recordFieldCount();
     for (const Field *f : std::as_const(plate->getFieldList(false)))
         if (f && f->getHidden() != Field::HIDDEN_NO)
             rule.blinded.append(f->getNumber(true));
@@ -62,7 +62,7 @@ const BlindingTable::PlateRule *BlindingTable::rule(unsigned int plate) const
         Plate *p = study->getPlate(plate);
         it = plates.insert(plate, p ? ruleOf(p) : PlateRule());
     }
-    return it->defined ? &*it : nullptr;
+    return it->width > 0 ? &*it : nullptr;
 }
 
 bool BlindingTable::keepsFrom(long long pid, unsigned int visit, unsigned int plate) const
@@ -99,6 +99,12 @@ bool BlindingTable::blindsAnyField(long long pid, unsigned int visit, unsigned i
     return r ? !r->blinded.isEmpty() : plate != qcReportPlate;
 }
 
+int BlindingTable::recordFieldCount(unsigned int plate) const
+{
+    const PlateRule *r = nothingSeen ? nullptr : rule(plate);
+    return r ? r->width : 0;
+}
+
 void BlindingTable::withhold(RecordFields &fields) const
 {
     const long long pid = Record::patientIdIn(fields);
@@ -107,11 +113,19 @@ void BlindingTable::withhold(RecordFields &fields) const
     if (!keepsFrom(pid, visit, plate))
         return;
     const PlateRule *r = nothingSeen ? nullptr : rule(plate);
-    // The three stamps that end a record line are no fields of the page.
-    const qsizetype count = fields.size() - 3;
-    for (qsizetype i = 7; i < count; ++i)
+    const qsizetype n = fields.size();
+    const bool lostPage = Record::statusIn(fields) == 0;
+    const bool byNumber = nothingSeen || (r && !lostPage);
+    const qsizetype end = byNumber ? n : n - 3;
+    for (qsizetype i = 7; i < end; ++i)
         if (fields.fieldSize(i) > 0 && blinds(r, plate, unsigned(i)))
             fields[i] = QString();
+    // Past the plate's stamps no field of the plate stands: what a longer
+    // line holds there may be anything, a blinded value among it.
+    if (r && !lostPage && !r->blinded.isEmpty())
+        for (qsizetype i = qMax(qsizetype(r->width), qsizetype(7)); i < n; ++i)
+            if (fields.fieldSize(i) > 0)
+                fields[i] = QString();
 }
 
 void BlindingTable::withhold(Record &record) const

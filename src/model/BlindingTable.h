@@ -42,6 +42,9 @@ public:
     bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
     // Whether any field of the page may be so blinded.
     bool blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const;
+    // The number of fields of a record line of the plate (Plate::
+    // recordFieldCount); 0 for a plate the study lacks.
+    int recordFieldCount(unsigned int plate) const;
     // Whether the table was made for readers on threads of their own
     // (forReaders or closed): one read from the study as it is asked is
     // not for them.
@@ -50,19 +53,23 @@ public:
     // Takes out of a page read from a reply what its blinded fields would
     // tell a user who may not see them: their values (a missing-value code
     // among them), their queries and their reasons, whatever the server
-    // sent, so that no view or file made of the page has them. The three
-    // stamps that end a record line are no fields of the page.
+    // sent, so that no view or file made of the page has them. A field is
+    // withheld by its number wherever the line ends: a line shorter than
+    // its plate's keeps none of them, and a longer one nothing past the
+    // plate's stamps, where no field of the plate stands. A lost page's
+    // line (status 0), and a line of a plate the study lacks, end with the
+    // three that close every line, which are kept.
     void withhold(RecordFields &fields) const;
     void withhold(Record &record) const;
 
 private:
     BlindingTable() = default;
 
-    // The record positions of a plate's hidden and masked fields; a plate
-    // the study lacks has no rule.
+    // A plate's record line length and the record positions of its hidden
+    // and masked fields; a plate the study lacks has no rule (width 0).
     struct PlateRule
     {
-        bool defined = false;
+        int width = 0;
         QList<unsigned int> blinded;
     };
     // The plate's rule; null for a plate the study lacks.

@@ -206,6 +206,10 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
             pagePlate = Record::plateIn(line.fields);
             table.withhold(line.fields);
         }
+        // A lost page's marker ends with its own stamps.
+        line.plateWidth = lost ? 0 : table.recordFieldCount(pagePlate);
+        if (line.record)
+            line.record->setPlateWidth(line.plateWidth);
         return true;
     }
     case 'i':

@@ -44,6 +44,10 @@ public:
         // A record line read for its fields: its fields, with what its
         // blinded fields held withheld. Its record is then null.
         RecordFields fields;
+        // The length of its plate's lines, for the record made of the
+        // fields (Record::setPlateWidth); 0 where the study lacks the
+        // plate, and for a lost page's line.
+        int plateWidth = 0;
         // A plain ASCII record line of a reply read from its bytes: its
         // bytes after the tag, as long as the reply's bytes live.
         QByteArrayView bytes;

@@ -166,6 +166,11 @@ unsigned int Plate::maxFieldNumber(bool recordIndex)
     return highest;
 }
 
+int Plate::recordFieldCount()
+{
+    return int(getFieldList(false).size()) + 8 + (sequenceCoded ? 1 : 0);
+}
+
 void Plate::updateFieldNumbers()
 {
     unsigned int n = 1;

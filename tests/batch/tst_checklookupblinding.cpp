@@ -1,4 +1,5 @@
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -90,6 +91,50 @@ private slots:
             for (unsigned int index : blinded)
                 QCOMPARE(
                     text.section(QLatin1Char('|'), int(index), int(index)), sees ? QStringLiteral(".U") : QString());
+        }
+    }
+
+    // The same reads of the page as the server sends it cut short after any
+    // of its fields, or longer than its plate: the page read, on the Data
+    // page and in a batch run, holds nothing blinded for the reviewer and
+    // no stamp where the line does not reach the plate's place for it, and
+    // the text an edit check's look-up takes names none of the weight, the
+    // pressure or their notes; the monitor's hold every value of the line.
+    void aCutLineLookUpReadsNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutLineLookUpReadsNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            const QString who = sees ? QStringLiteral("monitor, ") : QStringLiteral("reviewer, ");
+            EdcRequest request(s.db.get());
+            request.setStudy(s.study.get());
+            int level = -1;
+            QVERIFY(request.getDbRecord(1001, 2, 1, level));
+            QVERIFY(request.record);
+            QStringList amiss = ost::cutline::amissIn(*request.record, last, sees);
+            QVERIFY2(
+                amiss.isEmpty(), qPrintable(who + QStringLiteral("page read: ") + amiss.join(QStringLiteral("; "))));
+            DBconn conn;
+            QVERIFY(conn.fromStudy(s.study.get()));
+            const std::unique_ptr<Record> r(conn.reqGetRecord(1001, 1, 2, false));
+            QVERIFY(r);
+            amiss = ost::cutline::amissIn(*r, last, sees);
+            QVERIFY2(
+                amiss.isEmpty(), qPrintable(who + QStringLiteral("batch read: ") + amiss.join(QStringLiteral("; "))));
+            QVERIFY(request.isKeyExist(1001, 2, 1));
+            QVERIFY(conn.isKeyExist(1001, 2, 1));
+            for (const QString &text : { request.result, conn.getReplyText() }) {
+                const QStringList shown = ost::cutline::blindedIn(text);
+                QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
+                              : shown.isEmpty(),
+                    qPrintable(who + QStringLiteral("look-up: ") + text));
+                QCOMPARE(text.section(QLatin1Char('|'), ost::cutline::visitDateAt, ost::cutline::visitDateAt),
+                    last >= ost::cutline::visitDateAt ? ost::cutline::visitDate : QString());
+            }
         }
     }
 };

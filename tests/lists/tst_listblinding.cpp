@@ -1,4 +1,5 @@
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "ListFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
@@ -76,6 +77,35 @@ class ListBlindingTest : public QObject
         record[int(blinded.at(0)) + 1] = QStringLiteral("82.5");
         body = record.join(QLatin1Char('|')).toUtf8() + body.mid(body.indexOf('\n'));
         return body;
+    }
+
+    // The row of 1001's baseline vital signs in the plate's export, read
+    // again when asked, as the List tab reads it after an edit or a lock;
+    // -1 where a step fails.
+    static int vitalsRow(ListData *list, bool again)
+    {
+        if (!list->requestRecords())
+            return -1;
+        for (int i = 0; i < list->numRows(); ++i)
+            if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
+                return !again || list->requestRecord(i, 1001, 1) ? i : -1;
+        return -1;
+    }
+
+    // A plate 2 list of the session's that read the plate's export reply,
+    // as the server packs it, without a word to the user.
+    void readExport(Session &s, const QByteArray &body, std::unique_ptr<ListDataMap> &map, ListData *&list)
+    {
+        Prompts prompts;
+        prompts.install();
+        map = std::make_unique<ListDataMap>(s.study.get(), &task);
+        list = addList(*map, 2);
+        DBEvent ev(list, QStringLiteral("/DEdid"));
+        ev.contentType = QStringLiteral("vessaro/exportplate");
+        ev.status = 200;
+        ev.body.write(qCompress(body));
+        QVERIFY(QCoreApplication::sendEvent(list, &ev));
+        QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
     }
 
     // A List tab row read from vitalsReply: the monitor's holds the values,
@@ -250,14 +280,8 @@ private slots:
             prompts.install();
             ListDataMap map(s->study.get(), &task);
             ListData *list = addList(map, 2);
-            QVERIFY(list->requestRecords());
-            int row = -1;
-            for (int i = 0; i < list->numRows() && row < 0; ++i)
-                if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
-                    row = i;
+            const int row = vitalsRow(list, again);
             QVERIFY(row >= 0);
-            if (again)
-                QVERIFY(list->requestRecord(row, 1001, 1));
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
             checkRow(list, row, s == &monitor);
             if (QTest::currentTestFailed())
@@ -317,17 +341,11 @@ private slots:
         // The load reads a reply of 1 MiB or more in parts.
         QVERIFY(body.size() > 2 << 20);
         for (Session *s : { &reviewer, &monitor }) {
-            Prompts prompts;
-            prompts.install();
-            ListDataMap map(s->study.get(), &task);
-            ListData *list = addList(map, 2);
-            DBEvent ev(list, QStringLiteral("/DEdid"));
-            ev.contentType = QStringLiteral("vessaro/exportplate");
-            ev.status = 200;
-            // As the server packs an export.
-            ev.body.write(qCompress(body));
-            QVERIFY(QCoreApplication::sendEvent(list, &ev));
-            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            std::unique_ptr<ListDataMap> map;
+            ListData *list = nullptr;
+            readExport(*s, body, map, list);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(list->numRows(), pages);
             for (int row = 0; row < pages && !QTest::currentTestFailed(); ++row)
                 checkRow(list, row, s == &monitor);
@@ -384,6 +402,162 @@ private slots:
         }
         QVERIFY(!visible[0].isEmpty());
         QCOMPARE(visible[0], visible[1]);
+    }
+
+    // Reads the cut line's reply as the Data page's record and the List
+    // tab's threads read a page, the record and its notes, by the one page
+    // reader: of its record, or of its fields by the table the GUI thread
+    // makes for the threads.
+    static std::unique_ptr<Record> readCutLine(const Study &study, int last, bool byFields)
+    {
+        const QByteArray body = ost::cutline::reply(last);
+        const BlindingTable threads = BlindingTable::forReaders(study);
+        PageReply reply = byFields ? PageReply(body, threads) : PageReply(body, &study);
+        std::unique_ptr<Record> record;
+        PageReply::Line line;
+        while (reply.next(line)) {
+            if (line.kind == 'd')
+                record = byFields ? std::make_unique<Record>(std::move(line.fields), line.plateWidth)
+                                  : std::move(line.record);
+            else if (record && line.query)
+                record->addQC(line.query.release());
+            else if (record && line.reason)
+                record->addRSN(line.reason.release());
+        }
+        return record;
+    }
+
+    // A line of 1001's baseline vital signs cut short after any of its
+    // fields, or longer than its plate: the reviewer's record holds none of
+    // the masked weight, the hidden pressure, their notes or what stands
+    // past the plate's stamps, wherever the line ends, and stamps only
+    // where the plate puts them; the monitor's holds every value the line
+    // holds, the whole line's stamps among them.
+    void aCutLineKeepsNothingBlinded_data() { ost::cutline::addRows(); }
+
+    void aCutLineKeepsNothingBlinded()
+    {
+        QFETCH(int, last);
+        for (const char *user : { "reviewer", "monitor" }) {
+            modtest::OfflineStudy offline(user);
+            const bool sees = QByteArray(user) == "monitor";
+            for (const bool byFields : { false, true }) {
+                const std::unique_ptr<Record> r = readCutLine(offline.study, last, byFields);
+                QVERIFY(r);
+                const QStringList amiss = ost::cutline::amissIn(*r, last, sees);
+                QVERIFY2(amiss.isEmpty(),
+                    qPrintable(QStringLiteral("%1, %2: ").arg(user, byFields ? "fields" : "record")
+                        + amiss.join(QStringLiteral("; "))));
+            }
+        }
+    }
+
+    // The List tab's row of 1001's baseline vital signs, from the plate's
+    // export and read again, as a server sends it cut short or longer:
+    // its record and its cells hold nothing blinded for the reviewer and
+    // every value for the monitor.
+    void aCutLineReachesNoListRow_data() { ost::cutline::addRows(6); }
+
+    void aCutLineReachesNoListRow()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serveExport(server, last) && ost::cutline::serve(server, last));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            for (const bool again : { false, true }) {
+                Prompts prompts;
+                prompts.install();
+                ListDataMap map(s->study.get(), &task);
+                ListData *list = addList(map, 2);
+                const int row = vitalsRow(list, again);
+                QVERIFY(row >= 0);
+                const QString road = QStringLiteral("%1, %2: ")
+                                         .arg(sees ? "monitor" : "reviewer", again ? "read again" : "plate export");
+                const QStringList amiss = ost::cutline::amissIn(*list->getRecord(row), last, sees);
+                QVERIFY2(amiss.isEmpty(), qPrintable(road + amiss.join(QStringLiteral("; "))));
+                QStringList cells;
+                for (int c = 0; c < list->numCols(); ++c)
+                    cells << list->cell(row, c);
+                const QStringList shown = ost::cutline::blindedIn(cells.join(QLatin1Char('|')));
+                QVERIFY2(sees || shown.isEmpty(), qPrintable(road + shown.join(QStringLiteral(", "))));
+                QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2,
+                    qPrintable(road + cells.join(QLatin1Char('|'))));
+            }
+        }
+    }
+
+    // A long export whose pages are cut after each field in turn, and one
+    // longer than its plate, read in parts by the List tab's threads: no
+    // row holds anything blinded for the reviewer, whichever part it
+    // stands in, and the monitor's hold every value their lines hold.
+    void aLongExportOfCutLinesHoldsNothingBlinded()
+    {
+        constexpr int pages = 4000;
+        QByteArray body;
+        for (int pid = 1; pid <= pages; ++pid)
+            body += ost::cutline::reply(6 + pid % (ost::cutline::longer - 5), pid);
+        QVERIFY(body.size() > 1 << 20);
+        for (Session *s : { &reviewer, &monitor }) {
+            std::unique_ptr<ListDataMap> map;
+            ListData *list = nullptr;
+            readExport(*s, body, map, list);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(list->numRows(), pages);
+            for (int row = 0; row < pages; ++row) {
+                const Record *r = list->getRecord(row);
+                const int last = 6 + int(r->getPatientID() % (ost::cutline::longer - 5));
+                const QStringList amiss = ost::cutline::amissIn(*r, last, s == &monitor);
+                QVERIFY2(amiss.isEmpty(),
+                    qPrintable(
+                        QStringLiteral("patient %1: ").arg(r->getPatientID()) + amiss.join(QStringLiteral("; "))));
+            }
+        }
+    }
+
+    // The module listing of the vital signs read from the plate's export
+    // and read again one record at a time, as the server sends the page cut
+    // short or longer: the reviewer's rows hold nothing blinded, the
+    // monitor's every value its line holds; the rows' stamps are the
+    // plate's, where the line reaches them.
+    void aCutLineReachesNoModuleRow_data() { ost::cutline::addRows(6); }
+
+    void aCutLineReachesNoModuleRow()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serveExport(server, last) && ost::cutline::serve(server, last));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            VitalsListing listing(s->study.get());
+            ModData *d = listing.data;
+            for (const bool again : { false, true }) {
+                if (again)
+                    QVERIFY(d->reqModRecord(1001, 1, 2, 0));
+                else
+                    QVERIFY(d->reqModRecords());
+                QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+                const QString road = QStringLiteral("%1, %2: ")
+                                         .arg(sees ? "monitor" : "reviewer", again ? "read again" : "plate export");
+                MOD_record *row = nullptr;
+                for (int i = 0; i < d->numRows() && !row; ++i)
+                    if (d->getModRecord(i)->getField(6).toLongLong() == 1001
+                        && d->getModRecord(i)->getField(5).toUInt() == 1)
+                        row = d->getModRecord(i);
+                QVERIFY2(row, qPrintable(road));
+                const QString text = row->getRecordString();
+                const QStringList shown = ost::cutline::blindedIn(text);
+                QVERIFY2(sees || shown.isEmpty(), qPrintable(road + text));
+                QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2, qPrintable(road + text));
+                QVERIFY2(text.contains(ost::cutline::visitDate) == ost::cutline::holds(last, ost::cutline::visitDateAt),
+                    qPrintable(road + text));
+                QCOMPARE(row->getCreated(),
+                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                QCOMPARE(row->getModified(),
+                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+            }
+        }
     }
 };
 

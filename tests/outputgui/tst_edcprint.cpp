@@ -1,3 +1,4 @@
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 
@@ -38,6 +39,8 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
     }
+
+    void cleanup() { server.clearFaults(); }
 
     void takesTheDecodedWatermark()
     {
@@ -168,6 +171,31 @@ private slots:
         QVERIFY2(failed.errorText.contains(QStringLiteral("Disk full")), qPrintable(failed.errorText));
         QVERIFY(failed.records.at(1)->isNew);
         QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 0));
+    }
+
+    // A print of 1001's baseline vital signs, as the server sends the page
+    // cut short after any of its fields, or longer than its plate: the
+    // record the print draws holds none of the masked weight, the hidden
+    // pressure or their notes for the reviewer, and no stamp where the
+    // line does not reach the plate's place for it; the monitor's holds
+    // every value of the line.
+    void aCutLinePrintsNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutLinePrintsNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        DemoSession reviewer;
+        QVERIFY(reviewer.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+        for (DemoSession *s : { &reviewer, &session }) {
+            EdcPrint p(s->study.get());
+            p.setRecords({ QStringLiteral("1001|2|1") });
+            QVERIFY(p.getRecords());
+            const Record *r = p.records.value(0);
+            QVERIFY(r && !r->isNew);
+            const QStringList amiss = ost::cutline::amissIn(*r, last, s == &session);
+            QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+        }
     }
 
     void readsArrivalContext()
