@@ -559,6 +559,73 @@ private slots:
             }
         }
     }
+
+    // Which notes the one page reader gives the reviewer, by where they
+    // stand: a note is withheld by its own keys, by those of the page it
+    // follows and by those of the page the reply was asked for, as a reader
+    // may place it by any of them; a note of a plate without blinded fields
+    // that follows its own page, asked for, is given. The monitor gets them
+    // all.
+    void aNoteIsJudgedByEveryKeyAReaderMayPlaceItBy_data()
+    {
+        // The pages: 2 is 1001's baseline vital signs, 1 its screening
+        // page, which blinds nothing. A note names a page and a field
+        // position, the masked weight's on plate 2.
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("askedPlate");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("on its own page's weight") << QStringList { "d2", "n2" } << 2 << false;
+        QTest::newRow("on the weight, after another page") << QStringList { "d1", "n2" } << 1 << false;
+        QTest::newRow("on another page, after the vital signs, asked for the other")
+            << QStringList { "d2", "n1" } << 1 << false;
+        QTest::newRow("on another page, before any page, asked for the vital signs")
+            << QStringList { "n1", "d2" } << 2 << false;
+        QTest::newRow("on a page without blinded fields, after it, asked for it")
+            << QStringList { "d1", "n1" } << 1 << true;
+    }
+
+    void aNoteIsJudgedByEveryKeyAReaderMayPlaceItBy()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, askedPlate);
+        QFETCH(bool, given);
+        const auto visitOf = [](const QString &plate) { return plate == QLatin1String("1") ? 0 : 1; };
+        QByteArray body;
+        for (const QString &l : std::as_const(lines)) {
+            const QString plate = l.mid(1);
+            const QByteArray keys
+                = "|0000/0000000|254|" + plate.toUtf8() + '|' + QByteArray::number(visitOf(plate)) + "|1001|";
+            if (l.startsWith(QLatin1Char('d'))) {
+                QStringList f = ost::cutline::wholeFields(1001);
+                f[4] = plate;
+                f[5] = QString::number(visitOf(plate));
+                body += "d|" + f.join(QLatin1Char('|')).toUtf8() + "|\n";
+            } else {
+                const QByteArray field = QByteArray::number(ost::cutline::weightAt - 2);
+                body += "q|1|1" + keys + field + "|1||||Field|x|3|1|" + ost::cutline::queryText.toUtf8()
+                    + "||monitor 26/11/06 10:00:00|monitor 26/11/06 10:00:00||1|\n";
+                body += "r|2|1" + keys + field + "|OTH|" + ost::cutline::reasonText.toUtf8()
+                    + "|siteuser 26/11/06 11:00:00|siteuser 26/11/06 11:00:00|\n";
+            }
+        }
+        for (const char *user : { "reviewer", "monitor" }) {
+            modtest::OfflineStudy offline(user);
+            QVERIFY(!BlindingTable(&offline.study).blindsAnyField(1001, 0, 1));
+            for (const bool byFields : { false, true }) {
+                const BlindingTable threads = BlindingTable::forReaders(offline.study);
+                PageReply reply = byFields ? PageReply(body, threads) : PageReply(body, &offline.study);
+                reply.askedFor(1001, unsigned(visitOf(QString::number(askedPlate))), unsigned(askedPlate));
+                int notes = 0;
+                PageReply::Line line;
+                while (reply.next(line))
+                    notes += line.query || line.reason;
+                const bool expected = given || QByteArray(user) == "monitor";
+                QVERIFY2(notes == (expected ? 2 : 0),
+                    qPrintable(
+                        QStringLiteral("%1, %2: %3 notes").arg(user, byFields ? "fields" : "record").arg(notes)));
+            }
+        }
+    }
 };
 
 OST_TEST(ListBlindingTest)
