@@ -18,11 +18,11 @@ class UserRights;
 // stand is not known. The one page reader (PageReply) asks it of every
 // line it reads.
 //
-// A table made by a reader on its own thread reads each plate of the study
-// as it is first asked. A reader on a thread of its own may not touch the
-// study: the GUI thread makes such readers one table of every plate
-// (forReaders) and hands it on; a reader that was handed none asks a
-// closed table, which tells it nothing may be seen.
+// The table a reader of the GUI thread makes for itself reads each plate
+// of the study as it is first asked. A reader on a thread of its own may
+// not touch the study: the GUI thread makes such readers one table of
+// every plate (forReaders) and hands it on; a reader that was handed none
+// asks a closed table, which tells it nothing may be seen.
 class BlindingTable
 {
 public:
