@@ -617,7 +617,7 @@ bool DataForm::fitsPlate(RecordTreeItem *item) const
     Plate *plateDef = s->getPlate(unsigned(RecordTree::numberKey(item)));
     if (!record || !plateDef)
         return true;
-    const int needed = int(plateDef->getFieldList(false).size()) + 8 + (plateDef->sequenceCoded ? 1 : 0);
+    const int needed = plateDef->recordFieldCount();
     return record->count() == needed;
 }
 

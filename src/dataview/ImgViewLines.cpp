@@ -65,7 +65,7 @@ int fieldCount(Plate *plate)
 {
     if (!plate)
         return 0;
-    return int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    return plate->recordFieldCount();
 }
 
 QString fitFieldCount(QString text, int oldCount, int newCount)

@@ -580,7 +580,7 @@ Record *RecordTree::newRecord(qint64 id, int plate, int visit, int status, int l
     if (!def)
         return nullptr;
     QList<Field *> &fields = def->getFieldList(false);
-    const int count = int(fields.size()) + 8 + (def->sequenceCoded ? 1 : 0);
+    const int count = def->recordFieldCount();
     auto *r = new Record(count);
     r->setField(0, status);
     r->setField(1, level);

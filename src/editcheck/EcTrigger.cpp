@@ -260,7 +260,7 @@ bool EcTrigger::addTrigData(quint64 id, unsigned visit, unsigned plate, int stat
             return refuse(tr("No permission to create record %1.").arg(keys), lockIt, id, visit, plate);
         fetchedRecord->addRSN(newLostRsnRecord());
     } else if (fetchedRecord) {
-        const int expected = int(p->getFieldList(false).size()) + 8 + (p->sequenceCoded ? 1 : 0);
+        const int expected = p->recordFieldCount();
         if (fetchedRecord->count() != expected)
             return refuse(tr("Record %1 does not match plate definition.").arg(keys), lockIt, id, visit, plate);
         if (curStatus <= 0)

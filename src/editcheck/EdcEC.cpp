@@ -316,8 +316,10 @@ void EdcEC::setFieldWidget(FieldWidget *widget, EC_ProcType kind)
     const int n = windows->fieldCount(dataWidget);
     for (int j = 0; j < n; ++j)
         add(windows->fieldValueToSave(windows->getFieldWidget(dataWidget, j)));
-    for (int i = record->count() - 3; i < record->count(); ++i)
-        add(record->getField(unsigned(i)));
+    // The screen status and stamps where the page's plate puts them: none
+    // from a line that does not reach them.
+    for (const int at : { record->screenStatusIndex(), record->createdIndex(), record->modifiedIndex() })
+        add(at < 0 ? QString() : record->getField(unsigned(at)));
     // A growing text: assignments may lengthen it (never cut to a fixed size).
     setWorkRecord(text.toUtf8());
     if (pageKind == EC_PAGE_FAX) {

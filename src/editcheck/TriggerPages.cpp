@@ -39,7 +39,7 @@ Record *TriggerPages::newRecord(const Study *study, quint64 id, unsigned visit, 
     Plate *p = study ? study->getPlate(plate) : nullptr;
     if (!p)
         return nullptr;
-    auto *r = new Record(int(p->getFieldList(false).size()) + 8 + (p->sequenceCoded ? 1 : 0));
+    auto *r = new Record(p->recordFieldCount());
     r->setField(0, 3);
     r->setField(1, 0);
     r->setField(2, QStringLiteral("0000/0000000"));

@@ -412,7 +412,7 @@ int FieldData::fieldCount() const
     case 999:
         return 11;
     default:
-        return int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+        return plate->recordFieldCount();
     }
 }
 

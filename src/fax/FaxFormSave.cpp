@@ -593,7 +593,7 @@ bool FaxForm::isFieldMatch()
     Plate *plate = study->getPlate(unsigned(plateNumber));
     if (!record || !plate)
         return true;
-    const int expected = int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    const int expected = plate->recordFieldCount();
     if (record->count() == expected)
         return true;
 

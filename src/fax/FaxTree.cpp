@@ -27,15 +27,6 @@
 
 QString FaxTree::req_raster;
 
-namespace {
-
-int recordWidth(Plate *plate)
-{
-    return int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
-}
-
-} // namespace
-
 FaxTree::FaxTree(QWidget *parent)
     : VXtreeWidget(parent)
 {
@@ -352,7 +343,7 @@ Record *FaxTree::newRecord(const QString &line)
     if (parts.size() < 5 || !study)
         return nullptr;
     Plate *plate = study->getPlate(parts.at(4).toUInt());
-    const int width = plate ? recordWidth(plate) : int(parts.size());
+    const int width = plate ? plate->recordFieldCount() : int(parts.size());
     auto *r = new Record(width);
     r->isNew = true;
     r->setField(0u, 3);
@@ -367,7 +358,7 @@ Record *FaxTree::newRecord(const QString &name, qint64 id, int plate, int visit,
     Plate *p = study ? study->getPlate(unsigned(plate)) : nullptr;
     if (!p)
         return nullptr;
-    auto *r = new Record(recordWidth(p));
+    auto *r = new Record(p->recordFieldCount());
     r->isNew = true;
     r->setField(0u, status);
     r->setField(1u, level);

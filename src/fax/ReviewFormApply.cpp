@@ -4,8 +4,8 @@
 // page and the List tab that open it; what it applies is written here, with
 // the Faxes page, since the key fixes open the fix-keys dialog, which is
 // built on the Data page's shared key-dialog code.
-#include "fax/review/ReviewForm.h"
 #include "fax/SKeyForm.h"
+#include "fax/review/ReviewForm.h"
 
 #include "entry/EDC.h"
 #include "media/gui/MediaStack.h"
@@ -361,7 +361,7 @@ QString ReviewForm::keyChangeLine(Study *study, const Record *record, unsigned l
     if (plate != record->getPlateNumber()) {
         if (!target)
             return QString();
-        n = int(target->getFieldList(false).size()) + 8 + (target->sequenceCoded ? 1 : 0);
+        n = target->recordFieldCount();
     }
     QStringList f;
     for (int i = 0; i < n; ++i)

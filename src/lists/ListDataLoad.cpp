@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -101,6 +102,7 @@ public:
     {
         char kind = 0;
         RecordFields fields;
+        int plateWidth = 0;
         QString lost;
         std::unique_ptr<QC_record> query;
         std::unique_ptr<RSN_record> reason;
@@ -113,8 +115,7 @@ public:
 
     // notes: whether the "q" and "r" lines are read too.
     RecordReaders(QByteArrayView body, const Study *study, bool notes)
-        : study(study)
-        , notes(notes)
+        : notes(notes)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -131,10 +132,10 @@ public:
         done.resize(parts.size());
         for (size_t i = 1; i < parts.size(); ++i)
             ready.push_back(done[i].get_future());
-        // The blinding questions the readers ask only read the study once
-        // its plates' field lists are built: built here, before any reader.
-        if (study && parts.size() > 1)
-            study->prepareBlindingReaders();
+        // The readers never touch the study: they ask what is withheld of
+        // a table of every plate's blinding made here, before any reader.
+        if (study)
+            blinding.emplace(BlindingTable::forReaders(*study));
         for (int t = 0; t < threads && parts.size() > 1; ++t)
             workers.emplace_back([this] {
                 for (size_t i = nextPart++; i < parts.size(); i = nextPart++) {
@@ -155,7 +156,7 @@ public:
     // The reader of a part, as the GUI thread reads the first.
     PageReply reader(size_t i) const
     {
-        PageReply reply(parts[i], study);
+        PageReply reply = blinding ? PageReply(parts[i], *blinding) : PageReply(parts[i], nullptr);
         reply.readRecordFields();
         if (!notes)
             reply.readRecordsOnly();
@@ -170,6 +171,7 @@ public:
             out.kind = read.kind;
             if (read.kind == 'd') {
                 out.fields = std::move(read.fields);
+                out.plateWidth = read.plateWidth;
                 out.status = Record::statusIn(out.fields);
                 out.plate = Record::plateIn(out.fields);
                 out.visit = Record::visitIn(out.fields);
@@ -238,8 +240,8 @@ private:
             out.push_back(std::move(line));
     }
 
-    const Study *study;
     bool notes;
+    std::optional<BlindingTable> blinding;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
     std::vector<std::promise<void>> done;
@@ -420,7 +422,7 @@ void ListData::buildRecordLines(QByteArrayView body)
     // One line the readers gave; false once the user cancels.
     const auto take = [&](RecordReaders::Line &read) {
         if (read.kind == 'd') {
-            auto *r = new Record(std::move(read.fields));
+            auto *r = new Record(std::move(read.fields), read.plateWidth);
             const RowKey k { read.patient, read.visit, read.plate, 0, 0 };
             if (!dataViewFlag)
                 r->inTask = taskHas(read.id, int(k.visit), int(k.plate));

@@ -208,8 +208,7 @@ Record *ListData::newRecord() const
 {
     if (!plate)
         return nullptr;
-    int n
-        = plate->getNumber() == 999 ? 11 : int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    int n = plate->getNumber() == 999 ? 11 : plate->recordFieldCount();
     // The QC report plate places no visit field, yet its line holds the
     // visit: the line runs to the last placed field.
     const QList<Field *> &placed = plate->getFieldList(false);

@@ -196,9 +196,9 @@ QList<MOD_record *> ExpModData::makeRows(const Record &rec, const QList<ModuleRe
             row->setFieldNumber(unsigned(10 + k), p);
         }
         row->setField(unsigned(n + 10), rec.getCreated());
-        row->setFieldNumber(unsigned(n + 10), rec.count() - 2);
+        row->setFieldNumber(unsigned(n + 10), rec.createdIndex());
         row->setField(unsigned(n + 11), rec.getModified());
-        row->setFieldNumber(unsigned(n + 11), rec.count() - 1);
+        row->setFieldNumber(unsigned(n + 11), rec.modifiedIndex());
         rows.append(row);
     }
     return rows;

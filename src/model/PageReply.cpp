@@ -37,6 +37,7 @@ QString lastLineText(QByteArrayView line)
 
 PageReply::PageReply(QTextStream &in, const Study *study)
     : study(study)
+    , own(study)
 {
     // The stream's device is read as the reply's bytes, from where the
     // stream stands: a stream's own decoder, which reads its device a piece
@@ -64,7 +65,25 @@ PageReply::PageReply(QTextStream &in, const Study *study)
 PageReply::PageReply(QByteArrayView body, const Study *study)
     : rest(body)
     , study(study)
+    , own(study)
 { }
+
+PageReply::PageReply(QByteArrayView body, const BlindingTable &readers)
+    : PageReply(body, nullptr)
+{
+    handed = &readers;
+    recordFields = true;
+}
+
+const BlindingTable &PageReply::blinding() const
+{
+    // The study is not for a reader on a thread of its own to ask, nor is
+    // a table that reads it.
+    static const BlindingTable nothingKnown = BlindingTable::closed();
+    if (handed)
+        return handed->servesThreads() ? *handed : nothingKnown;
+    return recordFields && study ? nothingKnown : own;
+}
 
 void PageReply::askedFor(long long pid, unsigned int visit, unsigned int plate)
 {
@@ -167,13 +186,14 @@ bool PageReply::next(Line &line)
 
 bool PageReply::blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const
 {
-    if (!study || field < 0)
+    if (field < 0)
         return false;
     // A note is withheld by its own keys, by those of the page it follows
     // and by those of the page asked for: wherever a reader may place it.
-    return study->blindsField(pid, visit, plate, unsigned(field))
-        || (inPage && study->blindsField(pagePid, pageVisit, pagePlate, unsigned(field)))
-        || (asked && study->blindsField(askedPid, askedVisit, askedPlate, unsigned(field)));
+    const BlindingTable &table = blinding();
+    return table.blindsField(pid, visit, plate, unsigned(field))
+        || (inPage && table.blindsField(pagePid, pageVisit, pagePlate, unsigned(field)))
+        || (asked && table.blindsField(askedPid, askedVisit, askedPlate, unsigned(field)));
 }
 
 bool PageReply::takeRecordText(Line &line, QByteArrayView rest)
@@ -198,7 +218,7 @@ bool PageReply::takeRecordText(Line &line, QByteArrayView rest)
     const long long pid = keys[6].toLongLong();
     const unsigned int visit = keys[5].toUInt();
     const unsigned int plate = keys[4].toUInt();
-    if (study && study->blindsAnyField(pid, visit, plate))
+    if (blinding().blindsAnyField(pid, visit, plate))
         return false;
     line.recordText = QString::fromLatin1(rest.first(lastBar));
     inPage = true;
@@ -251,19 +271,22 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         if (lost)
             line.lost = restText();
         inPage = true;
+        const BlindingTable &table = blinding();
         if (line.record) {
             pagePid = line.record->getPatientID();
             pageVisit = line.record->getVisitNumber();
             pagePlate = line.record->getPlateNumber();
-            if (study)
-                study->withholdBlinded(*line.record);
+            table.withhold(*line.record);
         } else {
             pagePid = Record::patientIdIn(line.fields);
             pageVisit = Record::visitIn(line.fields);
             pagePlate = Record::plateIn(line.fields);
-            if (study)
-                study->withholdBlinded(line.fields);
+            table.withhold(line.fields);
         }
+        // A lost page's marker ends with its own stamps.
+        line.plateWidth = lost ? 0 : table.recordFieldCount(pagePlate);
+        if (line.record)
+            line.record->setPlateWidth(line.plateWidth);
         return true;
     }
     case 'i':

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BlindingTable.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -52,6 +53,10 @@ public:
         // A record line read for its fields: its fields, with what its
         // blinded fields held withheld. Its record is then null.
         RecordFields fields;
+        // The length of its plate's lines, for the record made of the
+        // fields (Record::setPlateWidth); 0 where the study lacks the
+        // plate, and for a lost page's line.
+        int plateWidth = 0;
         // A plain ASCII record line of a reply read from its bytes: its
         // bytes after the tag, as long as the reply's bytes live (read from
         // a stream's device: until the next line is read).
@@ -71,6 +76,12 @@ public:
     PageReply(QTextStream &in, const Study *study);
     // The reply's bytes; a plain ASCII record line is read from its bytes.
     PageReply(QByteArrayView body, const Study *study);
+    // The same on a thread of its own, which may not touch the study: what
+    // is withheld is what the table the GUI thread made for such readers
+    // (BlindingTable::forReaders) says, read for its fields
+    // (readRecordFields); a table of another kind tells it nothing may be
+    // seen. The table outlives the reader.
+    PageReply(QByteArrayView body, const BlindingTable &readers);
 
     // The page the reply was asked for: a note before any record line
     // belongs to it, and is withheld as a note of its fields as well.
@@ -84,11 +95,12 @@ public:
     // text its record would give back, without making the record.
     void readRecordTexts() { recordTexts = true; }
     // Record lines are wanted as their fields, without the record made of
-    // them (Record(RecordFields &&) makes it), as a reader on a thread of
-    // its own wants them: a record belongs to the thread that makes it.
-    // Nothing the reader does then writes to the study: once
-    // Study::prepareBlindingReaders has run, readers on several threads may
-    // read the parts of one reply.
+    // them (Record(RecordFields &&, int) makes it), as a reader on a thread
+    // of its own wants them: a record belongs to the thread that makes it.
+    // Such a reader asks only the table it was handed: readers on several
+    // threads may read the parts of one reply. One made with a study in
+    // place of the table cannot tell what the user may see, and withholds
+    // every field after the keys and every note.
     void readRecordFields() { recordFields = true; }
     // Only record lines are wanted: the others are passed over unread.
     void readRecordsOnly() { recordsOnly = true; }
@@ -103,6 +115,7 @@ private:
     bool readMore();
     bool take(Line &line, const QString &text, QByteArrayView bytes);
     bool blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const;
+    const BlindingTable &blinding() const;
     bool takeRecordText(Line &line, QByteArrayView rest);
 
     // A stream over a text; or the device a stream reads, its bytes read
@@ -116,7 +129,11 @@ private:
     // The reader stands at the reply's start: a byte-order mark there is
     // still to be passed over.
     bool atStart = true;
-    const Study *study;
+    const Study *study = nullptr;
+    // What is withheld: the table handed to a reader on a thread of its
+    // own, or else the reader's own, read from the study as it goes.
+    const BlindingTable *handed = nullptr;
+    BlindingTable own;
     bool bareRecords = false;
     bool recordTexts = false;
     bool recordFields = false;

@@ -117,9 +117,8 @@ QList<Field *> &Plate::getFieldList(bool rebuild)
     for (const ModuleRef *ref : std::as_const(moduleRefs))
         built += ref->getFieldRefs(true);
     std::sort(built.begin(), built.end(), Field::numberCompare);
-    // A plate without placed fields is looked at again at each call: that
-    // writes nothing, so readers on other threads may ask it too once each
-    // plate's list is built (Study::prepareBlindingReaders).
+    // A plate without placed fields is looked at again at each call, and
+    // that writes nothing.
     if (!built.isEmpty() || !fieldList.isEmpty())
         fieldList = std::move(built);
     return fieldList;
@@ -165,6 +164,11 @@ unsigned int Plate::maxFieldNumber(bool recordIndex)
     for (const Field *f : getFieldList(true))
         highest = qMax(highest, f->getNumber(recordIndex));
     return highest;
+}
+
+int Plate::recordFieldCount()
+{
+    return int(getFieldList(false).size()) + 8 + (sequenceCoded ? 1 : 0);
 }
 
 void Plate::updateFieldNumbers()

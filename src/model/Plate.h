@@ -49,6 +49,11 @@ public:
     Field *findField(const QString &name, bool placedOnly);
     Field *findField(const QPoint &point);
     unsigned int maxFieldNumber(bool recordIndex);
+    // The number of fields of a record line of the plate: the status,
+    // level, image, study and plate, its fields (the visit, unless the
+    // barcode codes it, and the patient id among them), then the screen
+    // status and the creation and modification stamps.
+    int recordFieldCount();
     void updateFieldNumbers();
     void addField(Field *field);
 

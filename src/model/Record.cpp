@@ -89,8 +89,9 @@ Record::Record(QByteArrayView utf8)
     finishRead();
 }
 
-Record::Record(RecordFields &&read)
+Record::Record(RecordFields &&read, int plateWidth)
     : fields(std::move(read))
+    , plateWidth(plateWidth)
 {
     finishRead();
 }
@@ -292,14 +293,23 @@ long long Record::getPatientID() const
     return patientIdIn(fields);
 }
 
+int Record::stampPlace(int fromEnd) const
+{
+    // The keys are no stamps, however short the line.
+    const qsizetype at = (plateWidth > 0 ? qsizetype(plateWidth) : fields.size()) - fromEnd;
+    return at >= 7 && at < fields.size() ? int(at) : -1;
+}
+
 QString Record::getCreated() const
 {
-    return fields.size() >= 2 ? fields.at(fields.size() - 2) : QString();
+    const int at = createdIndex();
+    return at < 0 ? QString() : fields.at(at);
 }
 
 QString Record::getModified() const
 {
-    return fields.isEmpty() ? QString() : fields.last();
+    const int at = modifiedIndex();
+    return at < 0 ? QString() : fields.at(at);
 }
 
 QString Record::getRecordString() const

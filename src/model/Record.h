@@ -28,8 +28,9 @@ public:
     explicit Record(const QString &line);
     // The same from UTF-8 bytes, as the reply carries them.
     explicit Record(QByteArrayView utf8Line);
-    // A record of the fields readFields read.
-    explicit Record(RecordFields &&read);
+    // A record of the fields readFields read, of a line of its plate's
+    // length as setPlateWidth takes it.
+    explicit Record(RecordFields &&read, int plateWidth = 0);
     // The fields of the text after "d|" in UTF-8 bytes, as the record made
     // from them holds them; it touches nothing but the text it makes, so
     // any thread may read them.
@@ -80,6 +81,23 @@ public:
     unsigned int getPlateNumber() const;
     unsigned int getVisitNumber() const;
     long long getPatientID() const;
+    // The screen status and the two stamps stand where the record's plate
+    // puts them: after the 7 keys and the plate's fields, the last three
+    // fields of a line as long as its plate's. The one page reader tells a
+    // record read from a reply its plate's line length (0 where the study
+    // does not know the plate, or for a lost page's line, whose own last
+    // three they are); a line shorter than that has no place for them, and
+    // what stands at its end is a field's value or nothing, no stamp. A
+    // record made here, or a copy of a line, is taken to be as long as its
+    // plate's.
+    void setPlateWidth(int fields) { plateWidth = fields; }
+    // Their places; -1 where the line does not reach them, or would have
+    // them among the keys.
+    int screenStatusIndex() const { return stampPlace(3); }
+    int createdIndex() const { return stampPlace(2); }
+    int modifiedIndex() const { return stampPlace(1); }
+    // The stamps' texts; the empty text where the line has no place for
+    // them.
     QString getCreated() const;
     QString getModified() const;
 
@@ -169,6 +187,10 @@ public:
 
 private:
     void finishRead();
+    int stampPlace(int fromEnd) const;
+
+    // The number of fields of the plate's lines where the reader knew it.
+    int plateWidth = 0;
     void takeItemStamps(const Record &stored, bool keepChanged);
 
     // What few records carry, kept apart so that the many rows of a list

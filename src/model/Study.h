@@ -155,29 +155,7 @@ public:
     // The watermark of the user's first role that has one, when it has text.
     VXwatermark *getWatermark() const;
     EdcUserPerm *getUserPerm() const { return userPerm; }
-    // Whether the signed-in user may not see what the field at this record
-    // position of the page holds: a hidden or masked field of a page whose
-    // blinded fields the user has no right to. Without a permission set
-    // nothing is blinded; a page of no plate of the study (but for the QC
-    // report plate 501) blinds every field after the keys, as where its
-    // values stand is not known.
-    bool blindsField(long long pid, unsigned int visit, unsigned int plate, unsigned int index) const;
-    // Whether any field of the page may be so blinded.
-    bool blindsAnyField(long long pid, unsigned int visit, unsigned int plate) const;
-    // Takes out of a page read from a server reply what its blinded fields
-    // would tell a user who may not see them: their values (a missing-value
-    // code among them), their queries and their reasons. Every road that
-    // reads a page from a reply passes it here, whatever the server sent, so
-    // that no view (the field's box and colour, the panes, the record tree's
-    // marks, the moves between queries, prints, PDFs, packages, the List
-    // tab) has them to show.
-    void withholdBlinded(Record &record) const;
-    // The same of a record's fields read before the record is made.
-    void withholdBlinded(RecordFields &fields) const;
-    // Builds what the questions above read (each plate's field list), so
-    // that readers on threads of their own may ask them while the GUI
-    // thread changes nothing of the study: they then only read.
-    void prepareBlindingReaders() const;
+    // What of a page the user may not see: BlindingTable.
 
     // The server configuration for the study: time-out limits and the
     // study's directory.

@@ -117,17 +117,18 @@ void OdmItemGroupData::writeItemGroupData(Record *rec, bool seesBlinded)
         return;
     writer->writeStartElement(QStringLiteral("ItemGroupData"));
     writer->writeAttribute(QStringLiteral("ItemGroupOID"), ItemGroupOID);
-    const int count = rec->count();
     for (OdmItemData *item : items) {
         if (!item->ref)
             continue;
-        int p = item->ref->recordPosition;
-        if (p == 99998)
-            p = count - 2;
-        else if (p == 99999)
-            p = count - 1;
-        const QString value = p >= 0 ? rec->getField(unsigned(p)) : QString();
-        if (p >= 7 && p < count - 2) {
+        const int p = item->ref->recordPosition;
+        // The stamps stand where the record's plate puts them; a line that
+        // does not reach them has none to write.
+        const bool stamp = p == 99998 || p == 99999;
+        const QString value = p == 99998 ? rec->getCreated()
+            : p == 99999                 ? rec->getModified()
+            : p >= 0                     ? rec->getField(unsigned(p))
+                                         : QString();
+        if (p >= 7 && !stamp) {
             if (value.isEmpty() || (missingMap && missingMap->isMissingCode(value)))
                 continue;
             Field *f = item->ref->field;
@@ -435,8 +436,8 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
     std::vector<Form> forms;
     for (OdmStudyEventData *e : events)
         for (OdmFormData *f : e->getFormDataList())
-            forms.push_back({ e, f, e->ref ? e->ref->visit : 0,
-                f->ref && f->ref->plate ? f->ref->plate->getNumber() : 0 });
+            forms.push_back(
+                { e, f, e->ref ? e->ref->visit : 0, f->ref && f->ref->plate ? f->ref->plate->getNumber() : 0 });
     delete record;
     record = nullptr;
     recordReply.clear();
@@ -449,8 +450,7 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
             const bool ok = sent && waitRecordReply();
             // Set aside: the next reply may be in before this one is read.
             const QByteArray reply = std::exchange(recordReply, QByteArray());
-            sent = i + 1 < forms.size() && !lost
-                && sendRecordRequest(id, forms[i + 1].visit, forms[i + 1].plate);
+            sent = i + 1 < forms.size() && !lost && sendRecordRequest(id, forms[i + 1].visit, forms[i + 1].plate);
             if (sent)
                 pushRecordRequest();
             if (!reply.isEmpty())

@@ -28,7 +28,8 @@ public:
     unsigned OrderNumber = 0;
     bool Mandatory = false;
     // The value's index in the data record; 99998 and 99999 stand for the
-    // creation and modification stamps, the record's last two fields.
+    // creation and modification stamps, wherever the record's plate puts
+    // them (Record::getCreated, getModified).
     int recordPosition = 0;
     bool system = false;
     Field *field = nullptr;

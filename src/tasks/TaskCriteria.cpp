@@ -158,7 +158,7 @@ int maxFieldNum(const Study *study, const Q_UINT32RangeList &plateRange)
     for (Plate *plate : study->plates) {
         if (!plateRange.isInRange(plate->getNumber()))
             continue;
-        const int n = int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+        const int n = plate->recordFieldCount();
         best = qMax(best, n);
     }
     return best;

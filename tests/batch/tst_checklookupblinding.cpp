@@ -1,4 +1,5 @@
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -90,6 +91,115 @@ private slots:
             for (unsigned int index : blinded)
                 QCOMPARE(
                     text.section(QLatin1Char('|'), int(index), int(index)), sees ? QStringLiteral(".U") : QString());
+        }
+    }
+
+    // The same reads of the page as the server sends it cut short after any
+    // of its fields, or longer than its plate: the page read, on the Data
+    // page and in a batch run, holds nothing blinded for the reviewer and
+    // no stamp where the line does not reach the plate's place for it, and
+    // the text an edit check's look-up takes names none of the weight, the
+    // pressure or their notes; the monitor's hold every value of the line.
+    void aCutLineLookUpReadsNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutLineLookUpReadsNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            const QString who = sees ? QStringLiteral("monitor, ") : QStringLiteral("reviewer, ");
+            EdcRequest request(s.db.get());
+            request.setStudy(s.study.get());
+            int level = -1;
+            QVERIFY(request.getDbRecord(1001, 2, 1, level));
+            QVERIFY(request.record);
+            QStringList amiss = ost::cutline::amissIn(*request.record, last, sees);
+            QVERIFY2(
+                amiss.isEmpty(), qPrintable(who + QStringLiteral("page read: ") + amiss.join(QStringLiteral("; "))));
+            DBconn conn;
+            QVERIFY(conn.fromStudy(s.study.get()));
+            const std::unique_ptr<Record> r(conn.reqGetRecord(1001, 1, 2, false));
+            QVERIFY(r);
+            amiss = ost::cutline::amissIn(*r, last, sees);
+            QVERIFY2(
+                amiss.isEmpty(), qPrintable(who + QStringLiteral("batch read: ") + amiss.join(QStringLiteral("; "))));
+            QVERIFY(request.isKeyExist(1001, 2, 1));
+            QVERIFY(conn.isKeyExist(1001, 2, 1));
+            for (const QString &text : { request.result, conn.getReplyText() }) {
+                const QStringList shown = ost::cutline::blindedIn(text);
+                QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
+                              : shown.isEmpty(),
+                    qPrintable(who + QStringLiteral("look-up: ") + text));
+                QCOMPARE(text.section(QLatin1Char('|'), ost::cutline::visitDateAt, ost::cutline::visitDateAt),
+                    last >= ost::cutline::visitDateAt ? ost::cutline::visitDate : QString());
+            }
+        }
+    }
+
+    // An edit check's question whether the masked weight of 1001's
+    // baseline vital signs has a query or a reason, and its read of a page,
+    // the reply carrying a query and a reason on the same field position of
+    // 1001's screening page (which blinds nothing): after the vital signs'
+    // record line, before any record line, or after the vital signs' line
+    // in a reply asked for the screening page. A look-up takes a note by
+    // its field alone, and a page read puts it on the record it follows, so
+    // the reader withholds it by the page it follows and by the page asked
+    // for: the reviewer's checks find none, on the Data page and in a batch
+    // run; the monitor's find both.
+    void aNoteOfOtherKeysAnswersNoLookUp_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("after the page's record line") << false << 2;
+        QTest::newRow("before any record line") << true << 2;
+        QTest::newRow("after the vital signs, asked for the screening page") << false << 1;
+    }
+
+    void aNoteOfOtherKeysAnswersNoLookUp()
+    {
+        QFETCH(bool, first);
+        QFETCH(int, asked);
+        const QByteArray field = QByteArray::number(ost::cutline::weightAt - 2);
+        const QByteArray notes = "q|1|1|0000/0000000|254|1|0|1001|" + field + "|1||||Field|x|3|1|"
+            + ost::cutline::queryText.toUtf8() + "||monitor 26/11/06 10:00:00|monitor 26/11/06 10:00:00||1|\n"
+            + "r|2|1|0000/0000000|254|1|0|1001|" + field + "|OTH|" + ost::cutline::reasonText.toUtf8()
+            + "|siteuser 26/11/06 11:00:00|siteuser 26/11/06 11:00:00|\n";
+        const QByteArray page = ost::cutline::reply(ost::cutline::width - 1);
+        const QByteArray record = page.left(page.indexOf('\n') + 1);
+        const unsigned visit = asked == 2 ? 1 : 0;
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), first ? notes + record : record + notes,
+            QStringLiteral("id=1001;visit=%1;plate=%2").arg(visit).arg(asked)));
+        const int weight = ost::cutline::weightAt;
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            EdcRequest request(s.db.get());
+            request.setStudy(s.study.get());
+            DBconn conn;
+            QVERIFY(conn.fromStudy(s.study.get()));
+            const QByteArray who = sees ? "monitor" : "reviewer";
+            if (asked == 2) {
+                QVERIFY2(request.isQcExist(1001, 2, 1, weight) == sees, who.constData());
+                QVERIFY2(request.isRsnExist(1001, 2, 1, weight) == sees, who.constData());
+                QVERIFY2(conn.isQcExist(1001, 2, 1, weight) == sees, who.constData());
+                // A batch run looks a reason up on the page's record: one
+                // before it is no reason of the page.
+                QVERIFY2(conn.isRsnExist(1001, 2, 1, weight) == (sees && !first), who.constData());
+                continue;
+            }
+            // The page read holds the vital signs' record the reply sent.
+            int level = -1;
+            QVERIFY(request.getDbRecord(1001, 1, 0, level));
+            QVERIFY(request.record);
+            const std::unique_ptr<Record> read(conn.reqGetRecord(1001, 0, 1, false));
+            QVERIFY(read);
+            for (const Record *r : { request.record, read.get() }) {
+                QCOMPARE(r->getPlateNumber(), 2u);
+                QVERIFY2((r->getQcList(unsigned(weight)).size() == 1) == sees, who.constData());
+                QVERIFY2((r->getRSN(unsigned(weight), true) != nullptr) == sees, who.constData());
+            }
         }
     }
 };

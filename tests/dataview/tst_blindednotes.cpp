@@ -1,3 +1,4 @@
+#include "CutLines.h"
 #include "DataFormFixture.h"
 #include "OstTest.h"
 
@@ -177,6 +178,48 @@ private slots:
             }
             server.clearFaults();
         }
+    }
+
+    // The page as the server sends it cut short after any of its fields,
+    // or longer than its plate: the record the Data page reads holds, for
+    // the reviewer, none of the masked weight, the hidden pressure or
+    // their notes, and no stamp where the line does not reach the plate's
+    // place for it; the page that does not fit its plate says so, in words
+    // that hold none of them. The monitor's record holds every value of
+    // the line, and the whole line opens with its values in their boxes.
+    void aCutLineShowsNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutLineShowsNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        for (const bool blinded : { true, false }) {
+            const QString who = blinded ? reviewer : monitor;
+            DataFormSession s;
+            QVERIFY(s.open(server.port(), QByteArray(), who, blinded ? reviewerPassword : monitorPassword));
+            RecordTreeItem *page = s.page(s.openPatient(1, 1001), 1, 2);
+            QVERIFY2(page, qPrintable(who));
+            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            s.tree->slotAboutToChange(page);
+            const QString told
+                = ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
+            ModalSeam::clear();
+            const Record *r = page->getRecord();
+            QVERIFY2(r, qPrintable(who));
+            const QStringList amiss = ost::cutline::amissIn(*r, last, !blinded);
+            QVERIFY2(amiss.isEmpty(), qPrintable(who + QStringLiteral(": ") + amiss.join(QStringLiteral("; "))));
+            const bool fits = last == ost::cutline::width - 1;
+            QVERIFY2(fits || told.contains(QStringLiteral("definition of this page has changed")), qPrintable(told));
+            QVERIFY2(ost::cutline::blindedIn(told).isEmpty(), qPrintable(told));
+            if (fits) {
+                QCOMPARE(
+                    s.field(QStringLiteral("Weight"))->fieldValueToSave(), blinded ? QString() : ost::cutline::weight);
+                QCOMPARE(s.field(QStringLiteral("SystolicBP"))->fieldValueToSave(),
+                    blinded ? QString() : ost::cutline::pressure);
+            }
+        }
+        server.clearFaults();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "FaxFixture.h"
 
 #include "model/Record.h"
@@ -33,6 +34,8 @@ private slots:
         QVERIFY(s->open(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
     }
 
+    void cleanup() { server.clearFaults(); }
+
     // The stored page read beside a new page at its keys keeps nothing of
     // its blinded fields for the site user, who has no right to them,
     // whatever the reply carries: no query, reason, value or missing-value
@@ -55,6 +58,33 @@ private slots:
             QCOMPARE(r->getQcList(index).size(), 0);
             QVERIFY(!r->getRSN(index, true));
             QCOMPARE(r->getField(index), QString());
+        }
+    }
+
+    // The same stored page as the server sends it cut short after any of
+    // its fields, or longer than its plate: the site user's copy holds
+    // nothing blinded and no stamp where the line does not reach the
+    // plate's place for it; the monitor's holds every value of the line.
+    void aCutStoredPageBesideANewOneKeepsNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutStoredPageBesideANewOneKeepsNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        FaxSession monitor;
+        QVERIFY(monitor.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        for (FaxSession *f : { s.get(), &monitor }) {
+            f->tree->deleteAllFax();
+            QString text = QStringLiteral("0|0|0916/0001002|254|2|1|1001|");
+            QTextStream stream(&text);
+            f->tree->buildFaxList(stream);
+            FaxTreeItem *item = f->tree->faxItem(0);
+            QVERIFY(item);
+            QVERIFY(f->tree->requestRecord(item, true));
+            const Record *r = item->getSecondary();
+            QVERIFY(r);
+            const QStringList amiss = ost::cutline::amissIn(*r, last, f == &monitor);
+            QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
         }
     }
 

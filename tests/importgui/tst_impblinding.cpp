@@ -1,13 +1,20 @@
 #include "OstTest.h"
 
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "ImpWizard.h"
+#include "import/gui/DocData.h"
+#include "import/gui/DocImage.h"
+#include "import/gui/DocTable.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
+#include "model/Record.h"
+#include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -135,6 +142,110 @@ private slots:
                 qPrintable(log));
         }
         QVERIFY2(!log.contains(QStringLiteral("82.5")) && !log.contains(QStringLiteral("pounds")), qPrintable(log));
+    }
+
+    // The wizard's record row of 1001's baseline vital signs, a new visit
+    // date over the page the server sends cut short after any of its
+    // fields or longer than its plate: neither the site user's run log nor
+    // the page its run sends on (putrecord, which the fault refuses) names
+    // the masked weight, the hidden pressure or their notes. The monitor's
+    // run goes the same road.
+    void aCutPageTellsTheImportRunNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutPageTellsTheImportRunNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        for (const bool sees : { false, true }) {
+            DemoSession session;
+            QVERIFY(sees ? session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                         : session.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+            QStringList row = ost::cutline::wholeFields(1001);
+            row[ost::cutline::visitDateAt] = QStringLiteral("07/11/2026");
+            row[ost::cutline::weightAt] = QString();
+            row[ost::cutline::pressureAt] = QString();
+            // The site user's wizard maps no column to the hidden pressure.
+            if (!sees)
+                row.removeAt(ost::cutline::pressureAt);
+            ImpForm form;
+            QVERIFY(
+                load(form, session.study.get(), QStringLiteral("002"), row.join(QLatin1Char('|')) + QLatin1Char('\n')));
+            form.setSaveRun(2, 0, nullptr);
+            server.clearLog();
+            bool taskBuilt = false;
+            QVERIFY(form.runImport(taskBuilt));
+            const QString log = form.runLog();
+            const QString sent = QString::fromUtf8(server.requestLog());
+            const QString who = sees ? QStringLiteral("monitor: ") : QStringLiteral("site user: ");
+            QVERIFY2(log.contains(QStringLiteral("|unable to save record")), qPrintable(who + log));
+            QVERIFY2(ost::cutline::blindedIn(log).isEmpty(), qPrintable(who + log));
+            if (!sees)
+                QVERIFY2(ost::cutline::blindedIn(sent).isEmpty(), qPrintable(who + sent));
+        }
+    }
+
+    // The Import Patient CRFs grid files a page image into 1001's baseline
+    // vital signs, the server sending the page with the masked weight's
+    // value, the hidden pressure's missing-value code and their notes, or
+    // the cut-short or longer line of it: the site user's record of the
+    // row holds nothing blinded, and the page the import writes back as the
+    // image's record names none of it; the monitor's record holds every
+    // value the line holds.
+    void theDocumentImportReadsNothingBlinded_data()
+    {
+        ost::cutline::addRows(6);
+        QTest::newRow("stored page with its notes") << -1;
+    }
+
+    void theDocumentImportReadsNothingBlinded()
+    {
+        QFETCH(int, last);
+        const QByteArray page = last < 0 ? reply : ost::cutline::reply(last);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), page, QStringLiteral("id=1001;visit=1;plate=2")));
+        QImage picture(200, 260, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const QString file = dir.filePath(QStringLiteral("crf.png"));
+        QVERIFY(picture.save(file, "PNG"));
+        for (const bool sees : { false, true }) {
+            DemoSession session;
+            QVERIFY(sees ? session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                         : session.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+            EdcTask task(session.study.get());
+            DocData data;
+            DocImage viewer;
+            DocTable table;
+            data.rows << QStringLiteral("1001|2|1||") + file;
+            table.setStudy(session.study.get());
+            table.setEdcTask(&task);
+            table.setImageViewer(&viewer);
+            table.setDataSource(&data);
+            table.setImportMode(1);
+            QVERIFY(table.selectRow(0));
+            const Record *r = table.rowRecord(0);
+            QVERIFY(r);
+            const QString who = sees ? QStringLiteral("monitor: ") : QStringLiteral("site user: ");
+            if (last >= 0) {
+                // The grid keeps the page's record line alone.
+                const QStringList amiss = ost::cutline::amissIn(*r, last, sees, false);
+                QVERIFY2(amiss.isEmpty(), qPrintable(who + amiss.join(QStringLiteral("; "))));
+            } else {
+                QCOMPARE(r->getField(blinded.at(0)), sees ? QStringLiteral("82.5") : QString());
+            }
+            if (sees)
+                continue;
+            // The image's record as the import sends it: the server refuses
+            // it (the fault), and what it was sent is in its log.
+            server.clearLog();
+            table.setDocImpOpt(1);
+            bool taskCreated = false;
+            table.startImport(taskCreated);
+            const QString sent = QString::fromUtf8(server.requestLog());
+            QVERIFY2(sent.contains(QLatin1String("cmd=putrecord")), qPrintable(sent));
+            QVERIFY2(ost::cutline::blindedIn(sent).isEmpty() && !sent.contains(QLatin1String("82.5"))
+                    && !sent.contains(QLatin1String("pounds")),
+                qPrintable(who + sent));
+            table.clear();
+        }
     }
 };
 

@@ -1,8 +1,10 @@
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "ListFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
 
+#include "model/BlindingTable.h"
 #include "model/Field.h"
 #include "model/PageReply.h"
 #include "model/Plate.h"
@@ -77,14 +79,44 @@ class ListBlindingTest : public QObject
         return body;
     }
 
+    // The row of 1001's baseline vital signs in the plate's export, read
+    // again when asked, as the List tab reads it after an edit or a lock;
+    // -1 where a step fails.
+    static int vitalsRow(ListData *list, bool again)
+    {
+        if (!list->requestRecords())
+            return -1;
+        for (int i = 0; i < list->numRows(); ++i)
+            if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
+                return !again || list->requestRecord(i, 1001, 1) ? i : -1;
+        return -1;
+    }
+
+    // A plate 2 list of the session's that read the plate's export reply,
+    // as the server packs it, without a word to the user.
+    void readExport(Session &s, const QByteArray &body, std::unique_ptr<ListDataMap> &map, ListData *&list)
+    {
+        Prompts prompts;
+        prompts.install();
+        map = std::make_unique<ListDataMap>(s.study.get(), &task);
+        list = addList(*map, 2);
+        DBEvent ev(list, QStringLiteral("/DEdid"));
+        ev.contentType = QStringLiteral("vessaro/exportplate");
+        ev.status = 200;
+        ev.body.write(qCompress(body));
+        QVERIFY(QCoreApplication::sendEvent(list, &ev));
+        QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+    }
+
     // A List tab row read from vitalsReply: the monitor's holds the values,
     // queries, reasons and cells of the masked weight and the hidden
-    // pressure, the reviewer's none of them.
+    // pressure, the reviewer's none of them; both hold the visit date.
     void checkRow(const ListData *list, int row, bool sees)
     {
         const Record *r = list->getRecord(row);
         QVERIFY(r);
         const QByteArray at = "row " + QByteArray::number(row);
+        QVERIFY2(r->getField(7) == QStringLiteral("05/11/2026"), at.constData());
         QVERIFY2(r->getField(blinded.at(0)) == (sees ? QStringLiteral("82.5") : QString()), at.constData());
         QVERIFY2(r->getField(blinded.at(1)) == (sees ? QStringLiteral(".U") : QString()), at.constData());
         for (unsigned int index : blinded) {
@@ -145,7 +177,7 @@ private slots:
         const unsigned int index = field == QLatin1String("weight") ? vitals.at(0)
             : field == QLatin1String("systolic")                    ? vitals.at(1)
                                                                     : field.toUInt();
-        QCOMPARE(offline.study.blindsField(1001, 1, unsigned(plate), index), blinded);
+        QCOMPARE(BlindingTable(&offline.study).blindsField(1001, 1, unsigned(plate), index), blinded);
     }
 
     // What the one reader of page replies leaves of a forged page for the
@@ -248,14 +280,8 @@ private slots:
             prompts.install();
             ListDataMap map(s->study.get(), &task);
             ListData *list = addList(map, 2);
-            QVERIFY(list->requestRecords());
-            int row = -1;
-            for (int i = 0; i < list->numRows() && row < 0; ++i)
-                if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
-                    row = i;
+            const int row = vitalsRow(list, again);
             QVERIFY(row >= 0);
-            if (again)
-                QVERIFY(list->requestRecord(row, 1001, 1));
             QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
             checkRow(list, row, s == &monitor);
             if (QTest::currentTestFailed())
@@ -315,17 +341,11 @@ private slots:
         // The load reads a reply of 1 MiB or more in parts.
         QVERIFY(body.size() > 2 << 20);
         for (Session *s : { &reviewer, &monitor }) {
-            Prompts prompts;
-            prompts.install();
-            ListDataMap map(s->study.get(), &task);
-            ListData *list = addList(map, 2);
-            DBEvent ev(list, QStringLiteral("/DEdid"));
-            ev.contentType = QStringLiteral("vessaro/exportplate");
-            ev.status = 200;
-            // As the server packs an export.
-            ev.body.write(qCompress(body));
-            QVERIFY(QCoreApplication::sendEvent(list, &ev));
-            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            std::unique_ptr<ListDataMap> map;
+            ListData *list = nullptr;
+            readExport(*s, body, map, list);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(list->numRows(), pages);
             for (int row = 0; row < pages && !QTest::currentTestFailed(); ++row)
                 checkRow(list, row, s == &monitor);
@@ -382,6 +402,229 @@ private slots:
         }
         QVERIFY(!visible[0].isEmpty());
         QCOMPARE(visible[0], visible[1]);
+    }
+
+    // Reads the cut line's reply as the Data page's record and the List
+    // tab's threads read a page, the record and its notes, by the one page
+    // reader: of its record, or of its fields by the table the GUI thread
+    // makes for the threads.
+    static std::unique_ptr<Record> readCutLine(const Study &study, int last, bool byFields)
+    {
+        const QByteArray body = ost::cutline::reply(last);
+        const BlindingTable threads = BlindingTable::forReaders(study);
+        PageReply reply = byFields ? PageReply(body, threads) : PageReply(body, &study);
+        std::unique_ptr<Record> record;
+        PageReply::Line line;
+        while (reply.next(line)) {
+            if (line.kind == 'd')
+                record = byFields ? std::make_unique<Record>(std::move(line.fields), line.plateWidth)
+                                  : std::move(line.record);
+            else if (record && line.query)
+                record->addQC(line.query.release());
+            else if (record && line.reason)
+                record->addRSN(line.reason.release());
+        }
+        return record;
+    }
+
+    // A line of 1001's baseline vital signs cut short after any of its
+    // fields, or longer than its plate: the reviewer's record holds none of
+    // the masked weight, the hidden pressure, their notes or what stands
+    // past the plate's stamps, wherever the line ends, and stamps only
+    // where the plate puts them; the monitor's holds every value the line
+    // holds, the whole line's stamps among them.
+    void aCutLineKeepsNothingBlinded_data() { ost::cutline::addRows(); }
+
+    void aCutLineKeepsNothingBlinded()
+    {
+        QFETCH(int, last);
+        for (const char *user : { "reviewer", "monitor" }) {
+            modtest::OfflineStudy offline(user);
+            const bool sees = QByteArray(user) == "monitor";
+            for (const bool byFields : { false, true }) {
+                const std::unique_ptr<Record> r = readCutLine(offline.study, last, byFields);
+                QVERIFY(r);
+                const QStringList amiss = ost::cutline::amissIn(*r, last, sees);
+                QVERIFY2(amiss.isEmpty(),
+                    qPrintable(QStringLiteral("%1, %2: ").arg(user, byFields ? "fields" : "record")
+                        + amiss.join(QStringLiteral("; "))));
+            }
+        }
+    }
+
+    // The List tab's row of 1001's baseline vital signs, from the plate's
+    // export and read again, as a server sends it cut short or longer:
+    // its record and its cells hold nothing blinded for the reviewer and
+    // every value for the monitor.
+    void aCutLineReachesNoListRow_data() { ost::cutline::addRows(6); }
+
+    void aCutLineReachesNoListRow()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serveExport(server, last) && ost::cutline::serve(server, last));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            for (const bool again : { false, true }) {
+                Prompts prompts;
+                prompts.install();
+                ListDataMap map(s->study.get(), &task);
+                ListData *list = addList(map, 2);
+                const int row = vitalsRow(list, again);
+                QVERIFY(row >= 0);
+                const QString road = QStringLiteral("%1, %2: ")
+                                         .arg(sees ? "monitor" : "reviewer", again ? "read again" : "plate export");
+                const QStringList amiss = ost::cutline::amissIn(*list->getRecord(row), last, sees);
+                QVERIFY2(amiss.isEmpty(), qPrintable(road + amiss.join(QStringLiteral("; "))));
+                QStringList cells;
+                for (int c = 0; c < list->numCols(); ++c)
+                    cells << list->cell(row, c);
+                const QStringList shown = ost::cutline::blindedIn(cells.join(QLatin1Char('|')));
+                QVERIFY2(sees || shown.isEmpty(), qPrintable(road + shown.join(QStringLiteral(", "))));
+                QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2,
+                    qPrintable(road + cells.join(QLatin1Char('|'))));
+            }
+        }
+    }
+
+    // A long export whose pages are cut after each field in turn, and one
+    // longer than its plate, read in parts by the List tab's threads: no
+    // row holds anything blinded for the reviewer, whichever part it
+    // stands in, and the monitor's hold every value their lines hold.
+    void aLongExportOfCutLinesHoldsNothingBlinded()
+    {
+        constexpr int pages = 4000;
+        QByteArray body;
+        for (int pid = 1; pid <= pages; ++pid)
+            body += ost::cutline::reply(6 + pid % (ost::cutline::longer - 5), pid);
+        QVERIFY(body.size() > 1 << 20);
+        for (Session *s : { &reviewer, &monitor }) {
+            std::unique_ptr<ListDataMap> map;
+            ListData *list = nullptr;
+            readExport(*s, body, map, list);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(list->numRows(), pages);
+            for (int row = 0; row < pages; ++row) {
+                const Record *r = list->getRecord(row);
+                const int last = 6 + int(r->getPatientID() % (ost::cutline::longer - 5));
+                const QStringList amiss = ost::cutline::amissIn(*r, last, s == &monitor);
+                QVERIFY2(amiss.isEmpty(),
+                    qPrintable(
+                        QStringLiteral("patient %1: ").arg(r->getPatientID()) + amiss.join(QStringLiteral("; "))));
+            }
+        }
+    }
+
+    // The module listing of the vital signs read from the plate's export
+    // and read again one record at a time, as the server sends the page cut
+    // short or longer: the reviewer's rows hold nothing blinded, the
+    // monitor's every value its line holds; the rows' stamps are the
+    // plate's, where the line reaches them.
+    void aCutLineReachesNoModuleRow_data() { ost::cutline::addRows(6); }
+
+    void aCutLineReachesNoModuleRow()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serveExport(server, last) && ost::cutline::serve(server, last));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            VitalsListing listing(s->study.get());
+            ModData *d = listing.data;
+            for (const bool again : { false, true }) {
+                if (again)
+                    QVERIFY(d->reqModRecord(1001, 1, 2, 0));
+                else
+                    QVERIFY(d->reqModRecords());
+                QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+                const QString road = QStringLiteral("%1, %2: ")
+                                         .arg(sees ? "monitor" : "reviewer", again ? "read again" : "plate export");
+                MOD_record *row = nullptr;
+                for (int i = 0; i < d->numRows() && !row; ++i)
+                    if (d->getModRecord(i)->getField(6).toLongLong() == 1001
+                        && d->getModRecord(i)->getField(5).toUInt() == 1)
+                        row = d->getModRecord(i);
+                QVERIFY2(row, qPrintable(road));
+                const QString text = row->getRecordString();
+                const QStringList shown = ost::cutline::blindedIn(text);
+                QVERIFY2(sees || shown.isEmpty(), qPrintable(road + text));
+                QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2, qPrintable(road + text));
+                QVERIFY2(text.contains(ost::cutline::visitDate) == ost::cutline::holds(last, ost::cutline::visitDateAt),
+                    qPrintable(road + text));
+                QCOMPARE(row->getCreated(),
+                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                QCOMPARE(row->getModified(),
+                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+            }
+        }
+    }
+
+    // Which notes the one page reader gives the reviewer, by where they
+    // stand: a note is withheld by its own keys, by those of the page it
+    // follows and by those of the page the reply was asked for, as a reader
+    // may place it by any of them; a note of a plate without blinded fields
+    // that follows its own page, asked for, is given. The monitor gets them
+    // all.
+    void aNoteIsJudgedByEveryKeyAReaderMayPlaceItBy_data()
+    {
+        // The pages: 2 is 1001's baseline vital signs, 1 its screening
+        // page, which blinds nothing. A note names a page and a field
+        // position, the masked weight's on plate 2.
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("askedPlate");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("on its own page's weight") << QStringList { "d2", "n2" } << 2 << false;
+        QTest::newRow("on the weight, after another page") << QStringList { "d1", "n2" } << 1 << false;
+        QTest::newRow("on another page, after the vital signs, asked for the other")
+            << QStringList { "d2", "n1" } << 1 << false;
+        QTest::newRow("on another page, before any page, asked for the vital signs")
+            << QStringList { "n1", "d2" } << 2 << false;
+        QTest::newRow("on a page without blinded fields, after it, asked for it")
+            << QStringList { "d1", "n1" } << 1 << true;
+    }
+
+    void aNoteIsJudgedByEveryKeyAReaderMayPlaceItBy()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, askedPlate);
+        QFETCH(bool, given);
+        const auto visitOf = [](const QString &plate) { return plate == QLatin1String("1") ? 0 : 1; };
+        QByteArray body;
+        for (const QString &l : std::as_const(lines)) {
+            const QString plate = l.mid(1);
+            const QByteArray keys
+                = "|0000/0000000|254|" + plate.toUtf8() + '|' + QByteArray::number(visitOf(plate)) + "|1001|";
+            if (l.startsWith(QLatin1Char('d'))) {
+                QStringList f = ost::cutline::wholeFields(1001);
+                f[4] = plate;
+                f[5] = QString::number(visitOf(plate));
+                body += "d|" + f.join(QLatin1Char('|')).toUtf8() + "|\n";
+            } else {
+                const QByteArray field = QByteArray::number(ost::cutline::weightAt - 2);
+                body += "q|1|1" + keys + field + "|1||||Field|x|3|1|" + ost::cutline::queryText.toUtf8()
+                    + "||monitor 26/11/06 10:00:00|monitor 26/11/06 10:00:00||1|\n";
+                body += "r|2|1" + keys + field + "|OTH|" + ost::cutline::reasonText.toUtf8()
+                    + "|siteuser 26/11/06 11:00:00|siteuser 26/11/06 11:00:00|\n";
+            }
+        }
+        for (const char *user : { "reviewer", "monitor" }) {
+            modtest::OfflineStudy offline(user);
+            QVERIFY(!BlindingTable(&offline.study).blindsAnyField(1001, 0, 1));
+            for (const bool byFields : { false, true }) {
+                const BlindingTable threads = BlindingTable::forReaders(offline.study);
+                PageReply reply = byFields ? PageReply(body, threads) : PageReply(body, &offline.study);
+                reply.askedFor(1001, unsigned(visitOf(QString::number(askedPlate))), unsigned(askedPlate));
+                int notes = 0;
+                PageReply::Line line;
+                while (reply.next(line))
+                    notes += line.query || line.reason;
+                const bool expected = given || QByteArray(user) == "monitor";
+                QVERIFY2(notes == (expected ? 2 : 0),
+                    qPrintable(
+                        QStringLiteral("%1, %2: %3 notes").arg(user, byFields ? "fields" : "record").arg(notes)));
+            }
+        }
     }
 };
 

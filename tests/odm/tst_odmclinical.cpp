@@ -1,3 +1,4 @@
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "OdmFixture.h"
 #include "OstTest.h"
@@ -165,9 +166,12 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("serverSendsThem");
-        QTest::newRow("site user") << "siteuser" << "Site254go" << false;
-        QTest::newRow("output reviewer") << "reviewer" << "Review254!" << false;
-        QTest::newRow("a reply that carries them") << "monitor" << "Monitor254!" << true;
+        QTest::newRow("site user") << "siteuser"
+                                   << "Site254go" << false;
+        QTest::newRow("output reviewer") << "reviewer"
+                                         << "Review254!" << false;
+        QTest::newRow("a reply that carries them") << "monitor"
+                                                   << "Monitor254!" << true;
     }
 
     void blindedValuesStayOut()
@@ -193,6 +197,55 @@ private slots:
         QVERIFY(xml.contains("Value=\"05/11/2026\""));
         QVERIFY(!xml.contains("Value=\"72.5\""));
         QVERIFY(!xml.contains("Value=\"128\""));
+    }
+
+    // The reviewer's export of 1001's baseline vital signs, as the server
+    // sends the page cut short after any of its fields or longer than its
+    // plate: the file holds none of the masked weight, the hidden pressure
+    // or their notes, and its creation and modification stamps are the
+    // plate's where the line reaches them and empty where it does not,
+    // never a field's value. The monitor's file holds every value the line
+    // holds, and a whole line's stamps.
+    void aCutLineWritesNothingBlinded_data() { ost::cutline::addRows(); }
+
+    void aCutLineWritesNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            QString path;
+            QCOMPARE(exportAs(s, QStringLiteral("cut-%1-%2.xml").arg(last).arg(sees), QString(), QStringLiteral("1001"),
+                         &path),
+                1);
+            const QByteArray xml = odmtest::readAll(path);
+            QCOMPARE(odmtest::schemaErrors(path), QString());
+            const qsizetype event = xml.indexOf("<StudyEventData StudyEventOID=\"VISIT.1\">");
+            const qsizetype at = xml.indexOf("<FormData FormOID=\"PLATE.2\"", event);
+            QVERIFY2(event >= 0 && at >= 0, xml.constData());
+            const QByteArray form = xml.mid(at, xml.indexOf("</FormData>", at) - at);
+            const QString who = sees ? QStringLiteral("monitor: ") : QStringLiteral("reviewer: ");
+            const QStringList shown = ost::cutline::blindedIn(QString::fromUtf8(form));
+            QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
+                          : shown.isEmpty(),
+                qPrintable(who + QString::fromUtf8(form)));
+            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()), last >= ost::cutline::visitDateAt);
+            // The stamps: where the line holds keys to place them.
+            if (last >= 6) {
+                const auto item = [&form](const char *oid) {
+                    const QByteArray start = QByteArray("<ItemData ItemOID=\"") + oid + "\" Value=\"";
+                    const qsizetype from = form.indexOf(start);
+                    return from < 0
+                        ? QByteArray("none")
+                        : form.mid(from + start.size(), form.indexOf('"', from + start.size()) - from - start.size());
+                };
+                QCOMPARE(QString::fromUtf8(item("IT.7")),
+                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                QCOMPARE(QString::fromUtf8(item("IT.8")),
+                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+            }
+        }
     }
 
     void cancelAfterTheFirstSubjectKeepsTheFileWellFormed()

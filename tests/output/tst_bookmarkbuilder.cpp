@@ -5,6 +5,7 @@
 #include "OstTest.h"
 
 #include "BlindedReply.h"
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "PdfTools.h"
 #include "VxServerProcess.h"
@@ -180,8 +181,7 @@ private slots:
     {
         for (const bool sees : { false, true }) {
             DemoSession s;
-            QVERIFY(sees ? s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-                         : s.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
             const QList<unsigned int> blinded = ost::blindedVitals(*s.study);
             const QByteArray body = ost::blindedVitalsReply(server, blinded);
             QVERIFY(!body.isEmpty());
@@ -199,6 +199,31 @@ private slots:
                 QCOMPARE(r->getField(index), sees ? QStringLiteral(".U") : QString());
             }
             server.clearFaults();
+        }
+    }
+
+    // The same page as the server sends it cut short after any of its
+    // fields, or longer than its plate: the record a bookmarked PDF draws
+    // holds nothing blinded for the reviewer, whatever the line's length,
+    // and every value of the line for the monitor.
+    void aCutLineReachesNoColourPdf_data() { ost::cutline::addRows(6); }
+
+    void aCutLineReachesNoColourPdf()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            TestBuilder b(s.study.get());
+            QVERIFY(initBuilder(b, QStringLiteral("cut.pdf")));
+            b.setRecords({ QStringLiteral("1001|2|1") });
+            b.create(false, false, true, true, false, true, false, 0, QString(), QString());
+            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            const Record *r = b.records.value(0);
+            QVERIFY(r);
+            const QStringList amiss = ost::cutline::amissIn(*r, last, sees);
+            QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "CutLines.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 
@@ -38,6 +39,8 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
     }
+
+    void cleanup() { server.clearFaults(); }
 
     void takesTheDecodedWatermark()
     {
@@ -168,6 +171,66 @@ private slots:
         QVERIFY2(failed.errorText.contains(QStringLiteral("Disk full")), qPrintable(failed.errorText));
         QVERIFY(failed.records.at(1)->isNew);
         QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 0));
+    }
+
+    // A print of 1001's baseline vital signs, as the server sends the page
+    // cut short after any of its fields, or longer than its plate: the
+    // record the print draws holds none of the masked weight, the hidden
+    // pressure or their notes for the reviewer, and no stamp where the
+    // line does not reach the plate's place for it; the monitor's holds
+    // every value of the line.
+    void aCutLinePrintsNothingBlinded_data() { ost::cutline::addRows(6); }
+
+    void aCutLinePrintsNothingBlinded()
+    {
+        QFETCH(int, last);
+        QVERIFY(ost::cutline::serve(server, last));
+        DemoSession reviewer;
+        QVERIFY(reviewer.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+        for (DemoSession *s : { &reviewer, &session }) {
+            EdcPrint p(s->study.get());
+            p.setRecords({ QStringLiteral("1001|2|1") });
+            QVERIFY(p.getRecords());
+            const Record *r = p.records.value(0);
+            QVERIFY(r && !r->isNew);
+            const QStringList amiss = ost::cutline::amissIn(*r, last, s == &session);
+            QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+        }
+    }
+
+    // One print of 1001's screening page at visit 2 and its baseline vital
+    // signs (plate 2, visit 1): keys a careless index of plate and visit
+    // would take for one. Each reply's record and notes go to their own
+    // page of the print, the vital signs read from the store after the
+    // other.
+    void pagesOfCrossedPlateAndVisitKeepTheirPlaces()
+    {
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            "d|1|1|0000/0000000|254|1|2|1001|XYZ|01/02/1971|2|1|10:15|1|monitor 26/11/02 10:00:00|monitor 26/11/02 "
+            "10:00:00|\n"
+            "r|2|1|0000/0000000|254|1|2|1001|6|OTH|Initials as on the consent|siteuser 26/11/05 11:00:00|siteuser "
+            "26/11/05 11:00:00|\n",
+            QStringLiteral("id=1001;visit=2;plate=1")));
+        EdcPrint p(session.study.get());
+        p.setRecords({ QStringLiteral("1001|1|2"), QStringLiteral("1001|2|1") });
+        QVERIFY(p.getRecords());
+        QCOMPARE(p.records.size(), 2);
+        const Record *screening = p.records.at(0);
+        const Record *vitals = p.records.at(1);
+        QVERIFY(!screening->isNew && !vitals->isNew);
+        QCOMPARE(screening->getPlateNumber(), 1u);
+        QCOMPARE(screening->getVisitNumber(), 2u);
+        QCOMPARE(screening->getField(7), QStringLiteral("XYZ"));
+        QCOMPARE(screening->reasons.size(), 1);
+        QCOMPARE(screening->reasons.at(0)->text, QStringLiteral("Initials as on the consent"));
+        QCOMPARE(vitals->getPlateNumber(), 2u);
+        QCOMPARE(vitals->getVisitNumber(), 1u);
+        QCOMPARE(vitals->getField(8), QStringLiteral("72.5"));
+        QCOMPARE(vitals->getQcList(8).size(), 1);
+        QCOMPARE(vitals->reasons.size(), 1);
+        QVERIFY(vitals->reasons.at(0)->text != screening->reasons.at(0)->text);
+        QCOMPARE(p.findRecord(1001, 1, 2), screening);
+        QCOMPARE(p.findRecord(1001, 2, 1), vitals);
     }
 
     void readsArrivalContext()

@@ -1765,7 +1765,7 @@ bool DocTable::newRecord(int row, const QString &imageId, QByteArray &body, QStr
     };
     visitText = visitText.rightJustified(widthOf(5), QLatin1Char('0'));
     patientText = patientText.rightJustified(widthOf(6), QLatin1Char('0'));
-    const int fieldCount = int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    const int fieldCount = plate->recordFieldCount();
 
     Record *existing = rowRecords.value(row);
     if (existing && existing->getStatus() != 0) {

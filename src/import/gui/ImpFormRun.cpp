@@ -38,11 +38,6 @@ using namespace ImpFormShared;
 
 namespace {
 
-int recordWidth(Plate *plate)
-{
-    return int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
-}
-
 QString padLabel(const QString &label, int width)
 {
     return label.rightJustified(width, QLatin1Char(' '));
@@ -99,7 +94,7 @@ Record *ImpForm::newRecord() const
     Plate *p = study ? study->getPlate(unsigned(reqPlate)) : nullptr;
     if (!p)
         return nullptr;
-    auto *r = new Record(recordWidth(p));
+    auto *r = new Record(p->recordFieldCount());
     r->setField(0u, 0);
     r->setField(1u, 0);
     r->setField(2u, QStringLiteral("0000/0000000"));

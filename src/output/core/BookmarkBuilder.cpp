@@ -256,7 +256,7 @@ Record *BookmarkBuilder::newRecord(quint64 id, unsigned int plate, unsigned int 
     Plate *p = study ? study->getPlate(plate) : nullptr;
     if (!p)
         return nullptr;
-    const int n = int(p->getFieldList(false).size()) + 8 + (p->sequenceCoded ? 1 : 0);
+    const int n = p->recordFieldCount();
     auto *r = new Record(n);
     r->setField(0u, 0);
     r->setField(1u, 0);

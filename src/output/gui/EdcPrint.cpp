@@ -110,7 +110,7 @@ Record *EdcPrint::newRecord(unsigned long long id, unsigned int plateNumber, uns
             idField = f;
             break;
         }
-    const int count = int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    const int count = plate->recordFieldCount();
     auto *r = new Record(count);
     r->setField(0, 0);
     r->setField(1, 0);

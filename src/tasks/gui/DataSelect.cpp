@@ -448,7 +448,7 @@ int DataSelect::getMaxFieldNum() const
     for (Plate *p : study->plates) {
         if (!plateRanges.isInRange(p->getNumber()))
             continue;
-        const int n = int(p->getFieldList(false).size()) + 8 + (p->sequenceCoded ? 1 : 0);
+        const int n = p->recordFieldCount();
         limit = qMax(limit, n);
     }
     return limit;
