@@ -20,6 +20,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "net/PageAnew.h"
 #include "qc/gui/ApproveForm.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
@@ -207,10 +208,12 @@ void DataForm::reopenSavedPage(RecordTreeItem *item)
     init_ec_start_rec = false;
 }
 
-bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
+bool DataForm::retakeLostLock(SaveMode mode, bool reopen)
 {
+    if (mode == SAVE_CANCEL || mode == SAVE_DISCARD || !tree)
+        return true;
     QString refusal;
-    if (mode != SAVE_CANCEL && mode != SAVE_DISCARD && tree && !tree->retakeLock(refusal)) {
+    if (!tree->retakeLock(refusal)) {
         MesgForm box(this);
         box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
@@ -221,6 +224,31 @@ bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
         box.exec();
         return false;
     }
+    RecordTreeItem *item = curItem;
+    if (!item || !item->readAnew)
+        return true;
+    int site, visit, plate;
+    qint64 patient;
+    itemKeys(item, site, patient, visit, plate);
+    QString why;
+    if (PageAnew::check(study(), quint64(patient), unsigned(visit), unsigned(plate), item->readCopy, why)
+        == PageAnew::Unchanged) {
+        item->readAnew = false;
+        return true;
+    }
+    if (PageViewShared::offerPageAsStored(this, why, reopen) && curItem == item) {
+        // What was typed is let go: the page opens as the server holds it.
+        tree->setValueChanged(false);
+        imgView->setValueChanged(false);
+        reopenSavedPage(item);
+    }
+    return false;
+}
+
+bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
+{
+    if (!retakeLostLock(mode, true))
+        return false;
     return imgView->save(mode, step);
 }
 
@@ -236,6 +264,10 @@ bool DataForm::saveAndAdvance(SaveMode mode)
     if (ec && ec->isEcCloseStudy())
         return false;
     if (!curItem)
+        return false;
+    // Before the page-exit checks: the pages they queue to change are read
+    // under the lock held again.
+    if (!retakeLostLock(mode, true))
         return false;
     if (!runPageExitChecks(mode))
         return false;
@@ -296,6 +328,10 @@ bool DataForm::saveAndAdvance(SaveMode mode)
 void DataForm::slotSaveChange(SaveMode mode)
 {
     if (imgView->refusesUnsettledSave(mode))
+        return;
+    // The tree asks as the page is left: the page is told of, not opened
+    // again under the tree's step.
+    if (!retakeLostLock(mode, false))
         return;
     LostCopy before;
     if (mode == SAVE_LOST && !attachLostMarker(before))

@@ -464,6 +464,9 @@ bool RecordTree::event(QEvent *e)
                 else
                     buildRecord(stream, item);
             }
+        } else if (status == 404 && known && item && type == QLatin1String("vessaro/record")) {
+            item->readCopy = PageCopy::nothingStored();
+            item->readAnew = readWithoutLock();
         } else if (status != 404) {
             error = ev->message;
         }

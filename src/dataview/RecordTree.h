@@ -220,7 +220,9 @@ public:
     // Before a save: a lock the open page is worked under that the session
     // lost (not taken back when the connection was set up again) is taken
     // again. False while the server refuses it, with its words in refusal:
-    // nothing may be saved under a lock another session holds.
+    // nothing may be saved under a lock another session holds. The page,
+    // left open through the loss, is then one to read anew before it is
+    // saved (RecordTreeItem::readAnew).
     bool retakeLock(QString &refusal);
     bool isViewOnly() const { return viewOnly; }
     RecordTreeItem *lockedPlateItem() const { return lockedPlate; }
@@ -563,6 +565,9 @@ private:
     // What the server said when it last refused a lock.
     QString lockRefusal;
     RecordTreeItem *lockedItem() const;
+    // A page read now is read without the lock its save needs: the tree
+    // works under a lock it does not hold.
+    bool readWithoutLock() const;
     bool viewOnly = false;
     bool askOnRelease = false;
     bool stepOk = false;

@@ -73,6 +73,8 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
     QHash<QString, Record *> *secondary = nullptr;
     PageReply page(reply, study);
     page.askedFor(id, unsigned(visit), unsigned(plate));
+    page.keepCopy(&item->readCopy);
+    item->readAnew = readWithoutLock();
     PageReply::Line line;
     while (page.next(line)) {
         if (line.kind == 'd') {
@@ -315,8 +317,18 @@ void RecordTree::slotLockLost(const QString &lockPath)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (DB::lockPath(quint64(id), visit, plate).path() == lockPath)
-        lockHeld = false;
+    if (DB::lockPath(quint64(id), visit, plate).path() != lockPath)
+        return;
+    lockHeld = false;
+    // Whatever page of the patient, visit or page it covered is open stood
+    // unguarded: another session may have changed it meanwhile.
+    if (plateItem)
+        plateItem->readAnew = true;
+}
+
+bool RecordTree::readWithoutLock() const
+{
+    return !lockHeld && (lockMode == EDC_LOCK_PATIENT || lockMode == EDC_LOCK_ASSESSMENT || lockMode == EDC_LOCK_PAGE);
 }
 
 bool RecordTree::retakeLock(QString &refusal)

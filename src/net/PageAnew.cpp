@@ -1,0 +1,44 @@
+#include "net/PageAnew.h"
+
+#include "model/PageCopy.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/EdcRequest.h"
+
+PageAnew::Outcome PageAnew::check(
+    Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom, QString &why)
+{
+    why.clear();
+    if (!openedFrom.isRead()) {
+        why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page as it was "
+                 "opened is not known, so a change another session made meanwhile cannot be ruled out. Open the page "
+                 "again before saving it.");
+        return Unread;
+    }
+    EdcRequest request(study ? study->getDB() : nullptr);
+    request.setStudy(study);
+    int level = 0;
+    request.getDbRecord(id, plate, visit, level);
+    const PageCopy &now = request.pageCopy;
+    if (!now.isRead()) {
+        const QString cause = request.message.isEmpty() ? tr("no answer") : request.message;
+        why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page could not "
+                 "be read again to see whether another session changed it meanwhile. The server says: \"%1\"<br>What "
+                 "was typed is kept: save again.")
+                  .arg(cause.toHtmlEscaped());
+        return Unread;
+    }
+    if (now.sameAs(openedFrom))
+        return Unchanged;
+    const QString stamp = now.changeStampSince(openedFrom);
+    const QString who = stamp.section(QLatin1Char(' '), 0, 0);
+    const QString at = stamp.section(QLatin1Char(' '), 1);
+    const QString when = study ? study->toLocalString(at, VXdateTime::DT_Stamp) : at;
+    const QString by = who.isEmpty() || at.isEmpty()
+        ? QString()
+        : tr(" (by <b>%1</b> on %2)").arg(who.toHtmlEscaped(), when.toHtmlEscaped());
+    why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
+             "save would have stored over that change.<br>What was typed is kept on the page.")
+              .arg(by);
+    return Changed;
+}
