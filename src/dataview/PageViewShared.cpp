@@ -338,7 +338,7 @@ void PageViewShared::reportTriggerProblems(QWidget *parent, const QStringList &p
     box.exec();
 }
 
-bool PageViewShared::offerPageAsStored(QWidget *parent, const QString &why, bool open)
+bool PageViewShared::offerPageAsStored(QWidget *parent, const QString &why, bool open, const QString &question)
 {
     const QString title = QStringLiteral("Ostrella") + tr(" - Save Error");
     if (!open) {
@@ -352,7 +352,9 @@ bool PageViewShared::offerPageAsStored(QWidget *parent, const QString &why, bool
     }
     AskForm ask(parent);
     ask.setIcon(QMessageBox::Critical);
-    ask.setMesg(title, why, tr("Open the page as it now stands? What was typed on it is then let go."), true);
+    ask.setMesg(title, why,
+        question.isEmpty() ? tr("Open the page as it now stands? What was typed on it is then let go.") : question,
+        true);
     ask.setButtonLabel(tr("&Open the Page"), tr("&Keep What Was Typed"));
     ask.setMinimumSize(ask.sizeHint());
     return ask.exec() == 1;
