@@ -30,15 +30,19 @@ PageAnew::Outcome PageAnew::check(
     }
     if (now.sameAs(openedFrom))
         return Unchanged;
-    const QString stamp = now.changeStampSince(openedFrom);
-    const QString who = stamp.section(QLatin1Char(' '), 0, 0);
-    const QString at = stamp.section(QLatin1Char(' '), 1);
-    const QString when = study ? study->toLocalString(at, VXdateTime::DT_Stamp) : at;
-    const QString by = who.isEmpty() || at.isEmpty()
-        ? QString()
-        : tr(" (by <b>%1</b> on %2)").arg(who.toHtmlEscaped(), when.toHtmlEscaped());
+    const QString words = stampWords(study, now.changeStampSince(openedFrom));
+    const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
     why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
              "save would have stored over that change.<br>What was typed is kept on the page.")
               .arg(by);
     return Changed;
+}
+
+QString PageAnew::stampWords(const Study *study, const QString &stamp)
+{
+    const QString who = stamp.section(QLatin1Char(' '), 0, 0);
+    const QString at = stamp.section(QLatin1Char(' '), 1);
+    if (who.isEmpty() || at.isEmpty())
+        return QString();
+    return tr("%1 on %2").arg(who, study ? study->toLocalString(at, VXdateTime::DT_Stamp) : at);
 }

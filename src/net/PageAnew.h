@@ -27,4 +27,8 @@ public:
     // stamps of the page as it now stands, or why it could not be compared.
     static Outcome check(
         Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom, QString &why);
+    // Who and when of a stamp of the server's ("login yy/mm/dd hh:mm:ss"),
+    // as the windows say it: "monitor on <date> <time>"; empty for a stamp
+    // that tells neither. A saved list's change is told in the same words.
+    static QString stampWords(const Study *study, const QString &stamp);
 };

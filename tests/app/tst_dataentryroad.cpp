@@ -672,7 +672,7 @@ private slots:
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
             const QString changed = ModalSeam::lastText();
             QVERIFY2(changed.startsWith(QLatin1String("The page was not saved: another session changed it (by "
-                                                      "<b>monitor</b> on "))
+                                                      "monitor on "))
                     && changed.contains(QLatin1String("while the session had lost its lock"))
                     && changed.contains(QLatin1String("Open the page as it now stands?")),
                 qPrintable(changed));

@@ -88,7 +88,7 @@ private slots:
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
             const QString told = ModalSeam::lastText();
             QVERIFY2(told.startsWith(QLatin1String("The page was not saved: another session changed it (by "
-                                                   "<b>monitor</b> on "))
+                                                   "monitor on "))
                     && told.contains(QLatin1String("Check the page's keys again")),
                 qPrintable(told));
             QVERIFY2(s.view->lastSaveError().contains(QLatin1String("another session changed it")),
