@@ -166,6 +166,25 @@ bool ListForm::saveRecord(int mode)
         return true;
     }
     beginPageSave();
+    // A lock of the page that the session lost is taken again first, and
+    // the page read anew: where another session changed it meanwhile, or
+    // that cannot be told, nothing is written over it.
+    QString why;
+    ListData *list = dataTable->dataSource();
+    if (list
+        && !list->retakeLostLock(
+            currRecord->getPatientID(), int(currRecord->getVisitNumber()), int(currRecord->getPlateNumber()), why)) {
+        pageSave.stop();
+        MesgForm box(this);
+        box.setWindowTitle(tr("Ostrella") + tr(" - Save Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(why + tr("<br>The row shows the page as the server now holds it."), true);
+        box.setMinimumSize(box.sizeHint());
+        box.exec();
+        refreshCurrentRecord(-1, -1, -1, -1, -1);
+        keyChangePending = false;
+        return false;
+    }
     Study *s = study();
     const int studyNo = s ? int(s->getNumber()) : 0;
     QString body;
