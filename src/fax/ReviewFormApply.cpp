@@ -4,8 +4,8 @@
 // page and the List tab that open it; what it applies is written here, with
 // the Faxes page, since the key fixes open the fix-keys dialog, which is
 // built on the Data page's shared key-dialog code.
-#include "fax/review/ReviewForm.h"
 #include "fax/SKeyForm.h"
+#include "fax/review/ReviewForm.h"
 
 #include "entry/EDC.h"
 #include "media/gui/MediaStack.h"

@@ -720,22 +720,8 @@ private slots:
         QVERIFY(form->imageView()->isValueChanged());
         DB *db = w.study->getDB();
 
-        const std::unique_ptr<ost::VxHttpClient> pageHolder
-            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-        QVERIFY(pageHolder);
-        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status, 200);
-        QVERIFY(server.faultStatus(QStringLiteral("lock"), 500, QStringLiteral("The store is busy")));
-        auto faults = qScopeGuard([&] { server.clearFaults(); });
-        QSignalSpy lockLost(db, &DB::lockLost);
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        HeartbeatProbe attach;
-        db->attachSecondary(
-            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1, QByteArray(64 << 20, 'x'));
-        QTRY_VERIFY2_WITH_TIMEOUT(ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"),
-            "the session set up again was never refused the patient", 60000);
-        QCOMPARE(lockLost.count(), 1);
-        QCOMPARE(lockLost.first().first().toString(), DB::lockPath(1001, -1, -1).path());
-        QVERIFY(server.clearFaults());
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
         QVERIFY(server.clearLog());
 
         const QByteArray keys = "id=1001&visit=1&plate=2";

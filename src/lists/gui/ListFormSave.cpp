@@ -409,6 +409,13 @@ void ListForm::slotPageFixKey()
     keyForm->setRecord(currRecord, unresolvedCount + rejectedCount);
     if (keyForm->exec() != 1)
         return;
+    // The new keys' lock, when the session lost it while the dialog was
+    // open, is taken again and the page at the new keys read anew.
+    QString why;
+    if (keyForm->changeMode != 1 && !keyForm->retakeLostKeysLock(why)) {
+        KeyFormDialog::showRefusedChange(this, why);
+        return;
+    }
     Record *work = currRecord->getNewRecPtr();
     bool samePlate = true;
     bool moved = false;
