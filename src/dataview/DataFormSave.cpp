@@ -221,6 +221,7 @@ bool DataForm::retakeLostLock(SaveMode mode, bool reopen)
                        "server says: \"%1\"<br>What was typed is kept: save again once the lock is free.")
                         .arg(refusal.toHtmlEscaped()),
             true);
+        box.fitToText();
         box.exec();
         return false;
     }

@@ -310,7 +310,7 @@ void KeyFormDialog::showRefusedChange(QWidget *parent, const QString &why)
     box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
     box.setIcon(QMessageBox::Critical);
     box.setMesg(why, true);
-    box.setMinimumSize(box.sizeHint());
+    box.fitToText();
     box.exec();
 }
 

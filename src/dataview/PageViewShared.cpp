@@ -346,7 +346,7 @@ bool PageViewShared::offerPageAsStored(QWidget *parent, const QString &why, bool
         box.setWindowTitle(title);
         box.setIcon(QMessageBox::Critical);
         box.setMesg(why + tr("<br>Open the page again to see it as it now stands."), true);
-        box.setMinimumSize(box.sizeHint());
+        box.fitToText();
         box.exec();
         return false;
     }

@@ -179,7 +179,7 @@ bool ListForm::saveRecord(int mode)
         box.setWindowTitle(tr("Ostrella") + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
         box.setMesg(why + tr("<br>The row shows the page as the server now holds it."), true);
-        box.setMinimumSize(box.sizeHint());
+        box.fitToText();
         box.exec();
         refreshCurrentRecord(-1, -1, -1, -1, -1);
         keyChangePending = false;
