@@ -20,7 +20,6 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
-#include "net/PageAnew.h"
 #include "qc/gui/ApproveForm.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
@@ -212,36 +211,29 @@ bool DataForm::retakeLostLock(SaveMode mode, bool reopen)
 {
     if (mode == SAVE_CANCEL || mode == SAVE_DISCARD || !tree)
         return true;
-    QString refusal;
-    if (!tree->retakeLock(refusal)) {
+    RecordTreeItem *item = curItem;
+    QString why;
+    switch (tree->checkLostLock(item, why)) {
+    case RecordTree::MayWrite:
+        return true;
+    case RecordTree::LockRefused: {
         MesgForm box(this);
         box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("The page was not saved: its lock, which the session lost, could not be taken again. The "
-                       "server says: \"%1\"<br>What was typed is kept: save again once the lock is free.")
-                        .arg(refusal.toHtmlEscaped()),
-            true);
+        box.setMesg(why, true);
         box.fitToText();
         box.exec();
         return false;
     }
-    RecordTreeItem *item = curItem;
-    if (!item || !item->readAnew)
-        return true;
-    int site, visit, plate;
-    qint64 patient;
-    itemKeys(item, site, patient, visit, plate);
-    QString why;
-    if (PageAnew::check(study(), quint64(patient), unsigned(visit), unsigned(plate), item->readCopy, why)
-        == PageAnew::Unchanged) {
-        item->readAnew = false;
-        return true;
-    }
-    if (PageViewShared::offerPageAsStored(this, why, reopen) && curItem == item) {
-        // What was typed is let go: the page opens as the server holds it.
-        tree->setValueChanged(false);
-        imgView->setValueChanged(false);
-        reopenSavedPage(item);
+    case RecordTree::ReadAnew:
+        if (PageViewShared::offerPageAsStored(this, why, reopen) && curItem == item) {
+            // What was typed is let go: the page opens as the server holds
+            // it.
+            tree->setValueChanged(false);
+            imgView->setValueChanged(false);
+            reopenSavedPage(item);
+        }
+        return false;
     }
     return false;
 }

@@ -224,6 +224,20 @@ public:
     // left open through the loss, is then one to read anew before it is
     // saved (RecordTreeItem::readAnew).
     bool retakeLock(QString &refusal);
+    // Before the open page is written (a save, a key change, a document
+    // made its image): its lock, when the session lost it, is taken again
+    // (retakeLock), and the page, read while the lock was not held or left
+    // open through the loss, read anew and compared with the copy it was
+    // opened from (PageAnew). The one rule every writer of the Data page
+    // asks. Not MayWrite, with why in the user's words (rich text), while
+    // the lock is refused, or the page changed or cannot be compared.
+    enum WriteCheck
+    {
+        MayWrite,
+        LockRefused,
+        ReadAnew
+    };
+    WriteCheck checkLostLock(RecordTreeItem *page, QString &why);
     bool isViewOnly() const { return viewOnly; }
     RecordTreeItem *lockedPlateItem() const { return lockedPlate; }
     RecordTreeItem *lockedNodeItem() const { return lockedNode; }

@@ -9,6 +9,7 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/PageAnew.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
 
@@ -345,6 +346,28 @@ bool RecordTree::retakeLock(QString &refusal)
         return true;
     refusal = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
     return false;
+}
+
+RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &why)
+{
+    why.clear();
+    QString refusal;
+    if (!retakeLock(refusal)) {
+        why = tr("The page was not saved: its lock, which the session lost, could not be taken again. The server "
+                 "says: \"%1\"<br>What was typed is kept: save again once the lock is free.")
+                  .arg(refusal.toHtmlEscaped());
+        return LockRefused;
+    }
+    if (!page || !page->readAnew || itemDepth(page) != 3)
+        return MayWrite;
+    qint64 id;
+    int visit, plate;
+    keysOf(page, id, visit, plate);
+    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
+        != PageAnew::Unchanged)
+        return ReadAnew;
+    page->readAnew = false;
+    return MayWrite;
 }
 
 namespace {
