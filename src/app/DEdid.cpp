@@ -1623,7 +1623,11 @@ void DEdid::slotResumeRefused(const QString &text)
     MesgForm form(this);
     form.setIcon(QMessageBox::Warning);
     form.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Server Lock"));
+    // The server's words as they are: escaped once, and shown as the rich
+    // text they then are.
+    form.mesgLbl->setTextFormat(Qt::RichText);
     form.setMesg(text.toHtmlEscaped(), true);
+    form.fitToText();
     form.exec();
 }
 

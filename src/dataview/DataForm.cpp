@@ -235,6 +235,10 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     imgLayout->setContentsMargins(1, 1, 1, 1);
     imgLayout->setSpacing(1);
     imgView = new ImgView(imgFm);
+    // The view's own saves (a key change, a study move) take a lost lock
+    // again and read the page anew as the page's saves do; the page is not
+    // opened again under the view's step.
+    imgView->lostLockStep = [this](SaveMode mode) { return retakeLostLock(mode, false); };
     imgLayout->addWidget(imgView);
     auto *crfLayout = new QVBoxLayout(crfFm);
     crfLayout->setContentsMargins(1, 1, 1, 1);

@@ -107,9 +107,17 @@ public:
     bool verifyPassword(const QString &message);
     bool saveAndAdvance(SaveMode mode);
     // Every save of the open page: a lock the page is worked under that the
-    // session lost is taken again first, and while the server refuses it
-    // nothing is saved and the user is told its words.
+    // session lost is taken again first (retakeLostLock).
     bool savePage(SaveMode mode, const std::function<void()> &step = {});
+    // A lock the open page is worked under that the session lost is taken
+    // again, and while the server refuses it nothing is saved and the user
+    // is told its words. The page, left open through the loss or read while
+    // the lock was not held, is then read anew and compared with the copy it
+    // was opened from (PageAnew): where another session changed it, or it
+    // cannot be told, nothing is saved, what was typed stays, and the user
+    // is told who changed it and when and, where reopen allows, may open the
+    // page as it now stands. True when the save may go on.
+    bool retakeLostLock(SaveMode mode, bool reopen);
     bool saveOnExit() override;
     bool saveOnLeave();
     void discardOnExit() override;

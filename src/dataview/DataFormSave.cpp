@@ -207,20 +207,41 @@ void DataForm::reopenSavedPage(RecordTreeItem *item)
     init_ec_start_rec = false;
 }
 
-bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
+bool DataForm::retakeLostLock(SaveMode mode, bool reopen)
 {
-    QString refusal;
-    if (mode != SAVE_CANCEL && mode != SAVE_DISCARD && tree && !tree->retakeLock(refusal)) {
+    if (mode == SAVE_CANCEL || mode == SAVE_DISCARD || !tree)
+        return true;
+    RecordTreeItem *item = curItem;
+    QString why;
+    switch (tree->checkLostLock(item, why)) {
+    case RecordTree::MayWrite:
+        return true;
+    case RecordTree::LockRefused: {
         MesgForm box(this);
         box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("The page was not saved: its lock, which the session lost, could not be taken again. The "
-                       "server says: \"%1\"<br>What was typed is kept: save again once the lock is free.")
-                        .arg(refusal.toHtmlEscaped()),
-            true);
+        box.setMesg(why, true);
+        box.fitToText();
         box.exec();
         return false;
     }
+    case RecordTree::ReadAnew:
+        if (PageViewShared::offerPageAsStored(this, why, reopen) && curItem == item) {
+            // What was typed is let go: the page opens as the server holds
+            // it.
+            tree->setValueChanged(false);
+            imgView->setValueChanged(false);
+            reopenSavedPage(item);
+        }
+        return false;
+    }
+    return false;
+}
+
+bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
+{
+    if (!retakeLostLock(mode, true))
+        return false;
     return imgView->save(mode, step);
 }
 
@@ -236,6 +257,10 @@ bool DataForm::saveAndAdvance(SaveMode mode)
     if (ec && ec->isEcCloseStudy())
         return false;
     if (!curItem)
+        return false;
+    // Before the page-exit checks: the pages they queue to change are read
+    // under the lock held again.
+    if (!retakeLostLock(mode, true))
         return false;
     if (!runPageExitChecks(mode))
         return false;
@@ -296,6 +321,10 @@ bool DataForm::saveAndAdvance(SaveMode mode)
 void DataForm::slotSaveChange(SaveMode mode)
 {
     if (imgView->refusesUnsettledSave(mode))
+        return;
+    // The tree asks as the page is left: the page is told of, not opened
+    // again under the tree's step.
+    if (!retakeLostLock(mode, false))
         return;
     LostCopy before;
     if (mode == SAVE_LOST && !attachLostMarker(before))

@@ -129,6 +129,11 @@ public:
     // change's new keys), made inside it, so that a stop puts that back
     // with the rest.
     bool save(SaveMode mode, const std::function<void()> &step = {});
+    // Asked before every save of the page (a key change and a study move
+    // among them), given by the page: a lock the session lost is taken
+    // again and the page read anew (DataForm::retakeLostLock). False stops
+    // the save before anything is sent.
+    std::function<bool(SaveMode)> lostLockStep;
     // In double data entry a page whose fields are not all entered again
     // holds first-entry values the user never saw: it has no change to
     // offer and saves nothing.

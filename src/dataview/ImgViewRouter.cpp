@@ -49,6 +49,13 @@ void ImgView::slotFixKey()
     keyForm->setPlateItem(study, lockMode, item, signLevel, problems);
     if (keyForm->exec() != QDialog::Accepted || keyForm->changeMode == 1)
         return;
+    // The new keys' lock, when the session lost it while the dialog was
+    // open, is taken again and the page at the new keys read anew.
+    QString why;
+    if (!keyForm->retakeLostKeysLock(why)) {
+        KeyFormDialog::showRefusedChange(this, why);
+        return;
+    }
 
     // The new keys go onto the page inside its save: a change the server
     // refuses leaves the page at its own keys. The page to open afterwards

@@ -115,6 +115,8 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
         return false;
     if (mode == SAVE_CANCEL || mode == SAVE_DISCARD)
         return true;
+    if (lostLockStep && !lostLockStep(mode))
+        return false;
     // From here on every stop puts the page back as it is now, the keys
     // and flags of a key change or a study move with it.
     pageSave.begin(record, workRecord);

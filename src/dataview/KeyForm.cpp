@@ -241,6 +241,8 @@ bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
     KeyFormShared::Existing existing;
     const bool passed = KeyFormShared::verifyNewKeys(this, *this, study, request, summary, imageName, newPatient,
         newVisit, newPlate, oldPlate, compatible, true, existing, text);
+    // What the check read at the new keys, under their lock.
+    newKeysRead = request ? request->pageCopy : PageCopy();
     existingFound = existing.found;
     keepExisting = existing.keepExisting;
     openNewPage = existing.openNewPage;

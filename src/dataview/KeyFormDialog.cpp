@@ -7,9 +7,13 @@
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/DB.h"
 #include "net/EdcRequest.h"
+#include "net/PageAnew.h"
+#include "net/RequestPath.h"
 #include "util/Beep.h"
 #include "widgets/LookForm.h"
+#include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCursor>
@@ -44,6 +48,8 @@ void KeyFormDialog::makeRequest(QObject *receiver)
     request = new EdcRequest(study->getDB(), receiver);
     request->setStudy(study);
     ownsRequest = true;
+    if (DB *db = study->getDB())
+        connect(db, &DB::lockLost, this, &KeyFormDialog::slotLockLost, Qt::UniqueConnection);
 }
 
 void KeyFormDialog::resetKeys()
@@ -249,11 +255,63 @@ bool KeyFormDialog::lockNewKeysAt(EDC_Lock level, bool serverReason, QString &te
         return false;
     }
     keysLocked = true;
+    keysLost = keysReadAnew = false;
+    newKeysRead = PageCopy();
     lockedLevel = level;
     lockedPatient = newPatient;
     lockedVisit = newVisit;
     lockedPlate = newPlate;
     return true;
+}
+
+void KeyFormDialog::slotLockLost(const QString &lockPath)
+{
+    if (!keysLocked)
+        return;
+    const quint64 id = quint64(lockedPatient);
+    const RequestPath held = lockedLevel == EDC_LOCK_PAGE ? DB::lockPath(id, lockedVisit, lockedPlate)
+        : lockedLevel == EDC_LOCK_ASSESSMENT              ? DB::lockPath(id, lockedVisit)
+                                                          : DB::lockPath(id);
+    if (held.path() == lockPath)
+        keysLost = keysReadAnew = true;
+}
+
+bool KeyFormDialog::retakeLostKeysLock(QString &why)
+{
+    why.clear();
+    if (!keysLocked)
+        return true;
+    if (keysLost) {
+        if (!request || !lockKeys(request, lockedLevel, lockedPatient, lockedVisit, lockedPlate)) {
+            const QString refusal = request && !request->message.isEmpty() ? request->message : tr("no answer");
+            why = tr("The keys were not changed: the lock of the new keys, which the session lost, could not be "
+                     "taken again. The server says: \"%1\"")
+                      .arg(refusal.toHtmlEscaped());
+            releaseNewKeys(false);
+            return false;
+        }
+        keysLost = false;
+    }
+    if (!keysReadAnew)
+        return true;
+    if (PageAnew::check(study, quint64(newPatient), unsigned(newVisit), unsigned(newPlate), newKeysRead, why)
+        != PageAnew::Unchanged) {
+        why += tr("<br>Change the keys again to check them against the page now stored under them.");
+        releaseNewKeys(false);
+        return false;
+    }
+    keysReadAnew = false;
+    return true;
+}
+
+void KeyFormDialog::showRefusedChange(QWidget *parent, const QString &why)
+{
+    MesgForm box(parent);
+    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(why, true);
+    box.fitToText();
+    box.exec();
 }
 
 bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)
@@ -263,6 +321,12 @@ bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)
     if (!request) {
         keysLocked = false;
         return false;
+    }
+    // A lost lock is another session's now, or no one's: not this one's to
+    // give back.
+    if (keysLost) {
+        keysLocked = keysLost = false;
+        return true;
     }
     const bool released = unlockKeys(request, lockedLevel, lockedPatient, lockedVisit, lockedPlate);
     if (released || !keepOnRefusal)

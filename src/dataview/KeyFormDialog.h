@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/EdcLock.h"
+#include "model/PageCopy.h"
 #include "ui_KeyForm.h"
 
 #include <QDialog>
@@ -35,6 +36,17 @@ public:
 
     // True while this dialog holds the lock it took on the new keys.
     bool holdsNewKeysLock() const { return keysLocked; }
+    // Before the key change is written: the lock of the new keys, when the
+    // session lost it, is taken again, and the page at the new keys read
+    // anew and compared with what the dialog read there when it checked
+    // them (PageAnew). False, with the words to show (rich text) in why,
+    // while the lock is refused, or the page changed or cannot be
+    // compared: the change is not written then, and the new keys' lock is
+    // given back.
+    bool retakeLostKeysLock(QString &why);
+    // Shows why a key change was not written (retakeLostKeysLock's words)
+    // in the window the user works in.
+    static void showRefusedChange(QWidget *parent, const QString &why);
 
 public slots:
     // OK: the study change or the key change.
@@ -55,6 +67,9 @@ public slots:
     // Escape and the window's close button come here too: a lock the
     // dialog holds on the new keys is released before it closes.
     void reject() override;
+    // The session no longer holds the lock of that path: the new keys'
+    // lock among them is taken again before the change is written.
+    void slotLockLost(const QString &lockPath);
 
 protected:
     // What tells the dialogs apart in the form's handling.
@@ -142,8 +157,15 @@ protected:
     QString oldQcDate;
     QString imageName;
 
+    // The page at the new keys as the dialog read it when it checked them,
+    // under their lock.
+    PageCopy newKeysRead;
     // The keys this dialog locked, so that the release names exactly them.
+    // Lost: the session lost the lock (it is not this session's to give
+    // back); readAnew: the page at the keys is read anew before the change.
     bool keysLocked = false;
+    bool keysLost = false;
+    bool keysReadAnew = false;
     EDC_Lock lockedLevel = EDC_LOCK_VIEW;
     qint64 lockedPatient = -1;
     int lockedVisit = -1;

@@ -16,6 +16,7 @@
 #include "net/DB.h"
 #include "qc/QcDecode.h"
 #include "util/TextFunctions.h"
+#include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 
 #include <QScrollArea>
@@ -335,6 +336,28 @@ void PageViewShared::reportTriggerProblems(QWidget *parent, const QStringList &p
         true);
     box.setMinimumSize(box.sizeHint() + QSize(20, 20));
     box.exec();
+}
+
+bool PageViewShared::offerPageAsStored(QWidget *parent, const QString &why, bool open, const QString &question)
+{
+    const QString title = QStringLiteral("Ostrella") + tr(" - Save Error");
+    if (!open) {
+        MesgForm box(parent);
+        box.setWindowTitle(title);
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(why + tr("<br>Open the page again to see it as it now stands."), true);
+        box.fitToText();
+        box.exec();
+        return false;
+    }
+    AskForm ask(parent);
+    ask.setIcon(QMessageBox::Critical);
+    ask.setMesg(title, why,
+        question.isEmpty() ? tr("Open the page as it now stands? What was typed on it is then let go.") : question,
+        true);
+    ask.setButtonLabel(tr("&Open the Page"), tr("&Keep What Was Typed"));
+    ask.setMinimumSize(ask.sizeHint());
+    return ask.exec() == 1;
 }
 
 bool PageViewShared::verifySavePassword(

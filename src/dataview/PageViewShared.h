@@ -255,6 +255,11 @@ public:
     // Tells the user which pages of a trigger run kept their queued change
     // (one line each); nothing when the list is empty.
     static void reportTriggerProblems(QWidget *parent, const QStringList &problems);
+    // Tells the user why a page whose lock the session lost was not saved
+    // (PageAnew's words) and, where open is allowed, asks whether to open
+    // the page as the server now holds it, letting go of what was typed (or
+    // the question given); true for yes. Otherwise says how to see it.
+    static bool offerPageAsStored(QWidget *parent, const QString &why, bool open, const QString &question = QString());
 
     // The password and signature step before a save by status: without the
     // password requirement a page eligible for signing goes out confirmed

@@ -9,6 +9,7 @@
 #include "import/gui/DocForm.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaForm.h"
+#include "media/gui/MediaStack.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/DB.h"
@@ -29,6 +30,7 @@
 #include "views/gui/ImpDefnTask.h"
 #include "widgets/AskForm.h"
 
+#include <QTextDocumentFragment>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -70,6 +72,14 @@ RecordTree::RecordTree(QWidget *parent)
     docDlg = new DocForm(this, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     impDefnTaskDlg = new ImpDefnTask(this);
     mediaDlg = new MediaForm(this);
+    // A document made the page's own image stores the page's line anew: a
+    // page written under a lock the session lost is read anew first.
+    mediaDlg->mediaStack->pageWriteRefusal = [this] {
+        QString why;
+        if (checkLostLock(plateItem, why) == MayWrite)
+            return QString();
+        return QTextDocumentFragment::fromHtml(why).toPlainText();
+    };
 
     setColumnCount(7);
     setHeaderLabels({ QStringLiteral("Site / Patient / Visit / Plate"), QStringLiteral("Task"), QStringLiteral("Done"),
@@ -464,6 +474,9 @@ bool RecordTree::event(QEvent *e)
                 else
                     buildRecord(stream, item);
             }
+        } else if (status == 404 && known && item && type == QLatin1String("vessaro/record")) {
+            item->readCopy = PageCopy::nothingStored();
+            item->readAnew = readWithoutLock();
         } else if (status != 404) {
             error = ev->message;
         }

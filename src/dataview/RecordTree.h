@@ -220,8 +220,24 @@ public:
     // Before a save: a lock the open page is worked under that the session
     // lost (not taken back when the connection was set up again) is taken
     // again. False while the server refuses it, with its words in refusal:
-    // nothing may be saved under a lock another session holds.
+    // nothing may be saved under a lock another session holds. The page,
+    // left open through the loss, is then one to read anew before it is
+    // saved (RecordTreeItem::readAnew).
     bool retakeLock(QString &refusal);
+    // Before the open page is written (a save, a key change, a document
+    // made its image): its lock, when the session lost it, is taken again
+    // (retakeLock), and the page, read while the lock was not held or left
+    // open through the loss, read anew and compared with the copy it was
+    // opened from (PageAnew). The one rule every writer of the Data page
+    // asks. Not MayWrite, with why in the user's words (rich text), while
+    // the lock is refused, or the page changed or cannot be compared.
+    enum WriteCheck
+    {
+        MayWrite,
+        LockRefused,
+        ReadAnew
+    };
+    WriteCheck checkLostLock(RecordTreeItem *page, QString &why);
     bool isViewOnly() const { return viewOnly; }
     RecordTreeItem *lockedPlateItem() const { return lockedPlate; }
     RecordTreeItem *lockedNodeItem() const { return lockedNode; }
@@ -563,6 +579,9 @@ private:
     // What the server said when it last refused a lock.
     QString lockRefusal;
     RecordTreeItem *lockedItem() const;
+    // A page read now is read without the lock its save needs: the tree
+    // works under a lock it does not hold.
+    bool readWithoutLock() const;
     bool viewOnly = false;
     bool askOnRelease = false;
     bool stepOk = false;

@@ -9,6 +9,7 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/PageAnew.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
 
@@ -73,6 +74,8 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
     QHash<QString, Record *> *secondary = nullptr;
     PageReply page(reply, study);
     page.askedFor(id, unsigned(visit), unsigned(plate));
+    page.keepCopy(&item->readCopy);
+    item->readAnew = readWithoutLock();
     PageReply::Line line;
     while (page.next(line)) {
         if (line.kind == 'd') {
@@ -315,8 +318,18 @@ void RecordTree::slotLockLost(const QString &lockPath)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (DB::lockPath(quint64(id), visit, plate).path() == lockPath)
-        lockHeld = false;
+    if (DB::lockPath(quint64(id), visit, plate).path() != lockPath)
+        return;
+    lockHeld = false;
+    // Whatever page of the patient, visit or page it covered is open stood
+    // unguarded: another session may have changed it meanwhile.
+    if (plateItem)
+        plateItem->readAnew = true;
+}
+
+bool RecordTree::readWithoutLock() const
+{
+    return !lockHeld && (lockMode == EDC_LOCK_PATIENT || lockMode == EDC_LOCK_ASSESSMENT || lockMode == EDC_LOCK_PAGE);
 }
 
 bool RecordTree::retakeLock(QString &refusal)
@@ -333,6 +346,28 @@ bool RecordTree::retakeLock(QString &refusal)
         return true;
     refusal = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
     return false;
+}
+
+RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &why)
+{
+    why.clear();
+    QString refusal;
+    if (!retakeLock(refusal)) {
+        why = tr("The page was not saved: its lock, which the session lost, could not be taken again. The server "
+                 "says: \"%1\"<br>What was typed is kept: save again once the lock is free.")
+                  .arg(refusal.toHtmlEscaped());
+        return LockRefused;
+    }
+    if (!page || !page->readAnew || itemDepth(page) != 3)
+        return MayWrite;
+    qint64 id;
+    int visit, plate;
+    keysOf(page, id, visit, plate);
+    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
+        != PageAnew::Unchanged)
+        return ReadAnew;
+    page->readAnew = false;
+    return MayWrite;
 }
 
 namespace {

@@ -245,6 +245,8 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
     connect(faxView, &FaxView::FocusOutFirstField, this, &FaxForm::slotFocusOutFirstField);
     connect(faxView, &FaxView::FocusOutLastField, this, &FaxForm::slotFocusOutLastField);
     connect(faxView, &FaxView::OpenNewPageOnKeyChange, this, &FaxForm::slotOpenNewPageOnKeyChange);
+    // Once the save that asked has returned.
+    connect(faxView, &FaxView::ReopenPageAsStored, this, &FaxForm::slotReopenPageAsStored, Qt::QueuedConnection);
     connect(this, &FaxForm::FocusInFirstField, faxView, &FaxView::slotFocusInFirstField);
     connect(this, &FaxForm::FocusInLastField, faxView, &FaxView::slotFocusInLastField);
     connect(faxView, &FaxView::LastFaxProcessed, this, &FaxForm::slotFocusNextSetButton);

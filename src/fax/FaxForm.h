@@ -202,6 +202,10 @@ public slots:
     void slotPageReview();
     void slotReviewOnLoaded();
     void slotOpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName);
+    // The page, changed by another session while its lock was lost, opens
+    // as the server holds it; a new page keeps what was typed and has its
+    // keys checked again against the page now stored under them.
+    void slotReopenPageAsStored();
     void slotImageKeyChanged(const QString &imageName, qint64 pid, int visit, int plate, bool primary);
     void slotImagesDeleted(const QStringList &names);
     void slotPageProperty();

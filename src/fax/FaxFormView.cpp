@@ -231,6 +231,21 @@ void FaxForm::slotReviewOnLoaded()
         slotPageReview();
 }
 
+void FaxForm::slotReopenPageAsStored()
+{
+    FaxTreeItem *item = currentItem;
+    if (!item)
+        return;
+    if (item->getFaxStatus() == FAX_NEW) {
+        faxTree->unlock(FaxTree::getPidNum(item), FaxTree::getVstNum(item), FaxTree::getPltNum(item));
+        faxView->verifyKeys = true;
+        faxView->verifyAndLockNewKeys();
+        return;
+    }
+    faxTree->setValueChanged(false);
+    reopenCurrentPage();
+}
+
 void FaxForm::slotOpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName)
 {
     if (!item || !faxTree->openFaxPage(item->text(FaxTreeItem::ColName)))

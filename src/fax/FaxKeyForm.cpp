@@ -271,6 +271,8 @@ bool FaxKeyForm::verifyNewKeys(const QString &changeText, QString &error)
     KeyFormShared::Existing existing;
     const bool passed = KeyFormShared::verifyNewKeys(this, *this, study, request, changeText, imageName, toPid, toVisit,
         toPlate, fromPlate, keepData, true, existing, error);
+    // What the check read at the new keys, under their lock.
+    newKeysRead = request ? request->pageCopy : PageCopy();
     dupExists = existing.found;
     becomeSecondary = existing.keepExisting;
     openNewPage = existing.openNewPage;

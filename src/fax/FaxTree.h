@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fax/FaxTreeItem.h"
+#include "model/PageCopy.h"
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
 #include "router/core/RoutedImages.h"
@@ -39,6 +40,11 @@ struct FaxKeyLock
     // again): the list still works the page under it, and takes it again
     // before the page is saved.
     bool lost = false;
+    // The page at the keys as the list last read it under this lock.
+    PageCopy read;
+    // The page stood through the lock's loss, or was read while it was
+    // lost: it is read anew, and compared with read, before it is saved.
+    bool readAnew = false;
 };
 
 // The list of new pages on the left of the Faxes view: one row per page of
@@ -105,8 +111,13 @@ public:
     void transferLock(qint64 id, int visit, int plate);
     // Before a save: every lock of the list that the session lost is taken
     // again. False while the server refuses one, with its words in refusal:
-    // nothing may be saved under a lock another session holds.
-    bool retakeLostLocks(QString &refusal);
+    // nothing may be saved under a lock another session holds. The page
+    // under each lock taken again is then read anew and compared with the
+    // copy read under it (PageAnew): false, with the words to show in
+    // changed, where another session changed it or it cannot be told.
+    bool retakeLostLocks(QString &refusal, QString &changed);
+    // The lock of the keys the row shows, if the list holds it.
+    FaxKeyLock *lockOf(const FaxTreeItem *item) const;
     int lockCount() const { return int(keyLocks.size()); }
     void lockFax() { faxesLocked = true; }
     bool unlockFax();

@@ -16,6 +16,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "net/PageAnew.h"
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
@@ -175,10 +176,10 @@ void FaxTree::slotLockLost(const QString &lockPath)
 {
     for (FaxKeyLock *l : std::as_const(keyLocks))
         if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() == lockPath)
-            l->lost = true;
+            l->lost = l->readAnew = true;
 }
 
-bool FaxTree::retakeLostLocks(QString &refusal)
+bool FaxTree::retakeLostLocks(QString &refusal, QString &changed)
 {
     for (FaxKeyLock *l : std::as_const(keyLocks)) {
         if (!l->lost)
@@ -196,7 +197,28 @@ bool FaxTree::retakeLostLocks(QString &refusal)
         }
         l->lost = false;
     }
+    for (FaxKeyLock *l : std::as_const(keyLocks)) {
+        if (!l->readAnew)
+            continue;
+        if (PageAnew::check(study, quint64(l->id), unsigned(l->visit), unsigned(l->plate), l->read, changed)
+            != PageAnew::Unchanged)
+            return false;
+        l->readAnew = false;
+    }
     return true;
+}
+
+FaxKeyLock *FaxTree::lockOf(const FaxTreeItem *item) const
+{
+    if (!item)
+        return nullptr;
+    const qint64 id = getPidNum(item);
+    const int visit = getVstNum(item);
+    const int plate = getPltNum(item);
+    for (FaxKeyLock *l : keyLocks)
+        if (l->id == id && l->visit == visit && l->plate == plate)
+            return l;
+    return nullptr;
 }
 
 bool FaxTree::unlockFax()
@@ -278,6 +300,12 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
     };
     PageReply page(reply, study);
     page.askedFor(id, unsigned(visit), unsigned(plate));
+    // The page as read under its lock, whichever slot it goes to: a save
+    // of these keys stores over it.
+    if (FaxKeyLock *l = lockOf(item)) {
+        page.keepCopy(&l->read);
+        l->readAnew = l->lost;
+    }
     PageReply::Line line;
     while (page.next(line)) {
         if (line.kind == 'd') {
@@ -581,10 +609,16 @@ bool FaxTree::event(QEvent *e)
         if (status != 200)
             error = reply->message;
     } else if (kind == QLatin1String("vessaro/record")) {
-        if (status == 200 && item)
+        if (status == 200 && item) {
             buildRecord(stream, item);
-        else if (status != 200 && status != 404)
+        } else if (status == 404 && item) {
+            if (FaxKeyLock *l = lockOf(item)) {
+                l->read = PageCopy::nothingStored();
+                l->readAnew = l->lost;
+            }
+        } else if (status != 200 && status != 404) {
             error = reply->message;
+        }
     } else if (kind == QLatin1String("vessaro/lock")) {
         // Lock refusals are told by the page's status line, never here.
         if (status != 200)

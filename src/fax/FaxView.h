@@ -259,6 +259,10 @@ signals:
     void ShowReviewNewFax();
     void LastFaxProcessed();
     void OpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName);
+    // A save found the page changed by another session while its lock was
+    // lost, and the user lets go of what was typed: the page opens anew as
+    // the server holds it.
+    void ReopenPageAsStored();
     void RequestProcessed(int status);
 
 protected:

@@ -130,6 +130,15 @@ void FaxView::slotFixDbKeys()
     QString imageName = record->getImageName();
     if (!(keyForm->openNewPage && keyForm->dupExists && keyForm->becomeSecondary && !keyForm->keepData))
         imageName.clear();
+    // The new keys' lock, when the session lost it while the dialog was
+    // open, is taken again and the page at the new keys read anew: a page
+    // another session stored there meanwhile is never moved onto unseen.
+    QString why;
+    if (!keyForm->retakeLostKeysLock(why)) {
+        saveError = tr("Error in saving record changes.<br>Cause: ") + why;
+        showSaveError(saveError);
+        return;
+    }
     if (!save(keyForm->saveMode, [this] { takeNewKeys(); })) {
         // A failed key change gives the new keys' lock back.
         keyChangePending = false;

@@ -132,12 +132,26 @@ bool FaxView::save(int mode, const std::function<void()> &step)
         return false;
     // A lock of the page that the session lost is taken again first: while
     // another session holds it nothing is saved, and what was typed stays.
+    // The page, left open through the loss, is then read anew: where
+    // another session changed it nothing is stored over it, and the user
+    // may open it as it now stands.
     QString refusal;
-    if (faxTree && !faxTree->retakeLostLocks(refusal)) {
-        saveError = tr("Error in saving record changes.<br>Cause: ")
-            + tr("The page's lock, which the session lost, could not be taken again. The server says: \"%1\"<br>What "
-                 "was typed is kept: save again once the lock is free.")
-                  .arg(refusal.toHtmlEscaped());
+    QString changed;
+    if (faxTree && !faxTree->retakeLostLocks(refusal, changed)) {
+        saveError = tr("Error in saving record changes.<br>Cause: ");
+        if (!changed.isEmpty()) {
+            saveError += changed;
+            // A new page's keys are checked again against the page now
+            // stored under them, what was typed kept.
+            const bool fresh = faxItem && faxItem->getFaxStatus() == FAX_NEW;
+            if (PageViewShared::offerPageAsStored(this, changed, true,
+                    fresh ? tr("Check the page's keys again against the page now stored under them?") : QString()))
+                emit ReopenPageAsStored();
+            return false;
+        }
+        saveError += tr("The page's lock, which the session lost, could not be taken again. The server says: "
+                        "\"%1\"<br>What was typed is kept: save again once the lock is free.")
+                         .arg(refusal.toHtmlEscaped());
         showSaveError(saveError);
         return false;
     }
@@ -540,8 +554,8 @@ void FaxView::addDeleteReason(unsigned field, const QString &text)
     if (!target || !record)
         return;
     pageSave.addReason(target,
-        PageSave::stepReason(field, quint64(record->getPatientID()), record->getPlateNumber(),
-            record->getVisitNumber(), saveLevel, text, study ? study->getReasonTimestamp() : QString()));
+        PageSave::stepReason(field, quint64(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber(),
+            saveLevel, text, study ? study->getReasonTimestamp() : QString()));
 }
 
 void FaxView::afterSave(int mode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PageCopy.h"
+
 #include <QtGlobal>
 
 // One server record lock that a plate record list holds.
@@ -16,4 +18,12 @@ struct KeyLock
     quint64 patient;
     int visit;
     int plate;
+    // The session lost it (not taken back when its connection was set up
+    // again): it is taken again before the page is written.
+    bool lost = false;
+    // The page as the list last read it under this lock, and whether it is
+    // read anew before it is written: it stood through the lock's loss, or
+    // was read while the lock was lost.
+    PageCopy read;
+    bool readAnew = false;
 };

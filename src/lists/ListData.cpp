@@ -182,6 +182,8 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
         connect(this, &ListData::RequestProcessed, eventLoop, &VXeventLoop::slotQuit);
     if (study)
         connect(study, &Study::ImageAvailable, this, &ListData::slotImageAvailable);
+    if (DB *db = study ? study->getDB() : nullptr)
+        connect(db, &DB::lockLost, this, &ListData::slotLockLost, Qt::UniqueConnection);
 
     if (plate && int(plate->getNumber()) == plateNumber) {
         const QList<Field *> fields = plate->getFieldList(false);
@@ -426,6 +428,12 @@ int ListData::findLock(quint64 patient, int visit, int plateNo) const
     return -1;
 }
 
+KeyLock *ListData::lockAt(long long patient, int visit, int plateNo) const
+{
+    const int at = findLock(quint64(patient), visit, plateNo);
+    return at < 0 ? nullptr : locks.at(at);
+}
+
 bool ListData::isLocked(long long patient, int visit, int plateNo) const
 {
     return findLock(quint64(patient), visit, plateNo) >= 0;
@@ -444,13 +452,22 @@ int ListData::wait()
     return eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
 }
 
+void ListData::slotLockLost(const QString &lockPath)
+{
+    for (KeyLock *l : std::as_const(locks))
+        if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
+            l->lost = l->readAnew = true;
+}
+
 bool ListData::unlock(KeyLock *lock)
 {
     const qsizetype at = locks.indexOf(lock);
     if (!lock || at < 0)
         return true;
     bool ok = true;
-    if (connectionUp()) {
+    // A lost lock is another session's now, or no one's: not this one's to
+    // give back.
+    if (!lock->lost && connectionUp()) {
         study->getDB()->unlock(this, lock->patient, unsigned(lock->visit), unsigned(lock->plate));
         ok = wait() == 200;
     }

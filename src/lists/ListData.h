@@ -164,6 +164,14 @@ public:
 
     // Locks, router, history, context, program keys, task flags.
     bool requestLock(long long patient, int visit, int plate);
+    // Before a page of the list is written: the list's lock of its keys
+    // that the session lost is taken again, and the page, left through the
+    // loss, read anew and compared with the copy read under the lock
+    // (PageAnew). False, with the words to show (rich text) in why, while
+    // the lock is refused or the page changed or cannot be compared:
+    // nothing may be written then. True where the list holds no lock of
+    // the keys.
+    bool retakeLostLock(long long patient, int visit, int plate, QString &why);
     bool requestUnlock(long long patient, int visit, int plate);
     void transferLock(long long patient, int visit, int plate);
     bool requestSendToRouter();
@@ -226,6 +234,9 @@ signals:
 
 public slots:
     void slotFieldDataChanged() { valueChanged = true; }
+    // The session no longer holds the lock of that path: a lock of the
+    // list among them is taken again before its page is written.
+    void slotLockLost(const QString &lockPath);
     void slotRequestError(const QString &text);
     void slotImageAvailable(QString image);
 
@@ -312,6 +323,12 @@ private:
     VXeventLoop *eventLoop = nullptr;
     ListTaskSet *task = nullptr;
     QList<KeyLock *> locks;
+    // The list's lock of the keys, if it holds one.
+    KeyLock *lockAt(long long patient, int visit, int plate) const;
+    // What the server said when it last refused a lock, and whether a lock
+    // is being taken again before a write (its refusal is told by the write).
+    QString lockRefusal;
+    bool retakingLock = false;
     bool blindedAccess = true;
     QList<int> shownRows;
     bool showSelected = false;

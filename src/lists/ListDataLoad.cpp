@@ -341,8 +341,11 @@ bool ListData::event(QEvent *e)
         const QString text = status == 200
             ? QString()
             : ev->message + QStringLiteral(" (error code = ") + QString::number(status) + QLatin1Char(')');
+        lockRefusal = status == 200 ? QString() : ev->message;
         emit RequestProcessed(status);
-        if (!text.isEmpty())
+        // A lock taken again before a write is refused in the write's own
+        // message.
+        if (!text.isEmpty() && !retakingLock)
             emit RequestError(text);
         return true;
     }
@@ -351,6 +354,12 @@ bool ListData::event(QEvent *e)
         return true;
     }
     if (status == 404) {
+        // Nothing stored at the keys: the page as read under its lock.
+        if (kind->parse == &ListData::buildRecord)
+            if (KeyLock *l = lockAt(pendingPatientId, pendingVisit, plateNumber)) {
+                l->read = PageCopy::nothingStored();
+                l->readAnew = l->lost;
+            }
         emit RequestProcessed(404);
         return true;
     }

@@ -8,6 +8,7 @@
 #include "lists/ListTaskSet.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/PageAnew.h"
 #include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 
@@ -15,14 +16,42 @@
 
 bool ListData::requestLock(long long patient, int visit, int plateNo)
 {
-    if (plateNo != 501 || workMode == 0 || isLocked(patient, visit, plateNo))
+    const int at = findLock(quint64(patient), visit, plateNo);
+    // A lock the session lost is not held: it is taken again.
+    if (plateNo != 501 || workMode == 0 || (at >= 0 && !locks.at(at)->lost))
         return true;
     if (!connectionUp())
         return false;
     study->getDB()->lock(this, quint64(patient), unsigned(visit), unsigned(plateNo));
     if (wait() != 200)
         return false;
-    locks.append(new KeyLock(quint64(patient), visit, plateNo));
+    if (at >= 0)
+        locks.at(at)->lost = false;
+    else
+        locks.append(new KeyLock(quint64(patient), visit, plateNo));
+    return true;
+}
+
+bool ListData::retakeLostLock(long long patient, int visit, int plateNo, QString &why)
+{
+    why.clear();
+    KeyLock *l = lockAt(patient, visit, plateNo);
+    if (!l)
+        return true;
+    retakingLock = true;
+    const bool held = !l->lost || requestLock(patient, visit, plateNo);
+    retakingLock = false;
+    if (!held) {
+        why = tr("The page was not saved: its lock, which the session lost, could not be taken again. The server "
+                 "says: \"%1\"<br>Save again once the lock is free.")
+                  .arg((lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal).toHtmlEscaped());
+        return false;
+    }
+    if (!l->readAnew)
+        return true;
+    if (PageAnew::check(study, l->patient, unsigned(l->visit), unsigned(l->plate), l->read, why) != PageAnew::Unchanged)
+        return false;
+    l->readAnew = false;
     return true;
 }
 

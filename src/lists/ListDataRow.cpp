@@ -71,6 +71,13 @@ void ListData::buildRecord(QTextStream &in)
     };
     PageReply reply(in, study);
     reply.askedFor(pendingPatientId, unsigned(pendingVisit), unsigned(plateNumber));
+    // The page as read under the list's lock of its keys: a write of the
+    // row stores over it.
+    KeyLock *lock = lockAt(pendingPatientId, pendingVisit, plateNumber);
+    if (lock) {
+        reply.keepCopy(&lock->read);
+        lock->readAnew = lock->lost;
+    }
     PageReply::Line line;
     while (reply.next(line)) {
         const char kind = line.kind;
@@ -126,6 +133,8 @@ void ListData::buildRecord(QTextStream &in)
                 rec->addRSN(line.reason.release());
         }
     }
+    // The copy holds the whole page, read to its end.
+    while (lock && reply.next(line)) { }
     if (!rec)
         return;
     rec->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);

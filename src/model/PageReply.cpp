@@ -178,10 +178,30 @@ bool PageReply::next(Line &line)
     QByteArrayView bytes;
     while (nextText(text, bytes)) {
         line = Line();
-        if (take(line, text, bytes))
+        if (take(line, text, bytes)) {
+            if (copy)
+                addToCopy(line);
             return true;
+        }
     }
     return false;
+}
+
+void PageReply::keepCopy(PageCopy *into)
+{
+    copy = into;
+    if (copy)
+        *copy = PageCopy::nothingStored();
+}
+
+void PageReply::addToCopy(const Line &line)
+{
+    if (line.kind == 'd' && line.record)
+        copy->add('d', line.record->getRecordString(), line.record->getModified());
+    else if (line.query)
+        copy->add('q', line.text, line.query->modified);
+    else if (line.reason)
+        copy->add('r', line.text, line.reason->modified);
 }
 
 bool PageReply::blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BlindingTable.h"
+#include "model/PageCopy.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -104,6 +105,11 @@ public:
     void readRecordFields() { recordFields = true; }
     // Only record lines are wanted: the others are passed over unread.
     void readRecordsOnly() { recordsOnly = true; }
+    // The copy starts anew, read and empty, and every record, query and
+    // reason line the reader gives from now on goes into it, as the page
+    // stood when it was read (see PageCopy): a reader of a page the user
+    // may save over keeps it.
+    void keepCopy(PageCopy *into);
 
     // The next line the reader may see; false at the reply's end. A line of
     // another kind, an empty one or one withheld whole is passed over.
@@ -117,6 +123,7 @@ private:
     bool blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const;
     const BlindingTable &blinding() const;
     bool takeRecordText(Line &line, QByteArrayView rest);
+    void addToCopy(const Line &line);
 
     // A stream over a text; or the device a stream reads, its bytes read
     // so far kept in held, rest the part of them not yet read.
@@ -138,6 +145,7 @@ private:
     bool recordTexts = false;
     bool recordFields = false;
     bool recordsOnly = false;
+    PageCopy *copy = nullptr;
     // The line just read is plain ASCII, kept as its bytes.
     bool plainLine = false;
     bool asked = false;

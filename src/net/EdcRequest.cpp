@@ -142,6 +142,7 @@ bool EdcRequest::getDbRecord(quint64 id, unsigned plate, unsigned visit, int &le
 {
     delete record;
     record = nullptr;
+    pageCopy = PageCopy();
     if (!ready())
         return false;
     mode = 3;
@@ -358,12 +359,14 @@ bool EdcRequest::event(QEvent *e)
         result.clear();
         if (status != 200) {
             message = ev->message;
+            if (mode == 3 && status == 404)
+                pageCopy = PageCopy::nothingStored();
             emit RequestProcessed(status);
             return true;
         }
         bool found = false;
         if (mode == 3) {
-            found = loadDbRecord(body(), record, study, this);
+            found = loadDbRecord(body(), record, study, this, &pageCopy);
         } else {
             PageReply reply(body(), study);
             reply.askedFor((long long)askedId, askedVisit, askedPlate);
@@ -484,13 +487,15 @@ bool EdcRequest::event(QEvent *e)
     return true;
 }
 
-bool EdcRequest::loadDbRecord(QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking)
+bool EdcRequest::loadDbRecord(
+    QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking, PageCopy *copy)
 {
     bool found = false;
     Record *current = nullptr;
     PageReply reply(in, study);
     if (asking)
         reply.askedFor((long long)asking->askedId, asking->askedVisit, asking->askedPlate);
+    reply.keepCopy(copy);
     PageReply::Line line;
     while (reply.next(line)) {
         if (line.kind == 'd') {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PageCopy.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -78,6 +80,9 @@ public:
     unsigned keyVisit = ~0u;
     unsigned keyPlate = ~0u;
     Record *record = nullptr;
+    // The page the last getDbRecord read, whole, as the page reader let the
+    // user see it (PageCopy); not read where the request failed.
+    PageCopy pageCopy;
     // The page the last record request asked for.
     quint64 askedId = 0;
     unsigned askedVisit = 0;
@@ -100,7 +105,9 @@ private:
     int wait();
     // The record of a reply, read through the one page reader for the
     // study's user; asking gives the page asked for.
-    static bool loadDbRecord(QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking);
+    // A copy given takes the whole page as read.
+    static bool loadDbRecord(
+        QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking, PageCopy *copy = nullptr);
     // Sends the record request, keeping the keys it asks for.
     quint16 askRecord(quint64 id, unsigned plate, unsigned visit);
     QList<int> orderedCodes() const;

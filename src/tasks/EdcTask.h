@@ -6,6 +6,8 @@
 #include "tasks/DrfInfo.h"
 #include "tasks/TaskTree.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -273,11 +275,29 @@ private:
     bool takeListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned));
     // Before a saved list is sent: its lock, when the session lost it, is
     // taken again. False, the user told the server's words, while that is
-    // refused: a list is never sent under a lock another session holds.
-    bool retakeLostListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned));
+    // refused: a list is never sent under a lock another session holds. A
+    // list whose lock was lost is then read anew (`load` its request) and
+    // compared with the list as this session read or stored it: false, the
+    // user told who changed it and when, where another session changed it
+    // meanwhile or it cannot be told, so that nothing is stored over it.
+    bool retakeLostListLock(
+        const char *command, quint16 (DB::*send)(QObject *, unsigned), quint16 (DB::*load)(QObject *));
+    // The server's copy of a saved list, read without taking it into the
+    // list kept; false where it could not be read.
+    bool readListCopy(quint16 (DB::*load)(QObject *), QByteArray &copy);
     // The lock commands of the saved lists whose lock the session lost.
     QSet<QString> lostListLocks;
-    bool saveRequest(DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QByteArray &text);
+    // The saved lists as this session last read or stored them, by their
+    // kind ("tasks", "faxtasks", "reportlists", "viewlists"), and those
+    // whose lock the session lost since: read anew before they are saved.
+    QHash<QString, QByteArray> listsAsRead;
+    QSet<QString> listsToReadAnew;
+    // A list's copy is being read: its reply is kept here, not built.
+    bool readingListCopy = false;
+    QByteArray listCopy;
+    // Sends the list of the kind whole; once stored, it is the list as read.
+    bool saveRequest(
+        DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QString &kind, const QByteArray &text);
 
     QPointer<Study> study;
     QList<TaskSite *> sitesA;

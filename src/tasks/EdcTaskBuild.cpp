@@ -912,18 +912,26 @@ bool EdcTask::event(QEvent *e)
     } else if (kind == QLatin1String("viewlists") || kind == QLatin1String("reportlists")
         || kind == QLatin1String("tasks") || kind == QLatin1String("faxtasks")) {
         handledFirst = false;
-        if (status == 200) {
+        if (readingListCopy) {
+            if (status == 200)
+                listCopy = body;
+            else if (status != 404)
+                requestErrorText = ev->message;
+        } else if (status == 200 || status == 404) {
             if (!edctask::do_save_task) {
-                if (kind == QLatin1String("viewlists"))
+                if (status == 200 && kind == QLatin1String("viewlists"))
                     buildViewData(*stream(body));
-                else if (kind == QLatin1String("reportlists"))
+                else if (status == 200 && kind == QLatin1String("reportlists"))
                     buildReportData(*stream(body));
-                else if (kind == QLatin1String("tasks"))
+                else if (status == 200 && kind == QLatin1String("tasks"))
                     buildTaskData(*stream(body));
-                else
+                else if (status == 200)
                     buildFaxTaskData(*stream(body));
+                // A list the study does not have is read as an empty one.
+                listsAsRead.insert(kind, status == 200 ? body : QByteArray());
+                listsToReadAnew.remove(kind);
             }
-        } else if (status != 404) {
+        } else {
             requestErrorText = ev->message;
         }
     } else if (kind == QLatin1String("rolelist")) {

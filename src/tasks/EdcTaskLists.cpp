@@ -7,6 +7,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/PageAnew.h"
 #include "net/RequestPath.h"
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTaskFlags.h"
@@ -83,6 +84,13 @@ namespace {
 const char *const listLockCommands[]
     = { "lockstudytasks", "lockstudyfaxtasks", "lockstudyreportlists", "lockstudyviewlists" };
 
+// The kind of list a lock command locks, as its replies name it ("tasks" of
+// "lockstudytasks").
+QString listKindOf(const char *lockCommand)
+{
+    return QString::fromLatin1(lockCommand).mid(9);
+}
+
 } // namespace
 
 bool EdcTask::takeListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned))
@@ -122,18 +130,69 @@ void EdcTask::slotLockLost(const QString &lockPath)
     if (!study)
         return;
     for (const char *command : listLockCommands)
-        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
+        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath) {
             lostListLocks.insert(QLatin1String(command));
+            listsToReadAnew.insert(listKindOf(command));
+        }
 }
 
-bool EdcTask::retakeLostListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned))
+bool EdcTask::readListCopy(quint16 (DB::*load)(QObject *), QByteArray &copy)
 {
-    if (!lostListLocks.contains(QLatin1String(command)) || takeListLock(command, send))
+    if (!connectedDB())
+        return false;
+    readingListCopy = true;
+    listCopy.clear();
+    const bool read = listRequest((study->getDB()->*load)(this), true);
+    readingListCopy = false;
+    copy = listCopy;
+    return read;
+}
+
+bool EdcTask::retakeLostListLock(
+    const char *command, quint16 (DB::*send)(QObject *, unsigned), quint16 (DB::*load)(QObject *))
+{
+    if (lostListLocks.contains(QLatin1String(command)) && !takeListLock(command, send)) {
+        const QString refusal = listLockOwner.isEmpty() ? requestErrorText : listLockOwner;
+        emit RequestError(tr("The list was not saved: its lock, which the session lost, could not be taken again. "
+                             "The server says: \"%1\". What was changed is kept: save again once the lock is free.")
+                              .arg(refusal.isEmpty() ? tr("no answer") : refusal));
+        return false;
+    }
+    const QString kind = listKindOf(command);
+    if (!listsToReadAnew.contains(kind))
         return true;
-    const QString refusal = listLockOwner.isEmpty() ? requestErrorText : listLockOwner;
-    emit RequestError(tr("The list was not saved: its lock, which the session lost, could not be taken again. The "
-                         "server says: \"%1\". What was changed is kept: save again once the lock is free.")
-                          .arg(refusal.isEmpty() ? tr("no answer") : refusal));
+    // A lock lost and taken again is a list read again: the server's copy
+    // is what this session read or stored, or another session changed it.
+    QByteArray now;
+    if (!readListCopy(load, now)) {
+        emit RequestError(tr("The list was not saved: its lock, which the session lost, was taken again, but the list "
+                             "could not be read again to see whether another session changed it meanwhile. The server "
+                             "says: \"%1\". What was changed is kept: save again.")
+                              .arg(requestErrorText.isEmpty() ? tr("no answer") : requestErrorText));
+        return false;
+    }
+    if (!listsAsRead.contains(kind)) {
+        emit RequestError(
+            tr("The list was not saved: its lock, which the session lost, was taken again, but the list as "
+               "it was read is not known, so a change another session made meanwhile cannot be ruled "
+               "out. Open the list again before saving it."));
+        return false;
+    }
+    if (listsAsRead.value(kind) == now) {
+        listsToReadAnew.remove(kind);
+        return true;
+    }
+    // The server's copy names its last writer in its first line: "# last
+    // modified by <login> <stamp> (...".
+    const QString head = QString::fromUtf8(now.left(now.indexOf('\n')));
+    const QString prefix = QStringLiteral("# last modified by ");
+    const QString stamp
+        = head.startsWith(prefix) ? head.mid(prefix.size()).section(QStringLiteral(" ("), 0, 0) : QString();
+    const QString by = PageAnew::stampWords(study, stamp);
+    emit RequestError(tr("The list was not saved: another session changed it%1 while the session had lost its lock, "
+                         "and the save would have stored over that change. What was changed is kept: close the list "
+                         "and open it again to see it as it now stands.")
+                          .arg(by.isEmpty() ? QString() : tr(" (by %1)").arg(by)));
     return false;
 }
 
@@ -148,9 +207,15 @@ QByteArray EdcTask::savedListText(const char *headerWord, const QStringList &lin
     return out;
 }
 
-bool EdcTask::saveRequest(DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QByteArray &text)
+bool EdcTask::saveRequest(
+    DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QString &kind, const QByteArray &text)
 {
-    return waitRequest((db->*send)(this, text)) == 200;
+    if (waitRequest((db->*send)(this, text)) != 200)
+        return false;
+    // The server holds the list as stored, word for word.
+    listsAsRead.insert(kind, text);
+    listsToReadAnew.remove(kind);
+    return true;
 }
 
 bool EdcTask::requestSaveTasks()
@@ -158,12 +223,12 @@ bool EdcTask::requestSaveTasks()
     edctask::do_save_task = true;
     if (!connectedDB())
         return false;
-    if (!retakeLostListLock("lockstudytasks", &DB::lockStudyTasks))
+    if (!retakeLostListLock("lockstudytasks", &DB::lockStudyTasks, &DB::loadStudyTasks))
         return false;
     QStringList lines;
     for (const QString &name : taskData->names())
         lines.append(taskData->getTaskData(name)->getRecordString());
-    return saveRequest(study->getDB(), &DB::putStudyTasks, savedListText(" tasks)\n", lines));
+    return saveRequest(study->getDB(), &DB::putStudyTasks, QStringLiteral("tasks"), savedListText(" tasks)\n", lines));
 }
 
 bool EdcTask::requestSaveFaxTasks()
@@ -171,12 +236,13 @@ bool EdcTask::requestSaveFaxTasks()
     edctask::do_save_task = true;
     if (!connectedDB())
         return false;
-    if (!retakeLostListLock("lockstudyfaxtasks", &DB::lockStudyFaxTasks))
+    if (!retakeLostListLock("lockstudyfaxtasks", &DB::lockStudyFaxTasks, &DB::loadStudyFaxTasks))
         return false;
     QStringList lines;
     for (const QString &name : faxTaskData->names())
         lines.append(faxTaskData->getTaskData(name)->getRecordString());
-    return saveRequest(study->getDB(), &DB::putStudyFaxTasks, savedListText(" tasks)\n", lines));
+    return saveRequest(
+        study->getDB(), &DB::putStudyFaxTasks, QStringLiteral("faxtasks"), savedListText(" tasks)\n", lines));
 }
 
 bool EdcTask::requestSaveReports()
@@ -184,12 +250,13 @@ bool EdcTask::requestSaveReports()
     edctask::do_save_task = true;
     if (!connectedDB())
         return false;
-    if (!retakeLostListLock("lockstudyreportlists", &DB::lockStudyReportLists))
+    if (!retakeLostListLock("lockstudyreportlists", &DB::lockStudyReportLists, &DB::loadStudyReportLists))
         return false;
     QStringList lines;
     for (const ReportData *r : reportData->getRecords())
         lines.append(r->getRecordString());
-    return saveRequest(study->getDB(), &DB::putStudyReportLists, savedListText(" report lists)\n", lines));
+    return saveRequest(study->getDB(), &DB::putStudyReportLists, QStringLiteral("reportlists"),
+        savedListText(" report lists)\n", lines));
 }
 
 bool EdcTask::requestSaveViews()
@@ -197,12 +264,13 @@ bool EdcTask::requestSaveViews()
     edctask::do_save_task = true;
     if (!connectedDB())
         return false;
-    if (!retakeLostListLock("lockstudyviewlists", &DB::lockStudyViewLists))
+    if (!retakeLostListLock("lockstudyviewlists", &DB::lockStudyViewLists, &DB::loadStudyViewLists))
         return false;
     QStringList lines;
     for (const ViewData *v : viewData->getRecords())
         lines.append(v->getRecordString());
-    return saveRequest(study->getDB(), &DB::putStudyViewLists, savedListText(" views)\n", lines));
+    return saveRequest(
+        study->getDB(), &DB::putStudyViewLists, QStringLiteral("viewlists"), savedListText(" views)\n", lines));
 }
 
 // ---- unlock -------------------------------------------------------------------

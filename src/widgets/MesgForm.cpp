@@ -2,6 +2,9 @@
 
 #include "widgets/MessagePane.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/ScreenFit.h"
+
+#include <QLayout>
 
 #include "widgets/images/mac_error.xpm.h"
 #include "widgets/images/mac_info.xpm.h"
@@ -37,6 +40,25 @@ void MesgForm::setMesg(const QString &text, bool wrap)
 {
     mesgLbl->setWordWrap(wrap);
     mesgLbl->setText(text);
+}
+
+void MesgForm::fitToText()
+{
+    QLayout *box = layout();
+    if (!box)
+        return;
+    box->activate();
+    const QSize room = ScreenFit::availableSize(this);
+    const auto heightAt
+        = [box, this](int w) { return box->hasHeightForWidth() ? box->totalHeightForWidth(w) : sizeHint().height(); };
+    int w = qMin(qMax(width(), 440), room.width());
+    int h = heightAt(w);
+    // A text taller than the screen is given the width it needs instead.
+    while (h > room.height() && w < room.width()) {
+        w = qMin(room.width(), w + w / 2);
+        h = heightAt(w);
+    }
+    resize(qMax(w, minimumWidth()), qBound(minimumHeight(), h, room.height()));
 }
 
 void MesgForm::setIcon(QMessageBox::Icon icon)

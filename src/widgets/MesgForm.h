@@ -18,6 +18,11 @@ public:
     explicit MesgForm(QWidget *parent = nullptr);
 
     void setMesg(const QString &text, bool wrap);
+    // The box takes the size its whole text needs, word-wrapped, once the
+    // text is set: as wide as it is or a paragraph reads well, wider where
+    // the text would not fit the screen's height otherwise, and never
+    // larger than the screen.
+    void fitToText();
     void setIcon(QMessageBox::Icon icon);
     void setIcon(const QPixmap &picture);
     void setButtonLabel(const QString &label);

@@ -4,19 +4,56 @@
 // them: the password prompt answered, a small picture chosen in the file
 // dialog and attached. Header only.
 
+#include "VxServerProcess.h"
 #include "WhenModal.h"
 
 #include "app/menus/DataMenu.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
+#include "net/DB.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ModalSeam.h"
 
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 
 namespace attachsteps {
+
+// An upload the server refuses at once, to a page (id, visit, plate) the
+// site user holds (its lock taken here as heldKeys, "id=..&visit=..&plate=.."),
+// ends the connection of db; the session set up again is refused every lock
+// it asks back ("The store is busy") and goes on without them, the main
+// window's message about it ("Ostrella - Server Lock") answered. The lock
+// paths the session lost; none when it never got that far.
+inline QStringList refusedLocksAtResume(
+    ost::VxServerProcess &server, DB *db, const QByteArray &heldKeys, quint64 id, unsigned visit, unsigned plate)
+{
+    const std::unique_ptr<ost::VxHttpClient> holder
+        = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+    if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200
+        || !server.faultStatus(QStringLiteral("lock"), 500, QStringLiteral("The store is busy")))
+        return {};
+    QSignalSpy lost(db, &DB::lockLost);
+    QSignalSpy told(db, &DB::resumeRefused);
+    ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+    QObject attach;
+    db->attachSecondary(
+        &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit, QByteArray(64 << 20, 'x'));
+    const bool shown
+        = QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 60000);
+    server.clearFaults();
+    if (!shown || told.isEmpty())
+        return {};
+    QStringList paths;
+    for (const QList<QVariant> &l : std::as_const(lost))
+        paths << l.first().toString();
+    return paths;
+}
 
 // Answers the password prompt with the monitor's password.
 inline void answerPassword()

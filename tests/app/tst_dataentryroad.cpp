@@ -206,8 +206,7 @@ struct TypedOnASlowLink
 {
     explicit TypedOnASlowLink(quint16 serverPort)
         : link(serverPort, 8 * 1024)
-    {
-    }
+    { }
     bool open(int visit, const QString &date, const QString &weight, const QString &pressure)
     {
         if (link.linkPort() == 0)
@@ -524,7 +523,8 @@ namespace {
 
 // Another client of the same login, in a thread of its own so that it asks
 // as fast as the server answers: takes the patient's lock in a loop until it
-// has it, holds it until let go, then gives it back. Bounded in time.
+// has it, holds it until let go, then gives it back, storing a page first
+// where it was given one. Bounded in time.
 class PatientLockTaker
 {
 public:
@@ -545,6 +545,14 @@ public:
         letGo = true;
         return thread->wait(OST_WAIT_MS) && unlocked;
     }
+    // Stores the page (its keys as "id=...&visit=...&plate=...", its body
+    // as putrecord takes it) under the lock, then lets the patient go.
+    bool storedAndReleased(const QByteArray &keys, const QByteArray &body)
+    {
+        storeKeys = keys;
+        storeBody = body;
+        return released() && stored;
+    }
 
 private:
     void run(quint16 port, const QByteArray &patient)
@@ -560,12 +568,18 @@ private:
         held = 1;
         while (!letGo && !until.hasExpired())
             QThread::msleep(20);
+        if (!storeKeys.isEmpty())
+            stored = c->post("/DEdid?cmd=putrecord&" + storeKeys, storeBody).status == 200;
         unlocked = c->get("/DEdid?cmd=unlock&id=" + patient).status == 200;
     }
 
+    // Set before letGo, read by the thread after it.
+    QByteArray storeKeys;
+    QByteArray storeBody;
     std::atomic<bool> letGo { false };
     std::atomic<int> held { 0 };
     std::atomic<bool> unlocked { false };
+    std::atomic<bool> stored { false };
     std::unique_ptr<QThread> thread;
 };
 
@@ -640,10 +654,47 @@ private slots:
         QCOMPARE(server.storedPage(keys), before);
         QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
 
-        // Once the other client lets the patient go, the save takes the
-        // lock first, then stores the page: the patient is this session's
-        // again, kept from any other.
-        QVERIFY2(other.released(), "the other client did not give the patient back");
+        // The other client stores the page under the patient's lock, then
+        // lets the patient go. The save takes the lock again, reads the page
+        // anew and finds it changed: it stores nothing over it, says who
+        // changed it, and keeps what was typed while the user keeps it.
+        QVERIFY2(other.storedAndReleased(keys, "d|2|1|0000/0000000|254|2|1|1002|01/12/2026|070.0|140|77|1|2|*|*|\r\n"),
+            "the other client did not store the page and give the patient back");
+        const QByteArray theirs = server.storedPage(keys);
+        QVERIFY2(theirs.startsWith("d|2|1|") && theirs.contains("|01/12/2026|070.0|140|77|1|2|monitor "),
+            theirs.constData());
+        for (const int answer : { 0, 1 }) {
+            // First kept, the page is still not saved over; then opened as
+            // it now stands.
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), answer);
+            form->slotSaveFinal();
+            QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+            QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+            const QString changed = ModalSeam::lastText();
+            QVERIFY2(changed.startsWith(QLatin1String("The page was not saved: another session changed it (by "
+                                                      "monitor on "))
+                    && changed.contains(QLatin1String("while the session had lost its lock"))
+                    && changed.contains(QLatin1String("Open the page as it now stands?")),
+                qPrintable(changed));
+            QCOMPARE(server.storedPage(keys), theirs);
+            if (answer == 0) {
+                QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+                QVERIFY(form->imageView()->isValueChanged());
+            }
+        }
+        QCOMPARE(form->openPage(),
+            form->recordTree()->findPlate(
+                form->recordTree()->findVisit(
+                    form->recordTree()->findPatient(form->recordTree()->findSite(1), 1002), 1),
+                2));
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("070.0"));
+        QCOMPARE(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget->text(), QStringLiteral("140"));
+        QVERIFY(!form->imageView()->isValueChanged());
+
+        // Opened as it stands, the page saves as ever: the values typed
+        // again are stored, and the patient is this session's again, kept
+        // from any other.
+        QVERIFY(typeVitals(form, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
         form->slotSaveFinal();
         const QByteArray line = server.storedPage(keys);
         QVERIFY2(line.startsWith("d|1|") && line.contains("|12/11/2026|083.4|120|"), line.constData());
@@ -651,6 +702,42 @@ private slots:
         QVERIFY(third);
         QCOMPARE(third->get("/DEdid?cmd=lock&id=1002").status, 409);
         QVERIFY(lost.isEmpty());
+    }
+
+    // The session set up again after an upload refused at once (the page
+    // it goes to is another user's) is refused the patient's lock, which no
+    // one takes meanwhile: the save takes it again, reads the page anew,
+    // finds it as it was opened, its query and reason with it, and stores
+    // what was typed.
+    void anUnchangedPageSavesOnceItsLostLockIsTakenAgain()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+        DB *db = w.study->getDB();
+
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        QVERIFY(server.clearLog());
+
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        form->slotSaveIncomplete();
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|2|") && line.contains("|05/11/2026|081.0|128|"), line.constData());
+        QVERIFY2(line.contains("\nq|") && line.contains("\nr|"), line.constData());
+        // The lock, then the page read anew, then the save.
+        const QString log = QString::fromUtf8(server.requestLog());
+        const qsizetype locked = log.indexOf(QLatin1String("GET /DEdid?cmd=lock&id=1001\n"));
+        const qsizetype read = log.indexOf(QLatin1String("GET /DEdid?cmd=getrecord&" + keys + "\n"), locked);
+        const qsizetype saved = log.indexOf(QLatin1String("POST /DEdid?cmd=putrecord&" + keys + "\n"), read);
+        QVERIFY2(locked >= 0 && read > locked && saved > read, qPrintable(log));
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&id=1001").status, 409);
     }
 };
 OST_TEST(ResumeRoadTest)

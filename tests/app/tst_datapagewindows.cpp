@@ -1,8 +1,8 @@
 // Windows of the Data page in the real main window: the status message
 // and the page's field properties.
 
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"

@@ -3,8 +3,8 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/menus/EdcMenu.h"
 #include "app/core/RoleSummary.h"
+#include "app/menus/EdcMenu.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
 #include "tasks/EdcTask.h"

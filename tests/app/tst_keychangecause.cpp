@@ -3,6 +3,7 @@
 // also when the new keys' lock is given back after the refusal; the same
 // change then goes through and the store holds the page at its new keys.
 
+#include "AttachSteps.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -14,6 +15,7 @@
 #include "dataview/DataForm.h"
 #include "dataview/KeyForm.h"
 #include "login/gui/InputForm.h"
+#include "net/DB.h"
 #include "widgets/ModalSeam.h"
 
 #include <QLineEdit>
@@ -42,6 +44,45 @@ class KeyChangeCauseTest : public MainWindowRoadTest
     }
 
 private slots:
+    // A key change is a save of the page too. The session set up again after
+    // an upload refused at once (the page it goes to is another user's) is
+    // refused the patient's lock, and another session changes the open
+    // enrolment page meanwhile: Page > Change Keys takes the lock again,
+    // reads the page anew, moves nothing and says who changed it.
+    void aPageChangedWhileItsLockWasLostIsNotMoved()
+    {
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1002, 0, 1));
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3),
+            QStringList { DB::lockPath(1002).path() });
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&id=1002").status, 200);
+        QCOMPARE(other
+                     ->post("/DEdid?cmd=putrecord&id=1002&visit=0&plate=1",
+                         "d|1|4|2645R0001004|254|1|0|1002|DEF|01/01/1980|1|1|10:06|1|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1002").status, 200);
+        const QByteArray theirs = server.storedPage("id=1002&visit=0&plate=1");
+        QVERIFY2(theirs.contains("|10:06|1|monitor "), theirs.constData());
+
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        server.clearLog();
+        changeTo1005(*w);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().startsWith(
+                     QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY2(!server.requestLog().contains("cmd=changekeys"), server.requestLog().constData());
+        QCOMPARE(server.storedPage("id=1002&visit=0&plate=1"), theirs);
+        QVERIFY(server.storedPage("id=1005&visit=0&plate=1").isEmpty());
+    }
+
     void theRefusalSaysWhy_data()
     {
         QTest::addColumn<int>("status");

@@ -1,8 +1,8 @@
 // The List tab of the real main window in module mode: the image review of
 // a module row lists the images of the module's record, for viewing only.
 
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "AppWinsFixture.h"
+#include "WhenModal.h"
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
@@ -21,15 +22,19 @@
 #include "util/StudySetting.h"
 #include "util/VXsqlite.h"
 #include "widgets/AskForm.h"
+#include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplashScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 
 // The main window on a study opened with stand-in pages: its local
@@ -81,6 +86,36 @@ private slots:
         QVERIFY(!EDC::verifyPassword(QStringLiteral("Sign the page"), false, false, true));
         QVERIFY(shown);
         QCOMPARE(EDC::getESigMode(), EDC_SIGN_NONE);
+    }
+
+    // A lock the session set up again could not take back is told in the
+    // server's words as the server wrote them (its quotes and ampersands as
+    // such), in a message as large as its whole text: its last words are on
+    // it.
+    void aLockNotTakenBackIsToldWhole()
+    {
+        auto w = makeWindow();
+        const QString text = QStringLiteral(
+            "The lock of patient 1002 could not be taken back after the connection to the server was set up again; "
+            "the server says: \"Locked by another user: monitor & co\". Another session of the login \"monitor\" "
+            "(another window or program signed in as \"monitor\") holds it. What was waiting to be sent was not "
+            "sent. An open page keeps what was typed: save it again once the lock is free.");
+        QString shown;
+        bool whole = false;
+        whenModal<MesgForm>([&](MesgForm *box) {
+            const QLabel *label = box->mesgLbl;
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            QTextDocument html;
+            html.setHtml(label->text());
+            shown = rich ? html.toPlainText() : label->text();
+            whole = label->heightForWidth(label->width()) <= label->height()
+                && box->frameGeometry().height() <= box->screen()->availableGeometry().height();
+            box->accept();
+        });
+        w->slotResumeRefused(text);
+        QCOMPARE(shown, text);
+        QVERIFY(whole);
     }
 
     void initTestCase()

@@ -1,5 +1,6 @@
 #include "OstTest.h"
 
+#include "app/TabForm.h"
 #include "app/menus/BatchMenu.h"
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
@@ -7,7 +8,6 @@
 #include "app/menus/ListMenu.h"
 #include "app/menus/PatientMenu.h"
 #include "app/menus/QueryMenu.h"
-#include "app/TabForm.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
 #include "dataview/PatientForm.h"

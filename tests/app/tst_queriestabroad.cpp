@@ -1,5 +1,5 @@
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"

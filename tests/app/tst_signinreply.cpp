@@ -1,8 +1,8 @@
 // What the login window of the real main window keeps of the server's
 // sign-in reply.
 
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"

@@ -4,9 +4,9 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/menus/EdcMenu.h"
-#include "app/core/Restart.h"
 #include "app/TabForm.h"
+#include "app/core/Restart.h"
+#include "app/menus/EdcMenu.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
 #include "editcheck/EcInterp.h"

@@ -4,8 +4,8 @@
 // saved with the save buttons, each save read back from the server.
 
 #include "AttachSteps.h"
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"

@@ -1,8 +1,8 @@
 // Two clients of one user on one machine share the preference file: what
 // each changes is kept, whichever saves last.
 
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"

@@ -2,8 +2,8 @@
 // signed in to vxserver through the login window, study 254 opened by the
 // main window's own steps, the page opened from the record tree.
 
-#include "MainWindowSession.h"
 #include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"

@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 #include "OstTest.h"
 #include "PdfTools.h"
+#include "ValidateMode.h"
 
 #include "entry/EDC.h"
 #include "entry/FieldData.h"
@@ -46,9 +47,6 @@ using namespace listtest;
 
 namespace {
 
-constexpr long long ReportA = 118789; // final, no queries
-constexpr long long ReportB = 218796; // incomplete, an open query and a rejected reason
-
 QStringList shownLabels(const VXtreeWidget *tree)
 {
     QStringList out;
@@ -56,23 +54,6 @@ QStringList shownLabels(const VXtreeWidget *tree)
         if (!tree->topLevelItem(i)->isHidden())
             out << tree->topLevelItem(i)->text(0);
     return out;
-}
-
-// Answers the level dialog with validate mode at the level when it shows.
-void answerLevelDialog(ListForm &tab, int level)
-{
-    auto *timer = new QTimer(&tab);
-    QObject::connect(timer, &QTimer::timeout, &tab, [&tab, timer, level] {
-        LevelSelect *d = tab.levelDialog();
-        if (!d->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        d->getModeBox()->setCurrentIndex(1);
-        SelectModes::selectLevel(d->levelBox, level);
-        d->slotOkBtn();
-    });
-    timer->start(10);
 }
 
 } // namespace

@@ -151,6 +151,17 @@ class SessionResumeTest : public VxServerTest
 {
     Q_OBJECT
 
+    // The status the server answers a request of the connection with, 0
+    // when none came.
+    static int answerOn(DB &db, const std::function<quint16(QObject *)> &ask)
+    {
+        Collector reply;
+        ask(&reply);
+        const bool came = reply.waitFor(1, OST_WAIT_MS);
+        db.cancel_request(&reply);
+        return came ? reply.got.first().status : 0;
+    }
+
     bool limits(const QByteArray &query)
     {
         ost::VxHttpClient c(server.port());
@@ -469,13 +480,7 @@ private slots:
         QSignalSpy lost(&db, &DB::disconnected);
         QSignalSpy told(&db, &DB::resumeRefused);
         QVERIFY(signIn(db, c, server, monitor, monitorPassword));
-        const auto answer = [&db](const std::function<quint16(QObject *)> &ask) {
-            Collector reply;
-            ask(&reply);
-            const bool came = reply.waitFor(1, OST_WAIT_MS);
-            db.cancel_request(&reply);
-            return came ? reply.got.first().status : 0;
-        };
+        const auto answer = [&db](const std::function<quint16(QObject *)> &ask) { return answerOn(db, ask); };
         QCOMPARE(answer([&db](QObject *r) { return db.lockStudyViewLists(r, 254); }), 200);
         QCOMPARE(answer([&db](QObject *r) { return db.lockStudyTasks(r, 254); }), 200);
         auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
@@ -509,6 +514,56 @@ private slots:
         QCOMPARE(other->get("/DEdid?cmd=lockstudyviewlists&study=254").status, 200);
         QCOMPARE(other->get("/DEdid?cmd=unlockstudyviewlists").status, 200);
         QCOMPARE(other->get("/DEdid?cmd=unlockstudytasks").status, 200);
+    }
+
+    // A lock refused at one resume is no longer the session's: the link
+    // lost a second time, the session set up again asks back the locks it
+    // still holds (the view lists) and not the one refused before (the
+    // study tasks), which it would otherwise take silently once free.
+    void aLockRefusedAtOneResumeIsNotAskedAtTheNext()
+    {
+        DB db;
+        Collector c;
+        QSignalSpy told(&db, &DB::resumeRefused);
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        const auto answer = [&db](const std::function<quint16(QObject *)> &ask) { return answerOn(db, ask); };
+        // Refused at once, long before the link could take it all: the
+        // page is the site user's.
+        const auto refusedUpload = [&] {
+            return answer([&db](QObject *r) {
+                return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
+                    visit, QByteArray(64 * 1024 * 1024, 'x'));
+            });
+        };
+        QCOMPARE(answer([&db](QObject *r) { return db.lockStudyViewLists(r, 254); }), 200);
+        QCOMPARE(answer([&db](QObject *r) { return db.lockStudyTasks(r, 254); }), 200);
+        auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+        QCOMPARE(refusedUpload(), 409);
+        QTRY_VERIFY2(!told.isEmpty(), "the refused lock was not told");
+        QCOMPARE(answer([&db](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }), 200);
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        QCOMPARE(refusedUpload(), 409);
+        QCOMPARE(answer([&db](QObject *r) { return db.enqueue(r, RequestPath("heartbeat")); }), 200);
+        const QStringList log = requestLines(server);
+        const qsizetype signedIn = std::find_if(log.cbegin(), log.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("GET /DEdid?cmd=authorize"));
+        }) - log.cbegin();
+        QVERIFY2(signedIn < log.size()
+                && log.indexOf(QStringLiteral("GET /DEdid?cmd=lockstudyviewlists&study=254")) > signedIn,
+            qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY2(log.filter(QStringLiteral("cmd=lockstudytasks")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(db.connected);
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        QCOMPARE(other->get("/DEdid?cmd=unlockstudytasks").status, 200);
+        QCOMPARE(answer([&db](QObject *r) { return db.unlockStudyViewLists(r); }), 200);
     }
 
     // An early refusal of a body (the page locked by another session) ends

@@ -58,6 +58,36 @@ class TaskDefineTest : public QObject
         return d.exec();
     }
 
+    // A new task of that name on plate 1, typed as a user types it.
+    static void typeNewTask(TaskDefine &d, const QString &name)
+    {
+        d.slotTaskSelected(QStringLiteral("New Task"));
+        QTest::keyClick(d.taskVal, Qt::Key_Backspace);
+        QTest::keyClicks(d.taskVal, name);
+        QTest::keyClicks(d.pltVal, QStringLiteral("1"));
+    }
+
+    // An upload the server refuses at once (the page it goes to is another
+    // session's) ends the connection of the session, and the session set
+    // up again is refused the task list's lock.
+    void loseTheListLock(TaskSession &s)
+    {
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        DB *db = s.db.get();
+        QSignalSpy told(db, &DB::resumeRefused);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+        auto faults = qScopeGuard([this] { server.clearFaults(); });
+        QObject attach;
+        db->attachSecondary(
+            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
+        QTRY_VERIFY2_WITH_TIMEOUT(!told.isEmpty(), "the session set up again was never refused the list", 60000);
+        QVERIFY(server.clearFaults());
+        QVERIFY(db->connected);
+    }
+
     QStringList unlocks()
     {
         QStringList out;
@@ -166,12 +196,7 @@ private slots:
             return server.faultStatus(
                 QStringLiteral("putstudyinfo"), 500, QStringLiteral("The list could not be stored"));
         };
-        const auto newTask = [&d](const QString &name) {
-            d.slotTaskSelected(QStringLiteral("New Task"));
-            QTest::keyClick(d.taskVal, Qt::Key_Backspace);
-            QTest::keyClicks(d.taskVal, name);
-            QTest::keyClicks(d.pltVal, QStringLiteral("1"));
-        };
+        const auto newTask = [&d](const QString &name) { typeNewTask(d, name); };
         bool stepsRan = false;
         run(d, [&] {
             stepsRan = true;
@@ -350,11 +375,6 @@ private slots:
         auto s = session();
         auto other = session();
         QVERIFY(s && other);
-        const std::unique_ptr<ost::VxHttpClient> pageHolder
-            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-        QVERIFY(pageHolder);
-        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
-        auto unlockPage = qScopeGuard([&] { pageHolder->get("/DEdid?cmd=unlock&id=1001&visit=1&plate=2"); });
         TaskDefine d(nullptr, false);
         d.setStudy(s->study.get());
         d.setEdcTask(s->task.get());
@@ -365,21 +385,12 @@ private slots:
         run(d, [&] {
             stepsRan = true;
             QVERIFY(d.isTasksLocked());
-            DB *db = s->db.get();
-            QSignalSpy told(db, &DB::resumeRefused);
-            QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
-            QObject attach;
-            db->attachSecondary(
-                &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
-            QTRY_VERIFY2_WITH_TIMEOUT(!told.isEmpty(), "the session set up again was never refused the list", 60000);
-            QVERIFY(server.clearFaults());
-            QVERIFY(db->connected);
+            loseTheListLock(*s);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(other->task->requestLockTasks());
 
-            d.slotTaskSelected(QStringLiteral("New Task"));
-            QTest::keyClick(d.taskVal, Qt::Key_Backspace);
-            QTest::keyClicks(d.taskVal, name);
-            QTest::keyClicks(d.pltVal, QStringLiteral("1"));
+            typeNewTask(d, name);
             s->shown.clear();
             QTest::mouseClick(d.okBtn, Qt::LeftButton);
             QVERIFY2(s->shown.join(QLatin1Char('\n')).contains(QLatin1String("Study tasks already locked by monitor")),
@@ -398,6 +409,75 @@ private slots:
         QVERIFY(stepsRan);
         QVERIFY(other->task->requestLockTasks());
         QVERIFY(other->task->requestUnlockTasks());
+    }
+
+    // The dialog open under the task list's lock, the lock lost as above.
+    // Another session takes it, stores the list with a task of its own and
+    // lets it go. The save takes the lock again, reads the list anew and
+    // finds it changed: it stores nothing over it and says who changed it
+    // and when, the task typed kept. Opened again, the dialog shows the
+    // other session's task, and the task typed anew saves beside it.
+    void aListChangedWhileItsLockWasLostIsNotSavedOver()
+    {
+        auto s = session();
+        auto other = session();
+        QVERIFY(s && other);
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString ours = QStringLiteral("Ours after the loss");
+        const QString theirs = QStringLiteral("Theirs during the loss");
+        const auto stored = [&](const QString &name) {
+            return other->task->requestTaskData() && other->task->getTaskData()->getTaskData(name);
+        };
+        bool stepsRan = false;
+        run(d, [&] {
+            QVERIFY(d.isTasksLocked());
+            loseTheListLock(*s);
+            if (QTest::currentTestFailed())
+                return;
+            // The other session's list: its own head, a task of its own.
+            const std::unique_ptr<ost::VxHttpClient> writer = ost::studySession(server.port());
+            QVERIFY(writer);
+            QCOMPARE(writer->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+            const QByteArray list = writer->get("/DEdid?cmd=studyinfo&info=tasks").body;
+            const QList<QByteArray> lines = list.split('\n');
+            QVERIFY(lines.size() > 2);
+            QByteArray task = lines.at(1);
+            task = theirs.toUtf8() + task.mid(task.indexOf('|'));
+            QByteArray changed = "# last modified by monitor 26/12/01 10:00:03 (8 tasks)\n";
+            for (qsizetype i = 1; i < lines.size(); ++i)
+                if (!lines.at(i).isEmpty())
+                    changed += lines.at(i) + '\n';
+            changed += task + '\n';
+            QCOMPARE(writer->post("/DEdid?cmd=putstudyinfo&info=tasks", changed).status, 200);
+            QCOMPARE(writer->get("/DEdid?cmd=unlockstudytasks").status, 200);
+
+            typeNewTask(d, ours);
+            s->shown.clear();
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            const QString told = s->shown.join(QLatin1Char('\n'));
+            QVERIFY2(told.contains(QLatin1String("The list was not saved: another session changed it (by monitor on "))
+                    && told.contains(QLatin1String("open it again to see it as it now stands")),
+                qPrintable(told));
+            QVERIFY(d.okBtn->isEnabled());
+            QCOMPARE(d.taskVal->text(), ours);
+            QVERIFY(stored(theirs));
+            QVERIFY(!stored(ours));
+            d.slotCancelBtn();
+        });
+        run(d, [&] {
+            stepsRan = true;
+            QVERIFY(d.isTasksLocked());
+            QVERIFY(s->task->getTaskData()->getTaskData(theirs));
+            typeNewTask(d, ours);
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(!d.okBtn->isEnabled());
+            QVERIFY(stored(ours));
+            QVERIFY(stored(theirs));
+            d.slotDoneBtn();
+        });
+        QVERIFY(stepsRan);
     }
 
     // The kept site lookup lists the study it was made for: a new study

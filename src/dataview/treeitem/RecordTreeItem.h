@@ -2,6 +2,7 @@
 
 #include "widgets/VXtreeWidget.h"
 
+#include "model/PageCopy.h"
 #include "model/Record.h"
 
 #include <QPointer>
@@ -32,6 +33,12 @@ public:
     bool pinned = false;
     // The page's validation level as last read or saved.
     QString levelText;
+    // The page as the server held it when the tree last read it.
+    PageCopy readCopy;
+    // The page was read while the tree did not hold its lock, or stood open
+    // while the session lost it: it is read anew, and compared with
+    // readCopy, before it is saved (PageAnew).
+    bool readAnew = false;
 
 private:
     QPointer<Record> record;

@@ -166,6 +166,25 @@ bool ListForm::saveRecord(int mode)
         return true;
     }
     beginPageSave();
+    // A lock of the page that the session lost is taken again first, and
+    // the page read anew: where another session changed it meanwhile, or
+    // that cannot be told, nothing is written over it.
+    QString why;
+    ListData *list = dataTable->dataSource();
+    if (list
+        && !list->retakeLostLock(
+            currRecord->getPatientID(), int(currRecord->getVisitNumber()), int(currRecord->getPlateNumber()), why)) {
+        pageSave.stop();
+        MesgForm box(this);
+        box.setWindowTitle(tr("Ostrella") + tr(" - Save Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(why + tr("<br>The row shows the page as the server now holds it."), true);
+        box.fitToText();
+        box.exec();
+        refreshCurrentRecord(-1, -1, -1, -1, -1);
+        keyChangePending = false;
+        return false;
+    }
     Study *s = study();
     const int studyNo = s ? int(s->getNumber()) : 0;
     QString body;
@@ -390,6 +409,13 @@ void ListForm::slotPageFixKey()
     keyForm->setRecord(currRecord, unresolvedCount + rejectedCount);
     if (keyForm->exec() != 1)
         return;
+    // The new keys' lock, when the session lost it while the dialog was
+    // open, is taken again and the page at the new keys read anew.
+    QString why;
+    if (keyForm->changeMode != 1 && !keyForm->retakeLostKeysLock(why)) {
+        KeyFormDialog::showRefusedChange(this, why);
+        return;
+    }
     Record *work = currRecord->getNewRecPtr();
     bool samePlate = true;
     bool moved = false;

@@ -230,6 +230,8 @@ bool ListKeyForm::verifyNewKeys(const QString &summary, QString &error)
     KeyFormShared::Existing existing;
     const bool passed = KeyFormShared::verifyNewKeys(this, *this, study, request, summary, imageName, newId, newVisit,
         newPlate, oldPlate, pageCompatible, false, existing, error);
+    // What the check read at the new keys, under their lock.
+    newKeysRead = request ? request->pageCopy : PageCopy();
     keyExists = existing.found;
     keepExistingRecord = existing.keepExisting;
     openNewPage = existing.openNewPage;

@@ -404,6 +404,16 @@ bool MediaStack::reqPutRecord(bool &newPage)
     const unsigned plate = record->getPlateNumber();
     QString imageName = record->getImageName();
     newPage = !isFaxImage(imageName);
+    if (newPage && pageWriteRefusal) {
+        const QString refusal = pageWriteRefusal();
+        if (!refusal.isEmpty()) {
+            errorMesg = refusal;
+            // Nothing was sent: the document may go once the page may be
+            // written.
+            uploadRefused = true;
+            return false;
+        }
+    }
 
     QByteArray bytes;
     QString suffix;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class BusyForm;
 class CrfView;
 class EdcRequest;
@@ -42,6 +44,12 @@ public:
     bool addMediaFile(const QString &name, const QString &file);
     bool processMedia(const QString &name, const QString &file);
     bool reqPutRecord(bool &newPage);
+    // Asked before a document becomes the page's own image, which stores
+    // the page's line anew, given by the page's owner: the words (plain
+    // text) of why the page may not be written now (a lock the session lost
+    // and could not take again, a page another session changed meanwhile),
+    // empty where it may. Nothing is sent when there are words.
+    std::function<QString()> pageWriteRefusal;
     bool reqNotifyReceipt();
     bool reqRasterID(QString &name);
     // The putrecord line that gives the record its new page image.

@@ -1,0 +1,48 @@
+#include "net/PageAnew.h"
+
+#include "model/PageCopy.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/EdcRequest.h"
+
+PageAnew::Outcome PageAnew::check(
+    Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom, QString &why)
+{
+    why.clear();
+    if (!openedFrom.isRead()) {
+        why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page as it was "
+                 "opened is not known, so a change another session made meanwhile cannot be ruled out. Open the page "
+                 "again before saving it.");
+        return Unread;
+    }
+    EdcRequest request(study ? study->getDB() : nullptr);
+    request.setStudy(study);
+    int level = 0;
+    request.getDbRecord(id, plate, visit, level);
+    const PageCopy &now = request.pageCopy;
+    if (!now.isRead()) {
+        const QString cause = request.message.isEmpty() ? tr("no answer") : request.message;
+        why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page could not "
+                 "be read again to see whether another session changed it meanwhile. The server says: \"%1\"<br>What "
+                 "was typed is kept: save again.")
+                  .arg(cause.toHtmlEscaped());
+        return Unread;
+    }
+    if (now.sameAs(openedFrom))
+        return Unchanged;
+    const QString words = stampWords(study, now.changeStampSince(openedFrom));
+    const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
+    why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
+             "save would have stored over that change.<br>What was typed is kept on the page.")
+              .arg(by);
+    return Changed;
+}
+
+QString PageAnew::stampWords(const Study *study, const QString &stamp)
+{
+    const QString who = stamp.section(QLatin1Char(' '), 0, 0);
+    const QString at = stamp.section(QLatin1Char(' '), 1);
+    if (who.isEmpty() || at.isEmpty())
+        return QString();
+    return tr("%1 on %2").arg(who, study ? study->toLocalString(at, VXdateTime::DT_Stamp) : at);
+}

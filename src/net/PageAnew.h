@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+class PageCopy;
+class Study;
+
+// A lock lost and taken again is a page read again. The one step every page
+// that saves under a lock the session lost asks once the lock is its own
+// again (the Data page's tree, the Faxes page's list and its key dialog, the
+// List tab's query report pages): the page the save would store over is
+// read anew and compared with the copy it was opened from (PageCopy). Where
+// another session changed it meanwhile, nothing may be stored over it; where
+// it cannot be read again, or the copy it was opened from is not known, the
+// change cannot be ruled out, and nothing may be stored either.
+class PageAnew
+{
+    Q_DECLARE_TR_FUNCTIONS(PageAnew)
+public:
+    enum Outcome { Unchanged, Changed, Unread };
+
+    // Reads the page at the keys through the study's connection (a request
+    // of its own, waiting as every record call waits). Unchanged only where
+    // the server holds what the copy holds; otherwise why says so in the
+    // user's words (rich text): who changed the page and when, from the
+    // stamps of the page as it now stands, or why it could not be compared.
+    static Outcome check(
+        Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom, QString &why);
+    // Who and when of a stamp of the server's ("login yy/mm/dd hh:mm:ss"),
+    // as the windows say it: "monitor on <date> <time>"; empty for a stamp
+    // that tells neither. A saved list's change is told in the same words.
+    static QString stampWords(const Study *study, const QString &stamp);
+};
