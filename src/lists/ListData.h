@@ -3,6 +3,7 @@
 #include "expr/ExprSources.h"
 #include "lists/KeyLock.h"
 #include "model/Study.h"
+#include "router/core/RoutedImages.h"
 
 #include <QList>
 #include <QObject>
@@ -174,7 +175,11 @@ public:
     bool retakeLostLock(long long patient, int visit, int plate, QString &why);
     bool requestUnlock(long long patient, int visit, int plate);
     void transferLock(long long patient, int visit, int plate);
+    // Sends the current page's fax images to the router for a move to
+    // another study. False where one could not go: when the connection was
+    // lost, routeStop says where the move stopped and why.
     bool requestSendToRouter();
+    RouteStop routeStop;
     bool sendToRouter(long long patient, int visit, int plate, const QString &image);
     bool requestHistory();
     void buildHistory(QTextStream &in);
@@ -349,6 +354,9 @@ private:
     QString historyText;
     bool waitingForImage = false;
     QString awaitedImage;
+    // The words of the reply that ended with the connection's loss.
+    QString lostReplyText;
+    int routeStatus = 0;
     int preference = 0;
     int workMode = 0;
     ListKind listKind;

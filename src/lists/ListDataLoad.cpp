@@ -300,6 +300,8 @@ bool ListData::event(QEvent *e)
         // failure rather than leaving it open.
         const int ended = status == 200 ? 500 : status;
         const QString text = status == 200 ? unreadableReply() : ev->message;
+        if (status == 602)
+            lostReplyText = ev->message;
         emit RequestProcessed(ended);
         if (!text.isEmpty() && (progPending || (!contextPending && ended != 409)))
             emit RequestError(text);

@@ -8,10 +8,12 @@
 #include "lists/ListTaskSet.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/PageAnew.h"
 #include "router/core/RoutedImages.h"
 #include "util/TextFunctions.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 bool ListData::requestLock(long long patient, int visit, int plateNo)
@@ -73,21 +75,37 @@ bool ListData::requestSendToRouter()
 {
     waitingForImage = false;
     awaitedImage.clear();
+    routeStop = RouteStop();
+    lostReplyText.clear();
     if (!connectionUp() || !currentRec)
         return false;
     // The page's own image goes last, after its secondary page images.
     QStringList names = Record::pageRasterNames(currentRec->getSecondaryList());
     names.append(currentRec->getImageName());
+    // An image an earlier try of this move sent stands in the router.
+    names.removeIf([this](const QString &name) { return !isFaxImage(name) || RoutedImages::contains(study, name); });
 
     const long long patient = currentRec->getPatientID();
     const int visit = int(currentRec->getVisitNumber());
     const int plateNo = int(currentRec->getPlateNumber());
-    for (const QString &name : std::as_const(names)) {
-        // An image an earlier try of this move sent stands in the router.
-        if (!isFaxImage(name) || RoutedImages::contains(study, name))
-            continue;
-        if (!sendToRouter(patient, visit, plateNo, name))
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        const QString &name = names.at(at);
+        routeStatus = 0;
+        if (!sendToRouter(patient, visit, plateNo, name)) {
+            if (routeStatus == 602 || !connectionUp()) {
+                // The reply that ended with the loss may still wait in the
+                // queue: its words are the cause.
+                QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
+                DB *db = study ? study->getDB() : nullptr;
+                routeStop.image = name;
+                routeStop.cause = !lostReplyText.isEmpty() ? lostReplyText
+                    : db && !db->lossCause.isEmpty()       ? db->lossCause
+                                                           : tr("Not connected");
+                routeStop.sent = int(at);
+                routeStop.notSent = int(names.size() - at);
+            }
             return false;
+        }
         RoutedImages::add(study, name);
     }
     return true;
@@ -106,8 +124,10 @@ bool ListData::sendToRouter(long long patient, int visit, int plateNo, const QSt
     study->getImage(image, &pending);
     waitingForImage = pending;
     if (pending)
-        wait();
+        routeStatus = wait();
     waitingForImage = false;
+    if (routeStatus == 602 || !connectionUp())
+        return false;
     if (media.isEmpty()) {
         media = study->getMediaType(image);
         if (!media.isEmpty() && media != crf)
@@ -122,7 +142,8 @@ bool ListData::sendToRouter(long long patient, int visit, int plateNo, const QSt
     if (!connectionUp())
         return false;
     study->getDB()->addRouterImage(this, text);
-    return wait() == 200;
+    routeStatus = wait();
+    return routeStatus == 200;
 }
 
 void ListData::slotImageAvailable(QString image)

@@ -42,6 +42,7 @@
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
 #include "lists/gui/ListForm.h"
+#include "lists/gui/ListKeyForm.h"
 #include "lists/gui/common/VXtableView.h"
 #include "login/gui/InputForm.h"
 #include "model/Record.h"
@@ -432,27 +433,51 @@ class RunLostLinkTest : public MainWindowRoadTest
         return answered;
     }
 
-    // The Data view's Page > Change Keys of the open page, moved to study
+    // The key dialog of a Data or List view's page change, moved to study
     // 255 and the questions answered OK; false when the key dialog did not
     // come.
-    bool moveDataPageToStudy255(DEdid &w)
+    template <class Dialog> bool moveViewPageToStudy255(DEdid &w, int view, const std::function<void()> &change)
     {
-        if (!showView(w, 2))
+        if (!showView(w, view))
             return false;
         noteDialogs(2);
         bool answered = false;
-        whenModal<KeyForm>([&](KeyForm *d) {
+        whenModal<Dialog>([&](Dialog *d) {
             d->studyCk->setChecked(true);
             d->newSnum->setText(QStringLiteral("255"));
             answered = d->okBtn->isEnabled();
             answerSignaturePassword();
             d->okBtn->click();
         });
-        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageFixKey();
+        change();
         ModalSeam::setOnShown(nullptr);
         if (!answered)
             steps << QStringLiteral("no key dialog to move the page");
         return answered;
+    }
+
+    // The Data view's Page > Change Keys of the open page to study 255.
+    bool moveDataPageToStudy255(DEdid &w)
+    {
+        return moveViewPageToStudy255<KeyForm>(
+            w, 2, [&w] { static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageFixKey(); });
+    }
+
+    // The List view's Page > Fix Keys of the row in view to study 255.
+    bool moveListPageToStudy255(DEdid &w)
+    {
+        return moveViewPageToStudy255<ListKeyForm>(w, 9, [&w] { w.listForm->slotPageFixKey(); });
+    }
+
+    // The List view on the row of the page, as a user picks it from the
+    // plate's listing; false when the row is not there.
+    static bool openListRow(DEdid &w, qint64 id, int visit, int plate)
+    {
+        if (!showView(w, 9) || !w.listForm->plateItem(plate))
+            return false;
+        w.listForm->slotAboutToChange(w.listForm->plateItem(plate));
+        return w.listForm->recordTable()->selectRecord(id, visit, plate, 0, 0) && w.listForm->currentRecord()
+            && w.listForm->currentRecord()->getPatientID() == id;
     }
 
     // The router's queue as vxserver holds it: its page names.
@@ -761,13 +786,14 @@ private slots:
     // A page moved to another study whose connection the server drops part
     // way: on the Data view at the page's image; on the Faxes view at a
     // filed page's own image, after its png secondary went, or at a new
-    // page's removal from the new pages, after its image went. Before the restart the move says where it stopped and
+    // page's removal from the new pages, after its image went; on the List
+    // view at the page's image. Before the restart the move says where it stopped and
     // why and counts the images sent and those not sent, and vxserver's
     // router holds those sent alone, the page as it was. On a new sign-in,
     // the fault gone, the same move goes through.
     void aPageMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart_data()
     {
-        QTest::addColumn<bool>("dataView");
+        QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("filed");
         QTest::addColumn<QString>("dropAt");
@@ -778,17 +804,20 @@ private slots:
             "Sending the page to the router for study 255 stopped at image <b>%1</b>: the connection to the server is "
             "lost (The remote host closed the connection).<br><br>%2 images sent to the router, %3 not sent; the "
             "page stays in this study.");
-        QTest::newRow("Data page, its image") << true << QString() << QString() << "newrouterimage"
+        QTest::newRow("Data page, its image") << "data" << QString() << QString() << "newrouterimage"
                                               << "2612.0001002|Moved from study 254|254|3001|0|1" << QStringList()
                                               << stoppedAt.arg(QStringLiteral("2612/0001002")).arg(0).arg(1);
+        QTest::newRow("List tab, its image") << "list" << QString() << QString() << "newrouterimage"
+                                             << "2612.0001002|Moved from study 254|254|3001|0|1" << QStringList()
+                                             << stoppedAt.arg(QStringLiteral("2612/0001002")).arg(0).arg(1);
         QTest::newRow("Faxes, a filed page's own image")
-            << false << "2612/0004001"
+            << "faxes" << "2612/0004001"
             << "0|0|2612/0004001|254|3|1|3001|"
             << "newrouterimage"
             << "2612.0004001|Moved from study 254|254|3001|1|3" << QStringList { "2612.0004002" }
             << stoppedAt.arg(QStringLiteral("2612/0004001")).arg(1).arg(1);
         QTest::newRow("Faxes, a new page's removal")
-            << false << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
+            << "faxes" << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
             << "The page <b>2612/0016001</b> was sent to the router for study 255, but it could not be taken off "
                "the new pages: the connection to the server is lost (The remote host closed the connection).<br><br>1 "
                "images sent to the router.";
@@ -796,20 +825,35 @@ private slots:
 
     void aPageMoveWhoseLinkIsLostSaysWhereItStoppedBeforeTheRestart()
     {
-        QFETCH(bool, dataView);
+        QFETCH(QString, view);
         QFETCH(QString, page);
         QFETCH(QString, filed);
         QFETCH(QString, dropAt);
         QFETCH(QString, match);
         QFETCH(QStringList, routed);
         QFETCH(QString, said);
+        if (view == QLatin1String("list")) {
+            // The Data page's row moved the page: the demo study is made
+            // anew, the page in it again.
+            server.stop();
+            QString why;
+            QVERIFY2(server.start(&why), qPrintable(why));
+            sessionLost = false;
+        }
         const QStringList routerBefore = routerPages();
-        const QByteArray keys = dataView ? "id=3001&visit=0&plate=1" : "id=3001&visit=1&plate=3";
+        const bool faxes = view == QLatin1String("faxes");
+        const QByteArray keys = faxes ? "id=3001&visit=1&plate=3" : "id=3001&visit=0&plate=1";
         const QByteArray storedBefore = server.storedPage(keys);
         const auto open = [&](DEdid &w) {
-            return dataView ? openFromTree(w.dataForm, 3, 3001, 0, 1) != nullptr : openFax(w, page, filed) != nullptr;
+            if (view == QLatin1String("list"))
+                return openListRow(w, 3001, 0, 1);
+            return faxes ? openFax(w, page, filed) != nullptr : openFromTree(w.dataForm, 3, 3001, 0, 1) != nullptr;
         };
-        const auto move = [&](DEdid &w) { return dataView ? moveDataPageToStudy255(w) : moveToStudy255(w); };
+        const auto move = [&](DEdid &w) {
+            if (view == QLatin1String("list"))
+                return moveListPageToStudy255(w);
+            return faxes ? moveToStudy255(w) : moveDataPageToStudy255(w);
+        };
         const bool lost = runUntilRestart(
             home.path(), open,
             [&] {
@@ -826,13 +870,13 @@ private slots:
         auto again = signIn();
         QVERIFY(again);
         FaxTreeItem *item = nullptr;
-        QVERIFY(dataView ? open(*again) : (item = openFax(*again, page, filed)) != nullptr);
+        QVERIFY(!faxes ? open(*again) : (item = openFax(*again, page, filed)) != nullptr);
         steps.clear();
         QVERIFY2(move(*again), qPrintable(this->said()));
         QVERIFY2(!this->said().contains(QStringLiteral("Error")), qPrintable(this->said()));
         if (item)
             QCOMPARE(item->getFaxStatus(), FAX_DONE);
-        if (!filed.isEmpty() || dataView)
+        if (!filed.isEmpty() || !faxes)
             QVERIFY2(!server.storedPage(keys).contains("d|"), server.storedPage(keys));
     }
 

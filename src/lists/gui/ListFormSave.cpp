@@ -7,6 +7,7 @@
 #include "lists/gui/ListForm.h"
 
 #include "app/menus/ListMenu.h"
+#include "dataview/PageFormShared.h"
 #include "dataview/UnmarkForm.h"
 #include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
@@ -28,6 +29,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "net/AccountedRun.h"
 #include "net/EdcRequest.h"
 #include "output/gui/DispForm.h"
 #include "qc/gui/ApproveForm.h"
@@ -454,8 +456,15 @@ void ListForm::slotPageFixKey()
         if (!samePlate)
             keyForm->unlockNewKeys();
     } else {
-        if (!list->requestSendToRouter())
+        // From the first image sent to its closing message the move keeps
+        // its account: a lost connection lets it say where it stopped and
+        // why, and what the router holds, before the program starts again.
+        const AccountedRun accounted;
+        if (!list->requestSendToRouter()) {
+            if (list->routeStop.lost())
+                PageFormShared::sayRouteStopped(this, list->routeStop, keyForm->newSnum->text().toInt());
             return;
+        }
         beginPageSave();
         routeToStudy = true;
         int site = 0;
