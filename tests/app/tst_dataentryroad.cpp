@@ -25,6 +25,7 @@
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/RequestPath.h"
+#include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -738,6 +739,98 @@ private slots:
         const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
         QVERIFY(other);
         QCOMPARE(other->get("/DEdid?cmd=lock&id=1001").status, 409);
+    }
+
+    // A document made the page's own image stores the page's line anew, so
+    // it is a write of the page as a save is. The session set up again is
+    // refused the patient's lock; with another session's change of the page
+    // meanwhile, Page > Attach sends nothing, the attach dialog says who
+    // changed it, and the page opened as it now stands takes the document
+    // with the other session's values; with no change the document goes at
+    // once, after the lock and the page read anew.
+    void aDocumentGoesOnlyToAPageNotChangedWhileItsLockWasLost_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<int>("plate");
+        QTest::newRow("changed by another session") << true << 1 << 2;
+        QTest::newRow("unchanged") << false << 0 << 1;
+    }
+
+    void aDocumentGoesOnlyToAPageNotChangedWhileItsLockWasLost()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, visit);
+        QFETCH(int, plate);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QVERIFY(openFromTree(form, 1, 1001, visit, plate));
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        const QByteArray keys = QStringLiteral("id=1001&visit=%1&plate=%2").arg(visit).arg(plate).toLatin1();
+        QByteArray theirs = server.storedPage(keys);
+        if (changed) {
+            QList<QByteArray> fields = theirs.left(theirs.indexOf('\n')).split('|').mid(0, 14);
+            fields[9] = "070.0";
+            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+            QVERIFY(other);
+            QCOMPARE(other->get("/DEdid?cmd=lock&id=1001").status, 200);
+            QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, fields.join('|') + "|*|*|\r\n").status, 200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&id=1001").status, 200);
+            theirs = server.storedPage(keys);
+            QVERIFY2(theirs.contains("|070.0|"), theirs.constData());
+        }
+        // The page's record line, its first.
+        const auto recordLine = [&] {
+            const QByteArray page = server.storedPage(keys);
+            return page.left(page.indexOf('\n'));
+        };
+        const QList<QByteArray> before = recordLine().split('|');
+
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(attachsteps::attachPicture(menu, home.filePath(QStringLiteral("lost.png"))));
+        if (changed) {
+            QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
+            QVERIFY2(ModalSeam::lastText().startsWith(
+                         QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+                qPrintable(ModalSeam::lastText()));
+            QVERIFY2(!server.requestLog().contains("cmd=putrecord"), server.requestLog().constData());
+            QCOMPARE(server.storedPage(keys), theirs);
+            if (auto *dialog = w->findChild<MediaForm *>(); dialog && dialog->isVisible())
+                dialog->reject();
+
+            // The save that follows offers the page as it now stands; opened,
+            // it takes the document as ever, the other session's value kept.
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            form->slotSaveFinal();
+            QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+            QCOMPARE(server.storedPage(keys), theirs);
+            QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("070.0"));
+            ModalSeam::clear();
+            QVERIFY(attachsteps::attachPicture(menu, home.filePath(QStringLiteral("again.png"))));
+            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        }
+        // The document is the page's image now; its values are those the
+        // server held, the other session's among them.
+        const QByteArray line = recordLine();
+        const QList<QByteArray> after = line.split('|');
+        QVERIFY2(after.value(3) != before.value(3) && isFaxImage(QString::fromLatin1(after.value(3))), line.constData());
+        QVERIFY2(after.mid(4, 10) == before.mid(4, 10), line.constData());
+        if (changed)
+            QVERIFY2(line.contains("|070.0|"), line.constData());
+        if (!changed) {
+            // The lock, then the page read anew, then the document.
+            const QString log = QString::fromUtf8(server.requestLog());
+            const qsizetype locked = log.indexOf(QLatin1String("GET /DEdid?cmd=lock&id=1001\n"));
+            const qsizetype read = log.indexOf(QLatin1String("GET /DEdid?cmd=getrecord&" + keys + "\n"), locked);
+            const qsizetype sent = log.indexOf(QLatin1String("cmd=putrecord&" + keys), read);
+            QVERIFY2(locked >= 0 && read > locked && sent > read, qPrintable(log));
+        }
     }
 };
 OST_TEST(ResumeRoadTest)
