@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -119,7 +120,10 @@ int grammarlex()
         unsigned code = *next++;
         switch (code) {
         case ecstream::NewLine:
-            ++line_number;
+            // A line set to the largest number stays there: the stream
+            // comes from the server, and no count of its may overflow.
+            if (line_number < std::numeric_limits<int>::max())
+                ++line_number;
             continue;
         case ecstream::SetLine:
             line_number = int(uint32_t(takeNumber(4)));
