@@ -188,7 +188,9 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
 // What the request object says of the step that failed.
 QString ImgView::saveCause() const
 {
-    return request ? request->message : tr("Not connected");
+    if (!request)
+        return tr("Not connected");
+    return request->lastStatus == 602 ? request->lostCause() : request->message;
 }
 
 // The stored record becomes the workRecord copy: the tree item takes it with

@@ -69,6 +69,13 @@ int EdcRequest::wait()
     return status;
 }
 
+QString EdcRequest::lostCause() const
+{
+    if (!message.isEmpty())
+        return message;
+    return db && !db->lossCause.isEmpty() ? db->lossCause : tr("Not connected");
+}
+
 QString EdcRequest::noPermission(quint64 id, unsigned visit, unsigned plate) const
 {
     return tr("No permission on this page [%1,%2,%3].").arg(id).arg(visit).arg(plate);

@@ -70,6 +70,10 @@ public:
     QString message;
     // The status the last call ended with (602 when it found no connection).
     int lastStatus = 0;
+    // Why the connection was lost, for a call that ended with 602: the
+    // reply's words, or where the loss came before the reply (which then
+    // never comes) the cause the connection kept of it.
+    QString lostCause() const;
     QString result;
     QString sequence;
     QMap<int, QString> qcMap;

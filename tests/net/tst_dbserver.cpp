@@ -362,6 +362,32 @@ private slots:
         QVERIFY(r.result.isEmpty());
     }
 
+    // The loss told before the request's own reply, which then never comes
+    // (a busy machine): the wait leaves the message as it was, and the cause
+    // the runs give is the one the connection kept of its loss, not "Not
+    // connected".
+    void aLossToldBeforeTheReplyKeepsItsCause()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        EdcRequest r(&db);
+        QVERIFY(server.faultStall(QStringLiteral("getrecord"), 2000));
+        const QString cause = QStringLiteral("The remote host closed the connection");
+        QTimer::singleShot(50, &db, [&db, cause] {
+            db.connected = false;
+            db.lossCause = cause;
+            emit db.disconnected();
+        });
+        int level = -1;
+        r.getDbRecord(1001, 2, 1, level);
+        server.clearFaults();
+        QVERIFY(!r.record);
+        QCOMPARE(r.lastStatus, 602);
+        QVERIFY(r.message.isEmpty());
+        QCOMPARE(r.lostCause(), cause);
+    }
+
     void hiddenPage()
     {
         DB db;

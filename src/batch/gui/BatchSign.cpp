@@ -144,7 +144,7 @@ bool BatchSign::lostAt(quint64 id, uint visit, uint plate)
         return true;
     if (!request || request->lastStatus != 602)
         return false;
-    lostWhy = request->message.isEmpty() ? tr("Not connected") : request->message;
+    lostWhy = request->lostCause();
     lostKey = QStringLiteral("[%1, %2, %3]").arg(id).arg(visit).arg(plate);
     return true;
 }

@@ -332,7 +332,9 @@ bool ListForm::saveRecord(int mode)
     if (ok) {
         pageSave.commit();
     } else {
-        const QString cause = edcRequest ? edcRequest->message : tr("Not connected");
+        const QString cause = !edcRequest   ? tr("Not connected")
+            : edcRequest->lastStatus == 602 ? edcRequest->lostCause()
+                                            : edcRequest->message;
         const QString text = pageSave.stopText(cause);
         // The page lives under its new keys once they were changed, without
         // the queries and reasons that were to go with it; any other stop

@@ -187,7 +187,7 @@ bool BatchForm::lostAt(unsigned long long pid, unsigned int visit, unsigned int 
         return true;
     if (request->lastStatus != 602)
         return false;
-    lostCause = request->message.isEmpty() ? tr("Not connected") : request->message;
+    lostCause = request->lostCause();
     lostPage = QStringLiteral("[%1, %2, %3]").arg(pid).arg(visit).arg(plate);
     return true;
 }
