@@ -216,15 +216,9 @@ bool DataForm::retakeLostLock(SaveMode mode, bool reopen)
     switch (tree->checkLostLock(item, why)) {
     case RecordTree::MayWrite:
         return true;
-    case RecordTree::LockRefused: {
-        MesgForm box(this);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(why, true);
-        box.fitToText();
-        box.exec();
+    case RecordTree::LockRefused:
+        PageViewShared::showSaveError(this, why);
         return false;
-    }
     case RecordTree::ReadAnew:
         if (PageViewShared::offerPageAsStored(this, why, reopen) && curItem == item) {
             // What was typed is let go: the page opens as the server holds

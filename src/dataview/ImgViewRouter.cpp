@@ -53,7 +53,7 @@ void ImgView::slotFixKey()
     // open, is taken again and the page at the new keys read anew.
     QString why;
     if (!keyForm->retakeLostKeysLock(why)) {
-        KeyFormDialog::showRefusedChange(this, why);
+        PageViewShared::showSaveError(this, why);
         return;
     }
 

@@ -13,7 +13,6 @@
 #include "net/RequestPath.h"
 #include "util/Beep.h"
 #include "widgets/LookForm.h"
-#include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCursor>
@@ -302,16 +301,6 @@ bool KeyFormDialog::retakeLostKeysLock(QString &why)
     }
     keysReadAnew = false;
     return true;
-}
-
-void KeyFormDialog::showRefusedChange(QWidget *parent, const QString &why)
-{
-    MesgForm box(parent);
-    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(why, true);
-    box.fitToText();
-    box.exec();
 }
 
 bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)

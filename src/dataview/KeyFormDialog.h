@@ -44,9 +44,6 @@ public:
     // compared: the change is not written then, and the new keys' lock is
     // given back.
     bool retakeLostKeysLock(QString &why);
-    // Shows why a key change was not written (retakeLostKeysLock's words)
-    // in the window the user works in.
-    static void showRefusedChange(QWidget *parent, const QString &why);
 
 public slots:
     // OK: the study change or the key change.

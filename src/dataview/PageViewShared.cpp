@@ -338,21 +338,25 @@ void PageViewShared::reportTriggerProblems(QWidget *parent, const QStringList &p
     box.exec();
 }
 
+void PageViewShared::showSaveError(QWidget *parent, const QString &why)
+{
+    MesgForm box(parent);
+    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(why, true);
+    box.fitToText();
+    box.exec();
+}
+
 bool PageViewShared::offerPageAsStored(QWidget *parent, const QString &why, bool open, const QString &question)
 {
-    const QString title = QStringLiteral("Ostrella") + tr(" - Save Error");
     if (!open) {
-        MesgForm box(parent);
-        box.setWindowTitle(title);
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(why + tr("<br>Open the page again to see it as it now stands."), true);
-        box.fitToText();
-        box.exec();
+        showSaveError(parent, why + tr("<br>Open the page again to see it as it now stands."));
         return false;
     }
     AskForm ask(parent);
     ask.setIcon(QMessageBox::Critical);
-    ask.setMesg(title, why,
+    ask.setMesg(QStringLiteral("Ostrella") + tr(" - Save Error"), why,
         question.isEmpty() ? tr("Open the page as it now stands? What was typed on it is then let go.") : question,
         true);
     ask.setButtonLabel(tr("&Open the Page"), tr("&Keep What Was Typed"));

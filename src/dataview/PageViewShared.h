@@ -255,6 +255,9 @@ public:
     // Tells the user which pages of a trigger run kept their queued change
     // (one line each); nothing when the list is empty.
     static void reportTriggerProblems(QWidget *parent, const QStringList &problems);
+    // Shows why a page or its keys were not written (rich text) as a save
+    // error sized to its whole text, in the window the user works in.
+    static void showSaveError(QWidget *parent, const QString &why);
     // Tells the user why a page whose lock the session lost was not saved
     // (PageAnew's words) and, where open is allowed, asks whether to open
     // the page as the server now holds it, letting go of what was typed (or

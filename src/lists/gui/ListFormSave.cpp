@@ -8,6 +8,7 @@
 
 #include "app/menus/ListMenu.h"
 #include "dataview/PageFormShared.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/UnmarkForm.h"
 #include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
@@ -177,12 +178,7 @@ bool ListForm::saveRecord(int mode)
         && !list->retakeLostLock(
             currRecord->getPatientID(), int(currRecord->getVisitNumber()), int(currRecord->getPlateNumber()), why)) {
         pageSave.stop();
-        MesgForm box(this);
-        box.setWindowTitle(tr("Ostrella") + tr(" - Save Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(why + tr("<br>The row shows the page as the server now holds it."), true);
-        box.fitToText();
-        box.exec();
+        PageViewShared::showSaveError(this, why + tr("<br>The row shows the page as the server now holds it."));
         refreshCurrentRecord(-1, -1, -1, -1, -1);
         keyChangePending = false;
         return false;
@@ -417,7 +413,7 @@ void ListForm::slotPageFixKey()
     // open, is taken again and the page at the new keys read anew.
     QString why;
     if (keyForm->changeMode != 1 && !keyForm->retakeLostKeysLock(why)) {
-        KeyFormDialog::showRefusedChange(this, why);
+        PageViewShared::showSaveError(this, why);
         return;
     }
     Record *work = currRecord->getNewRecPtr();
