@@ -234,9 +234,7 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
                 // queue: its words are the cause.
                 QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
                 routeStop.image = name;
-                routeStop.cause = !lostReplyText.isEmpty()         ? lostReplyText
-                    : study->db && !study->db->lossCause.isEmpty() ? study->db->lossCause
-                                                                   : tr("Not connected");
+                routeStop.cause = DB::causeOfLoss(study->db, lostReplyText);
                 routeStop.sent = int(at);
                 routeStop.notSent = int(names.size() - at);
             }

@@ -35,10 +35,7 @@ bool FaxTree::routeStopped(int status, const QString &image, int sent, int notSe
     // words are the cause.
     QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
     stop.image = image;
-    const DB *db = study ? study->getDB() : nullptr;
-    stop.cause = !lostReplyText.isEmpty() ? lostReplyText
-        : db && !db->lossCause.isEmpty()  ? db->lossCause
-                                          : tr("Not connected");
+    stop.cause = DB::causeOfLoss(study ? study->getDB() : nullptr, lostReplyText);
     stop.sent = sent;
     stop.notSent = notSent;
     stop.removing = removing;

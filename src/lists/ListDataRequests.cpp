@@ -96,11 +96,8 @@ bool ListData::requestSendToRouter()
                 // The reply that ended with the loss may still wait in the
                 // queue: its words are the cause.
                 QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
-                DB *db = study ? study->getDB() : nullptr;
                 routeStop.image = name;
-                routeStop.cause = !lostReplyText.isEmpty() ? lostReplyText
-                    : db && !db->lossCause.isEmpty()       ? db->lossCause
-                                                           : tr("Not connected");
+                routeStop.cause = DB::causeOfLoss(study ? study->getDB() : nullptr, lostReplyText);
                 routeStop.sent = int(at);
                 routeStop.notSent = int(names.size() - at);
             }

@@ -304,6 +304,13 @@ QString DB::lockHolder(const QString &command, const QString &message)
     return message.mid(words.size());
 }
 
+QString DB::causeOfLoss(const DB *db, const QString &replyWords)
+{
+    if (!replyWords.isEmpty())
+        return replyWords;
+    return db && !db->lossCause.isEmpty() ? db->lossCause : tr("Not connected");
+}
+
 QString DB::lockWords(const QString &lockPath)
 {
     const qsizetype at = lockPath.indexOf(QLatin1Char('?'));

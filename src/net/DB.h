@@ -170,6 +170,11 @@ public:
     // gave none): the runs that keep an account say it where the reply that
     // ended with the loss never came.
     QString lossCause;
+    // The cause to tell of a connection lost: the words of the reply that
+    // ended with the loss, else the transport's (lossCause) where that reply
+    // never came, else "Not connected". Every run and save stopped by a
+    // loss asks this one.
+    static QString causeOfLoss(const DB *db, const QString &replyWords = QString());
     // The transport reached the server since the server was set: only then
     // does its becoming unconnected lose the connection, and only once a
     // sign-in holds on it (before that the next request connects anew).

@@ -71,9 +71,7 @@ int EdcRequest::wait()
 
 QString EdcRequest::lostCause() const
 {
-    if (!message.isEmpty())
-        return message;
-    return db && !db->lossCause.isEmpty() ? db->lossCause : tr("Not connected");
+    return DB::causeOfLoss(db, message);
 }
 
 QString EdcRequest::noPermission(quint64 id, unsigned visit, unsigned plate) const

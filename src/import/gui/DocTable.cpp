@@ -1527,12 +1527,9 @@ bool DocTable::linkLost(int status, const QString &cause)
         return false;
     // The reply that ended with the loss may still wait in the queue: its
     // words are the cause.
-    QString why = cause;
-    if (why.isEmpty()) {
+    if (cause.isEmpty())
         QCoreApplication::sendPostedEvents(this, DBEvent::EventType);
-        why = requestError.isEmpty() && db ? db->lossCause : requestError;
-    }
-    lostCause = why.isEmpty() ? tr("Not connected") : why;
+    lostCause = !cause.isEmpty() ? cause : DB::causeOfLoss(db, requestError);
     return true;
 }
 
