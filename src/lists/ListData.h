@@ -356,6 +356,7 @@ private:
     QString awaitedImage;
     // The words of the reply that ended with the connection's loss.
     QString lostReplyText;
+    // The status the last wait of sendToRouter ended with (0 before one).
     int routeStatus = 0;
     int preference = 0;
     int workMode = 0;

@@ -90,7 +90,6 @@ bool ListData::requestSendToRouter()
     const int plateNo = int(currentRec->getPlateNumber());
     for (qsizetype at = 0; at < names.size(); ++at) {
         const QString &name = names.at(at);
-        routeStatus = 0;
         if (!sendToRouter(patient, visit, plateNo, name)) {
             if (routeStatus == 602 || !connectionUp()) {
                 // The reply that ended with the loss may still wait in the
@@ -111,6 +110,7 @@ bool ListData::requestSendToRouter()
 bool ListData::sendToRouter(long long patient, int visit, int plateNo, const QString &image)
 {
     awaitedImage = image;
+    routeStatus = 0;
     if (!study || !study->getDB())
         return false;
     const QString crf = QStringLiteral("CRF");
