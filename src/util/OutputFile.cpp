@@ -116,6 +116,27 @@ bool diskWriteAll(int fd, const char *data, qint64 size, int *code, off_t at = -
     return true;
 }
 
+// The bytes of `from`, from its start, written into `to` where it stands:
+// `size` of them (a file that ends sooner fails with EIO), or with -1 all
+// it holds. 0, or the system's code.
+int copyBytes(int from, int to, off_t size)
+{
+    int code = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (off_t done = 0; code == 0 && (size < 0 || done < size);) {
+        const ssize_t n = ::pread(from, block.data(), size_t(block.size()), done);
+        if (n < 0)
+            code = errno;
+        else if (n == 0 && size >= 0)
+            code = EIO;
+        else if (n == 0)
+            break;
+        else if (diskWriteAll(to, block.constData(), n, &code))
+            done += n;
+    }
+    return code;
+}
+
 bool syncFd(int fd, int *code)
 {
     for (;;) {
@@ -842,15 +863,7 @@ bool OutputFile::copyInPlace()
             return failWith(code);
         }
     }
-    int code = 0;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (off_t done = 0; code == 0 && done < made.st_size;) {
-        const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), done);
-        if (n <= 0)
-            code = n < 0 ? errno : EIO;
-        else if (diskWriteAll(out, block.constData(), n, &code))
-            done += n;
-    }
+    int code = copyBytes(fd, out, made.st_size);
     if (code == 0 && ::ftruncate(out, made.st_size) != 0)
         code = errno;
     if (code == 0)
@@ -937,16 +950,7 @@ OutputFile::KeepStep OutputFile::keepAs(const QByteArray &temp, const QByteArray
         return KeepStep::Kept;
     }
     // No rename: the bytes go into the new file, which is kept only whole.
-    int code = 0;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (off_t done = 0;;) {
-        const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), done);
-        if (n < 0)
-            code = errno;
-        if (n <= 0 || !diskWriteAll(made, block.constData(), n, &code))
-            break;
-        done += n;
-    }
+    int code = copyBytes(fd, made, -1);
     if (code == 0)
         syncFd(made, &code);
     const bool whole = code == 0 && stillOwn();
