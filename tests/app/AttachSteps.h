@@ -55,6 +55,18 @@ inline QStringList refusedLocksAtResume(
     return paths;
 }
 
+// Another session of the monitor takes the patient's lock, stores the page
+// (keys "id=..&visit=..&plate=..", body as putrecord takes it) and lets the
+// patient go; false where any step was refused.
+inline bool storedByAnotherSession(
+    ost::VxServerProcess &server, const QByteArray &patient, const QByteArray &keys, const QByteArray &body)
+{
+    const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+    return other && other->get("/DEdid?cmd=lock&id=" + patient).status == 200
+        && other->post("/DEdid?cmd=putrecord&" + keys, body).status == 200
+        && other->get("/DEdid?cmd=unlock&id=" + patient).status == 200;
+}
+
 // Answers the password prompt with the monitor's password.
 inline void answerPassword()
 {

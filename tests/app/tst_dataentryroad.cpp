@@ -775,11 +775,7 @@ private slots:
         if (changed) {
             QList<QByteArray> fields = theirs.left(theirs.indexOf('\n')).split('|').mid(0, 14);
             fields[9] = "070.0";
-            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-            QVERIFY(other);
-            QCOMPARE(other->get("/DEdid?cmd=lock&id=1001").status, 200);
-            QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, fields.join('|') + "|*|*|\r\n").status, 200);
-            QCOMPARE(other->get("/DEdid?cmd=unlock&id=1001").status, 200);
+            QVERIFY(attachsteps::storedByAnotherSession(server, "1001", keys, fields.join('|') + "|*|*|\r\n"));
             theirs = server.storedPage(keys);
             QVERIFY2(theirs.contains("|070.0|"), theirs.constData());
         }

@@ -58,15 +58,8 @@ private slots:
         DB *db = w->study->getDB();
         QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3),
             QStringList { DB::lockPath(1002).path() });
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        QVERIFY(other);
-        QCOMPARE(other->get("/DEdid?cmd=lock&id=1002").status, 200);
-        QCOMPARE(other
-                     ->post("/DEdid?cmd=putrecord&id=1002&visit=0&plate=1",
-                         "d|1|4|2645R0001004|254|1|0|1002|DEF|01/01/1980|1|1|10:06|1|*|*|\r\n")
-                     .status,
-            200);
-        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1002").status, 200);
+        QVERIFY(attachsteps::storedByAnotherSession(server, "1002", "id=1002&visit=0&plate=1",
+            "d|1|4|2645R0001004|254|1|0|1002|DEF|01/01/1980|1|1|10:06|1|*|*|\r\n"));
         const QByteArray theirs = server.storedPage("id=1002&visit=0&plate=1");
         QVERIFY2(theirs.contains("|10:06|1|monitor "), theirs.constData());
 

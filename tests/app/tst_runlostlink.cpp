@@ -411,42 +411,20 @@ class RunLostLinkTest : public MainWindowRoadTest
         return form->faxView->getFaxItem() == item ? item : nullptr;
     }
 
-    // The Faxes view's Page > Fix Keys of the open page, moved to study 255
-    // and the question answered OK; false when the key dialog did not come.
-    bool moveToStudy255(DEdid &w)
+    // A page's key dialog, shown by `change`, moved to study 255 and OK
+    // pressed; the `asks` questions that follow answered OK, and the
+    // signature password given where the page's view asks it (`signs`).
+    // False when the key dialog did not come.
+    template <class Dialog> bool answerMoveTo255(int asks, bool signs, const std::function<void()> &change)
     {
-        auto *form = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
-        if (!form || !form->faxMenu)
-            return false;
-        noteDialogs(1);
-        bool answered = false;
-        whenModal<FaxKeyForm>([&](FaxKeyForm *d) {
-            d->studyCk->setChecked(true);
-            d->newSnum->setText(QStringLiteral("255"));
-            answered = d->okBtn->isEnabled();
-            d->okBtn->click();
-        });
-        form->faxMenu->slotPageFixKey();
-        ModalSeam::setOnShown(nullptr);
-        if (!answered)
-            steps << QStringLiteral("no key dialog to move the page");
-        return answered;
-    }
-
-    // The key dialog of a Data or List view's page change, moved to study
-    // 255 and the questions answered OK; false when the key dialog did not
-    // come.
-    template <class Dialog> bool moveViewPageToStudy255(DEdid &w, int view, const std::function<void()> &change)
-    {
-        if (!showView(w, view))
-            return false;
-        noteDialogs(2);
+        noteDialogs(asks);
         bool answered = false;
         whenModal<Dialog>([&](Dialog *d) {
             d->studyCk->setChecked(true);
             d->newSnum->setText(QStringLiteral("255"));
             answered = d->okBtn->isEnabled();
-            answerSignaturePassword();
+            if (signs)
+                answerSignaturePassword();
             d->okBtn->click();
         });
         change();
@@ -456,17 +434,27 @@ class RunLostLinkTest : public MainWindowRoadTest
         return answered;
     }
 
+    // The Faxes view's Page > Fix Keys of the open page to study 255.
+    bool moveToStudy255(DEdid &w)
+    {
+        auto *form = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
+        return form && form->faxMenu
+            && answerMoveTo255<FaxKeyForm>(1, false, [form] { form->faxMenu->slotPageFixKey(); });
+    }
+
     // The Data view's Page > Change Keys of the open page to study 255.
     bool moveDataPageToStudy255(DEdid &w)
     {
-        return moveViewPageToStudy255<KeyForm>(
-            w, 2, [&w] { static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageFixKey(); });
+        return showView(w, 2) && answerMoveTo255<KeyForm>(2, true, [&w] {
+            static_cast<DataMenu *>(w.edcMenu->menuSet(2))->slotPageFixKey();
+        });
     }
 
     // The List view's Page > Fix Keys of the row in view to study 255.
     bool moveListPageToStudy255(DEdid &w)
     {
-        return moveViewPageToStudy255<ListKeyForm>(w, 9, [&w] { w.listForm->slotPageFixKey(); });
+        return showView(w, 9)
+            && answerMoveTo255<ListKeyForm>(2, true, [&w] { w.listForm->slotPageFixKey(); });
     }
 
     // The List view on the row of the page, as a user picks it from the
