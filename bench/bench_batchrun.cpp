@@ -247,7 +247,7 @@ int yardstick(DB &db, const QList<Key> &all)
         round([&] { db.getRecord(&w, k.id, aePlate, k.visit); });
         round([&] { db.getRecord(&w, k.id, 2u, k.visit); });
         round([&] { db.getRecord(&w, k.id, 1u, 0u); });
-        round([&] { db.putRecord(&w, k.id, aePlate, k.visit, blank); });
+        round([&] { db.putRecord(&w, k.id, aePlate, k.visit, blank, PageCopy()); });
         round([&] { db.unlock(&w, k.id, k.visit, aePlate); });
     }
     return ok;

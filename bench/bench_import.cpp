@@ -423,7 +423,7 @@ void BM_ImportRun(benchmark::State &state)
                     s.demo.db->getRecord(&sink, id, 2u, 1u);
                     wait(before + 2);
                     s.demo.db->putRecord(
-                        &sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
+                        &sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"), PageCopy());
                     wait(before + 3);
                     s.demo.db->unlock(&sink, id, 1u, 2u);
                     wait(before + 4);

@@ -135,7 +135,12 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
     askedId = id;
     askedVisit = visit;
     askedPlate = plate;
-    request([&](DB *d) { return d->getRecord(this, id, plate, visit); });
+    lastRead = PageCopy();
+    lastReadId = id;
+    lastReadVisit = visit;
+    lastReadPlate = plate;
+    if (request([&](DB *d) { return d->getRecord(this, id, plate, visit); }) == 404)
+        lastRead = PageCopy::nothingStored();
     asking = false;
     Record *r = record;
     record = nullptr;
@@ -144,7 +149,9 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
 
 bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body)
 {
-    return request([&](DB *d) { return d->putRecordUtf8(this, id, plate, visit, body); }) == 200;
+    const bool readHere = lastReadId == id && lastReadVisit == visit && lastReadPlate == plate;
+    const PageCopy from = readHere ? lastRead : PageCopy();
+    return request([&](DB *d) { return d->putRecordUtf8(this, id, plate, visit, body, from); }) == 200;
 }
 
 bool DBconn::reqLock(quint64 id, uint visit, uint plate)
@@ -406,6 +413,8 @@ void DBconn::readRecord(PageReply &reply)
         reply.askedFor((long long)askedId, askedVisit, askedPlate);
     if (lookupOnly)
         reply.readRecordTexts();
+    else if (asking)
+        reply.keepCopy(&lastRead);
     PageReply::Line line;
     while (reply.next(line)) {
         if (line.kind == 'd') {

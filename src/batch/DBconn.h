@@ -2,6 +2,7 @@
 
 #include "batch/BatchKeys.h"
 #include "batch/RecKeyList.h"
+#include "model/PageCopy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -163,6 +164,12 @@ protected:
         QString reason;
     };
     QList<UnreleasedLock> unreleasedLocks;
+    // The page the last reqGetRecord() read, whole, as the run's reader saw
+    // it under the run's lock: its save names it.
+    PageCopy lastRead;
+    quint64 lastReadId = 0;
+    uint lastReadVisit = 0;
+    uint lastReadPlate = 0;
     // The page reqGetRecord() asks for, while it waits.
     bool asking = false;
     quint64 askedId = 0;

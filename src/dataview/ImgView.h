@@ -4,6 +4,7 @@
 #include "router/core/RoutedImages.h"
 
 #include "dataview/RecordTree.h"
+#include "model/PageCopy.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
 #include "model/Record.h"
@@ -96,6 +97,9 @@ public:
     // The canvas of the page shown, null between pages.
     DataWidget *dataWidget() const { return canvas; }
     RecordTreeItem *getItem() const { return item; }
+    // The page as it was opened, which every write of it names (none where
+    // no page is open).
+    PageCopy openedCopy() const;
     Record *getRecord() const { return record; }
     Record *getWorkingRecord() const { return workRecord; }
     bool isViewOnly() const { return viewOnly; }
@@ -166,7 +170,8 @@ public:
 
     // ---- router and key fixes ----
     bool requestSendToRouter(RecordTreeItem *item, int unused);
-    bool sendToRouter(qint64 id, int visit, int plate, const QString &image);
+    // The move names the page as it was opened (DB::mayWrite).
+    bool sendToRouter(qint64 id, int visit, int plate, const QString &image, const PageCopy &from);
 
     // ---- state the data page sets directly ----
     // 1 patient, 2 assessment, 3 page; 0 and 4: nothing is locked.

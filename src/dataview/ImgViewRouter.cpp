@@ -228,7 +228,7 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     for (qsizetype at = 0; at < names.size(); ++at) {
         const QString &name = names.at(at);
         req_raster = name;
-        if (!sendToRouter(id, visit, plate, name)) {
+        if (!sendToRouter(id, visit, plate, name, pageItem->readCopy)) {
             if (routeStatus == 602 || !study->db || !study->db->connected) {
                 // The reply that ended with the loss may still wait in the
                 // queue: its words are the cause.
@@ -245,7 +245,7 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     return true;
 }
 
-bool ImgView::sendToRouter(qint64 id, int visit, int plate, const QString &image)
+bool ImgView::sendToRouter(qint64 id, int visit, int plate, const QString &image, const PageCopy &from)
 {
     if (!study)
         return false;
@@ -267,7 +267,8 @@ bool ImgView::sendToRouter(qint64 id, int visit, int plate, const QString &image
     }
     if (!study->db)
         return false;
-    study->db->addRouterImage(this, routerLine(image, int(study->getNumber()), id, visit, plate));
+    study->db->addRouterImage(this, routerLine(image, int(study->getNumber()), id, visit, plate),
+        WrittenPage { quint64(id), unsigned(visit), unsigned(plate), from });
     routeStatus = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
     return routeStatus == 200;
 }

@@ -2,6 +2,7 @@
 
 #include "app/menus/DataMenu.h"
 #include "dataview/ImgViewLines.h"
+#include "dataview/KeyForm.h"
 #include "dataview/PageViewShared.h"
 #include "dataview/canvas/DataWidget.h"
 #include "dataview/treeitem/RecordTreeItem.h"
@@ -23,6 +24,11 @@
 #include <QTimer>
 
 #include <memory>
+
+PageCopy ImgView::openedCopy() const
+{
+    return item ? item->readCopy : PageCopy();
+}
 
 namespace {
 
@@ -346,7 +352,7 @@ bool ImgView::deletePage(int site, int studyNumber)
     const quint64 id = quint64(record->getPatientID());
     const unsigned plate = record->getPlateNumber();
     const unsigned visit = record->getVisitNumber();
-    const bool ok = request->putRecord(id, plate, visit, QString::fromUtf8(lines));
+    const bool ok = request->putRecord(id, plate, visit, QString::fromUtf8(lines), openedCopy());
     if (ok) {
         record->deleteQCs();
         record->deleteRSNs();
@@ -402,7 +408,7 @@ bool ImgView::saveLost(SaveMode mode, int site, int studyNumber)
     }
     if (!lines.isEmpty()
         && !request->putRecord(quint64(workRecord->getPatientID()), workRecord->getPlateNumber(),
-            workRecord->getVisitNumber(), QString::fromUtf8(lines)))
+            workRecord->getVisitNumber(), QString::fromUtf8(lines), openedCopy()))
         return false;
     emit TaskCompleted(
         site, workRecord->getPatientID(), int(workRecord->getVisitNumber()), int(workRecord->getPlateNumber()));
@@ -472,8 +478,11 @@ bool ImgView::saveNewKeys(int site, int studyNumber, bool &keysMoved)
         }
     }
     const bool moveMeta = !becomeSecondary && samePlate;
+    const PageCopy target = keyForm ? keyForm->newKeysCopy() : PageCopy();
     if (!request->changeKeys(quint64(oldId), unsigned(oldPlate), unsigned(oldVisit),
-            QStringLiteral("d|") + text + QLatin1Char('|'), keyChangeReason, moveMeta, becomeSecondary))
+            QStringLiteral("d|") + text + QLatin1Char('|'), keyChangeReason, moveMeta, becomeSecondary,
+            { WrittenPage { quint64(oldId), unsigned(oldVisit), unsigned(oldPlate), openedCopy() },
+                WrittenPage { quint64(newId), unsigned(newVisit), unsigned(newPlate), target } }))
         return false;
     keysMoved = true;
     emit TaskCompleted(site, oldId, oldVisit, oldPlate);
@@ -481,7 +490,7 @@ bool ImgView::saveNewKeys(int site, int studyNumber, bool &keysMoved)
     if (meta.isEmpty())
         return true;
     return request->putRecord(quint64(workRecord->getPatientID()), workRecord->getPlateNumber(),
-        workRecord->getVisitNumber(), QString::fromUtf8(meta));
+        workRecord->getVisitNumber(), QString::fromUtf8(meta), target);
 }
 
 // The ordinary save: signature, image name, level, then the record line
@@ -603,7 +612,7 @@ bool ImgView::saveOrdinary(SaveMode mode, int site, int studyNumber, bool &seque
             int(record ? record->getVisitNumber() : visit), int(record ? record->getPlateNumber() : plate));
         return true;
     }
-    if (!request->putRecord(id, plate, visit, QString::fromUtf8(lines)))
+    if (!request->putRecord(id, plate, visit, QString::fromUtf8(lines), openedCopy()))
         return false;
     emit TaskCompleted(site, qint64(id), int(visit), int(plate));
     return true;

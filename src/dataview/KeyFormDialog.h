@@ -68,6 +68,10 @@ public slots:
     // lock among them is taken again before the change is written.
     void slotLockLost(const QString &lockPath);
 
+    // The page at the new keys as the dialog last read it: what a change to
+    // them names as the copy of the page it writes there.
+    const PageCopy &newKeysCopy() const { return newKeysRead; }
+
 protected:
     // What tells the dialogs apart in the form's handling.
     struct Look

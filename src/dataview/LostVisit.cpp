@@ -301,7 +301,8 @@ void LostVisit::sendEach(const QList<Candidate> &candidates, bool reasonAdded, Q
         }
         RecordState before(rec);
         const QString body = change(c, rec);
-        if (request->putRecord((unsigned long long)patient, unsigned(c.plate), unsigned(visit), body)) {
+        if (request->putRecord(
+                (unsigned long long)patient, unsigned(c.plate), unsigned(visit), body, c.item->readCopy)) {
             changedPlates << c.plate;
         } else {
             before.restore(reasonAdded);

@@ -80,6 +80,7 @@ RecordTree::RecordTree(QWidget *parent)
             return QString();
         return QTextDocumentFragment::fromHtml(why).toPlainText();
     };
+    mediaDlg->mediaStack->openedCopy = [this] { return plateItem ? plateItem->readCopy : PageCopy(); };
 
     setColumnCount(7);
     setHeaderLabels({ QStringLiteral("Site / Patient / Visit / Plate"), QStringLiteral("Task"), QStringLiteral("Done"),

@@ -118,6 +118,7 @@ void EcTrigger::buildRecord(QTextStream &in)
     fetchedRecord = nullptr;
     PageReply reply(in, study);
     reply.askedFor((long long)curId, curVisit, curPlate);
+    reply.keepCopy(&fetchedCopy);
     PageReply::Line line;
     while (reply.next(line)) {
         if (line.kind == 'd') {
@@ -151,10 +152,12 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
     curId = id;
     curVisit = visit;
     curPlate = plate;
+    fetchedCopy = PageCopy();
     const int status = wait(db->getRecord(this, id, plate, visit));
     if (status == 404) {
         delete fetchedRecord;
         fetchedRecord = nullptr;
+        fetchedCopy = PageCopy::nothingStored();
         return true;
     }
     if (status != 200)
@@ -179,7 +182,8 @@ bool EcTrigger::deleteLostRecord(TrigData *entry, bool send)
         return false;
     const QByteArray body = TriggerPages::lostRecordBody(entry->record, study ? int(study->getNumber()) : 0, false);
     if (send && db && db->connected) {
-        if (wait(db->putRecord(this, entry->id, entry->plate, entry->visit, QString::fromUtf8(body))) != 200)
+        if (wait(db->putRecord(this, entry->id, entry->plate, entry->visit, QString::fromUtf8(body), entry->read))
+            != 200)
             return false;
     }
     Record *fresh = newRecord(entry->id, entry->visit, entry->plate);
@@ -284,6 +288,7 @@ bool EcTrigger::addTrigData(quint64 id, unsigned visit, unsigned plate, int stat
     entry->locked = lockIt;
     entry->reload = reload;
     entry->record = fetchedRecord;
+    entry->read = fetchedCopy;
     fetchedRecord = nullptr;
     queue.append(entry);
     return true;
@@ -293,7 +298,7 @@ bool EcTrigger::saveTrigData(TrigData *entry, const QString &body)
 {
     if (!entry || body.isEmpty() || !study || !db || !db->connected)
         return false;
-    const bool ok = request->putRecord(entry->id, entry->plate, entry->visit, body);
+    const bool ok = request->putRecord(entry->id, entry->plate, entry->visit, body, entry->read);
     if (!ok)
         errorText = request->message;
     return ok;

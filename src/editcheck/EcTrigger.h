@@ -7,6 +7,7 @@
 // the page owner runs and saves it. Clearing the queue releases its locks.
 
 #include "editcheck/TriggerPages.h"
+#include "model/PageCopy.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,8 @@ struct TrigData : TriggerEntry
     void parseEcNames(const QString &text);
 
     bool reload = false;
+    // The page as the queue read it under its lock, which its save names.
+    PageCopy read;
 };
 
 class EcTrigger : public QObject, public TriggerQueueOf<TrigData>
@@ -93,6 +96,7 @@ private:
     EdcRequest *request = nullptr;
     QList<TrigData *> &queue = pages;
     Record *fetchedRecord = nullptr;
+    PageCopy fetchedCopy;
     VXeventLoop *waitLoop = nullptr;
     quint16 expectedId = 0;
     quint64 curId = 0;

@@ -1733,7 +1733,11 @@ int EdcEC::mpqc_handler(
         return 0;
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
-    return request() && ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body)) ? 1 : 0;
+    return request()
+            && ecRequest->putRecord(
+                id, plateNumber, visit, QString::fromUtf8(body), ecRequest->copyForWrite(id, plateNumber, visit))
+        ? 1
+        : 0;
 }
 
 int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
@@ -1759,7 +1763,11 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     // The line goes back with site 0.
     const QByteArray body = EcQueries::deletedMissingPageBody(q, study, 0);
-    return request() && ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body)) ? 1 : 0;
+    return request()
+            && ecRequest->putRecord(
+                id, plateNumber, visit, QString::fromUtf8(body), ecRequest->copyForWrite(id, plateNumber, visit))
+        ? 1
+        : 0;
 }
 
 // ---- Reasons

@@ -90,7 +90,13 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
             QString::number(study->getNumber()), item->text(FaxTreeItem::ColId), item->text(FaxTreeItem::ColVisit),
             item->text(FaxTreeItem::ColPlate) }
                                  .join(QLatin1Char('|'));
-        const int added = sendAndWait(db->addRouterImage(this, info), item);
+        const FaxKeyLock *held = lockOf(item);
+        const int added = sendAndWait(db->addRouterImage(this, info,
+                                          WrittenPage { quint64(item->text(FaxTreeItem::ColId).toULongLong()),
+                                              item->text(FaxTreeItem::ColVisit).toUInt(),
+                                              item->text(FaxTreeItem::ColPlate).toUInt(),
+                                              held ? held->read : PageCopy() }),
+            item);
         if (added != 200) {
             routeStopped(added, name, sent, int(names.size() - at), false);
             return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PageCopy.h"
 #include "dataview/PageViewShared.h"
 
 #include "entry/EdcWork.h"
@@ -141,6 +142,9 @@ public:
     // ---- what the Faxes tab page and the tests read ----
     DataWidget *getDataWidget() const { return dataWidget; }
     FaxTreeItem *getFaxItem() const { return faxItem; }
+    // The open page as the list last read it under its lock, which every
+    // write of it names (none for a page not filed yet).
+    PageCopy openedCopy() const;
     Record *getRecord() const { return record; }
     Record *getEditRecord() const { return editRecord; }
     bool isPageOpen() const { return pageOpen; }

@@ -12,6 +12,7 @@
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "fax/FaxKeyForm.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "model/Field.h"
@@ -24,6 +25,12 @@
 #include "net/EdcRequest.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
+
+PageCopy FaxView::openedCopy() const
+{
+    const FaxKeyLock *held = faxTree && faxItem ? faxTree->lockOf(faxItem) : nullptr;
+    return held ? held->read : PageCopy();
+}
 
 namespace {
 
@@ -279,8 +286,8 @@ bool FaxView::deletePage(QString &error)
     record->setField(0u, 7);
     record->setField(1u, saveLevel);
     PageLines::addRecord(lines, record, nullptr, false);
-    const bool ok = request->putRecord(
-        quint64(record->getPatientID()), record->getPlateNumber(), record->getVisitNumber(), QString::fromUtf8(lines));
+    const bool ok = request->putRecord(quint64(record->getPatientID()), record->getPlateNumber(),
+        record->getVisitNumber(), QString::fromUtf8(lines), openedCopy());
     // A refused delete is put back whole by the page's save: the status,
     // the level and the delete's reason, and one it took the place of.
     if (!ok)
@@ -355,7 +362,7 @@ bool FaxView::mainSave(int mode, QString &error)
             PageLines::addNewReason(first, reason, editRecord, study ? int(study->getNumber()) : 0);
         PageLines::addLost(first, *lost, editRecord, study ? int(study->getNumber()) : 0);
         if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
-                editRecord->getVisitNumber(), QString::fromUtf8(first))) {
+                editRecord->getVisitNumber(), QString::fromUtf8(first), openedCopy())) {
             error = cause + request->message.toHtmlEscaped();
             return false;
         }
@@ -423,15 +430,19 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
         }
     }
     const bool moveMeta = !becomeSecondary && samePlate;
+    const PageCopy target = keyForm ? keyForm->newKeysCopy() : PageCopy();
     if (!request->changeKeys(quint64(dbPid), unsigned(dbPlate), unsigned(dbVisit),
-            QStringLiteral("d|") + text + QLatin1Char('|'), keyReason, moveMeta, becomeSecondary)) {
+            QStringLiteral("d|") + text + QLatin1Char('|'), keyReason, moveMeta, becomeSecondary,
+            { WrittenPage { quint64(dbPid), unsigned(dbVisit), unsigned(dbPlate), openedCopy() },
+                WrittenPage { quint64(editRecord->getPatientID()), editRecord->getVisitNumber(),
+                    editRecord->getPlateNumber(), target } })) {
         error = cause + request->message.toHtmlEscaped();
         return false;
     }
     if (meta.isEmpty())
         return true;
     if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
-            editRecord->getVisitNumber(), QString::fromUtf8(meta))) {
+            editRecord->getVisitNumber(), QString::fromUtf8(meta), target)) {
         // The record lives at its new keys now: say what went through.
         error = tr("The page's keys were changed, but its queries and reasons were not saved.<br>Cause: ")
             + request->message.toHtmlEscaped();
@@ -538,7 +549,7 @@ bool FaxView::normalSave(int status, int faxStatus, int siteNumber, QString &err
         return true;
     lastPutBody = lines;
     if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
-            editRecord->getVisitNumber(), QString::fromUtf8(lines))) {
+            editRecord->getVisitNumber(), QString::fromUtf8(lines), openedCopy())) {
         error = cause + request->message.toHtmlEscaped();
         return false;
     }

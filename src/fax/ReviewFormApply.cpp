@@ -216,7 +216,7 @@ bool ReviewForm::requestSaveReview(unsigned long long pid, unsigned int plate, u
         errText = tr("Not connected");
         return false;
     }
-    const quint16 id = study->getDB()->putRecord(this, pid, plate, visit, QString::fromUtf8(body));
+    const quint16 id = study->getDB()->putRecord(this, pid, plate, visit, QString::fromUtf8(body), openedFrom);
     if (!waitFor(id))
         return false;
     // The record shows the stamps the server wrote, not this client's clock.
@@ -395,7 +395,9 @@ bool ReviewForm::requestFixKey(unsigned long long pid, unsigned int visit, unsig
         return false;
     errText.clear();
     const quint16 id = study->getDB()->changeKeys(this, (unsigned long long)record->getPatientID(),
-        record->getVisitNumber(), record->getPlateNumber(), line, reason, false, keyExists);
+        record->getVisitNumber(), record->getPlateNumber(), line, reason, false, keyExists,
+        { WrittenPage { quint64(record->getPatientID()), record->getVisitNumber(), record->getPlateNumber(), openedFrom },
+            WrittenPage { quint64(pid), visit, plate, targetFrom } });
     return waitFor(id);
 }
 
@@ -407,7 +409,9 @@ bool ReviewForm::sendToRouter(long long pid, int visit, int plate, const QString
     const QString info = QString(image).replace(QLatin1Char('/'), QLatin1Char('.'))
         + QStringLiteral("|Moved from study ") + number + QLatin1Char('|') + number + QLatin1Char('|')
         + QString::number(pid) + QLatin1Char('|') + QString::number(visit) + QLatin1Char('|') + QString::number(plate);
-    const quint16 id = study->getDB()->addRouterImage(this, info);
+    const quint16 id = study->getDB()->addRouterImage(this, info,
+        WrittenPage { quint64(record ? record->getPatientID() : 0), record ? record->getVisitNumber() : 0u,
+            record ? record->getPlateNumber() : 0u, openedFrom });
     return waitFor(id);
 }
 

@@ -434,6 +434,12 @@ KeyLock *ListData::lockAt(long long patient, int visit, int plateNo) const
     return at < 0 ? nullptr : locks.at(at);
 }
 
+PageCopy ListData::copyOf(long long patient, int visit, int plate) const
+{
+    const KeyLock *held = lockAt(patient, visit, plate);
+    return held ? held->read : PageCopy();
+}
+
 bool ListData::isLocked(long long patient, int visit, int plateNo) const
 {
     return findLock(quint64(patient), visit, plateNo) >= 0;

@@ -173,6 +173,9 @@ public:
     // nothing may be written then. True where the list holds no lock of
     // the keys.
     bool retakeLostLock(long long patient, int visit, int plate, QString &why);
+    // The page at the keys as the list read it under its lock: what a write
+    // of the page names (none where the list holds no lock of the keys).
+    PageCopy copyOf(long long patient, int visit, int plate) const;
     bool requestUnlock(long long patient, int visit, int plate);
     void transferLock(long long patient, int visit, int plate);
     // Sends the current page's fax images to the router for a move to

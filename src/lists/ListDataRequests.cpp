@@ -138,7 +138,8 @@ bool ListData::sendToRouter(long long patient, int visit, int plateNo, const QSt
               .arg(plateNo);
     if (!connectionUp())
         return false;
-    study->getDB()->addRouterImage(this, text);
+    study->getDB()->addRouterImage(this, text,
+        WrittenPage { quint64(patient), unsigned(visit), unsigned(plateNo), copyOf(patient, visit, plateNo) });
     routeStatus = wait();
     return routeStatus == 200;
 }

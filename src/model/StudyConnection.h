@@ -4,6 +4,7 @@
 #include <QString>
 
 class QObject;
+class Study;
 
 // What the open study asks of its connection to the server: the selection
 // of the study, the loads of its setup and tables, its page images and who
@@ -30,6 +31,9 @@ public:
     virtual quint16 loadCRFBKGDMap(QObject *receiver, bool compress, unsigned study) = 0;
     virtual quint16 loadTips(QObject *receiver) = 0;
     virtual quint16 loadImage(QObject *receiver, const QString &imageId, bool highDefinition) = 0;
+    // The study opened on the connection: where the connection reads a page
+    // again for itself, it reads it as this study's user sees it.
+    virtual void readPagesFor(Study *study) { Q_UNUSED(study) }
 
     // The login name of the signed-in user, and whether the sign-in holds.
     virtual QString signedInUser() const = 0;

@@ -65,6 +65,7 @@ bool Study::Load()
         return false;
     if (!waitFor(connection()->selectStudy(this, number, false)))
         return false;
+    connection()->readPagesFor(this);
 
     const QList<std::function<quint16()>> required = {
         [this] { return connection()->loadSetup(this, false, 0); },

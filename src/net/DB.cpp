@@ -135,6 +135,8 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     setWaitReason(QString());
     studyPath.clear();
     heldLocks.clear();
+    lockLostAt.clear();
+    pageVerifiedAt.clear();
     queuePagesHeld = false;
     http = new HttpsTransport(this);
     connect(http, &HttpsTransport::requestStarted, this, &DB::requestStarted);
@@ -442,6 +444,8 @@ void DB::requestFinished(int id, bool error)
             setWaitReason(QString());
         if (heartbeatInterval != 0 && !lostConnection)
             heartbeat.start(heartbeatInterval);
+        if (commandOf(step).startsWith(QLatin1String("lock")))
+            emit lockTakenBack(step);
         return;
     }
     const QString step = followed.take(id);
@@ -539,6 +543,7 @@ void DB::abandonResume(const QString &cause)
 void DB::refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin)
 {
     heldLocks.removeAll(step);
+    markLost(step);
     QString cause = tr("%1 could not be taken back after the connection to the server was set up again; the server "
                        "says: \"%2\"")
                         .arg(lockWords(step), serverText);
@@ -624,6 +629,11 @@ bool DB::resumeSession()
         = [this](DBEvent *event, int id, const QString &step) { resumeSteps.insert(track(event, id), step); };
     ahead(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port, HttpsTransport::Ahead),
         QString());
+    // Every lock the session held is free from the end of its connection
+    // until the session set up anew has it back: each is a lock lost, and
+    // what it guards is read anew before its next write.
+    for (const QString &held : std::as_const(heldLocks))
+        markLost(held);
     QStringList steps { signInPath() };
     if (!studyPath.isEmpty())
         steps << studyPath;
@@ -851,20 +861,6 @@ quint16 DB::sendMail(
     return enqueue(receiver, RequestPath("mail").text("send_to", sendTo).text("reply_to", replyTo), body);
 }
 
-quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned plate, const QString &newKeys,
-    const QString &reason, bool moveMeta, bool becomeSecondary)
-{
-    return enqueue(receiver,
-        RequestPath("changekeys")
-            .num("id", id)
-            .num("visit", visit)
-            .num("plate", plate)
-            .text("reason", reason)
-            .flag("movemeta", moveMeta)
-            .flag("becomesecondary", becomeSecondary),
-        newKeys.toUtf8() + "\r\n");
-}
-
 QByteArray DB::metaStatusBody(const QString &patientIds, const QString &visits, const QString &plates,
     const QString &type, const QString &statuses, const QString &problems, const QString &uses)
 {
@@ -893,34 +889,6 @@ quint16 DB::getMetaStatus(QObject *receiver, const QString &patientIds, const QS
 {
     return enqueue(receiver, RequestPath("metastatus"),
         metaStatusBody(patientIds, visits, plates, type, statuses, problems, uses));
-}
-
-quint16 DB::putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText)
-{
-    return enqueue(
-        receiver, RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate), recordText.toUtf8());
-}
-
-quint16 DB::putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines)
-{
-    // Plain ASCII reads and writes back unchanged; other bytes go through
-    // the text, as a malformed sequence does.
-    if (!Record::readsAlikeFromBytes(lines))
-        return putRecord(receiver, id, plate, visit, QString::fromUtf8(lines));
-    return enqueue(receiver, RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate), lines);
-}
-
-quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
-    unsigned plate, unsigned visit, const QByteArray &image)
-{
-    return enqueue(receiver,
-        RequestPath("attachsecondary")
-            .text("imageid", imageId)
-            .text("format", format)
-            .num("id", id)
-            .num("visit", visit)
-            .num("plate", plate),
-        image);
 }
 
 quint16 DB::getKeysForPatient(QObject *receiver, quint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PageCopy.h"
 #include "model/RangeList.h"
 #include "model/StudyConnection.h"
 #include "net/DBEvent.h"
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSslError>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,19 @@
 // request and returns its id at once; the reply comes back as a DBEvent
 // posted to the receiver. It answers what an open study asks of its
 // connection (StudyConnection) with these same request operations.
+class Study;
+
+// One page a write stores over, with the copy of it the write's values were
+// made from: the page as it was opened, or as the writer read it under its
+// own lock (a default copy where the writer never read it).
+struct WrittenPage
+{
+    quint64 id = 0;
+    unsigned visit = 0;
+    unsigned plate = 0;
+    PageCopy from;
+};
+
 class DB : public QObject, public StudyConnection
 {
     Q_OBJECT
@@ -99,16 +114,46 @@ public:
     quint16 runEditCheck(QObject *receiver, const QString &name, const QString &parameters, bool compress);
     quint16 sendMail(
         QObject *receiver, const QString &sendTo, const QString &replyTo, const QString &first, const QString &second);
+    // The keys' change names every page it writes: the page it leaves
+    // first, then each it writes at the new keys.
     quint16 changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned plate, const QString &newKeys,
-        const QString &reason, bool moveMeta, bool becomeSecondary);
+        const QString &reason, bool moveMeta, bool becomeSecondary, const QList<WrittenPage> &pages);
     quint16 getMetaStatus(QObject *receiver, const QString &patientIds, const QString &visits, const QString &plates,
         const QString &type, const QString &statuses, const QString &problems, const QString &uses);
-    quint16 putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText);
+    // Every write of a page names the copy of the page its values were made
+    // from (see mayWrite).
+    quint16 putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText,
+        const PageCopy &from);
     // The same, the record's lines given as their UTF-8 bytes: sent as they
     // are when they are plain ASCII, as the text they decode to otherwise.
-    quint16 putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines);
+    quint16 putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines,
+        const PageCopy &from);
     quint16 attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
-        unsigned plate, unsigned visit, const QByteArray &image);
+        unsigned plate, unsigned visit, const QByteArray &image, const PageCopy &from);
+
+    // The status a write refused by mayWrite ends with: nothing of it was
+    // sent, and the message says why in the user's words (rich text).
+    static constexpr int pageWriteRefused = 412;
+    // Whether the pages may be written. A page none of whose locks the
+    // session lost since the connection last found it as a write's copy
+    // holds it may: nothing is asked of the server. A page under a lock the
+    // session did not hold without a gap (refused when the session was set
+    // up again, or taken back then: the lock was free meanwhile) is first
+    // made safe: the lock, where the session does not hold it now, is taken
+    // again, and the page is read anew and compared with the copy the
+    // write's values were made from (PageAnew). Where another session
+    // changed it, the lock is refused, or the page cannot be read or its copy
+    // is not known, nothing may be written, and why says so and who made the
+    // change. Every write of a page passes here.
+    bool mayWrite(const QList<WrittenPage> &pages, QString &why);
+    // Whether a write of the page would first read it anew: a lock covering
+    // it (of its patient, its visit or the page itself) was lost since the
+    // connection last found the page unchanged under it.
+    bool mustReadAnew(quint64 id, unsigned visit, unsigned plate) const;
+    // A page read anew and found as a copy of the writer's held it: where
+    // every lock covering it that the session lost is its own again, the
+    // page is safe to write until a lock covering it is lost again.
+    void noteReadAnew(quint64 id, unsigned visit, unsigned plate);
     // The patient's record list.
     quint16 getKeysForPatient(QObject *receiver, quint64 id);
 
@@ -208,6 +253,9 @@ public:
     quint16 loadTips(QObject *receiver) override;
     quint16 loadSetup(QObject *receiver, bool checkWritePermission, unsigned study) override;
     quint16 loadStudyConfig(QObject *receiver) override;
+    // The open study, whose page reader reads a page anew as its user sees
+    // it (mayWrite).
+    void readPagesFor(Study *study) override;
     // Saves of study information.
     quint16 putFileMap(QObject *receiver, const QByteArray &body);
     quint16 putTips(QObject *receiver, const QByteArray &body);
@@ -323,6 +371,10 @@ public:
         QObject *receiver, const QString &record, const QString &format, const QByteArray &image);
     quint16 addRouterImage(QObject *receiver, const QString &info, const QString &format, const QByteArray &image);
     quint16 addRouterImage(QObject *receiver, const QString &info);
+    // The image of a page moved to another study: the move writes the page,
+    // so it names the page and its copy, and nothing goes to the router
+    // where the page may not be written (mayWrite).
+    quint16 addRouterImage(QObject *receiver, const QString &info, const WrittenPage &moved);
     quint16 newRecordOperation(QObject *receiver, const QByteArray &body, int operation);
     // The operation name the new-record operation sends for a value.
     static QString newRecordOp(int operation);
@@ -419,6 +471,13 @@ signals:
     // Emitted before resumeRefused, with the path of the lock the session
     // no longer holds: whoever took it knows it has to take it again.
     void lockLost(const QString &lockPath);
+    // A lock the session held, taken back when the session was set up again
+    // after a refused body: it was free meanwhile, so what it guards is read
+    // anew before it is written.
+    void lockTakenBack(const QString &lockPath);
+    // A lock lost, taken again by mayWrite for a write under it: the session
+    // holds it again.
+    void lockTakenAgain(const QString &lockPath);
 
 private slots:
     void requestStarted(int id);
@@ -471,6 +530,17 @@ private:
     } signIn;
     QString studyPath;
     QStringList heldLocks;
+    // The losses of the session's locks: each lock path, with the count of
+    // losses of the connection when it was last lost. A page verified by
+    // mayWrite keeps the count it was verified at ("id|visit|plate").
+    QHash<QString, quint64> lockLostAt;
+    QHash<QString, quint64> pageVerifiedAt;
+    quint64 losses = 0;
+    void markLost(const QString &lockPath);
+    quint64 lastLossOf(quint64 id, unsigned visit, unsigned plate, QStringList *paths) const;
+    // A refusal of mayWrite as the reply to the write, with nothing sent.
+    quint16 refuseWrite(QObject *receiver, const QString &shown, const QString &why);
+    QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by
     // name, so such a session is not resumed.
     bool queuePagesHeld = false;

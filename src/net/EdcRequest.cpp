@@ -215,21 +215,30 @@ bool EdcRequest::keysAnswer(int status, bool hidden, quint64 id, unsigned plate,
 }
 
 bool EdcRequest::changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
-    bool moveMeta, bool becomeSecondary)
+    bool moveMeta, bool becomeSecondary, const QList<WrittenPage> &pages)
 {
     if (!ready())
         return false;
-    expectedId = db->changeKeys(this, id, visit, plate, newKeys, reason, moveMeta, becomeSecondary);
+    expectedId = db->changeKeys(this, id, visit, plate, newKeys, reason, moveMeta, becomeSecondary, pages);
     return wait() == 200;
 }
 
-bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText)
+bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from)
 {
     savedLines.clear();
     if (!ready())
         return false;
-    expectedId = db->putRecord(this, id, plate, visit, recordText);
+    expectedId = db->putRecord(this, id, plate, visit, recordText, from);
     return wait() == 200;
+}
+
+PageCopy EdcRequest::copyForWrite(quint64 id, unsigned plate, unsigned visit)
+{
+    if (!db || !db->mustReadAnew(id, visit, plate))
+        return PageCopy();
+    int level = 0;
+    getDbRecord(id, plate, visit, level);
+    return pageCopy;
 }
 
 bool EdcRequest::takeSavedStamps(const QByteArray &lines, Record *page, Record *working)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DB;
+struct WrittenPage;
 class QC_record;
 class Record;
 class RSN_record;
@@ -45,9 +46,16 @@ public:
     QString getQcRecordString(bool firstOf21To23, int code) const;
     bool isKeyExist(quint64 id, unsigned plate, unsigned visit);
     bool isKey2Exist(quint64 id, unsigned plate, unsigned visit);
+    // A write names each page it writes with the copy its values were made
+    // from (DB::mayWrite): the key change the page it leaves first, then
+    // those it writes at the new keys.
     bool changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
-        bool moveMeta, bool becomeSecondary);
-    bool putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText);
+        bool moveMeta, bool becomeSecondary, const QList<WrittenPage> &pages);
+    bool putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from);
+    // The copy a writer that kept none of the page it read just before its
+    // write names: none where the write would not read the page anew
+    // (DB::mustReadAnew), no request being sent; else the page read now.
+    PageCopy copyForWrite(quint64 id, unsigned plate, unsigned visit);
     // After a save, from its reply (the lines of the page as the server
     // stored it): the page takes the stamps the server wrote, and the
     // working copy beside it, when given, those of its queries and reasons

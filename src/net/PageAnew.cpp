@@ -28,8 +28,13 @@ PageAnew::Outcome PageAnew::check(
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
-    if (now.sameAs(openedFrom))
+    if (now.sameAs(openedFrom)) {
+        // Unchanged under the lock the session holds again: the connection
+        // need not read it anew for the writes that follow.
+        if (DB *db = study ? study->getDB() : nullptr)
+            db->noteReadAnew(id, visit, plate);
         return Unchanged;
+    }
     const QString words = stampWords(study, now.changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
     why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "

@@ -43,7 +43,8 @@ inline QStringList refusedLocksAtResume(
     ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
     QObject attach;
     db->attachSecondary(
-        &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit, QByteArray(64 << 20, 'x'));
+        &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit, QByteArray(64 << 20, 'x'),
+        PageCopy());
     const bool shown
         = QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 60000);
     server.clearFaults();

@@ -197,7 +197,8 @@ private:
         QSignalSpy lost(s.db.get(), &DB::disconnected);
         SignInSink attach;
         s.db->attachSecondary(
-            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
+            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'),
+            PageCopy());
         QTRY_VERIFY2_WITH_TIMEOUT(!told.isEmpty(), "the session set up again was never refused the page", 60000);
         QCOMPARE(lockLost.count(), 1);
         QCOMPARE(lockLost.first().first().toString(), DB::lockPath(quint64(patient), visit, 2).path());

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(form.getSaveData({ row }, count, body, taskFlag, 0));
         QVERIFY2(body.contains(stamps.toUtf8()), body.constData());
         EdcRequest request(demo.db.get());
-        QVERIFY2(request.putRecord(1007, 2, 1, QString::fromUtf8(body)), qPrintable(request.message));
+        QVERIFY2(request.putRecord(1007, 2, 1, QString::fromUtf8(body), PageCopy()), qPrintable(request.message));
 
         const QByteArray stored = server.storedPage("id=1007&visit=1&plate=2");
         const QByteArray line = stored.left(stored.indexOf('\n'));

@@ -51,7 +51,8 @@ class ListResumeTest : public QObject
         QSignalSpy lockLost(&monitor.db, &DB::lockLost);
         Collector attach;
         monitor.db.attachSecondary(
-            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
+            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'),
+            PageCopy());
         QTRY_VERIFY2_WITH_TIMEOUT(!lockLost.isEmpty(), "the session set up again was never refused the report", 60000);
         QCOMPARE(lockLost.first().first().toString(), DB::lockPath(quint64(report), 1, 501).path());
         QVERIFY(server.clearFaults());

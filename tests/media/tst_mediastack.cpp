@@ -477,7 +477,7 @@ private slots:
                 return;
             queued = true;
             db->attachSecondary(&other, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
-                QByteArray(16 * 1024 * 1024, 'x'));
+                QByteArray(16 * 1024 * 1024, 'x'), PageCopy());
         });
         bool newPage = true;
         const bool ok = stack.reqPutRecord(newPage);

@@ -65,12 +65,12 @@ private slots:
         db.getRecord(&c, 1001, 2, 1);
         db.getSequenceNumber(&c);
         db.getKeysForPatient(&c, 1001);
-        db.changeKeys(&c, 9999, 1, 2, QStringLiteral("9998|1|2"), odd, true, true);
+        db.changeKeys(&c, 9999, 1, 2, QStringLiteral("9998|1|2"), odd, true, true, {});
         db.runEditCheck(&c, QStringLiteral("check"), QString(), false);
         db.sendMail(&c, QStringLiteral("a@b.org"), QStringLiteral("c@d.org"), QStringLiteral("s"), QStringLiteral("t"));
         db.getMetaStatus(&c, QStringLiteral("1001"), {}, {}, QStringLiteral("qc"), {}, {}, {});
-        db.attachSecondary(&c, QStringLiteral("2026/0001"), QStringLiteral("png"), 9999, 2, 1, QByteArray("x"));
-        db.putRecord(&c, 9999, 2, 1, QString());
+        db.attachSecondary(&c, QStringLiteral("2026/0001"), QStringLiteral("png"), 9999, 2, 1, QByteArray("x"), PageCopy());
+        db.putRecord(&c, 9999, 2, 1, QString(), PageCopy());
         const int expected = 3 + 18;
         QVERIFY(c.waitFor(expected));
         QCOMPARE(int(c.got.size()), expected);

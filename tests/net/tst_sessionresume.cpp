@@ -4,6 +4,7 @@
 #include "NetTestHelpers.h"
 #include "ThrottleHop.h"
 
+#include "model/Study.h"
 #include "net/EdcRequest.h"
 #include "net/NetPrompts.h"
 #include "net/RequestPath.h"
@@ -64,7 +65,7 @@ struct HopSession
         return answer(
             [this, size](QObject *r) {
                 return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
-                    visit, QByteArray(size, 'x'));
+                    visit, QByteArray(size, 'x'), PageCopy());
             },
             OST_WAIT_MS);
     }
@@ -271,10 +272,21 @@ private slots:
             NetPrompts::setWaitDialogFactory({});
             VXeventLoop::setTimeDivisor(1);
         });
+        // The save after the lock was taken back names the page as it was
+        // read before; the connection reads it anew through the same reader
+        // (a study of the connection's, not loaded here: the copies compare
+        // the page's keys, stamps and notes).
+        Study study(&s.db);
+        study.setNumberName(254, QStringLiteral("Demo"));
+        s.db.readPagesFor(&study);
         // The wait dialog of a request shows after 60 ms.
         VXeventLoop::setTimeDivisor(1000);
         EdcRequest page(&s.db);
+        page.setStudy(&study);
         QVERIFY(page.lock(patient, visit, plate));
+        int level = 0;
+        QVERIFY(page.getDbRecord(patient, plate, visit, level));
+        const PageCopy opened = page.pageCopy;
         QVERIFY(limits("bodywindow=2000"));
         QVERIFY(server.clearLog());
 
@@ -298,7 +310,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&s] { return !s.db.waitReason().isEmpty(); }, OST_WAIT_MS),
             "the session set up anew never waited for the page's lock");
         const QString record = recordWithWeight(QStringLiteral("083.4"));
-        QVERIFY2(page.putRecord(patient, plate, visit, record),
+        QVERIFY2(page.putRecord(patient, plate, visit, record, opened),
             qPrintable(QStringLiteral("the save after the refusal: %1 %2").arg(page.lastStatus).arg(page.message)));
         VXeventLoop::setTimeDivisor(1);
         // It names the lock and who the server holds it for, on a connection
@@ -421,7 +433,7 @@ private slots:
         Collector save;
         bool saveQueued = false;
         QCOMPARE(s.attachQueuing(
-                     2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record); }, saveQueued),
+                     2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record, PageCopy()); }, saveQueued),
             408);
         QVERIFY2(saveQueued, "no save was queued during the upload");
         QVERIFY2(save.waitFor(1, 60000), "the save queued behind the session was not told");
@@ -462,7 +474,7 @@ private slots:
             return;
         // The session goes on: the save sent again stores the weight.
         Collector again;
-        s.db.putRecord(&again, patient, plate, visit, record);
+        s.db.putRecord(&again, patient, plate, visit, record, PageCopy());
         QVERIFY2(again.waitFor(1, OST_WAIT_MS), "the save after the refusal was not answered");
         QCOMPARE(again.got.first().status, 200);
         QCOMPARE(storedFields().value(weightField), QStringLiteral("084.6"));
@@ -494,7 +506,7 @@ private slots:
         // Refused at once, long before the link could take it all.
         QCOMPARE(answer([&db](QObject *r) {
             return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate, visit,
-                QByteArray(64 * 1024 * 1024, 'x'));
+                QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
         }),
             409);
         QTRY_VERIFY2(!told.isEmpty(), "the refused lock was not told");
@@ -532,7 +544,7 @@ private slots:
         const auto refusedUpload = [&] {
             return answer([&db](QObject *r) {
                 return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
-                    visit, QByteArray(64 * 1024 * 1024, 'x'));
+                    visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
             });
         };
         QCOMPARE(answer([&db](QObject *r) { return db.lockStudyViewLists(r, 254); }), 200);

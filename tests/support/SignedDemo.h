@@ -70,7 +70,7 @@ inline bool putVitals(EdcRequest &request, const VitalsPage &p)
                              .arg(p.visit)
                              .arg(p.pid)
                              .arg(p.sigName, p.sigDate, p.sigTime);
-    return request.putRecord(p.pid, 2, p.visit, line);
+    return request.putRecord(p.pid, 2, p.visit, line, PageCopy());
 }
 
 // The prefix of the image names the session may give its pages, from its

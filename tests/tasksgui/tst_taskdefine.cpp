@@ -82,7 +82,8 @@ class TaskDefineTest : public QObject
         auto faults = qScopeGuard([this] { server.clearFaults(); });
         QObject attach;
         db->attachSecondary(
-            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'));
+            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'),
+            PageCopy());
         QTRY_VERIFY2_WITH_TIMEOUT(!told.isEmpty(), "the session set up again was never refused the list", 60000);
         QVERIFY(server.clearFaults());
         QVERIFY(db->connected);

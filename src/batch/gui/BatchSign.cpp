@@ -315,7 +315,7 @@ bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
     }
     copy->setField(1u, newLevel);
     const QString body = QLatin1String("d|") + copy->getRecordString() + QLatin1String("|\r\n");
-    if (!request->putRecord(id, plate, visit, body)) {
+    if (!request->putRecord(id, plate, visit, body, request->copyForWrite(id, plate, visit))) {
         if (lostAt(id, visit, plate))
             return false;
         // A refused save is a failure of its own, not a page out of reach.

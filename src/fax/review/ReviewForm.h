@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/EdcWork.h"
+#include "model/PageCopy.h"
 
 #include <QDialog>
 #include <QHash>
@@ -60,6 +61,11 @@ public:
     // typed values are unsaved, since its save files the page's own image as
     // the primary again and a moved image takes the page from under them.
     void setChangesHeld(const QString &why) { changesHeld = why; }
+    // The page as the window that opens the review opened it: every write
+    // the review makes of the page names it, and a key change's target
+    // page is named by the copy its key dialog read (none: not read).
+    void setOpenedCopy(const PageCopy &copy) { openedFrom = copy; }
+    void setTargetCopy(const PageCopy &copy) { targetFrom = copy; }
     // Selects the row of an image as if the user had chosen it.
     void setReview(const QString &image);
 
@@ -176,6 +182,8 @@ private:
 
     QPointer<MediaManager> manager;
     Record *record = nullptr;
+    PageCopy openedFrom;
+    PageCopy targetFrom;
     int imagePlate = 0;
     bool viewMode = true;
     bool passwordRequired = false;

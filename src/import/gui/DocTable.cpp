@@ -1663,12 +1663,15 @@ bool DocTable::reqGetRecord(int row)
         return false;
     requestRow = row;
     delete rowRecords.take(row);
+    rowCopies.remove(row);
     replyStatus = 602;
     if (!connectedDB())
         return false;
     study->getDB()->getRecord(
         this, quint64(rowPatient(row)), unsigned(text(row, 1).toInt()), unsigned(text(row, 2).toInt()));
     const int status = waitReply();
+    if (status == 404)
+        rowCopies.insert(row, PageCopy::nothingStored());
     return status == 200 || status == 404;
 }
 
@@ -1678,6 +1681,7 @@ void DocTable::buildRecord(QTextStream &reply)
         return;
     PageReply page(reply, study);
     page.askedFor(rowPatient(requestRow), unsigned(text(requestRow, 2).toInt()), unsigned(text(requestRow, 1).toInt()));
+    page.keepCopy(&rowCopies[requestRow]);
     PageReply::Line line;
     while (page.next(line)) {
         if (line.kind != 'd')
@@ -1691,6 +1695,7 @@ void DocTable::clearRecs()
 {
     qDeleteAll(rowRecords);
     rowRecords.clear();
+    rowCopies.clear();
 }
 
 void DocTable::log(qint64 patient, int visit, int plate, const QString &imageId, const QString &message)
@@ -1923,7 +1928,8 @@ bool DocTable::reqPutRecord(int row)
             log(patient, visit, plate, imageId, tr("rejected: ") + tr("unable to build the record") + uncarried);
             return false;
         }
-        db->putRecord(this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body));
+        db->putRecord(
+            this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body), rowCopies.value(row));
         const int status = waitReply();
         if (status != 200) {
             if (linkLost(status, requestError))
@@ -1932,8 +1938,8 @@ bool DocTable::reqPutRecord(int row)
             return false;
         }
     } else {
-        db->attachSecondary(
-            this, imageId, QStringLiteral("png"), quint64(patient), unsigned(plate), unsigned(visit), png);
+        db->attachSecondary(this, imageId, QStringLiteral("png"), quint64(patient), unsigned(plate), unsigned(visit),
+            png, rowCopies.value(row));
         const int status = waitReply();
         if (status != 200) {
             if (linkLost(status, requestError))

@@ -2,6 +2,7 @@
 
 #include "import/gui/DocCellList.h"
 #include "import/gui/DocData.h"
+#include "model/PageCopy.h"
 
 #include <QHash>
 #include <QItemDelegate>
@@ -217,6 +218,9 @@ private:
     VXeventLoop *waitLoop = nullptr;
     QHash<qint64, int> patientLocks;
     QMap<int, Record *> rowRecords;
+    // The page at each row's keys as the import read it under its lock:
+    // the row's write names it.
+    QMap<int, PageCopy> rowCopies;
     int requestRow = -1;
     bool quietErrors = false;
     QString requestError;

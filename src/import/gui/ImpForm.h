@@ -2,6 +2,7 @@
 
 #include "entry/EdcWork.h"
 #include "import/gui/ImpFormUi.h"
+#include "model/PageCopy.h"
 
 #include <QDate>
 #include <QDialog>
@@ -239,6 +240,9 @@ private:
     EdcRequest *edcRequest = nullptr;
     VXeventLoop *eventLoop = nullptr;
     Record *dbRecord = nullptr;
+    // The page reqGetRecord() read, as its reader saw it: the write of the
+    // same keys names it.
+    PageCopy dbCopy;
     long long reqPatient = 0;
     long long lockedPatient = -1;
     bool closeAfterRun = false;

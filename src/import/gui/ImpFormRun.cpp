@@ -84,8 +84,11 @@ bool ImpForm::reqGetRecord(long long patient, int plate, int visit)
     DB *db = study ? study->getDB() : nullptr;
     if (!db || !db->connected)
         return false;
+    dbCopy = PageCopy();
     db->getRecord(this, quint64(patient), unsigned(plate), unsigned(visit));
     const int status = waitReply();
+    if (status == 404)
+        dbCopy = PageCopy::nothingStored();
     return status == 200 || status == 404;
 }
 
@@ -109,6 +112,7 @@ void ImpForm::buildRecord(QTextStream &in)
 {
     PageReply reply(in, study);
     reply.askedFor(reqPatient, unsigned(reqVisit), unsigned(reqPlate));
+    reply.keepCopy(&dbCopy);
     Record *record = nullptr;
     bool sawData = false;
     PageReply::Line line;
@@ -443,7 +447,9 @@ bool ImpForm::startImport(bool &taskBuilt)
         DB *db = study ? study->getDB() : nullptr;
         int saved = 602;
         if (db && db->connected) {
-            db->putRecordUtf8(this, quint64(patient), unsigned(plate), unsigned(visit), body);
+            const bool readHere = reqPatient == patient && reqPlate == plate && reqVisit == visit;
+            db->putRecordUtf8(
+                this, quint64(patient), unsigned(plate), unsigned(visit), body, readHere ? dbCopy : PageCopy());
             saved = waitReply();
         }
         if (saved == 200) {

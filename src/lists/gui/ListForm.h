@@ -4,6 +4,7 @@
 #include "dataview/PageSave.h"
 #include "entry/FieldData.h"
 #include "model/ModRecord.h"
+#include "model/PageCopy.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -142,6 +143,9 @@ public:
     FindField *fieldSearch() const { return findField; }
     FindMeta *querySearch() const { return findQc; }
     ListKeyForm *keyDialog() const { return keyForm; }
+    // The page as the list read it under its lock, which a write of it
+    // names (none where the list holds no lock of its keys).
+    PageCopy openedCopy(const Record *page) const;
     LevelSelect *levelDialog() const { return levelForm; }
     ListApprove *approveDialog() const { return listApprove; }
     ViewSelect *viewChooser() const { return viewSelect; }

@@ -31,6 +31,7 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "net/AccountedRun.h"
+#include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "output/gui/DispForm.h"
 #include "qc/gui/ApproveForm.h"
@@ -43,6 +44,14 @@
 
 #include <QPushButton>
 #include <QToolButton>
+
+PageCopy ListForm::openedCopy(const Record *page) const
+{
+    const ListData *list = dataTable ? dataTable->dataSource() : nullptr;
+    if (!list || !page)
+        return PageCopy();
+    return list->copyOf(page->getPatientID(), int(page->getVisitNumber()), int(page->getPlateNumber()));
+}
 
 using namespace listform;
 
@@ -204,7 +213,7 @@ bool ListForm::saveRecord(int mode)
         body += QStringLiteral("d|") + gone.getRecordString() + QStringLiteral("|") + crlf;
         ok = edcRequest
             && edcRequest->putRecord(static_cast<quint64>(currRecord->getPatientID()), currRecord->getPlateNumber(),
-                currRecord->getVisitNumber(), body);
+                currRecord->getVisitNumber(), body, openedCopy(currRecord));
         if (!ok && routeToStudy)
             pageSave.wentThrough(PageSave::routedNotDeleted());
         routeToStudy = false;
@@ -280,13 +289,17 @@ bool ListForm::saveRecord(int mode)
                     body += QStringLiteral("r|") + copy.getRecordString(work, studyNo) + crlf;
                 }
             }
+            const PageCopy target = keyForm ? keyForm->newKeysCopy() : PageCopy();
             ok = edcRequest
                 && edcRequest->changeKeys(static_cast<quint64>(oldPid), unsigned(oldPlate), unsigned(oldVisit),
-                    QStringLiteral("d|") + line + QStringLiteral("|"), changeMesg, moveMeta, keepExistingRecord);
+                    QStringLiteral("d|") + line + QStringLiteral("|"), changeMesg, moveMeta, keepExistingRecord,
+                    { WrittenPage { quint64(oldPid), unsigned(oldVisit), unsigned(oldPlate), openedCopy(currRecord) },
+                        WrittenPage { quint64(work->getPatientID()), work->getVisitNumber(), work->getPlateNumber(),
+                            target } });
             if (ok && !body.isEmpty()) {
                 keysMoved = true;
-                ok = edcRequest->putRecord(
-                    static_cast<quint64>(work->getPatientID()), work->getPlateNumber(), work->getVisitNumber(), body);
+                ok = edcRequest->putRecord(static_cast<quint64>(work->getPatientID()), work->getPlateNumber(),
+                    work->getVisitNumber(), body, target);
                 if (!ok)
                     pageSave.wentThrough(
                         tr("The page's keys were changed, but its queries and reasons were not saved."));
@@ -321,7 +334,7 @@ bool ListForm::saveRecord(int mode)
             if (!body.isEmpty())
                 ok = edcRequest
                     && edcRequest->putRecord(static_cast<quint64>(work->getPatientID()), work->getPlateNumber(),
-                        work->getVisitNumber(), body);
+                        work->getVisitNumber(), body, openedCopy(currRecord));
         }
     }
 

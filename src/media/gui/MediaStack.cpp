@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QScopeGuard>
+#include <QTextDocumentFragment>
 
 bool MediaStack::req_timer_started = false;
 bool MediaStack::do_rec_loading = false;
@@ -449,6 +450,7 @@ bool MediaStack::reqPutRecord(bool &newPage)
     // sent: "Not sent"). After a connection lost once it had left, the
     // document may be stored.
     const auto refused = [&uploadLeft](int status) { return status != 200 && (status < 600 || !uploadLeft); };
+    const PageCopy from = openedCopy ? openedCopy() : PageCopy();
     if (newPage) {
         upload = db->saveImage(this, imageName, suffix, bytes);
         const int status = waitReply();
@@ -456,9 +458,9 @@ bool MediaStack::reqPutRecord(bool &newPage)
             uploadRefused = refused(status);
             return false;
         }
-        db->putRecord(this, pid, plate, visit, recordLine(imageName));
+        db->putRecord(this, pid, plate, visit, recordLine(imageName), from);
     } else {
-        upload = db->attachSecondary(this, imageName, suffix, pid, plate, visit, bytes);
+        upload = db->attachSecondary(this, imageName, suffix, pid, plate, visit, bytes, from);
     }
     receiptId = imageName.left(9);
     const int status = waitReply();
@@ -511,7 +513,9 @@ bool MediaStack::event(QEvent *e)
         || kind == QLatin1String("vessaro/notifyreceipt");
     if (!handled)
         return false;
-    if (reply->status != 200)
+    if (reply->status == DB::pageWriteRefused)
+        errorMesg = QTextDocumentFragment::fromHtml(reply->message).toPlainText();
+    else if (reply->status != 200)
         errorMesg = reply->message;
     emit RequestProcessed(reply->status);
     return true;

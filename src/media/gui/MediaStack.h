@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PageCopy.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -40,6 +42,10 @@ public:
     MediaPlay *player() const { return mediaPlay; }
     // A null record shows nothing.
     void viewMedia(Record *record, QList<QRect> *rects);
+    // The page as the window showing it opened it, which a document
+    // attached to the page names (none where it is not set or the page was
+    // not read): the window fills it in.
+    std::function<PageCopy()> openedCopy;
     void viewMedia(const QString &name, QList<QRect> *rects);
     bool addMediaFile(const QString &name, const QString &file);
     bool processMedia(const QString &name, const QString &file);

@@ -1549,7 +1549,7 @@ bool ApproveForm::saveChange(bool currentOnly)
 
     savedLines.clear();
     expectedId = db->putRecord(this, static_cast<quint64>(record->getPatientID()), record->getPlateNumber(),
-        record->getVisitNumber(), QString::fromUtf8(body));
+        record->getVisitNumber(), QString::fromUtf8(body), openedFrom);
     const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
     if (status != 200)
         return false;

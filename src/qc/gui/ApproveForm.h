@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/EdcWork.h"
+#include "model/PageCopy.h"
 #include "ui_ApproveForm.h"
 
 #include <QList>
@@ -37,6 +38,9 @@ public:
     ~ApproveForm() override;
 
     void setRecord(Record *record, bool readOnly, bool fromFirstField);
+    // The page as the window showing it opened it, which the panel's save
+    // names (none: the page was not read).
+    void setOpenedCopy(const PageCopy &copy) { openedFrom = copy; }
     // Lets go of the page without emptying the panel, for a page opening
     // that fills it again at once: nothing rebuilds from a page that is gone.
     void releaseRecord()
@@ -176,6 +180,7 @@ private:
     QPointer<Study> study;
     Plate *plate = nullptr;
     Record *record = nullptr;
+    PageCopy openedFrom;
     QList<Field *> fieldList;
     int currentFieldIndex = -1;
     bool readOnly = true;

@@ -417,7 +417,8 @@ bool BatchForm::changeRecord(unsigned long long pid, unsigned int visit, unsigne
         trimmed.chop(1);
     const int lastBar = int(trimmed.lastIndexOf(QLatin1Char('|')));
     text = trimmed.left(lastBar + 1) + QLatin1String("*|");
-    if (!request->putRecord(pid, plate, visit, QLatin1String("d|") + text + QLatin1String("\r\n"))) {
+    if (!request->putRecord(pid, plate, visit, QLatin1String("d|") + text + QLatin1String("\r\n"),
+            request->copyForWrite(pid, plate, visit))) {
         if (lostAt(pid, visit, plate))
             return false;
         count(Change::NotSaved);

@@ -1,0 +1,236 @@
+#include "net/DB.h"
+
+#include "model/Record.h"
+#include "model/Study.h"
+#include "net/EdcRequest.h"
+#include "net/PageAnew.h"
+#include "net/RequestPath.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUrlQuery>
+
+// The writes of a page, and the one check each of them passes: a page under
+// a lock the session lost is read anew before anything is stored over it.
+
+namespace {
+
+QString pageKey(quint64 id, unsigned visit, unsigned plate)
+{
+    return QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
+}
+
+// The keys a record lock's path names: the patient always, the visit and
+// the plate where the lock is of a visit or of a page (-1 otherwise). False
+// for a path that is no record lock.
+bool lockKeys(const QString &path, quint64 &id, qint64 &visit, qint64 &plate)
+{
+    const qsizetype at = path.indexOf(QLatin1Char('?'));
+    if (at < 0)
+        return false;
+    const QUrlQuery query(path.mid(at + 1));
+    if (query.queryItemValue(QStringLiteral("cmd")) != QLatin1String("lock"))
+        return false;
+    bool ok = false;
+    id = query.queryItemValue(QStringLiteral("id")).toULongLong(&ok);
+    if (!ok)
+        return false;
+    visit = plate = -1;
+    if (query.hasQueryItem(QStringLiteral("visit"))) {
+        visit = query.queryItemValue(QStringLiteral("visit")).toLongLong(&ok);
+        if (!ok)
+            return false;
+        if (query.hasQueryItem(QStringLiteral("plate"))) {
+            plate = query.queryItemValue(QStringLiteral("plate")).toLongLong(&ok);
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool covers(const QString &lockPath, quint64 id, unsigned visit, unsigned plate)
+{
+    quint64 lockedId = 0;
+    qint64 lockedVisit = -1;
+    qint64 lockedPlate = -1;
+    if (!lockKeys(lockPath, lockedId, lockedVisit, lockedPlate) || lockedId != id)
+        return false;
+    return (lockedVisit < 0 || lockedVisit == qint64(visit)) && (lockedPlate < 0 || lockedPlate == qint64(plate));
+}
+
+} // namespace
+
+void DB::readPagesFor(Study *study)
+{
+    pageStudy = study;
+}
+
+void DB::markLost(const QString &lockPath)
+{
+    lockLostAt.insert(lockPath, ++losses);
+}
+
+quint64 DB::lastLossOf(quint64 id, unsigned visit, unsigned plate, QStringList *paths) const
+{
+    quint64 last = 0;
+    for (auto it = lockLostAt.cbegin(); it != lockLostAt.cend(); ++it) {
+        if (!covers(it.key(), id, visit, plate))
+            continue;
+        last = qMax(last, it.value());
+        if (paths)
+            paths->append(it.key());
+    }
+    return last;
+}
+
+bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate) const
+{
+    if (lockLostAt.isEmpty())
+        return false;
+    const quint64 lost = lastLossOf(id, visit, plate, nullptr);
+    if (lost == 0)
+        return false;
+    const auto verified = pageVerifiedAt.constFind(pageKey(id, visit, plate));
+    return verified == pageVerifiedAt.cend() || verified.value() < lost;
+}
+
+void DB::noteReadAnew(quint64 id, unsigned visit, unsigned plate)
+{
+    QStringList lost;
+    if (lastLossOf(id, visit, plate, &lost) == 0)
+        return;
+    for (const QString &path : std::as_const(lost))
+        if (!heldLocks.contains(path))
+            return;
+    pageVerifiedAt.insert(pageKey(id, visit, plate), losses);
+}
+
+bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
+{
+    why.clear();
+    for (const WrittenPage &page : pages) {
+        if (!mustReadAnew(page.id, page.visit, page.plate))
+            continue;
+        QStringList lost;
+        lastLossOf(page.id, page.visit, page.plate, &lost);
+        // The lock first: a page read anew without it could be changed again
+        // before the write reaches the server.
+        for (const QString &path : std::as_const(lost)) {
+            if (heldLocks.contains(path))
+                continue;
+            quint64 id = 0;
+            qint64 visit = -1;
+            qint64 plate = -1;
+            lockKeys(path, id, visit, plate);
+            EdcRequest request(this);
+            const bool taken = visit < 0 ? request.lock(id)
+                : plate < 0              ? request.lock(id, unsigned(visit))
+                                         : request.lock(id, unsigned(visit), unsigned(plate));
+            if (!taken) {
+                const QString said = request.message.isEmpty() ? tr("no answer") : request.message;
+                why = tr("Nothing was stored: %1, which the session lost, could not be taken again. The server says: "
+                         "\"%2\"<br>What was typed is kept: save again once the lock is free.")
+                          .arg(lockWords(path).toHtmlEscaped(), said.toHtmlEscaped());
+                return false;
+            }
+            emit lockTakenAgain(path);
+        }
+        if (!pageStudy) {
+            why = tr("Nothing was stored: a lock of page %1/%2/%3, which the session lost, was taken again, but no "
+                     "study is open to read the page anew, so a change another session made meanwhile cannot be "
+                     "ruled out.")
+                      .arg(page.id)
+                      .arg(page.visit)
+                      .arg(page.plate);
+            return false;
+        }
+        if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why) != PageAnew::Unchanged)
+            return false;
+    }
+    return true;
+}
+
+quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)
+{
+    auto *event = new DBEvent(receiver, shown);
+    const int id = HttpsTransport::nextId();
+    track(event, id);
+    // As a reply: a timer, so that a wait begun after this returns sees it.
+    QTimer::singleShot(1, this, [this, id, why] {
+        DBEvent *e = pending.take(id);
+        if (!e)
+            return;
+        if (e->receiver && !lostConnection) {
+            e->status = pageWriteRefused;
+            e->message = why;
+            QCoreApplication::postEvent(e->receiver, e);
+        } else {
+            delete e;
+        }
+    });
+    return event->requestId;
+}
+
+quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned plate, const QString &newKeys,
+    const QString &reason, bool moveMeta, bool becomeSecondary, const QList<WrittenPage> &pages)
+{
+    const RequestPath path = RequestPath("changekeys")
+                                 .num("id", id)
+                                 .num("visit", visit)
+                                 .num("plate", plate)
+                                 .text("reason", reason)
+                                 .flag("movemeta", moveMeta)
+                                 .flag("becomesecondary", becomeSecondary);
+    QString why;
+    if (!mayWrite(pages, why))
+        return refuseWrite(receiver, path.path(), why);
+    return enqueue(receiver, path, newKeys.toUtf8() + "\r\n");
+}
+
+quint16 DB::putRecord(
+    QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from)
+{
+    const RequestPath path = RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate);
+    QString why;
+    if (!mayWrite({ WrittenPage { id, visit, plate, from } }, why))
+        return refuseWrite(receiver, path.path(), why);
+    return enqueue(receiver, path, recordText.toUtf8());
+}
+
+quint16 DB::putRecordUtf8(
+    QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines, const PageCopy &from)
+{
+    // Plain ASCII reads and writes back unchanged; other bytes go through
+    // the text, as a malformed sequence does.
+    if (!Record::readsAlikeFromBytes(lines))
+        return putRecord(receiver, id, plate, visit, QString::fromUtf8(lines), from);
+    const RequestPath path = RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate);
+    QString why;
+    if (!mayWrite({ WrittenPage { id, visit, plate, from } }, why))
+        return refuseWrite(receiver, path.path(), why);
+    return enqueue(receiver, path, lines);
+}
+
+quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
+    unsigned plate, unsigned visit, const QByteArray &image, const PageCopy &from)
+{
+    const RequestPath path = RequestPath("attachsecondary")
+                                 .text("imageid", imageId)
+                                 .text("format", format)
+                                 .num("id", id)
+                                 .num("visit", visit)
+                                 .num("plate", plate);
+    QString why;
+    if (!mayWrite({ WrittenPage { id, visit, plate, from } }, why))
+        return refuseWrite(receiver, path.path(), why);
+    return enqueue(receiver, path, image);
+}
+
+quint16 DB::addRouterImage(QObject *receiver, const QString &info, const WrittenPage &moved)
+{
+    QString why;
+    if (!mayWrite({ moved }, why))
+        return refuseWrite(receiver, RequestPath("newrouterimage").text("info", info).path(), why);
+    return addRouterImage(receiver, info);
+}
