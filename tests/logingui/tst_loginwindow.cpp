@@ -914,6 +914,70 @@ private slots:
         QCOMPARE(server.requestLog().count("getstudylist"), said.isEmpty() ? 0 : 1);
     }
 
+    // While the sign-in is authorizing (a slow link, a refusal on its way)
+    // its controls stay off, also when the login page's reply comes
+    // meanwhile, and a second Return sends no second attempt: one authorize
+    // goes, the refusal is said once, and the next sign-in reaches the list.
+    void aSecondReturnWhileAuthorizingSendsNothing()
+    {
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        const QByteArray page = loginPage();
+        auto w = window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        fill(*w, serverName(), monitor, QStringLiteral("wrong"));
+        w->nameVal->setFocus();
+        QTRY_VERIFY(w->hasLoginHtml() && w->loginBtn->isEnabled());
+        QVERIFY(server.faultStall(QStringLiteral("authorize"), 1500));
+        QVERIFY(server.clearLog());
+        const auto controlsOff
+            = [&w] { return !w->loginBtn->isEnabled() && !w->proxyBtn->isEnabled() && !w->serverBox->isEnabled(); };
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QVERIFY(controlsOff());
+        postLoginPage(w.get(), page);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(controlsOff());
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QVERIFY(controlsOff());
+        QTRY_VERIFY(signInStopped(*w));
+        QCOMPARE(w->loginMesgLbl->text(),
+            QStringLiteral("Authorization error: Invalid login name or password - Check login credentials!"));
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+        QVERIFY(w->loginBtn->isEnabled() && w->proxyBtn->isEnabled() && w->serverBox->isEnabled());
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        w->passVal->setText(monitorPassword);
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
+    // A password reset asked for (the help menu) while a sign-in authorizes
+    // takes the connection, whose replies then never come: the sign-in is
+    // over, its controls take input again, and the next Login signs in.
+    void aPasswordResetWhileAuthorizingEndsTheSignIn()
+    {
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QVERIFY(server.faultStall(QStringLiteral("authorize"), 1500));
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QVERIFY(!w->loginBtn->isEnabled());
+        whenModal<RequestForm>([](RequestForm *d) { d->reject(); });
+        w->slotResetPassword();
+        QVERIFY(w->loginBtn->isEnabled() && w->proxyBtn->isEnabled() && w->serverBox->isEnabled());
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
     void passwordReset()
     {
         auto w = window();
