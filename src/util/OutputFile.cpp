@@ -287,14 +287,104 @@ bool locksUnknown(int code)
     return code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL;
 }
 
+// A temporary file of this program for the file `name`, made in the
+// folder `dirName` by this call and holding the lock every save takes on its
+// temporary file for as long as it lives (see removeStaleTemporaries()): its
+// descriptor, its path in `made`; or -1 with the system's code. One whose
+// lock someone else holds could be taken for a dead save's, so it is given
+// up for another name. On a file system that has no locks (a share without
+// them) it is used unlocked: no save there can take a temporary's lock
+// either, so none is ever removed as stale.
+int createTemporary(const QByteArray &dirName, const QByteArray &name, QByteArray *made, int *code)
+{
+    long nameMax = ::pathconf(dirName.constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = 255;
+    const QByteArray head
+        = dirName + "/." + temporaryStem(name, nameMax) + temporaryMark + base36(quint64(::getpid()), pidDigits) + '-';
+    *code = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = head + base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
+        const int fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            *code = errno;
+            return -1;
+        }
+        if (temporaryMade)
+            temporaryMade(QFile::decodeName(candidate));
+        errno = lockFault;
+        if (lockFault == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            *made = candidate;
+            return fd;
+        }
+        *code = errno;
+        if (locksUnknown(*code)) {
+            *made = candidate;
+            return fd;
+        }
+        ::unlink(candidate.constData());
+        ::close(fd);
+        if (*code != EWOULDBLOCK && *code != EINTR)
+            return -1;
+    }
+    return -1;
+}
+
+// What the system says of an unnamed file in a folder, for tests: a file
+// system that makes none.
+int unnamedFault = 0;
+
+// A file to hold an append's part in `folder`, gone once it is closed: an
+// unnamed one where the file system makes them, and elsewhere a temporary
+// file of this program (with the stale ones a dead save left there removed
+// first), its name removed as soon as it is open, while the name is still
+// that file's. A crash in between leaves a temporary the next save there
+// removes. -1 with the system's code where the folder takes no file.
+int openHolder(const QString &folder, const QByteArray &name, int *code)
+{
+    const QByteArray dirName = QFile::encodeName(folder);
+    errno = unnamedFault;
+    const int unnamed = unnamedFault != 0 ? -1 : ::open(dirName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        return unnamed;
+    // Older kernels say EISDIR, file systems without them EOPNOTSUPP.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        *code = errno;
+        return -1;
+    }
+    removeStaleTemporaries(folder);
+    QByteArray made;
+    const int fd = createTemporary(dirName, name, &made, code);
+    if (fd < 0)
+        return -1;
+    ::fchmod(fd, 0600);
+    struct stat own
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(fd, &own) == 0 && ::lstat(made.constData(), &named) == 0 && named.st_ino == own.st_ino
+        && named.st_dev == own.st_dev)
+        ::unlink(made.constData());
+    return fd;
+}
+
 // The bytes of an append, held until the part is whole: in memory, and past
-// a few megabytes (a long run's trace) in an unnamed file of the system's
-// temporary folder, gone once it is closed. Or, for an append whose file
-// was made meanwhile, the temporary file written for it.
+// a few megabytes (a long run's trace) in a file beside the file appended
+// to, on its disk, gone once it is closed (see openHolder()). Where that
+// folder takes no file (one the user may not write), the system's temporary
+// folder holds them, and where neither does, memory. A write there that
+// fails says which folder. Or, for an append whose file was made meanwhile,
+// the temporary file written for it.
 class HeldPart
 {
 public:
-    HeldPart() = default;
+    explicit HeldPart(const QString &file)
+        : besideFile(file)
+    { }
     HeldPart(int file, qint64 size)
         : spill(file)
         , owned(false)
@@ -310,21 +400,35 @@ public:
 
     qint64 size() const { return total; }
 
-    // False with the code where the bytes could not be held.
-    bool add(const char *data, qint64 size, int *code)
+    // False with the code where the bytes could not be held; `where` then
+    // names the folder that refused them.
+    bool add(const char *data, qint64 size, int *code, QString *where)
     {
         if (spill < 0 && memory.size() + size > inMemory) {
-            spill = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-            // Where no such file can be made the part stays in memory.
-            if (spill >= 0 && !diskWriteAll(spill, memory.constData(), memory.size(), code, 0))
+            const QFileInfo info(besideFile);
+            for (const QString &folder : { info.absolutePath(), QDir::tempPath() }) {
+                spill = openHolder(folder, QFile::encodeName(info.fileName()), code);
+                if (spill >= 0) {
+                    holder = folder;
+                    break;
+                }
+            }
+            *code = 0;
+            if (spill >= 0 && stepsWatched())
+                recordStep(QStringLiteral("hold ") + fdPath(spill));
+            if (spill >= 0 && !diskWriteAll(spill, memory.constData(), memory.size(), code, 0)) {
+                *where = holder;
                 return false;
+            }
             if (spill >= 0)
                 memory = QByteArray();
         }
         if (spill < 0)
             memory.append(data, size);
-        else if (!diskWriteAll(spill, data, size, code, off_t(total)))
+        else if (!diskWriteAll(spill, data, size, code, off_t(total))) {
+            *where = holder;
             return false;
+        }
         total += size;
         return true;
     }
@@ -349,6 +453,9 @@ public:
 
 private:
     static constexpr qint64 inMemory = 8 << 20;
+    // The file appended to, and the folder its part is held in.
+    QString besideFile;
+    QString holder;
     QByteArray memory;
     int spill = -1;
     bool owned = true;
@@ -491,12 +598,14 @@ void syncFolder(const QString &path)
 class OutputFile::Device : public QIODevice
 {
 public:
-    Device(int fd, bool seekable, bool holds)
+    // `appendedTo` names the file an append's part is held for; empty for
+    // any other file.
+    Device(int fd, bool seekable, const QString &appendedTo)
         : fd(fd)
         , seekable(seekable)
     {
-        if (holds)
-            held = std::make_unique<HeldPart>();
+        if (!appendedTo.isEmpty())
+            held = std::make_unique<HeldPart>(appendedTo);
         pending.reserve(blockSize);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
@@ -533,6 +642,9 @@ public:
         return code == 0;
     }
     int failure() const { return code; }
+    // The first failure, and where it happened when that was not in the
+    // file itself.
+    QString failureText() const { return cause.isEmpty() && code != 0 ? systemText(code) : cause; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -541,8 +653,9 @@ protected:
         if (code != 0)
             return -1;
         if (held) {
-            if (!held->add(data, size, &code)) {
-                failed();
+            QString where;
+            if (!held->add(data, size, &code, &where)) {
+                failed(where);
                 return -1;
             }
             at += size;
@@ -569,7 +682,14 @@ protected:
     }
 
 private:
-    void failed() { setErrorString(systemText(code)); }
+    void failed(const QString &where = QString())
+    {
+        cause = where.isEmpty()
+            ? systemText(code)
+            : OutputFile::tr("%1 (in %2, where the lines to append are held until they are written)")
+                  .arg(systemText(code), QDir::toNativeSeparators(where));
+        setErrorString(cause);
+    }
     // Where a write at `position` goes: there in the temporary file, where
     // the stream stands in a pipe or an append.
     off_t offset(qint64 position) const { return seekable ? off_t(position) : -1; }
@@ -585,6 +705,7 @@ private:
     qint64 at = 0;
     qint64 length = 0;
     int code = 0;
+    QString cause;
 };
 
 void OutputFile::failWriteForTests(int n)
@@ -615,6 +736,11 @@ void OutputFile::failLockForTests(int code)
 void OutputFile::recordStepsForTests(QStringList *steps)
 {
     recordedSteps = steps;
+}
+
+void OutputFile::failUnnamedForTests(int code)
+{
+    unnamedFault = code;
 }
 
 void OutputFile::staleOwnerForTests(uid_t user)
@@ -669,46 +795,15 @@ void OutputFile::closeFd()
 
 bool OutputFile::openTemporary(const QString &folder, const QByteArray &name)
 {
-    const QByteArray dirName = QFile::encodeName(folder);
-    long nameMax = ::pathconf(dirName.constData(), _PC_NAME_MAX);
-    if (nameMax <= 0)
-        nameMax = 255;
     removeStaleTemporaries(folder);
-    const QByteArray head
-        = dirName + "/." + temporaryStem(name, nameMax) + temporaryMark + base36(quint64(::getpid()), pidDigits) + '-';
-    int code = EEXIST;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = head + base36(QRandomGenerator::global()->bounded(2176782336u), randomDigits);
-        fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return failWith(errno);
-        }
-        if (temporaryMade)
-            temporaryMade(QFile::decodeName(candidate));
-        // Held as long as the file lives: a later save leaves it. One
-        // someone else holds could be taken for a dead save's, so it is
-        // given up for another name. On a file system that has no locks (a
-        // share without them) a save goes on unlocked: no save there can
-        // take a temporary's lock either, so none is ever removed as stale.
-        errno = lockFault;
-        if (lockFault != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            code = errno;
-            if (locksUnknown(code)) {
-                tempPath = QFile::decodeName(candidate);
-                return true;
-            }
-            ::unlink(candidate.constData());
-            closeFd();
-            if (code == EWOULDBLOCK || code == EINTR)
-                continue;
-            return failWith(code);
-        }
-        tempPath = QFile::decodeName(candidate);
-        return true;
-    }
-    return failWith(code);
+    QByteArray made;
+    int code = 0;
+    fd = createTemporary(QFile::encodeName(folder), name, &made, &code);
+    if (fd < 0)
+        return failWith(code);
+    // Held as long as the file lives: a later save leaves it.
+    tempPath = QFile::decodeName(made);
+    return true;
 }
 
 // The new file takes the old one's owner and group: it is made ours, and
@@ -794,7 +889,8 @@ bool OutputFile::open(bool append)
         if (fd < 0)
             return failWith(errno);
     }
-    file = std::make_unique<Device>(fd, mode == Mode::Rename || mode == Mode::InPlace, mode == Mode::Append);
+    file = std::make_unique<Device>(
+        fd, mode == Mode::Rename || mode == Mode::InPlace, mode == Mode::Append ? finalPath : QString());
     return true;
 }
 
@@ -1033,13 +1129,17 @@ bool OutputFile::commit()
         return fail(error.isEmpty() ? systemText(ENOENT) : error);
     int code = 0;
     if (file) {
-        if (!file->flushPending())
+        if (!file->flushPending()) {
             code = file->failure();
+            const QString why = file->failureText();
+            discard();
+            return fail(why, code == EACCES || code == EPERM || code == EROFS);
+        }
         file->close();
     }
-    if (code == 0 && mode == Mode::Append && file && file->heldPart())
+    if (mode == Mode::Append && file && file->heldPart())
         code = appendPart(fd, *file->heldPart(), finalPath);
-    else if (code == 0 && mode != Mode::Direct && fd >= 0)
+    else if (mode != Mode::Direct && fd >= 0)
         syncFd(fd, &code);
     if (code != 0) {
         discard();
@@ -1081,7 +1181,7 @@ void OutputFile::discard()
 QString OutputFile::errorString() const
 {
     if (error.isEmpty() && file && file->failure() != 0)
-        return systemText(file->failure());
+        return file->failureText();
     return error;
 }
 

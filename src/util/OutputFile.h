@@ -49,7 +49,9 @@ class QImage;
 // bytes; another run's lines after them stay, and an empty part changes
 // nothing. An append to a file that is not there makes it whole, by a
 // rename that replaces a file made meanwhile by none: that one is appended
-// to.
+// to. A part longer than memory holds waits in a file beside the file it is
+// for, on its disk, which goes when the part does; a write of it that fails
+// says in which folder.
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -135,8 +137,10 @@ public:
     // For tests, the steps that make a file last, each as the system was
     // asked it, appended to `steps` until it is null: "reserve <file>
     // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>",
-    // an append's "lock <file>" and "append <file> <bytes>", and the
-    // stale-temporary proof's "stale <file>" (see onStepForTests()).
+    // an append's "lock <file>" and "append <file> <bytes>", "hold <file>"
+    // as the system names the file a part longer than memory holds waits
+    // in, and the stale-temporary proof's "stale <file>" (see
+    // onStepForTests()).
     static void recordStepsForTests(QStringList *steps);
     // For tests, called with each step as it is taken: those
     // recordStepsForTests() lists, and for an append "lock <file>" once it
@@ -145,6 +149,9 @@ public:
     // "stale <file>" once a dead save's temporary file is locked, before
     // the name is checked to be still that file's. Empty ends it.
     static void onStepForTests(std::function<void(const QString &)> step);
+    // For tests, a file system that makes no unnamed files: the one an
+    // append's long part would wait in fails with `code`. 0 ends it.
+    static void failUnnamedForTests(int code);
     // For tests, the user whose files the stale-temporary proof may take,
     // in place of this process's; uid_t(-1) ends it.
     static void staleOwnerForTests(uid_t user);

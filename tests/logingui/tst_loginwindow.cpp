@@ -914,6 +914,70 @@ private slots:
         QCOMPARE(server.requestLog().count("getstudylist"), said.isEmpty() ? 0 : 1);
     }
 
+    // While the sign-in is authorizing (a slow link, a refusal on its way)
+    // its controls stay off, also when the login page's reply comes
+    // meanwhile, and a second Return sends no second attempt: one authorize
+    // goes, the refusal is said once, and the next sign-in reaches the list.
+    void aSecondReturnWhileAuthorizingSendsNothing()
+    {
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        const QByteArray page = loginPage();
+        auto w = window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        fill(*w, serverName(), monitor, QStringLiteral("wrong"));
+        w->nameVal->setFocus();
+        QTRY_VERIFY(w->hasLoginHtml() && w->loginBtn->isEnabled());
+        QVERIFY(server.faultStall(QStringLiteral("authorize"), 1500));
+        QVERIFY(server.clearLog());
+        const auto controlsOff
+            = [&w] { return !w->loginBtn->isEnabled() && !w->proxyBtn->isEnabled() && !w->serverBox->isEnabled(); };
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QVERIFY(controlsOff());
+        postLoginPage(w.get(), page);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(controlsOff());
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QVERIFY(controlsOff());
+        QTRY_VERIFY(signInStopped(*w));
+        QCOMPARE(w->loginMesgLbl->text(),
+            QStringLiteral("Authorization error: Invalid login name or password - Check login credentials!"));
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+        QVERIFY(w->loginBtn->isEnabled() && w->proxyBtn->isEnabled() && w->serverBox->isEnabled());
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        w->passVal->setText(monitorPassword);
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
+    // A password reset asked for (the help menu) while a sign-in authorizes
+    // takes the connection, whose replies then never come: the sign-in is
+    // over, its controls take input again, and the next Login signs in.
+    void aPasswordResetWhileAuthorizingEndsTheSignIn()
+    {
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QVERIFY(server.faultStall(QStringLiteral("authorize"), 1500));
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QVERIFY(!w->loginBtn->isEnabled());
+        whenModal<RequestForm>([](RequestForm *d) { d->reject(); });
+        w->slotResetPassword();
+        QVERIFY(w->loginBtn->isEnabled() && w->proxyBtn->isEnabled() && w->serverBox->isEnabled());
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.clearLog());
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
     void passwordReset()
     {
         auto w = window();
@@ -978,18 +1042,70 @@ private slots:
         QCOMPARE(storedHistory(), QStringLiteral("(no row)"));
     }
 
+    // A forced password change cancelled signs the user out, whenever the
+    // login page came (before the sign-in, or while it was under way: Return
+    // pressed before a slow link brought the page): the login page is back,
+    // with the page and the sign-in's controls on, and the next sign-in
+    // reaches the study list.
+    void cancelledPasswordChangeSignsOut_data()
+    {
+        QTest::addColumn<bool>("pageLate");
+        QTest::newRow("page before the sign-in") << false;
+        QTest::newRow("page while signing in") << true;
+    }
     void cancelledPasswordChangeSignsOut()
     {
+        QFETCH(bool, pageLate);
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
         auto w = window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         fill(*w, serverName(), expired, expiredPassword);
-        whenModal<PasswdForm>([](PasswdForm *d) {
+        bool cancelled = false;
+        whenModal<PasswdForm>([&cancelled](PasswdForm *d) {
             d->newpass->setText(QStringLiteral("Monitor254!"));
+            cancelled = true;
             d->slotCancel();
         });
-        w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->passVal->text().isEmpty() && w->loginBtn->isEnabled(), OST_WAIT_MS);
+        bool pressed = false;
+        QTimer step;
+        step.setInterval(5);
+        connect(&step, &QTimer::timeout, w.get(), [&] {
+            // The page is asked for and has not come: Return meanwhile.
+            if (pageLate && !pressed && w->connection() && !w->loginBtn->isEnabled()) {
+                pressed = true;
+                QTest::keyClick(w->passVal, Qt::Key_Return);
+            }
+        });
+        step.start();
+        if (pageLate)
+            QVERIFY(server.faultStall(QStringLiteral("getbroadcast"), 1500));
+        // Moving into the login name field asks for the page.
+        w->nameVal->setFocus();
+        if (pageLate) {
+            QTRY_VERIFY(pressed);
+        } else {
+            QTRY_VERIFY(w->hasLoginHtml() && w->infoFm->isVisible());
+            QTest::keyClick(w->passVal, Qt::Key_Return);
+        }
+        QTRY_VERIFY(cancelled);
+        QTRY_VERIFY(w->passVal->text().isEmpty() && w->loginBtn->isEnabled());
+        QTRY_VERIFY(w->hasLoginHtml());
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!w->connection());
         QVERIFY(!w->studyFm->isVisible());
+        QVERIFY(w->userFm->isVisible() && w->infoFm->isVisible());
+        QVERIFY(w->loginBtn->isEnabled() && w->proxyBtn->isEnabled() && w->serverBox->isEnabled());
+
+        QVERIFY(server.clearFaults());
+        const QStringList studies = serverStudies(monitor, monitorPassword);
+        QVERIFY(server.clearLog());
+        fill(*w, serverName(), monitor, monitorPassword);
+        QTest::keyClick(w->passVal, Qt::Key_Return);
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(listedStudies(w->studyList()), studies);
+        QCOMPARE(server.requestLog().count("authorize"), 1);
     }
 
     void forcedPasswordChange()

@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -22,8 +23,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +177,62 @@ class OutputFileTest : public QObject
         return QDir(folder).entryList({ QLatin1Char('.') + name + QLatin1String(".*") }, QDir::Files | QDir::Hidden);
     }
 
+    static bool writeProc(const char *file, const QByteArray &text)
+    {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        const bool done = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+    // Runs `run` in a child process with mounts of its own (as root, or as
+    // a user the system lets have a namespace of its own), so that it can
+    // make disks that fill (smallDisk()) without touching this machine's;
+    // what it answers. "(no mounts)" where the system lets a process have
+    // none of its own.
+    static QString withOwnMounts(const std::function<QString()> &run)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return QStringLiteral("(no pipe)");
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            bool own = ::unshare(CLONE_NEWNS) == 0;
+            if (!own && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0)
+                own = writeProc("/proc/self/setgroups", "deny")
+                    && writeProc("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+                    && writeProc("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+            own = own && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            const QByteArray answer = own ? run().toUtf8() : QByteArrayLiteral("(no mounts)");
+            const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(channel[1]);
+        QByteArray answer;
+        char block[4096];
+        for (ssize_t n; (n = ::read(channel[0], block, sizeof block)) != 0;)
+            if (n > 0)
+                answer.append(block, n);
+            else if (errno != EINTR)
+                break;
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return QString::fromUtf8(answer);
+    }
+
+    // In withOwnMounts(): `folder` becomes a disk of `kib` KiB.
+    static bool smallDisk(const QString &folder, int kib)
+    {
+        return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                   QByteArray("size=" + QByteArray::number(kib) + "k").constData())
+            == 0;
+    }
+
 private slots:
     void init()
     {
@@ -184,6 +243,7 @@ private slots:
     // A folder a test closed is opened again, so that it can go.
     void cleanup()
     {
+        OutputFile::failUnnamedForTests(0);
         OutputFile::failWriteForTests(0);
         OutputFile::failRenameForTests(0);
         OutputFile::failNoReplaceForTests(0, 0);
@@ -908,6 +968,118 @@ private slots:
         else
             QCOMPARE(bytes, left);
         QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
+    }
+
+    // A part longer than memory holds waits beside the file it is appended
+    // to, on its disk, whatever the system's temporary folder is: a full one
+    // changes nothing, on a file system with unnamed files and on one
+    // without (where a temporary of the program's holds it, its name gone
+    // at once, and a dead save's stale one goes, a user's hidden file
+    // stays). Where the file's own disk cannot hold the part, the append
+    // fails saying which folder and why and leaves the file as it was; so
+    // does one whose folder takes no file, held in the system's temporary
+    // folder. Nothing is left beside the file.
+    void aLongPartWaitsBesideItsFile_data()
+    {
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<int>("unnamed");
+        QTest::addColumn<QString>("heldIn");
+        QTest::newRow("the system's temporary folder full") << "temporary folder" << 0 << "";
+        QTest::newRow("no unnamed files, the system's temporary folder full") << "temporary folder" << EOPNOTSUPP << "";
+        QTest::newRow("the file's own disk full") << "file's folder" << 0 << "file's folder";
+        QTest::newRow("the file's folder takes no file, the system's temporary folder full")
+            << "temporary folder, file's folder read-only" << 0 << "temporary folder";
+    }
+
+    void aLongPartWaitsBesideItsFile()
+    {
+        QFETCH(QString, full);
+        QFETCH(int, unnamed);
+        QFETCH(QString, heldIn);
+        const QString folder = path(QStringLiteral("traces"));
+        const QString temporary = path(QStringLiteral("tmp"));
+        const QString outside = path(QStringLiteral("outside.drf"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(temporary));
+        const QString file = folder + QLatin1String("/pages.drf");
+        const QByteArray old("3001|1|2\n");
+        QByteArray part;
+        for (int i = 0; part.size() < 9 * 1024 * 1024; ++i)
+            part += "3002|" + QByteArray::number(i) + "|2\n";
+        const QString stale = temporaryName(QStringLiteral("pages.drf"), deadPid(), QStringLiteral("gone01"));
+        const QString users = QStringLiteral(".pages.drf.old");
+        const QString answer = withOwnMounts([&] {
+            if (!smallDisk(temporary, 64) || (full.startsWith(QLatin1String("file's")) && !smallDisk(folder, 64)))
+                return QStringLiteral("(no mounts)");
+            if (!put(file, old) || !put(folder + QLatin1Char('/') + stale, "stale")
+                || !put(folder + QLatin1Char('/') + users, "the user's"))
+                return QStringLiteral("(no file)");
+            // A file the user may write in a folder no one may: the folder
+            // read-only, the file another disk's, mounted on its name.
+            const QByteArray folderName = QFile::encodeName(folder);
+            if (full.endsWith(QLatin1String("read-only"))
+                && (!put(outside, old)
+                    || ::mount(folderName.constData(), folderName.constData(), nullptr, MS_BIND, nullptr) != 0
+                    || ::mount(nullptr, folderName.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0
+                    || ::mount(QFile::encodeName(outside).constData(), QFile::encodeName(file).constData(), nullptr,
+                           MS_BIND, nullptr)
+                        != 0))
+                return QStringLiteral("(no read-only folder)");
+            ::setenv("TMPDIR", QFile::encodeName(temporary).constData(), 1);
+            OutputFile::failUnnamedForTests(unnamed);
+            QStringList steps;
+            OutputFile::recordStepsForTests(&steps);
+            OutputFile out(file);
+            bool written = out.open(true);
+            for (qsizetype at = 0; written && at < part.size(); at += 70000)
+                written = out.write(part.mid(at, 70000));
+            const QString wrote = written ? QStringLiteral("written") : out.errorString();
+            const bool committed = out.commit();
+            OutputFile::recordStepsForTests(nullptr);
+            const QByteArray bytes = read(file);
+            QStringList left
+                = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            left << QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            return QStringList { wrote, committed ? QStringLiteral("committed") : out.errorString(),
+                bytes == old + part ? QStringLiteral("appended")
+                    : bytes == old  ? QStringLiteral("as it was")
+                                    : QStringLiteral("%1 bytes").arg(bytes.size()),
+                steps.filter(QRegularExpression(QStringLiteral("^hold "))).join(QLatin1Char(',')),
+                left.join(QLatin1Char(',')) }
+                .join(QLatin1Char('\n'));
+        });
+        if (answer.startsWith(QLatin1Char('(')))
+            QSKIP(qPrintable(QStringLiteral("no disk of its own can be made here: ") + answer));
+        const QStringList got = answer.split(QLatin1Char('\n'));
+        QCOMPARE(got.size(), 5);
+        const QString hold = got.at(3);
+        const QString held = QFileInfo(hold.mid(5)).absolutePath();
+        // A dead save's temporary goes only where a temporary is made.
+        QStringList stays { users, QStringLiteral("pages.drf") };
+        if (unnamed == 0)
+            stays << stale;
+        stays.sort();
+        QStringList left = got.at(4).split(QLatin1Char(','));
+        left.sort();
+        if (heldIn.isEmpty()) {
+            QCOMPARE(got.at(0), QStringLiteral("written"));
+            QCOMPARE(got.at(1), QStringLiteral("committed"));
+            QCOMPARE(got.at(2), QStringLiteral("appended"));
+            QCOMPARE(held, QFileInfo(folder).canonicalFilePath());
+            // The file the system names is unnamed, or its name is gone.
+            QVERIFY2(hold.endsWith(QLatin1String(" (deleted)")), qPrintable(hold));
+            QVERIFY2(unnamed == 0 || hold.contains(QLatin1String("/.pages.drf.ostrella-part-")), qPrintable(hold));
+            QCOMPARE(left, stays);
+            return;
+        }
+        const QString where = heldIn == QLatin1String("file's folder") ? folder : temporary;
+        const QString cause = QStringLiteral("No space left on device (in %1, where the lines to append are held until "
+                                             "they are written)")
+                                  .arg(QDir::toNativeSeparators(where));
+        QCOMPARE(got.at(0), cause);
+        QCOMPARE(got.at(1), cause);
+        QCOMPARE(got.at(2), QStringLiteral("as it was"));
+        QCOMPARE(held, QFileInfo(where).canonicalFilePath());
+        QCOMPARE(left, stays);
     }
 
     // An append to a file that is not there makes it whole when it commits;

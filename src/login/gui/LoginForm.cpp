@@ -471,9 +471,20 @@ void LoginForm::slotCancel()
 
 void LoginForm::makeConnection()
 {
+    // The replies of the connection before are dropped: a sign-in sent on
+    // it is over (a password reset asked for while it authorized), its
+    // controls take input again and the next Login signs in anew.
     if (db) {
         db->cancel_request(this);
         delete db;
+        pendingLogin = 0;
+        const bool signingIn = signInStep == SignInStep::Authorizing;
+        endSignIn();
+        if (signingIn) {
+            enableSignInControls();
+            mesgLabel->clear();
+            restoreCursor();
+        }
     }
     db = new DB();
     connect(db, &DB::disconnected, this, &LoginForm::slotLostConnection);
@@ -521,6 +532,10 @@ void LoginForm::endSignIn()
 
 void LoginForm::slotLogin(bool force)
 {
+    // While authorizing, the sign-in under way answers: Return pressed
+    // again sends no second attempt.
+    if (signInStep == SignInStep::Authorizing)
+        return;
     while (pendingLogin != 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // Signed in with the study list on its way or shown, there is nothing

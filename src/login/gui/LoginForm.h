@@ -183,10 +183,11 @@ protected:
     int studyCount = 0;
     bool studyListReady = false;
     // Where the sign-in stands, whatever frame or login page the window
-    // shows: Login sends the authorize request (Authorizing); its reply asks
-    // for the study list, which is then on its way or shown (StudyList). A
-    // failure, a sign-out or another server puts it back to None. The login
-    // page's reply, whenever it comes, changes none of it.
+    // shows: Login sends the authorize request (Authorizing), and sends
+    // nothing more until its reply; that asks for the study list, which is
+    // then on its way or shown (StudyList). A failure, a sign-out, another
+    // server or a new connection puts it back to None. The login page's
+    // reply, whenever it comes, changes none of it.
     enum class SignInStep { None, Authorizing, StudyList };
     SignInStep signInStep = SignInStep::None;
     quint16 pendingLogin = 0;
