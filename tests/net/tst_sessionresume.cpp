@@ -1,6 +1,7 @@
 #include "OstTest.h"
 #include "VxServerTest.h"
 
+#include "DemoSession.h"
 #include "NetTestHelpers.h"
 #include "ThrottleHop.h"
 
@@ -478,6 +479,107 @@ private slots:
         QVERIFY2(again.waitFor(1, OST_WAIT_MS), "the save after the refusal was not answered");
         QCOMPARE(again.got.first().status, 200);
         QCOMPARE(storedFields().value(weightField), QStringLiteral("084.6"));
+    }
+
+    // A write names the page as it was read, and the connection reads the
+    // page anew before it where the lock covering it was not the session's
+    // without a gap since: taken back at once when the session is set up
+    // again, or refused then and taken again by the write. Another session's
+    // change meanwhile is kept and the write says who made it; an unchanged
+    // page takes the write after one read anew, and the next write goes
+    // without one.
+    void aWriteUnderALockLostSinceItsReadReadsThePageAnew_data()
+    {
+        QTest::addColumn<bool>("refusedAtResume");
+        QTest::addColumn<bool>("otherChanges");
+        // A lock taken back at once leaves no gap another session could
+        // write in here: its change meanwhile is the Data page's road.
+        QTest::newRow("taken back, unchanged") << false << false;
+        QTest::newRow("refused, changed meanwhile") << true << true;
+        QTest::newRow("refused, unchanged") << true << false;
+    }
+
+    void aWriteUnderALockLostSinceItsReadReadsThePageAnew()
+    {
+        QFETCH(bool, refusedAtResume);
+        QFETCH(bool, otherChanges);
+        const QByteArray before = server.storedPage(pageKeys);
+        const auto restore = qScopeGuard([&] {
+            auto writer = ost::studySession(server.port());
+            if (writer)
+                writer->post("/DEdid?cmd=putrecord&" + pageKeys, before.left(before.indexOf('\n') + 1));
+        });
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest page(s.db.get());
+        page.setStudy(s.study.get());
+        QVERIFY(page.lock(patient, visit, plate));
+        int level = 0;
+        QVERIFY(page.getDbRecord(patient, plate, visit, level));
+        const PageCopy opened = page.pageCopy;
+        QVERIFY(!s.db->mustReadAnew(patient, visit, plate));
+        const QString ours = recordWithWeight(QStringLiteral("083.4"));
+
+        if (refusedAtResume)
+            QVERIFY(server.faultStatusWhere(
+                QStringLiteral("lock"), QStringLiteral("id"), QStringLiteral("1001"), 409, QStringLiteral("Busy")));
+        QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
+        QSignalSpy lost(s.db.get(), &DB::lockLost);
+        // A document for another patient's page, which another session
+        // holds: refused before it is read, and the connection ends.
+        auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(holder);
+        QCOMPARE(holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status, 200);
+        QCOMPARE(answerOn(*s.db,
+                     [&](QObject *r) {
+                         return s.db->attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
+                             plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+                     }),
+            409);
+        QTRY_VERIFY2(refusedAtResume ? !lost.isEmpty() : !takenBack.isEmpty(), "the session was not set up again");
+        QVERIFY(server.clearFaults());
+        QVERIFY2(s.db->mustReadAnew(patient, visit, plate), "the lock's loss was not counted");
+
+        if (otherChanges) {
+            auto other = ost::studySession(server.port());
+            QVERIFY(other);
+            QCOMPARE(other->post("/DEdid?cmd=putrecord&" + pageKeys, recordWithWeight(QStringLiteral("071.0")).toUtf8())
+                         .status,
+                200);
+        }
+        const QByteArray held = server.storedPage(pageKeys);
+        QVERIFY(server.clearLog());
+        const bool saved = page.putRecord(patient, plate, visit, ours, opened);
+        const QStringList log = requestLines(server);
+        const QString read = QStringLiteral("GET /DEdid?cmd=getrecord&") + QString::fromLatin1(pageKeys);
+        const QString write = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
+        const QString relock = QStringLiteral("GET /DEdid?cmd=lock&") + QString::fromLatin1(pageKeys);
+        QVERIFY2(log.contains(read), qPrintable(log.join(QLatin1Char('\n'))));
+        if (refusedAtResume)
+            QVERIFY2(log.indexOf(relock) >= 0 && log.indexOf(relock) < log.indexOf(read),
+                qPrintable(log.join(QLatin1Char('\n'))));
+        if (otherChanges) {
+            QVERIFY(!saved);
+            QCOMPARE(page.lastStatus, DB::pageWriteRefused);
+            QVERIFY2(page.message.contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(page.message));
+            QVERIFY2(!log.contains(write), qPrintable(log.join(QLatin1Char('\n'))));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            // Asked again, it still stores nothing.
+            QVERIFY(!page.putRecord(patient, plate, visit, ours, opened));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            return;
+        }
+        QVERIFY2(saved, qPrintable(page.message));
+        QVERIFY2(log.indexOf(read) < log.indexOf(write), qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
+        // Found unchanged under the lock the session holds again: the next
+        // write goes without a read anew.
+        const QString next = recordWithWeight(QStringLiteral("083.5"));
+        QVERIFY(server.clearLog());
+        QVERIFY(page.putRecord(patient, plate, visit, next, opened));
+        QVERIFY2(!requestLines(server).contains(read), qPrintable(requestLines(server).join(QLatin1Char('\n'))));
+        QCOMPARE(storedFields().value(weightField), QStringLiteral("083.5"));
     }
 
     // A lock the server refuses to the session set up anew costs that lock
