@@ -137,6 +137,8 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     heldLocks.clear();
     lockLostAt.clear();
     pageVerifiedAt.clear();
+    savesSent.clear();
+    pageWritten.clear();
     queuePagesHeld = false;
     http = new HttpsTransport(this);
     connect(http, &HttpsTransport::requestStarted, this, &DB::requestStarted);
@@ -448,6 +450,8 @@ void DB::requestFinished(int id, bool error)
             emit lockTakenBack(step);
         return;
     }
+    if (!savesSent.isEmpty())
+        noteWritten(id, error ? nullptr : e);
     const QString step = followed.take(id);
     const QString newPassword = newPasswords.take(id);
     if (ok && !step.isEmpty()) {

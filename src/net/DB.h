@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // The signed-in user's connection to the Vessaro server: one HTTPS transport
 // to one host, the queue of requests with their receivers, the heartbeat,
 // the lost-connection watch, the certificate decision, and the facts the
@@ -148,12 +150,29 @@ public:
     bool mayWrite(const QList<WrittenPage> &pages, QString &why);
     // Whether a write of the page would first read it anew: a lock covering
     // it (of its patient, its visit or the page itself) was lost since the
-    // connection last found the page unchanged under it.
+    // connection last found the page unchanged under it; with a copy, also
+    // where the page was then found as another copy holds it.
     bool mustReadAnew(quint64 id, unsigned visit, unsigned plate) const;
-    // A page read anew and found as a copy of the writer's held it: where
-    // every lock covering it that the session lost is its own again, the
-    // page is safe to write until a lock covering it is lost again.
-    void noteReadAnew(quint64 id, unsigned visit, unsigned plate);
+    bool mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
+    // A page read anew and found as the copy holds it: where every lock
+    // covering it that the session lost is its own again, a write made from
+    // that copy goes without a read anew until a lock covering the page is
+    // lost again.
+    void noteReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from);
+    // The page was read anew and found as the copy holds it since a lock
+    // covering it was last lost.
+    bool foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
+    // The page as the server stored it at this session's last save of it
+    // since a lock was lost (its reply, read as a getrecord is): a page read
+    // anew that holds it was changed by no other session. Not read where no
+    // such save was answered.
+    PageCopy lastWritten(quint64 id, unsigned visit, unsigned plate) const;
+    // A lost lock its holder gives up rather than take again: the pages
+    // under it are no longer read anew for its loss.
+    void dropLostLock(const QString &lockPath);
+    // Called from a slot of lockTakenAgain by the holder of the lock: it is
+    // the holder's to give back.
+    void claimLock(const QString &lockPath);
     // The patient's record list.
     quint16 getKeysForPatient(QObject *receiver, quint64 id);
 
@@ -476,7 +495,9 @@ signals:
     // anew before it is written.
     void lockTakenBack(const QString &lockPath);
     // A lock lost, taken again by mayWrite for a write under it: the session
-    // holds it again.
+    // holds it again. Whoever holds the lock as its own says so
+    // (claimLock); one nobody claims is given back once the write is sent,
+    // so that no lock is left held that nobody gives back.
     void lockTakenAgain(const QString &lockPath);
 
 private slots:
@@ -534,12 +555,31 @@ private:
     // losses of the connection when it was last lost. A page verified by
     // mayWrite keeps the count it was verified at ("id|visit|plate").
     QHash<QString, quint64> lockLostAt;
-    QHash<QString, quint64> pageVerifiedAt;
+    struct Verified
+    {
+        quint64 at = 0;
+        PageCopy copy;
+    };
+    QHash<QString, Verified> pageVerifiedAt;
     quint64 losses = 0;
     void markLost(const QString &lockPath);
     quint64 lastLossOf(quint64 id, unsigned visit, unsigned plate, QStringList *paths) const;
     // A refusal of mayWrite as the reply to the write, with nothing sent.
     quint16 refuseWrite(QObject *receiver, const QString &shown, const QString &why);
+    // The locks mayWrite took again that nobody claimed, given back behind
+    // the write (or at once where it was refused).
+    QStringList takenForWrite;
+    QString claimAsked;
+    bool claimed = false;
+    void giveBackTakenForWrite();
+    // A write as mayWrite allows it: sent, or refused with why; the locks it
+    // took for the write alone are given back behind it.
+    // A save's reply is kept as the page's last written copy (keepStored).
+    quint16 writeChecked(QObject *receiver, const QList<WrittenPage> &pages, const RequestPath &path,
+        const std::function<quint16()> &send, bool keepStored = false);
+    QHash<int, WrittenPage> savesSent;
+    QHash<QString, PageCopy> pageWritten;
+    void noteWritten(int id, const DBEvent *reply);
     QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by
     // name, so such a session is not resumed.

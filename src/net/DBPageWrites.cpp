@@ -1,5 +1,6 @@
 #include "net/DB.h"
 
+#include "model/PageReply.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/EdcRequest.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <utility>
 
 // The writes of a page, and the one check each of them passes: a page under
 // a lock the session lost is read anew before anything is stored over it.
@@ -92,10 +95,25 @@ bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate) const
     if (lost == 0)
         return false;
     const auto verified = pageVerifiedAt.constFind(pageKey(id, visit, plate));
-    return verified == pageVerifiedAt.cend() || verified.value() < lost;
+    return verified == pageVerifiedAt.cend() || verified->at < lost;
 }
 
-void DB::noteReadAnew(quint64 id, unsigned visit, unsigned plate)
+bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
+{
+    return mustReadAnew(id, visit, plate) || (!lockLostAt.isEmpty() && lastLossOf(id, visit, plate, nullptr) != 0
+                                                 && !foundSinceLoss(id, visit, plate, from));
+}
+
+bool DB::foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
+{
+    if (lockLostAt.isEmpty())
+        return false;
+    const quint64 lost = lastLossOf(id, visit, plate, nullptr);
+    const auto verified = pageVerifiedAt.constFind(pageKey(id, visit, plate));
+    return lost != 0 && verified != pageVerifiedAt.cend() && verified->at >= lost && verified->copy.sameAs(from);
+}
+
+void DB::noteReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from)
 {
     QStringList lost;
     if (lastLossOf(id, visit, plate, &lost) == 0)
@@ -103,14 +121,19 @@ void DB::noteReadAnew(quint64 id, unsigned visit, unsigned plate)
     for (const QString &path : std::as_const(lost))
         if (!heldLocks.contains(path))
             return;
-    pageVerifiedAt.insert(pageKey(id, visit, plate), losses);
+    pageVerifiedAt.insert(pageKey(id, visit, plate), Verified { losses, from });
+}
+
+void DB::dropLostLock(const QString &lockPath)
+{
+    lockLostAt.remove(lockPath);
 }
 
 bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
 {
     why.clear();
     for (const WrittenPage &page : pages) {
-        if (!mustReadAnew(page.id, page.visit, page.plate))
+        if (!mustReadAnew(page.id, page.visit, page.plate, page.from))
             continue;
         QStringList lost;
         lastLossOf(page.id, page.visit, page.plate, &lost);
@@ -134,7 +157,12 @@ bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
                           .arg(lockWords(path).toHtmlEscaped(), said.toHtmlEscaped());
                 return false;
             }
+            claimAsked = path;
+            claimed = false;
             emit lockTakenAgain(path);
+            claimAsked.clear();
+            if (!claimed)
+                takenForWrite.append(path);
         }
         if (!pageStudy) {
             why = tr("Nothing was stored: a lock of page %1/%2/%3, which the session lost, was taken again, but no "
@@ -149,6 +177,77 @@ bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
             return false;
     }
     return true;
+}
+
+void DB::claimLock(const QString &lockPath)
+{
+    if (!claimAsked.isEmpty() && lockPath == claimAsked)
+        claimed = true;
+}
+
+void DB::giveBackTakenForWrite()
+{
+    const QStringList taken = std::exchange(takenForWrite, {});
+    for (const QString &path : taken) {
+        // Not held once given back: what it covers is read anew again
+        // before the next write.
+        heldLocks.removeAll(path);
+        markLost(path);
+        quint64 id = 0;
+        qint64 visit = -1;
+        qint64 plate = -1;
+        if (!lockKeys(path, id, visit, plate))
+            continue;
+        if (visit < 0)
+            unlock(nullptr, id);
+        else if (plate < 0)
+            unlock(nullptr, id, unsigned(visit));
+        else
+            unlock(nullptr, id, unsigned(visit), unsigned(plate));
+    }
+}
+
+quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, const RequestPath &path,
+    const std::function<quint16()> &send, bool keepStored)
+{
+    QString why;
+    if (!mayWrite(pages, why)) {
+        giveBackTakenForWrite();
+        return refuseWrite(receiver, path.path(), why);
+    }
+    const quint16 id = send();
+    // Only after a loss is what the server stored worth keeping.
+    if (keepStored && !lockLostAt.isEmpty() && pages.size() == 1)
+        savesSent.insert(id, pages.first());
+    giveBackTakenForWrite();
+    return id;
+}
+
+void DB::noteWritten(int id, const DBEvent *reply)
+{
+    const auto sent = savesSent.constFind(id);
+    if (sent == savesSent.cend())
+        return;
+    const WrittenPage page = sent.value();
+    savesSent.erase(sent);
+    const QString key = pageKey(page.id, page.visit, page.plate);
+    pageWritten.remove(key);
+    if (!reply || reply->status != 200 || !pageStudy)
+        return;
+    const QByteArray bytes = reply->bodyBytes();
+    PageCopy stored;
+    PageReply lines(QByteArrayView(bytes), pageStudy);
+    lines.askedFor((long long)page.id, page.visit, page.plate);
+    lines.keepCopy(&stored);
+    PageReply::Line line;
+    while (lines.next(line)) {
+    }
+    pageWritten.insert(key, stored);
+}
+
+PageCopy DB::lastWritten(quint64 id, unsigned visit, unsigned plate) const
+{
+    return pageWritten.value(pageKey(id, visit, plate));
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)
@@ -182,20 +281,16 @@ quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned p
                                  .text("reason", reason)
                                  .flag("movemeta", moveMeta)
                                  .flag("becomesecondary", becomeSecondary);
-    QString why;
-    if (!mayWrite(pages, why))
-        return refuseWrite(receiver, path.path(), why);
-    return enqueue(receiver, path, newKeys.toUtf8() + "\r\n");
+    return writeChecked(
+        receiver, pages, path, [&] { return enqueue(receiver, path, newKeys.toUtf8() + "\r\n"); });
 }
 
 quint16 DB::putRecord(
     QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from)
 {
     const RequestPath path = RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate);
-    QString why;
-    if (!mayWrite({ WrittenPage { id, visit, plate, from } }, why))
-        return refuseWrite(receiver, path.path(), why);
-    return enqueue(receiver, path, recordText.toUtf8());
+    return writeChecked(receiver, { WrittenPage { id, visit, plate, from } }, path,
+        [&] { return enqueue(receiver, path, recordText.toUtf8()); }, true);
 }
 
 quint16 DB::putRecordUtf8(
@@ -206,10 +301,9 @@ quint16 DB::putRecordUtf8(
     if (!Record::readsAlikeFromBytes(lines))
         return putRecord(receiver, id, plate, visit, QString::fromUtf8(lines), from);
     const RequestPath path = RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate);
-    QString why;
-    if (!mayWrite({ WrittenPage { id, visit, plate, from } }, why))
-        return refuseWrite(receiver, path.path(), why);
-    return enqueue(receiver, path, lines);
+    return writeChecked(
+        receiver, { WrittenPage { id, visit, plate, from } }, path, [&] { return enqueue(receiver, path, lines); },
+        true);
 }
 
 quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
@@ -221,16 +315,12 @@ quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QSt
                                  .num("id", id)
                                  .num("visit", visit)
                                  .num("plate", plate);
-    QString why;
-    if (!mayWrite({ WrittenPage { id, visit, plate, from } }, why))
-        return refuseWrite(receiver, path.path(), why);
-    return enqueue(receiver, path, image);
+    return writeChecked(
+        receiver, { WrittenPage { id, visit, plate, from } }, path, [&] { return enqueue(receiver, path, image); });
 }
 
 quint16 DB::addRouterImage(QObject *receiver, const QString &info, const WrittenPage &moved)
 {
-    QString why;
-    if (!mayWrite({ moved }, why))
-        return refuseWrite(receiver, RequestPath("newrouterimage").text("info", info).path(), why);
-    return addRouterImage(receiver, info);
+    return writeChecked(receiver, { moved }, RequestPath("newrouterimage").text("info", info),
+        [&] { return addRouterImage(receiver, info); });
 }

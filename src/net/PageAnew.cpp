@@ -15,7 +15,12 @@ PageAnew::Outcome PageAnew::check(
                  "again before saving it.");
         return Unread;
     }
-    EdcRequest request(study ? study->getDB() : nullptr);
+    // Found as this copy holds it since the lock was last lost, under the
+    // lock the session holds again: nothing to read.
+    DB *const connection = study ? study->getDB() : nullptr;
+    if (connection && connection->foundSinceLoss(id, visit, plate, openedFrom))
+        return Unchanged;
+    EdcRequest request(connection);
     request.setStudy(study);
     int level = 0;
     request.getDbRecord(id, plate, visit, level);
@@ -28,11 +33,12 @@ PageAnew::Outcome PageAnew::check(
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
-    if (now.sameAs(openedFrom)) {
+    // What this session itself stored last is no other session's change.
+    if (now.sameAs(openedFrom) || (connection && now.sameAs(connection->lastWritten(id, visit, plate)))) {
         // Unchanged under the lock the session holds again: the connection
         // need not read it anew for the writes that follow.
         if (DB *db = study ? study->getDB() : nullptr)
-            db->noteReadAnew(id, visit, plate);
+            db->noteReadAnew(id, visit, plate, openedFrom);
         return Unchanged;
     }
     const QString words = stampWords(study, now.changeStampSince(openedFrom));

@@ -573,12 +573,27 @@ private slots:
         QVERIFY2(saved, qPrintable(page.message));
         QVERIFY2(log.indexOf(read) < log.indexOf(write), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
-        // Found unchanged under the lock the session holds again: the next
-        // write goes without a read anew.
+        // Found unchanged under the lock taken back, which the session holds:
+        // the next write goes without a read anew. A lock the write took
+        // again is no one's: it is given back behind the write, and the next
+        // write takes it and reads the page anew, which holds what this
+        // session stored.
         const QString next = recordWithWeight(QStringLiteral("083.5"));
+        if (refusedAtResume) {
+            auto other = ost::studySession(server.port());
+            QVERIFY(other);
+            QTRY_COMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&" + pageKeys).status, 200);
+        }
         QVERIFY(server.clearLog());
-        QVERIFY(page.putRecord(patient, plate, visit, next, opened));
-        QVERIFY2(!requestLines(server).contains(read), qPrintable(requestLines(server).join(QLatin1Char('\n'))));
+        QVERIFY2(page.putRecord(patient, plate, visit, next, opened), qPrintable(page.message));
+        const QStringList again = requestLines(server);
+        if (refusedAtResume)
+            QVERIFY2(again.indexOf(relock) >= 0 && again.indexOf(relock) < again.indexOf(read)
+                    && again.indexOf(read) < again.indexOf(write),
+                qPrintable(again.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(!again.contains(read), qPrintable(again.join(QLatin1Char('\n'))));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.5"));
     }
 
