@@ -1,4 +1,5 @@
 #include "AttachSteps.h"
+#include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -598,7 +599,23 @@ class ResumeRoadTest : public MainWindowRoadTest
 
     bool limits(const QByteArray &query) { return setLimits(server, query); }
 
+    // A step that lost its road fails by name: a dialog no one answers at
+    // once, anything else before the suite's timeout.
+    std::unique_ptr<ost::HangGuard> guard;
+
 private slots:
+    void init()
+    {
+        guard = std::make_unique<ost::HangGuard>(
+            qPrintable(QStringLiteral("ResumeRoadTest::%1").arg(QLatin1String(QTest::currentTestFunction()))), 280, 20);
+    }
+    void cleanup()
+    {
+        MainWindowRoadTest::cleanup();
+        server.clearFaults();
+        guard.reset();
+    }
+
     void anotherSessionOfTheLoginHoldsThePage()
     {
         TypedOnASlowLink page(server.port());
