@@ -963,6 +963,39 @@ private slots:
         QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("079.5"));
     }
 
+    // Another session marks the page lost while the session had lost its
+    // lock, its record line as it was: the marker alone is the change. The
+    // save reads the page anew, finds it, stores nothing and says who
+    // changed the page; the marker stays.
+    void aPageMarkedLostWhileItsLockWasLostIsNotSavedOver()
+    {
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("77")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        const QByteArray record = server.storedPage(keys).split('\n').first();
+        QVERIFY(attachsteps::storedByAnotherSession(
+            server, "1001", keys, record + "\nd|0|1|0000/0000000|254|2|1|1001|2|Not done|*|*|\r\n"));
+        const QByteArray theirs = server.storedPage(keys);
+        QVERIFY2(theirs.startsWith(QByteArray(record + '\n')) && theirs.contains("|2|Not done|monitor "),
+            theirs.constData());
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form->slotSaveIncomplete();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().startsWith(
+                     QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage(keys), theirs);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("077.0"));
+    }
+
     // A document goes to no page whose lock, lost at the resume, another
     // session holds: Page > Attach sends nothing, not the document nor the
     // page, and says the lock could not be taken again. Once the lock is
