@@ -1,4 +1,5 @@
 #include "AttachSteps.h"
+#include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -598,7 +599,23 @@ class ResumeRoadTest : public MainWindowRoadTest
 
     bool limits(const QByteArray &query) { return setLimits(server, query); }
 
+    // A step that lost its road fails by name: a dialog no one answers at
+    // once, anything else before the suite's timeout.
+    std::unique_ptr<ost::HangGuard> guard;
+
 private slots:
+    void init()
+    {
+        guard = std::make_unique<ost::HangGuard>(
+            qPrintable(QStringLiteral("ResumeRoadTest::%1").arg(QLatin1String(QTest::currentTestFunction()))), 280, 20);
+    }
+    void cleanup()
+    {
+        MainWindowRoadTest::cleanup();
+        server.clearFaults();
+        guard.reset();
+    }
+
     void anotherSessionOfTheLoginHoldsThePage()
     {
         TypedOnASlowLink page(server.port());
@@ -827,6 +844,198 @@ private slots:
             const qsizetype sent = log.indexOf(QLatin1String("cmd=putrecord&" + keys), read);
             QVERIFY2(locked >= 0 && read > locked && sent > read, qPrintable(log));
         }
+    }
+
+    // The lock taken back, the page cannot be read again (the server
+    // answers its read 500): the change another session may have made
+    // cannot be ruled out, so the save stores nothing and says the page
+    // could not be read again, in the server's words, and what was typed
+    // stays. Once the page reads again, the save stores it.
+    void aPageThatCannotBeReadAgainIsNotSavedOver()
+    {
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY2(!before.contains("|082.0|"), before.constData());
+
+        QVERIFY(server.faultStatusWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("1001"), 500,
+            QStringLiteral("The store is busy")));
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("could not be read again"))
+                && ModalSeam::lastText().contains(QLatin1String("The store is busy")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY2(!server.requestLog().contains("cmd=putrecord"), server.requestLog().constData());
+        QVERIFY(server.clearFaults());
+        QCOMPARE(server.storedPage(keys), before);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("082.0"));
+        QVERIFY(form->imageView()->isValueChanged());
+
+        // Read anew at the next save, as the last one could not, and only
+        // there: Final, refused for the weight made illegal, reads it; the
+        // save Incomplete that follows stores with no read again.
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("999")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveFinal();
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("can not be saved with status Final")),
+            qPrintable(ModalSeam::lastText()));
+        const QString read = QLatin1String("GET /DEdid?cmd=getrecord&" + keys + "\n");
+        const QString atFinal = QString::fromUtf8(server.requestLog());
+        QVERIFY2(atFinal.contains(read) && !atFinal.contains(QLatin1String("cmd=putrecord")), qPrintable(atFinal));
+        QCOMPARE(server.storedPage(keys), before);
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        form->slotSaveIncomplete();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        const QString atIncomplete = QString::fromUtf8(server.requestLog());
+        const qsizetype saved = atIncomplete.indexOf(QLatin1String("POST /DEdid?cmd=putrecord&" + keys + "\n"));
+        QVERIFY2(saved >= 0 && !atIncomplete.left(saved).contains(read), qPrintable(atIncomplete));
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|2|") && line.contains("|999.0|"), line.constData());
+    }
+
+    // Another session changed the page while the session had lost its
+    // lock. The save, whether the page's Save Final or the save asked as
+    // the page is left, reads the page anew once the lock is taken again
+    // and stops there: the page-exit checks run for no page of a save
+    // that stores nothing, so no other page is read or locked for them,
+    // and no page is stored.
+    void theExitChecksWaitForThePageReadAnew_data()
+    {
+        QTest::addColumn<bool>("leaving");
+        QTest::newRow("Save Final") << false;
+        QTest::newRow("the save as the page is left") << true;
+    }
+    void theExitChecksWaitForThePageReadAnew()
+    {
+        QFETCH(bool, leaving);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("79.5")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        QList<QByteArray> fields = server.storedPage(keys).split('\n').first().split('|').mid(0, 14);
+        fields[10] = leaving ? "131" : "132";
+        QVERIFY(attachsteps::storedByAnotherSession(server, "1001", keys, fields.join('|') + "|*|*|\r\n"));
+        const QByteArray theirs = server.storedPage(keys);
+
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        if (leaving)
+            emit form->recordTree()->SaveChange(SAVE_INCOMPLETE);
+        else
+            form->slotSaveFinal();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("another session changed it")),
+            qPrintable(ModalSeam::lastText()));
+        // The lock, the page read anew, and nothing else of the study's
+        // pages.
+        const QString log = QString::fromUtf8(server.requestLog());
+        QCOMPARE(server.storedPage(keys), theirs);
+        QStringList pages;
+        for (const QString &l : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (l.contains(QLatin1String("cmd=getrecord")) || l.contains(QLatin1String("cmd=putrecord"))
+                || l.contains(QLatin1String("cmd=lock")) || l.contains(QLatin1String("cmd=changekeys")))
+                pages << l;
+        const QStringList expected { QStringLiteral("GET /DEdid?cmd=lock&id=1001"),
+            QStringLiteral("GET /DEdid?cmd=getrecord&") + QLatin1String(keys) };
+        QVERIFY2(pages == expected, qPrintable(pages.join(QLatin1String(" / "))));
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("079.5"));
+    }
+
+    // Another session marks the page lost while the session had lost its
+    // lock, its record line as it was: the marker alone is the change. The
+    // save reads the page anew, finds it, stores nothing and says who
+    // changed the page; the marker stays.
+    void aPageMarkedLostWhileItsLockWasLostIsNotSavedOver()
+    {
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("77")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        const QByteArray record = server.storedPage(keys).split('\n').first();
+        QVERIFY(attachsteps::storedByAnotherSession(
+            server, "1001", keys, record + "\nd|0|1|0000/0000000|254|2|1|1001|2|Not done|*|*|\r\n"));
+        const QByteArray theirs = server.storedPage(keys);
+        QVERIFY2(theirs.startsWith(QByteArray(record + '\n')) && theirs.contains("|2|Not done|monitor "),
+            theirs.constData());
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form->slotSaveIncomplete();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().startsWith(
+                     QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage(keys), theirs);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("077.0"));
+    }
+
+    // A document goes to no page whose lock, lost at the resume, another
+    // session holds: Page > Attach sends nothing, not the document nor the
+    // page, and says the lock could not be taken again. Once the lock is
+    // free the document goes.
+    void aDocumentGoesToNoPageWhoseLockIsRefused()
+    {
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QVERIFY(openFromTree(form, 1, 1001, 1, 3));
+        DB *db = w->study->getDB();
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+            QStringList { DB::lockPath(1001).path() });
+        const QByteArray keys = "id=1001&visit=1&plate=3";
+        const QByteArray before = server.storedPage(keys);
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&id=1001").status, 200);
+
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(attachsteps::attachPicture(menu, home.filePath(QStringLiteral("refused.png"))));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("could not be taken again")),
+            qPrintable(ModalSeam::lastText()));
+        const QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("POST "), log.constData());
+        QCOMPARE(server.storedPage(keys), before);
+        if (auto *dialog = w->findChild<MediaForm *>(); dialog && dialog->isVisible())
+            dialog->reject();
+
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1001").status, 200);
+        ModalSeam::clear();
+        QVERIFY(attachsteps::attachPicture(menu, home.filePath(QStringLiteral("free.png"))));
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        const QByteArray after = server.storedPage(keys);
+        const QByteArray image = after.split('|').value(3);
+        QVERIFY2(image != before.split('|').value(3) && isFaxImage(QString::fromLatin1(image)), after.constData());
     }
 };
 OST_TEST(ResumeRoadTest)

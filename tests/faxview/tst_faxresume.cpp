@@ -1,4 +1,5 @@
 #include "FaxFixture.h"
+#include "HangGuard.h"
 
 #include "entry/EDC.h"
 #include "entry/gui/VXlineWidget.h"
@@ -13,14 +14,24 @@ class FaxResumeTest : public QObject
 {
     Q_OBJECT
     ost::VxServerProcess server;
+    // A step that lost its road fails by name: a dialog no one answers at
+    // once, anything else before the suite's timeout.
+    std::unique_ptr<ost::HangGuard> guard;
 
 private slots:
     void initTestCase() { OST_START_TRUSTED_SERVER(server); }
+
+    void init()
+    {
+        guard = std::make_unique<ost::HangGuard>(
+            qPrintable(QStringLiteral("FaxResumeTest::%1").arg(QLatin1String(QTest::currentTestFunction()))), 280, 20);
+    }
 
     void cleanup()
     {
         server.clearFaults();
         ModalSeam::clear();
+        guard.reset();
     }
 
     // A raw entry page keyed 2001/1/2 and locked, a weight typed. An upload
@@ -177,6 +188,47 @@ private slots:
         QVERIFY(s.tree->isLocked(2002, 4, 2));
         QCOMPARE(other->get("/DEdid?cmd=lock&id=2002&visit=4&plate=2").status, 409);
         s.tree->unlockAll();
+    }
+
+    // The same page, its lock lost and free again, but the keys cannot be
+    // read again (the server answers their read 500): whether another
+    // session stored a page there cannot be ruled out, so the save stores
+    // nothing and says the page could not be read again, in the server's
+    // words, keeping what was typed. Once the keys read again, the save
+    // stores the page.
+    void aPageThatCannotBeReadAgainIsNotSavedOver()
+    {
+        FaxSession s;
+        FieldWidget *weight = nullptr;
+        std::unique_ptr<ost::VxHttpClient> other;
+        typedAndLockLost(s, 4, weight, other);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray keys = "id=2001&visit=4&plate=2";
+        QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY(server.faultStatusWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("2001"), 500,
+            QStringLiteral("The store is busy")));
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!s.view->save(FaxView::SAVE_INCOMPLETE));
+        const QString told = s.view->lastSaveError();
+        QVERIFY2(told.contains(QLatin1String("could not be read again"))
+                && told.contains(QLatin1String("The store is busy")),
+            qPrintable(told));
+        QVERIFY2(!server.requestLog().contains("cmd=putrecord"), server.requestLog().constData());
+        QVERIFY(server.clearFaults());
+        QCOMPARE(server.storedPage(keys), before);
+        QCOMPARE(weight->line_widget->text(), QStringLiteral("083.4"));
+
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s.view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s.view->lastSaveError()));
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|2|") && line.contains("|083.4|"), line.constData());
+        s.tree->unlockAll();
+        s.view->hide();
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace listtest;
@@ -134,6 +135,42 @@ private slots:
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
         const QByteArray line = server.storedPage(keys);
         QVERIFY2(line.startsWith("d|1|3|") && line.contains("|261106|"), line.constData());
+    }
+
+    // The report's lock taken back, the report cannot be read again (the
+    // server answers its read 500): a change another session may have made
+    // cannot be ruled out, so the save stores nothing and says the page
+    // could not be read again, in the server's words. Once it reads again,
+    // the save stores the report.
+    void aReportThatCannotBeReadAgainIsNotSavedOver()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        openInValidateMode(tab, ReportB);
+        loseTheLock(ReportB);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray keys = "id=218796&visit=1&plate=501";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY2(!before.startsWith("d|1|"), before.constData());
+        QVERIFY(server.faultStatusWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("218796"),
+            500, QStringLiteral("The store is busy")));
+        auto faults = qScopeGuard([this] { server.clearFaults(); });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotSaveFinal();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("could not be read again"))
+                && ModalSeam::lastText().contains(QLatin1String("The store is busy")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(server.clearFaults());
+        QCOMPARE(server.storedPage(keys), before);
+
+        ModalSeam::clear();
+        tab.slotSaveFinal();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|1|3|"), line.constData());
     }
 };
 

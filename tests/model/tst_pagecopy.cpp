@@ -27,6 +27,9 @@ const QString query = QStringLiteral("q|1|1|0000/0000000|254|2|1|1002|6|1||||Wei
 const QString reason = QStringLiteral("r|3|1|0000/0000000|254|2|1|1002|7|OTH|Measured twice|siteuser 26/11/04 "
                                       "09:00:00|siteuser 26/11/04 09:00:00\n");
 
+const QString lost = QStringLiteral("d|0|1|0000/0000000|254|2|1|1002|2|Not done|monitor 26/11/05 08:15:00|"
+                                    "monitor 26/11/05 08:15:00|\n");
+
 } // namespace
 
 // The copy of a page as read, which a page whose lock was lost is compared
@@ -57,6 +60,15 @@ private slots:
         QTest::newRow("record and a note: the record's")
             << record << stored + reason << false << "monitor 26/11/02 11:30:00";
         QTest::newRow("a note gone") << record + query << record << false << "";
+        // A page marked lost holds its marker beside its record line; the
+        // marker is the page's too.
+        QTest::newRow("marked lost") << record + query << record + query + lost << false << "monitor 26/11/05 08:15:00";
+        QString relost = lost;
+        relost.replace(QLatin1String("|Not done|"), QLatin1String("|Not seen|"))
+            .replace(QLatin1String("monitor 26/11/05 08:15:00|\n"), QLatin1String("siteuser 26/11/05 12:40:00|\n"));
+        QTest::newRow("lost marker changed")
+            << record + lost << record + relost << false << "siteuser 26/11/05 12:40:00";
+        QTest::newRow("lost marker taken off") << record + lost << record << false << "";
     }
     void comparesTwoReads()
     {

@@ -1,5 +1,7 @@
+#include "ModelFixture.h"
 #include "OstTest.h"
 
+#include "model/PageCopy.h"
 #include "model/PageReply.h"
 
 #include <QFile>
@@ -133,6 +135,76 @@ private slots:
         for (const auto &road : read)
             QVERIFY2(road.second == expected,
                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road.first), road.second.join(" / ").left(300))));
+    }
+
+    // A record's screen status and stamps stand where its plate puts them,
+    // never among its keys: a lost page's marker is as long as its own
+    // kind, whatever the plate's width (its stamps are its last two
+    // fields, as the page's copy tells who marked it), and a line of a
+    // plate the study lacks has its stamps at its end only where that end
+    // lies past the keys.
+    void stampsStandWhereTheLineKindPutsThem_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("screenStatus");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("modified");
+        const QByteArray by = "monitor 26/11/05 08:10:00|monitor 26/11/05 08:15:00|";
+        QTest::newRow("a record as long as its plate")
+            << QByteArray("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|072.5|128|0|" + by) << 10
+            << "monitor 26/11/05 08:10:00"
+            << "monitor 26/11/05 08:15:00";
+        QTest::newRow("a lost page's marker")
+            << QByteArray("d|0|1|0000/0000000|254|2|1|1001|2|Not done|" + by) << 8 << "monitor 26/11/05 08:10:00"
+            << "monitor 26/11/05 08:15:00";
+        QTest::newRow("a marker of a plate the study lacks")
+            << QByteArray("d|0|1|0000/0000000|254|99|1|1001|2|Not done|" + by) << 8 << "monitor 26/11/05 08:10:00"
+            << "monitor 26/11/05 08:15:00";
+        QTest::newRow("a plate the study lacks, the keys alone")
+            << QByteArray("d|2|1|0000/0000000|254|99|1|1001|") << -1 << ""
+            << "";
+        QTest::newRow("a plate the study lacks, one field past the keys")
+            << QByteArray("d|2|1|0000/0000000|254|99|1|1001|x|") << -1 << ""
+            << "x";
+        QTest::newRow("a plate the study lacks, two fields past the keys")
+            << QByteArray("d|2|1|0000/0000000|254|99|1|1001|x|y|") << -1 << "x"
+            << "y";
+        QTest::newRow("a plate the study lacks, three fields past the keys")
+            << QByteArray("d|2|1|0000/0000000|254|99|1|1001|0|x|y|") << 7 << "x"
+            << "y";
+    }
+    void stampsStandWhereTheLineKindPutsThem()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, screenStatus);
+        QFETCH(QString, created);
+        QFETCH(QString, modified);
+        // Plate 2: its two keys and three fields, a line of 13.
+        Study study;
+        Plate *two = fixture::plate(study, 2);
+        fixture::place(fixture::keyModule(study), two);
+        Module *vitals = fixture::module(study, QStringLiteral("VITALS"));
+        for (const char *name : { "VISDATE", "WEIGHT", "SYSBP" })
+            fixture::moduleField(vitals, QLatin1String(name), QStringLiteral("SimpleNumber"), 10);
+        fixture::place(vitals, two, 140);
+        QCOMPARE(two->recordFieldCount(), 13);
+
+        const QByteArray body = line + "\r\n";
+        for (const bool bytes : { true, false }) {
+            QTextStream in(body);
+            PageReply reply = bytes ? PageReply(QByteArrayView(body), &study) : PageReply(in, &study);
+            PageCopy copy;
+            reply.keepCopy(&copy);
+            PageReply::Line read;
+            QVERIFY(reply.next(read));
+            QVERIFY(read.record);
+            const char *road = bytes ? "bytes" : "stream";
+            QVERIFY2(read.record->screenStatusIndex() == screenStatus, road);
+            QVERIFY2(read.record->getCreated() == created, road);
+            QVERIFY2(read.record->getModified() == modified, road);
+            QVERIFY(!reply.next(read));
+            QVERIFY2(copy.changeStampSince(PageCopy::nothingStored()) == modified, road);
+        }
     }
 };
 

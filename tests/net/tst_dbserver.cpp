@@ -388,6 +388,36 @@ private slots:
         QCOMPARE(r.lostCause(), cause);
     }
 
+    // The cause told of a loss: the words of the reply that ended with it
+    // come first, the transport's only where that reply said none, and "Not
+    // connected" where neither did.
+    void aLossIsToldByTheReplysWordsBeforeTheTransports()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        EdcRequest r(&db);
+        QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
+        int level = -1;
+        r.getDbRecord(1001, 2, 1, level);
+        server.clearFaults();
+        QVERIFY(!db.connected);
+        const QString transport = db.lossCause;
+        QVERIFY2(!transport.isEmpty(), "the transport gave no words for the connection it lost");
+        const QString reply = QStringLiteral("The store is busy");
+        QVERIFY(transport != reply);
+        QCOMPARE(DB::causeOfLoss(&db, reply), reply);
+        QCOMPARE(DB::causeOfLoss(&db), transport);
+        r.message = reply;
+        QCOMPARE(r.lostCause(), reply);
+        r.message.clear();
+        QCOMPARE(r.lostCause(), transport);
+        db.lossCause.clear();
+        QCOMPARE(DB::causeOfLoss(&db), QStringLiteral("Not connected"));
+        QCOMPARE(DB::causeOfLoss(nullptr, reply), reply);
+        QCOMPARE(DB::causeOfLoss(nullptr), QStringLiteral("Not connected"));
+    }
+
     void hiddenPage()
     {
         DB db;

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -410,6 +411,81 @@ private slots:
         QVERIFY(stepsRan);
         QVERIFY(other->task->requestLockTasks());
         QVERIFY(other->task->requestUnlockTasks());
+    }
+
+    // The dialog open under the task list's lock, the lock lost as above
+    // and free again. The list cannot be read again (the server answers its
+    // load 500): a change another session may have made cannot be ruled
+    // out, so the save stores nothing and says the list could not be read
+    // again, in the server's words, the task typed kept. Once the list reads
+    // again the save reads it anew and stores the task; the next save asks
+    // for neither the lock nor the list again (the request log).
+    void aListThatCannotBeReadAgainIsNotSavedOver()
+    {
+        auto s = session();
+        auto other = session();
+        QVERIFY(s && other);
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const QString first = QStringLiteral("Unread at the loss");
+        const QString second = QStringLiteral("Saved after it");
+        const auto stored = [&](const QString &name) {
+            return other->task->requestTaskData() && other->task->getTaskData()->getTaskData(name);
+        };
+        // The list's requests of the log, in their order.
+        const auto listRequests = [this] {
+            QStringList out;
+            for (const QString &l : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (l.contains(QLatin1String("info=tasks")) || l.contains(QLatin1String("cmd=lockstudytasks")))
+                    out << l.section(QLatin1Char('&'), 0, 0);
+            return out;
+        };
+        bool stepsRan = false;
+        run(d, [&] {
+            QVERIFY(d.isTasksLocked());
+            loseTheListLock(*s);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(server.faultStatusWhere(QStringLiteral("studyinfo"), QStringLiteral("info"),
+                QStringLiteral("tasks"), 500, QStringLiteral("The store is busy")));
+            auto faults = qScopeGuard([this] { server.clearFaults(); });
+            typeNewTask(d, first);
+            s->shown.clear();
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            const QString told = s->shown.join(QLatin1Char('\n'));
+            QVERIFY2(told.contains(QLatin1String("could not be read again"))
+                    && told.contains(QLatin1String("The store is busy")),
+                qPrintable(told));
+            QVERIFY(d.okBtn->isEnabled());
+            QCOMPARE(d.taskVal->text(), first);
+            QVERIFY(server.clearFaults());
+            QVERIFY(!stored(first));
+
+            QVERIFY(server.clearLog());
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(!d.okBtn->isEnabled());
+            QVERIFY(stored(first));
+            const QStringList firstSave = listRequests();
+            // The lock was taken back at the save refused: the list read
+            // anew, then stored.
+            QVERIFY2(firstSave.mid(0, 2)
+                    == QStringList(
+                        { QStringLiteral("GET /DEdid?cmd=studyinfo"), QStringLiteral("POST /DEdid?cmd=putstudyinfo") }),
+                qPrintable(firstSave.join(QLatin1String(" / "))));
+
+            QVERIFY(server.clearLog());
+            typeNewTask(d, second);
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY(!d.okBtn->isEnabled());
+            const QStringList secondSave = listRequests();
+            QVERIFY2(secondSave.value(0) == QLatin1String("POST /DEdid?cmd=putstudyinfo"),
+                qPrintable(secondSave.join(QLatin1String(" / "))));
+            QVERIFY(stored(first) && stored(second));
+            stepsRan = true;
+            d.slotDoneBtn();
+        });
+        QVERIFY(stepsRan);
     }
 
     // The dialog open under the task list's lock, the lock lost as above.

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 
@@ -12,13 +13,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace {
 // Runs `act` on the active modal dialog once exec() has started.
@@ -71,39 +65,6 @@ QList<QWindow *> stackedOver(QWindow *window, bool &circle)
     return chain;
 }
 
-// Ends the test program with the test's name when the test has not ended in
-// time: a window system caught in a circle of stacked windows turns at full
-// speed and never comes back to the test, which would stand until the
-// suite's timeout and say nothing of where.
-class HangGuard
-{
-public:
-    HangGuard(const char *test, int seconds)
-        : watcher([this, test, seconds] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
-                std::fprintf(stderr, "FAIL!  : %s did not end within %d s: the program hangs\n", test, seconds);
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
-        })
-    { }
-    ~HangGuard()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        ended.notify_all();
-        watcher.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread watcher;
-};
 } // namespace
 
 class MessageDialogsTest : public QObject
@@ -404,7 +365,7 @@ private slots:
     // its own window again, and the next dialog shows.
     void aDialogShownAgainIsNotStackedOverTheDialogOverIt()
     {
-        const HangGuard guard("aDialogShownAgainIsNotStackedOverTheDialogOverIt", 60);
+        const ost::HangGuard guard("aDialogShownAgainIsNotStackedOverTheDialogOverIt", 60);
         DialogActivation::install();
         QMainWindow main;
         main.resize(400, 300);
@@ -435,6 +396,49 @@ private slots:
         QVERIFY(next.windowHandle()->transientParent());
         next.hide();
         over.hide();
+        first.hide();
+    }
+
+    // The same through a chain: a dialog hidden and shown again while two
+    // dialogs are stacked over it, one over the other, goes over neither,
+    // the nearer or the farther, and over its own window again.
+    void aDialogShownAgainIsNotStackedOverAChainOverIt()
+    {
+        const ost::HangGuard guard("aDialogShownAgainIsNotStackedOverAChainOverIt", 60);
+        DialogActivation::install();
+        QMainWindow main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog first(&main);
+        showModal(first);
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QDialog second;
+        showModal(second);
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QDialog third;
+        showModal(third);
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        bool circle = false;
+        QCOMPARE(stackedOver(third.windowHandle(), circle),
+            QList<QWindow *>({ second.windowHandle(), first.windowHandle(), main.windowHandle() }));
+
+        first.hide();
+        showModal(first);
+        QVERIFY(first.isVisible() && second.isVisible() && third.isVisible());
+        const QList<QWindow *> chain = stackedOver(first.windowHandle(), circle);
+        auto untie = qScopeGuard([&first] { first.windowHandle()->setTransientParent(nullptr); });
+        QVERIFY2(!circle, "the dialog shown again is stacked over a dialog stacked over it");
+        untie.dismiss();
+        QCOMPARE(chain, QList<QWindow *>({ main.windowHandle() }));
+
+        QDialog next;
+        showModal(next);
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QVERIFY(next.windowHandle()->transientParent());
+        next.hide();
+        third.hide();
+        second.hide();
         first.hide();
     }
 

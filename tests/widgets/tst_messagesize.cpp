@@ -3,6 +3,7 @@
 #include "WhenModal.h"
 
 #include "app/core/ExportTexts.h"
+#include "dataview/PageViewShared.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
@@ -96,6 +97,14 @@ QString outOfReach(QDialog *d)
             // Only a text the screen's height cannot hold scrolls.
             if (d->frameGeometry().height() < area.height())
                 return QStringLiteral("%1 scrolls in a dialog %2 high").arg(name).arg(d->frameGeometry().height());
+            // Nor one the screen's whole width would hold.
+            const int wider = label->width() + area.width() - d->frameGeometry().width();
+            const int around = d->frameGeometry().height() - pane->viewport()->height();
+            if (wider > label->width() && label->heightForWidth(wider) + around <= area.height())
+                return QStringLiteral("%1 scrolls in a dialog %2 wide, though %3 high on the screen's width")
+                    .arg(name)
+                    .arg(d->frameGeometry().width())
+                    .arg(label->heightForWidth(wider) + around);
             if (bar->maximum() + pane->viewport()->height() < label->mapTo(pane->widget(), QPoint()).y() + whole)
                 return QStringLiteral("%1 does not scroll to its end").arg(name);
             continue;
@@ -137,6 +146,7 @@ private slots:
         QTest::newRow("the ODM export's confirmation of a long path") << "odm";
         QTest::newRow("a line longer than the screen, not wrapped") << "line";
         QTest::newRow("a message taller than the screen") << "tall";
+        QTest::newRow("a save error taller than the screen at its width, not at the screen's") << "wide";
         QTest::newRow("a three-way question of a long path") << "question";
     }
     void everyMessageIsInReach()
@@ -187,6 +197,12 @@ private slots:
                 lines << QStringLiteral("Page %1 of patient 1001: not signed, in use by another user").arg(i);
             whenModal<MesgForm>(look);
             MesgForm::information(nullptr, QStringLiteral("Ostrella - Batch Sign"), lines.join(QStringLiteral("<br>")));
+        } else if (kind == QLatin1String("wide")) {
+            const QString words = QStringLiteral("The page was not saved: the server says that the store is busy "
+                                                 "with another session's write. ")
+                                      .repeated(90);
+            whenModal<MesgForm>(look);
+            PageViewShared::showSaveError(nullptr, words);
         } else {
             whenModal<QuestionForm>(look);
             QuestionForm::question(nullptr, QStringLiteral("Ostrella - Save"), QStringLiteral("Replace %1?").arg(path),
