@@ -133,7 +133,7 @@ private slots:
                               : shown.isEmpty(),
                     qPrintable(who + QStringLiteral("look-up: ") + text));
                 QCOMPARE(text.section(QLatin1Char('|'), ost::cutline::visitDateAt, ost::cutline::visitDateAt),
-                    last >= ost::cutline::visitDateAt ? ost::cutline::visitDate : QString());
+                    ost::cutline::shown(last, ost::cutline::visitDateAt, sees) ? ost::cutline::visitDate : QString());
             }
         }
     }

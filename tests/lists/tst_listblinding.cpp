@@ -2,6 +2,7 @@
 #include "CutLines.h"
 #include "ListFixture.h"
 #include "ModFixture.h"
+#include "ShiftedLines.h"
 #include "OstTest.h"
 
 #include "model/BlindingTable.h"
@@ -182,7 +183,8 @@ private slots:
 
     // What the one reader of page replies leaves of a forged page for the
     // reviewer: a blinded field's value goes wherever it stands (the last
-    // field of the plate too), with the notes on it; a page of a plate the
+    // field of the plate too), with the notes on it, and a line shorter than
+    // its plate's keeps its keys alone; a page of a plate the
     // study lacks keeps its keys only, but for the QC report plate 501;
     // a visible field and its notes stay.
     void theReaderWithholdsWhereverTheFieldStands_data()
@@ -247,9 +249,13 @@ private slots:
             QVERIFY(line.query || line.reason);
             noted << (line.query ? line.query->field : line.reason->field + 1000);
         }
+        // A line shorter than its plate's keeps its keys alone; its notes,
+        // which fit, are withheld by their fields.
+        const bool misfit = plate == 2 && width != two->recordFieldCount();
         for (int index = 0; index < width; ++index) {
             const bool gone = expected.contains(index);
-            QVERIFY2(record->fieldText(unsigned(index)).isEmpty() == gone, qPrintable(QString::number(index)));
+            QVERIFY2(record->fieldText(unsigned(index)).isEmpty() == (gone || (misfit && index >= 7)),
+                qPrintable(QString::number(index)));
             if (index >= 7 && index < width - 3) {
                 QVERIFY2(noted.contains(index) == !gone, qPrintable(QString::number(index)));
                 QVERIFY2(noted.contains(index + 1000) == !gone, qPrintable(QString::number(index)));
@@ -452,6 +458,87 @@ private slots:
         }
     }
 
+    // What the one page reader gives of a reply: each record line's fields
+    // and lost text, each note's line, joined; keysOnly tells whether every
+    // record line kept its keys alone.
+    static QString readShifted(PageReply &reply, bool *keysOnly)
+    {
+        QStringList out;
+        *keysOnly = true;
+        PageReply::Line line;
+        while (reply.next(line)) {
+            if (line.kind == 'd') {
+                const RecordFields &f = line.record ? line.record->fields : line.fields;
+                for (qsizetype i = 7; i < f.size(); ++i)
+                    *keysOnly = *keysOnly && f.at(i).isEmpty();
+                out << f.toList().join(QLatin1Char('|')) << line.lost;
+            } else {
+                out << line.text << line.image;
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+
+    // A reply of 1001's baseline vital signs whose lines are shifted, read
+    // by the one page reader as each road reads it: by its record (the Data
+    // page, ODM, the outputs) and by its fields (the List tab's threads),
+    // asked for the page (a page's read) or for its plate (the plate's
+    // listing), and the notes alone as the Queries and Reasons listings
+    // carry them. For the reviewer a record line that does not fit keeps
+    // its keys alone and nothing blinded is given, whatever the shape; the
+    // monitor is given the whole reply's values and notes.
+    void aShiftedLineGivesNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineGivesNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        const auto noteShape = ost::shifted::Notes(notes);
+        const QByteArray body = ost::shifted::reply(shape, noteShape);
+        for (const char *user : { "reviewer", "monitor" }) {
+            modtest::OfflineStudy offline(user);
+            const bool sees = QByteArray(user) == "monitor";
+            const BlindingTable threads = BlindingTable::forReaders(offline.study);
+            for (const bool byFields : { false, true }) {
+                for (const bool plateOnly : { false, true }) {
+                    PageReply reply = byFields ? PageReply(body, threads) : PageReply(body, &offline.study);
+                    if (plateOnly)
+                        reply.askedForPlate(2);
+                    else
+                        reply.askedFor(1001, 1, 2);
+                    bool keysOnly = false;
+                    const QString given = readShifted(reply, &keysOnly);
+                    const QString road = QStringLiteral("%1, %2, %3: ")
+                                             .arg(user, byFields ? "fields" : "record",
+                                                 plateOnly ? "plate asked" : "page asked");
+                    const QStringList shown = ost::shifted::blindedIn(given);
+                    if (sees) {
+                        if (shape == ost::shifted::Record::Whole && noteShape == ost::shifted::Notes::Whole)
+                            QVERIFY2(shown.size() == 6, qPrintable(road + given));
+                        continue;
+                    }
+                    QVERIFY2(shown.isEmpty(), qPrintable(road + shown.join(QStringLiteral(", ")) + '\n' + given));
+                    QVERIFY2(keysOnly == (shape != ost::shifted::Record::Whole), qPrintable(road + given));
+                }
+            }
+            for (const char kind : { 'q', 'r' }) {
+                QByteArray listing = ost::shifted::listing(kind, noteShape);
+                QTextStream in(&listing, QIODevice::ReadOnly);
+                PageReply reply(in, &offline.study);
+                reply.readBareNotes(kind);
+                bool keysOnly = false;
+                const QString given = readShifted(reply, &keysOnly);
+                const QStringList shown = ost::shifted::blindedIn(given);
+                // The monitor's queries show their values and texts, its
+                // reasons their texts.
+                QVERIFY2(sees ? noteShape != ost::shifted::Notes::Whole || shown.size() == (kind == 'q' ? 4 : 2)
+                              : shown.isEmpty(),
+                    qPrintable(QStringLiteral("%1, %2 listing: ").arg(user).arg(kind) + given));
+            }
+        }
+    }
+
     // The List tab's row of 1001's baseline vital signs, from the plate's
     // export and read again, as a server sends it cut short or longer:
     // its record and its cells hold nothing blinded for the reviewer and
@@ -550,12 +637,12 @@ private slots:
                 const QStringList shown = ost::cutline::blindedIn(text);
                 QVERIFY2(sees || shown.isEmpty(), qPrintable(road + text));
                 QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2, qPrintable(road + text));
-                QVERIFY2(text.contains(ost::cutline::visitDate) == ost::cutline::holds(last, ost::cutline::visitDateAt),
+                QVERIFY2(text.contains(ost::cutline::visitDate) == ost::cutline::shown(last, ost::cutline::visitDateAt, sees),
                     qPrintable(road + text));
                 QCOMPARE(row->getCreated(),
-                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 2, sees) ? ost::cutline::created : QString());
                 QCOMPARE(row->getModified(),
-                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 1, sees) ? ost::cutline::modified : QString());
             }
         }
     }

@@ -230,7 +230,7 @@ private slots:
             QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
                           : shown.isEmpty(),
                 qPrintable(who + QString::fromUtf8(form)));
-            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()), last >= ost::cutline::visitDateAt);
+            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()), ost::cutline::shown(last, ost::cutline::visitDateAt, sees));
             // The stamps: where the line holds keys to place them.
             if (last >= 6) {
                 const auto item = [&form](const char *oid) {
@@ -241,9 +241,9 @@ private slots:
                         : form.mid(from + start.size(), form.indexOf('"', from + start.size()) - from - start.size());
                 };
                 QCOMPARE(QString::fromUtf8(item("IT.7")),
-                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 2, sees) ? ost::cutline::created : QString());
                 QCOMPARE(QString::fromUtf8(item("IT.8")),
-                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 1, sees) ? ost::cutline::modified : QString());
             }
         }
     }
