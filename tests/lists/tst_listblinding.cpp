@@ -539,6 +539,75 @@ private slots:
         }
     }
 
+    // The List tab's rows of 1001's baseline vital signs from the plate's
+    // export and read again, the module listing VITALS of them, and the
+    // List tab's metadata lists of queries and reasons, as a server sends
+    // their lines shifted: the reviewer's rows, cells and module rows hold
+    // nothing blinded, whatever the shape; a line sent twice makes one row.
+    void aShiftedLineReachesNoListRow_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineReachesNoListRow()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        const auto noteShape = ost::shifted::Notes(notes);
+        const QByteArray body = ost::shifted::reply(shape, noteShape);
+        // The plate's export sends the page twice.
+        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body + body, QStringLiteral("plate=2")));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        const QByteArray queries = ost::shifted::listing('q', noteShape);
+        const QByteArray reasons = ost::shifted::listing('r', noteShape);
+        QVERIFY(server.faultAnswer(QStringLiteral("qcs"), queries + queries));
+        QVERIFY(server.faultAnswer(QStringLiteral("reasons"), reasons + reasons));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, 2);
+            QVERIFY(list->requestRecords());
+            // A line one field long names no page: it makes a row of no
+            // patient.
+            const bool named = shape != ost::shifted::Record::OneField;
+            int pages = 0;
+            for (int i = 0; i < list->numRows(); ++i)
+                pages += list->getRecord(i)->getPatientID() == (named ? 1001 : 0);
+            QCOMPARE(pages, 1);
+            QStringList texts;
+            const int row = named ? vitalsRow(list, true) : 0;
+            QVERIFY(row >= 0 && row < list->numRows());
+            const Record *r = list->getRecord(row);
+            texts << r->getRecordString();
+            for (int c = 0; c < list->numCols(); ++c)
+                texts << list->cell(row, c);
+            for (const QC_record *q : r->getQcList())
+                texts << q->query << q->value;
+            QList<RSN_record *> rsns;
+            r->getAllRSNs(rsns);
+            for (const RSN_record *n : std::as_const(rsns))
+                texts << n->text;
+            VitalsListing listing(s->study.get());
+            QVERIFY(listing.data->reqModRecords());
+            for (int i = 0; i < listing.data->numRows(); ++i)
+                texts << listing.data->getModRecord(i)->getRecordString();
+            for (const int notesList : { 511, 510 }) {
+                ListData *meta = addList(map, notesList);
+                QVERIFY(meta->requestRecords());
+                if (noteShape == ost::shifted::Notes::Whole)
+                    QCOMPARE(meta->numRows(), sees ? 2 : 0);
+                for (int i = 0; i < meta->numRows(); ++i)
+                    for (int c = 0; c < meta->numCols(); ++c)
+                        texts << meta->cell(i, c);
+            }
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            const QString all = texts.join(QLatin1Char('|'));
+            const QStringList shown = ost::shifted::blindedIn(all);
+            QVERIFY2(sees || shown.isEmpty(),
+                qPrintable(QStringLiteral("reviewer: ") + shown.join(QStringLiteral(", ")) + '\n' + all));
+        }
+    }
+
     // The List tab's row of 1001's baseline vital signs, from the plate's
     // export and read again, as a server sends it cut short or longer:
     // its record and its cells hold nothing blinded for the reviewer and
