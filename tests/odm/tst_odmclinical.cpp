@@ -2,6 +2,7 @@
 #include "DemoSession.h"
 #include "OdmFixture.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 #include "VxServerProcess.h"
 
 #include "login/VXrolePerm.h"
@@ -197,6 +198,48 @@ private slots:
         QVERIFY(xml.contains("Value=\"05/11/2026\""));
         QVERIFY(!xml.contains("Value=\"72.5\""));
         QVERIFY(!xml.contains("Value=\"128\""));
+    }
+
+    // The export of 1001's baseline vital signs as the server sends the
+    // page with its lines shifted: one field long,
+    // one short, a field added after the visit date, the visit date
+    // missing, under plate 501's keys, a lost page's status with fields
+    // past the plate, and its notes shifted. The reviewer's file holds none
+    // of the masked weight (300), the hidden pressure (163) or the notes'
+    // texts, as a value or as a stamp (IT.7, IT.8); the monitor's holds the
+    // whole page's values.
+    void aShiftedLineWritesNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineWritesNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            QString path;
+            QCOMPARE(exportAs(s, QStringLiteral("shifted-%1-%2-%3.xml").arg(record).arg(notes).arg(sees), QString(),
+                         QStringLiteral("1001"), &path),
+                1);
+            const QByteArray xml = odmtest::readAll(path);
+            QCOMPARE(odmtest::schemaErrors(path), QString());
+            // Every page of plate 2 is looked at: the monitor's whole pages
+            // show the values, the reviewer's no page anything blinded.
+            qsizetype at = 0;
+            QStringList shown;
+            while ((at = xml.indexOf("<FormData FormOID=\"PLATE.2\"", at)) >= 0) {
+                const QByteArray form = xml.mid(at, xml.indexOf("</FormData>", at) - at);
+                at += form.size();
+                shown += ost::shifted::blindedIn(QString::fromUtf8(form));
+            }
+            if (sees)
+                QVERIFY2(shape != ost::shifted::Record::Whole || shown.size() == 2, qPrintable(shown.join(QLatin1Char(','))));
+            else
+                QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral(", ")) + '\n' + xml));
+        }
     }
 
     // The reviewer's export of 1001's baseline vital signs, as the server
