@@ -11,6 +11,8 @@
 // SQSECRET, WRSECRET and SRSECRET), so that what a road shows is told from
 // what the server stores. Header only.
 
+#include "model/Record.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
@@ -164,6 +166,20 @@ inline QStringList blindedIn(const QString &text)
         if (text.contains(secret))
             out << secret;
     return out;
+}
+
+// What a record read from such a reply holds: its fields, its queries'
+// values and texts and its reasons' texts.
+inline QString heldBy(const ::Record &r)
+{
+    QStringList out { r.getRecordString() };
+    for (const QC_record *q : r.getQcList())
+        out << q->value << q->query << q->note;
+    QList<RSN_record *> reasons;
+    r.getAllRSNs(reasons);
+    for (const RSN_record *n : std::as_const(reasons))
+        out << n->text;
+    return out.join(QLatin1Char('|'));
 }
 
 } // namespace ost::shifted
