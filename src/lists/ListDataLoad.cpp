@@ -29,8 +29,8 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <type_traits>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -435,7 +435,8 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body, study, !dataViewFlag, listKind == LIST_DATA && plateNumber > 0 ? unsigned(plateNumber) : 0);
+    RecordReaders readers(
+        body, study, !dataViewFlag, listKind == LIST_DATA && plateNumber > 0 ? unsigned(plateNumber) : 0);
     const Record *lastAdded = nullptr;
     RowKey lastKey;
     std::set<QString> lostLines;

@@ -254,8 +254,8 @@ bool PageReply::blindsNote(long long pid, unsigned int visit, unsigned int plate
     return table.blindsField(pid, visit, plate, unsigned(field))
         || (inPage && table.blindsField(pagePid, pageVisit, pagePlate, unsigned(field)))
         || (asked
-            && table.blindsField(askedPlateOnly ? pid : askedPid, askedPlateOnly ? visit : askedVisit, askedPlate,
-                unsigned(field)));
+            && table.blindsField(
+                askedPlateOnly ? pid : askedPid, askedPlateOnly ? visit : askedVisit, askedPlate, unsigned(field)));
 }
 
 // Whether a line of these keys is one of the page asked for (of the plate,
@@ -271,8 +271,7 @@ bool PageReply::ofItsPage(long long pid, unsigned int visit, unsigned int plate)
 bool PageReply::keepsMisfit(long long pid, unsigned int visit, unsigned int plate) const
 {
     const BlindingTable &table = blinding();
-    return table.keepsMisfitFrom(pid, visit, plate)
-        || (inPage && table.keepsMisfitFrom(pagePid, pageVisit, pagePlate))
+    return table.keepsMisfitFrom(pid, visit, plate) || (inPage && table.keepsMisfitFrom(pagePid, pageVisit, pagePlate))
         || (asked
             && table.keepsMisfitFrom(askedPlateOnly ? pid : askedPid, askedPlateOnly ? visit : askedVisit, askedPlate));
 }
@@ -300,8 +299,8 @@ bool PageReply::takeNote(Line &line, char kind)
     if (BlindingTable::fieldCount(line.text) < 8)
         field = -1;
     const BlindingTable &table = blinding();
-    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field)
-        && ofItsPage(pid, visit, plate) && (!inPage || (pid == pagePid && visit == pageVisit && plate == pagePlate));
+    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field) && ofItsPage(pid, visit, plate)
+        && (!inPage || (pid == pagePid && visit == pageVisit && plate == pagePlate));
     // A listing of notes is of the patients' pages: one of the QC report
     // plate there stands for no page whose fields are known, and is none
     // for a user kept from blinded fields.

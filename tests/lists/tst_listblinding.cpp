@@ -2,8 +2,8 @@
 #include "CutLines.h"
 #include "ListFixture.h"
 #include "ModFixture.h"
-#include "ShiftedLines.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 
 #include "model/BlindingTable.h"
 #include "model/Field.h"
@@ -509,9 +509,9 @@ private slots:
                         reply.askedFor(1001, 1, 2);
                     bool keysOnly = false;
                     const QString given = readShifted(reply, &keysOnly);
-                    const QString road = QStringLiteral("%1, %2, %3: ")
-                                             .arg(user, byFields ? "fields" : "record",
-                                                 plateOnly ? "plate asked" : "page asked");
+                    const QString road
+                        = QStringLiteral("%1, %2, %3: ")
+                              .arg(user, byFields ? "fields" : "record", plateOnly ? "plate asked" : "page asked");
                     const QStringList shown = ost::shifted::blindedIn(given);
                     if (sees) {
                         if (shape == ost::shifted::Record::Whole && noteShape == ost::shifted::Notes::Whole)
@@ -706,7 +706,8 @@ private slots:
                 const QStringList shown = ost::cutline::blindedIn(text);
                 QVERIFY2(sees || shown.isEmpty(), qPrintable(road + text));
                 QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2, qPrintable(road + text));
-                QVERIFY2(text.contains(ost::cutline::visitDate) == ost::cutline::shown(last, ost::cutline::visitDateAt, sees),
+                QVERIFY2(text.contains(ost::cutline::visitDate)
+                        == ost::cutline::shown(last, ost::cutline::visitDateAt, sees),
                     qPrintable(road + text));
                 QCOMPARE(row->getCreated(),
                     ost::cutline::shown(last, ost::cutline::width - 2, sees) ? ost::cutline::created : QString());

@@ -236,7 +236,8 @@ private slots:
                 shown += ost::shifted::blindedIn(QString::fromUtf8(form));
             }
             if (sees)
-                QVERIFY2(shape != ost::shifted::Record::Whole || shown.size() == 2, qPrintable(shown.join(QLatin1Char(','))));
+                QVERIFY2(shape != ost::shifted::Record::Whole || shown.size() == 2,
+                    qPrintable(shown.join(QLatin1Char(','))));
             else
                 QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral(", ")) + '\n' + xml));
         }
@@ -273,7 +274,8 @@ private slots:
             QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
                           : shown.isEmpty(),
                 qPrintable(who + QString::fromUtf8(form)));
-            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()), ost::cutline::shown(last, ost::cutline::visitDateAt, sees));
+            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()),
+                ost::cutline::shown(last, ost::cutline::visitDateAt, sees));
             // The stamps: where the line holds keys to place them.
             if (last >= 6) {
                 const auto item = [&form](const char *oid) {

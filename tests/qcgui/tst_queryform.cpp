@@ -590,7 +590,8 @@ private slots:
             QVERIFY(reasonSite);
             reasonsPage.slotAboutToExpand(reasonSite);
             int reasonItems = 0;
-            const QString shownReasons = texts(reasonsPage.openSiteItem(), reasonsPage.tree()->columnCount(), &reasonItems);
+            const QString shownReasons
+                = texts(reasonsPage.openSiteItem(), reasonsPage.tree()->columnCount(), &reasonItems);
             if (sees && whole)
                 QCOMPARE(reasonItems, 2);
             const QStringList shown = ost::shifted::blindedIn(shownQueries + '|' + shownReasons);

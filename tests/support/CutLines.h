@@ -129,7 +129,8 @@ inline QStringList amissIn(const Record &r, int last, bool sees, bool notes = tr
         if (got != want)
             out << QStringLiteral("%1 \"%2\", not \"%3\"").arg(what, got, want);
     };
-    expect(QStringLiteral("visit date"), r.getField(visitDateAt), shown(last, visitDateAt, sees) ? visitDate : QString());
+    expect(
+        QStringLiteral("visit date"), r.getField(visitDateAt), shown(last, visitDateAt, sees) ? visitDate : QString());
     expect(QStringLiteral("weight"), r.getField(weightAt), sees && holds(last, weightAt) ? weight : QString());
     expect(QStringLiteral("pressure"), r.getField(pressureAt), sees && holds(last, pressureAt) ? pressure : QString());
     for (int i = width; i < r.count(); ++i)

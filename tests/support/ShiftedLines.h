@@ -31,8 +31,8 @@ constexpr int width = 15;
 
 inline const QString weight = QStringLiteral("300");
 inline const QString pressure = QStringLiteral("163");
-inline const QStringList secrets = { QStringLiteral("WQSECRET"), QStringLiteral("SQSECRET"),
-    QStringLiteral("WRSECRET"), QStringLiteral("SRSECRET") };
+inline const QStringList secrets = { QStringLiteral("WQSECRET"), QStringLiteral("SQSECRET"), QStringLiteral("WRSECRET"),
+    QStringLiteral("SRSECRET") };
 
 // How the record line is changed; `Notes` changes the notes alone.
 enum class Record { Whole, OneField, OneShort, AddedAfterDate, DateMissing, OtherPlateKeys, LostLonger };
@@ -84,10 +84,19 @@ inline QByteArray noteLine(char kind, int at, Notes shape, qint64 pid, bool tagg
     QStringList f { kind == 'q' ? "1" : "2", "1", "0000/0000000", "254", "2", "1", QString::number(pid),
         QString::number(at - 2) };
     if (kind == 'q')
-        f << "1" << "" << "" << "" << "Field" << (at == weightAt ? weight : pressure) << "3" << "1" << text << ""
-          << "monitor 26/11/06 10:00:00" << "monitor 26/11/06 10:00:00" << "" << "1";
+        f << "1"
+          << ""
+          << ""
+          << ""
+          << "Field" << (at == weightAt ? weight : pressure) << "3"
+          << "1" << text << ""
+          << "monitor 26/11/06 10:00:00"
+          << "monitor 26/11/06 10:00:00"
+          << ""
+          << "1";
     else
-        f << "OTH" << text << "siteuser 26/11/06 11:00:00" << "siteuser 26/11/06 11:00:00";
+        f << "OTH" << text << "siteuser 26/11/06 11:00:00"
+          << "siteuser 26/11/06 11:00:00";
     switch (shape) {
     case Notes::Whole:
         break;

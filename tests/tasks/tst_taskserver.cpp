@@ -139,8 +139,8 @@ private slots:
             QVERIFY(monitor ? who.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
                             : who.open(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
             const QString n;
-            QVERIFY(who.task->requestTaskByIDs(n, n, n, QStringLiteral("2"), n, n, n, n, n,
-                QStringLiteral("WQSECRET"), n, n, n, n, n, n, n, n, n, n, n, QStringLiteral("qcs"), n, n));
+            QVERIFY(who.task->requestTaskByIDs(n, n, n, QStringLiteral("2"), n, n, n, n, n, QStringLiteral("WQSECRET"),
+                n, n, n, n, n, n, n, n, n, n, n, QStringLiteral("qcs"), n, n));
             const int count = 1 + ((monitor ? namesPage : reviewerCounts) ? 1 : 0);
             const QString text = QStringLiteral("<b>%1</b> records match the search criteria.").arg(count);
             QVERIFY2(!who.shown.isEmpty() && who.shown.last().contains(text),
