@@ -495,7 +495,11 @@ private slots:
         QFETCH(int, notes);
         const auto shape = ost::shifted::Record(record);
         const auto noteShape = ost::shifted::Notes(notes);
-        const QByteArray body = ost::shifted::reply(shape, noteShape);
+        // A secondary image's line of the page, shifted as its record line.
+        const QByteArray line = ost::shifted::recordLine(shape, 1001);
+        QByteArray image = "i|4" + line.mid(line.indexOf('|', 2));
+        image.insert(image.size() - 1, "ras|");
+        const QByteArray body = ost::shifted::reply(shape, noteShape) + image;
         for (const char *user : { "reviewer", "monitor" }) {
             modtest::OfflineStudy offline(user);
             const bool sees = QByteArray(user) == "monitor";
