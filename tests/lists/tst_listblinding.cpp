@@ -593,8 +593,16 @@ private slots:
                 texts << n->text;
             VitalsListing listing(s->study.get());
             QVERIFY(listing.data->reqModRecords());
-            for (int i = 0; i < listing.data->numRows(); ++i)
-                texts << listing.data->getModRecord(i)->getRecordString();
+            int moduleRows = 0;
+            for (int i = 0; i < listing.data->numRows(); ++i) {
+                const MOD_record *m = listing.data->getModRecord(i);
+                texts << m->getRecordString();
+                moduleRows += m->getField(6).toLongLong() == 1001 && m->getField(5).toUInt() == 1;
+            }
+            // A lost page, a line of another plate and one of no page make
+            // no module row.
+            using S = ost::shifted::Record;
+            QCOMPARE(moduleRows, named && shape != S::OtherPlateKeys && shape != S::LostLonger ? 1 : 0);
             for (const int notesList : { 511, 510 }) {
                 ListData *meta = addList(map, notesList);
                 QVERIFY(meta->requestRecords());
