@@ -482,8 +482,10 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
             line.lost = held == heldAfterKeys(fields) ? restText() : wireLine(fields);
         // A lost page's marker ends with its own stamps.
         line.plateWidth = lost ? 0 : table.recordFieldCount(pagePlate);
-        if (line.record)
+        if (line.record) {
             line.record->setPlateWidth(line.plateWidth);
+            line.record->setReadFits(line.fits);
+        }
         return true;
     }
     case 'i':

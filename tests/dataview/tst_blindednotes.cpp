@@ -229,8 +229,9 @@ private slots:
     // plate, its notes shifted): for the reviewer neither the record the
     // Data page reads, nor its words, nor the boxes of the page it opens
     // hold the masked weight (300), the hidden pressure (163) or a note's
-    // text, and a line whose length is not its plate's is refused as a
-    // page whose definition has changed. The monitor's whole page opens
+    // text, and a line whose length is not its plate's, or that stands
+    // under another plate's keys, is refused as a page whose definition has
+    // changed. The monitor's whole page opens
     // with its values.
     void aShiftedLineShowsNothingBlinded_data() { ost::shifted::addRows(); }
 
@@ -242,7 +243,8 @@ private slots:
         QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
             QStringLiteral("id=1001;visit=1;plate=2")));
         using S = ost::shifted::Record;
-        const bool longOrShort = shape == S::OneShort || shape == S::AddedAfterDate || shape == S::DateMissing;
+        const bool longOrShort = shape == S::OneShort || shape == S::AddedAfterDate || shape == S::DateMissing
+            || shape == S::OtherPlateKeys;
         for (const bool blinded : { true, false }) {
             const QString who = blinded ? reviewer : monitor;
             DataFormSession s;
