@@ -176,24 +176,6 @@ void BlindingTable::keepKeysOnly(RecordFields &fields)
             fields[i] = QString();
 }
 
-int BlindingTable::lineWidth(char kind, unsigned int plate) const
-{
-    switch (kind) {
-    case 'q':
-        return int(queryWidth);
-    case 'r':
-        return int(reasonWidth);
-    case 'd':
-        return recordFieldCount(plate);
-    case 'i': {
-        const int width = recordFieldCount(plate);
-        return width > 0 ? width + 1 : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
 bool BlindingTable::recordFits(const RecordFields &fields) const
 {
     const unsigned int plate = Record::plateIn(fields);

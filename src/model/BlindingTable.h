@@ -84,9 +84,6 @@ public:
     // Whether the record position is that of a field of the plate; true for
     // a plate the study lacks, whose fields are not known.
     bool namesField(unsigned int plate, int index) const;
-    // The fields of a line of the kind ('d' the record, 'i' the image, 'q'
-    // and 'r' the notes) a line of the plate has; 0 where it is not known.
-    int lineWidth(char kind, unsigned int plate) const;
     // Whether a line of the page that does not fit is kept from the user
     // but for its keys: a page of a plate with a field blinded to the
     // user. A record or image line then keeps its keys alone (keepKeysOnly),

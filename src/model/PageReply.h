@@ -74,8 +74,10 @@ public:
         QStringList row;
         // The reader's verdict on the line, whatever its kind and status:
         // whether it stands where its plate says (BlindingTable::recordFits
-        // and its kin), and names the page asked for and the page it
-        // follows where there is one. A line that does not fit, of a page
+        // and its kin) and names the page (or plate) asked for, a note the
+        // page it follows too, where there is one; in a listing of notes,
+        // a note of the QC report plate 501 names no page whose fields are
+        // known and does not fit. A line that does not fit, of a page
         // with a field blinded to the reader, keeps its keys alone (a record
         // or image line) or is not given at all (a note, a search's row).
         bool fits = true;
