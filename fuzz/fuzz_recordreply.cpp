@@ -6,7 +6,9 @@
 // over, bytes no UTF-8 character holds read as U+FFFD). A record line kept
 // as its text alone (a look-up's) is the text its record gives back. Read
 // for its fields (as the List tab's threads read a long export), a record
-// line's fields make the record it reads.
+// line's fields make the record it reads. The listings' readers (notes
+// without their tags, a search's rows, a plate's listing) read alike over
+// its bytes and over a slow device.
 
 #include "FuzzCheck.h"
 
@@ -97,6 +99,7 @@ void sameLine(const PageReply::Line &x, const PageReply::Line &y)
     check(x.lost == y.lost && x.isLost() == y.isLost());
     check(x.image == y.image && x.imageName == y.imageName);
     check(x.text == y.text);
+    check(x.row == y.row && x.fits == y.fits);
     check(!x.query == !y.query && !x.reason == !y.reason);
     if (x.query)
         check(x.query->getRecordString(nullptr, 254, 1) == y.query->getRecordString(nullptr, 254, 1));
@@ -138,6 +141,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < b.size(); ++i) {
         sameLine(a[i], b[i]);
         sameLine(t[i], b[i]);
+    }
+    // The listings' readers, each over the bytes and over a slow device:
+    // the notes of the Queries and Reasons lists, a search's rows, and a
+    // plate's listing. A search's row is given with its fields alone.
+    const auto listings = { 'q', 'r', 's', 'd', 'p' };
+    for (const char kind : listings) {
+        const auto listing = [kind](PageReply &reply) {
+            if (kind == 'q' || kind == 'r')
+                reply.readBareNotes(kind);
+            else if (kind == 's')
+                reply.readSearchRows(QStringLiteral("qcs"));
+            else if (kind == 'd')
+                reply.readSearchRows(QStringLiteral("data"));
+            else
+                reply.askedForPlate(2);
+        };
+        Trickle slow(bytes, 1 + (options >> 3));
+        QTextStream slowIn(&slow);
+        PageReply overDevice(slowIn, nullptr);
+        listing(overDevice);
+        PageReply overBytes(QByteArrayView(bytes), nullptr);
+        listing(overBytes);
+        const std::vector<PageReply::Line> x = readAll(overDevice);
+        const std::vector<PageReply::Line> y = readAll(overBytes);
+        check(x.size() == y.size());
+        for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+            sameLine(x[i], y[i]);
+            check(kind == 'p' || x[i].kind == (kind == 'd' ? 's' : kind));
+            check((x[i].kind == 's') == !x[i].row.isEmpty());
+        }
     }
     return 0;
 }

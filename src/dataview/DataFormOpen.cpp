@@ -617,8 +617,11 @@ bool DataForm::fitsPlate(RecordTreeItem *item) const
     Plate *plateDef = s->getPlate(unsigned(RecordTree::numberKey(item)));
     if (!record || !plateDef)
         return true;
+    // The one page reader's verdict on the line it was read from: a line
+    // longer or shorter than its plate's, or of another page than the one
+    // asked, is no page to open.
     const int needed = plateDef->recordFieldCount();
-    return record->count() == needed;
+    return record->count() == needed && record->fitsItsPlate();
 }
 
 bool DataForm::isFieldMatch()

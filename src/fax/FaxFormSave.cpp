@@ -594,7 +594,7 @@ bool FaxForm::isFieldMatch()
     if (!record || !plate)
         return true;
     const int expected = plate->recordFieldCount();
-    if (record->count() == expected)
+    if (record->count() == expected && record->fitsItsPlate())
         return true;
 
     QString visitLabel = study->visitMap.getLabel(visit);

@@ -2,6 +2,7 @@
 
 #include "expr/ExprSources.h"
 #include "lists/KeyLock.h"
+#include "model/RecordFields.h"
 #include "model/Study.h"
 #include "router/core/RoutedImages.h"
 
@@ -275,6 +276,9 @@ private:
     template <class T> bool keyCellText(const T *row, int field, QString &text) const;
     // lastKeys: the keys of lastMatchedRecord where the caller holds them.
     Record *ownerOf(int plateNo, int visit, quint64 patient, const RowKey *lastKeys = nullptr);
+    // Whether a row of these keys holds the fields as they stand: a line
+    // sent twice makes one row.
+    bool holdsLine(const RecordFields &fields, quint64 patient, unsigned visit, unsigned plateNo) const;
     bool isVisible(const QC_record *q) const;
     bool isVisible(const RSN_record *r) const;
     RowKey keyOf(const Record *r) const;

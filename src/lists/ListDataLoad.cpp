@@ -16,6 +16,7 @@
 #include "util/FreedMemory.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -26,8 +27,10 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -113,9 +116,11 @@ public:
         quint64 patient = 0;
     };
 
-    // notes: whether the "q" and "r" lines are read too.
-    RecordReaders(QByteArrayView body, const Study *study, bool notes)
+    // notes: whether the "q" and "r" lines are read too; plate: the plate
+    // whose listing the body is, 0 for a listing of every plate.
+    RecordReaders(QByteArrayView body, const Study *study, bool notes, unsigned plate)
         : notes(notes)
+        , plate(plate)
     {
         const int threads = body.size() < threadedFrom ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
         qsizetype from = 0;
@@ -158,6 +163,8 @@ public:
     {
         PageReply reply = blinding ? PageReply(parts[i], *blinding) : PageReply(parts[i], nullptr);
         reply.readRecordFields();
+        if (plate > 0)
+            reply.askedForPlate(plate);
         if (!notes)
             reply.readRecordsOnly();
         return reply;
@@ -241,6 +248,7 @@ private:
     }
 
     bool notes;
+    unsigned plate;
     std::optional<BlindingTable> blinding;
     std::vector<QByteArrayView> parts;
     std::vector<std::vector<Line>> lines;
@@ -427,22 +435,35 @@ void ListData::buildRecordLines(QByteArrayView body)
     // while the rest is read.
     ParseProgress progress(study, [this] { emit FirstRowsRead(); });
     int dataLines = 0;
-    RecordReaders readers(body, study, !dataViewFlag);
+    RecordReaders readers(
+        body, study, !dataViewFlag, listKind == LIST_DATA && plateNumber > 0 ? unsigned(plateNumber) : 0);
     const Record *lastAdded = nullptr;
     RowKey lastKey;
+    std::set<QString> lostLines;
     // One line the readers gave; false once the user cancels.
     const auto take = [&](RecordReaders::Line &read) {
         if (read.kind == 'd') {
-            auto *r = new Record(std::move(read.fields), read.plateWidth);
             const RowKey k { read.patient, read.visit, read.plate, 0, 0 };
+            // A line sent twice makes one row: the rows are in key order,
+            // so one past the last added is none of the rows.
+            const bool past = !recs.isEmpty() && recs.constLast() == lastAdded
+                && std::tie(lastKey.patient, lastKey.visit, lastKey.plate) < std::tie(k.patient, k.visit, k.plate);
+            // A lost page's row holds its marker, not its line: the lines
+            // of lost pages are told apart by their texts.
+            const bool twice = read.status == 0 ? !lostLines.insert(read.lost).second
+                                                : !past && holdsLine(read.fields, read.patient, read.visit, read.plate);
+            if (twice) {
+                progress.check(dataLines);
+                return !progress.canceled();
+            }
+            auto *r = new Record(std::move(read.fields), read.plateWidth);
             if (!dataViewFlag)
                 r->inTask = taskHas(read.id, int(k.visit), int(k.plate));
             if (listKind == LIST_DATA && read.status == 0 && r->isLost(false))
                 makeLost(r, read.lost);
             // A reply comes in key order as a rule: a row past the one
             // added last, still the list's last, is appended at once.
-            if (!recs.isEmpty() && recs.constLast() == lastAdded
-                && std::tie(lastKey.patient, lastKey.visit, lastKey.plate) < std::tie(k.patient, k.visit, k.plate))
+            if (past)
                 recs.append(r);
             else
                 addRecord(r);
@@ -480,6 +501,40 @@ void ListData::buildRecordLines(QByteArrayView body)
     }
 }
 
+bool ListData::holdsLine(const RecordFields &fields, quint64 patient, unsigned visit, unsigned plateNo) const
+{
+    // The patient's rows stand together: one of them is found as
+    // findRecord finds it, then each is looked at.
+    qsizetype lo = 0;
+    qsizetype hi = recs.size() - 1;
+    qsizetype found = -1;
+    while (lo <= hi && found < 0) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        const quint64 p = listrows::patientOf(recs.at(mid));
+        if (p == patient)
+            found = mid;
+        else if (p > patient)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    if (found < 0)
+        return false;
+    while (found > 0 && listrows::patientOf(recs.at(found - 1)) == patient)
+        --found;
+    for (qsizetype i = found; i < recs.size() && listrows::patientOf(recs.at(i)) == patient; ++i) {
+        const Record *r = recs.at(i);
+        if (r->getVisitNumber() != visit || r->getPlateNumber() != plateNo || r->count() != fields.size())
+            continue;
+        bool same = true;
+        for (qsizetype f = 0; same && f < fields.size(); ++f)
+            same = r->fields.at(f) == fields.at(f);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 Record *ListData::ownerOf(int plateNo, int visit, quint64 patient, const RowKey *lastKeys)
 {
     if (listKind == LIST_DATA && plateNo != plateNumber)
@@ -499,11 +554,25 @@ template <class T> void ListData::buildRows(QTextStream &in)
 {
     ParseProgress progress(study);
     int count = 0;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (line.isEmpty())
+    constexpr bool queries = std::is_same_v<T, QC_record>;
+    // The one page reader judges each line: one that does not fit, or names
+    // a field the user may not see, is not given. A line sent twice makes
+    // one row.
+    PageReply reply(in, study);
+    reply.readBareNotes(queries ? 'q' : 'r');
+    PageReply::Line line;
+    QSet<QString> seen;
+    while (reply.next(line)) {
+        if (line.text.isEmpty() || seen.contains(line.text))
             continue;
-        auto *row = new T(line);
+        seen.insert(line.text);
+        T *row = nullptr;
+        if constexpr (queries)
+            row = line.query.release();
+        else
+            row = line.reason.release();
+        if (!row)
+            continue;
         row->inTask = taskHas(row->pid, int(row->visit), int(row->plate));
         if (isVisible(row))
             insertInOrder(row);

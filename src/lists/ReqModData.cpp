@@ -21,6 +21,7 @@
 #include "util/FreedMemory.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -226,7 +227,10 @@ int ExpModData::loadPlate(int plate, QTextStream &in)
     // record lines and withholds what a blinded field holds.
     PageReply reply(in, study);
     reply.readBareRecords();
+    reply.askedForPlate(unsigned(plate));
     int added = 0;
+    // A page's line sent twice makes its rows once.
+    QSet<QPair<long long, unsigned>> pages;
     PageReply::Line line;
     while (reply.next(line)) {
         if (line.kind == 'q' || line.kind == 'r') {
@@ -244,6 +248,9 @@ int ExpModData::loadPlate(int plate, QTextStream &in)
         // A line without its seven keys is no page.
         if (rec.count() < 7 || int(rec.getPlateNumber()) != plate)
             continue;
+        if (pages.contains({ rec.getPatientID(), rec.getVisitNumber() }))
+            continue;
+        pages.insert({ rec.getPatientID(), rec.getVisitNumber() });
         for (MOD_record *row : makeRows(rec, *refs)) {
             addModRec(row);
             loading.append(row);

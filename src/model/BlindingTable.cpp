@@ -18,6 +18,14 @@ namespace {
 // the study defines it.
 constexpr unsigned int qcReportPlate = 501;
 
+// The lengths of the lines that are no plate's: a lost page's marker
+// (LOST_record: keys, reason code and text, two stamps) and its older
+// form (keys and text), a query's and a reason's line.
+constexpr qsizetype lostMarkerWidth = 11;
+constexpr qsizetype oldLostMarkerWidth = 8;
+constexpr qsizetype queryWidth = 22;
+constexpr qsizetype reasonWidth = 12;
+
 } // namespace
 
 BlindingTable::BlindingTable(const Study *study)
@@ -47,9 +55,13 @@ BlindingTable::PlateRule BlindingTable::ruleOf(Plate *plate)
 {
     PlateRule rule;
     rule.width = plate->recordFieldCount();
-    for (const Field *f : std::as_const(plate->getFieldList(false)))
-        if (f && f->getHidden() != Field::HIDDEN_NO)
+    for (const Field *f : std::as_const(plate->getFieldList(false))) {
+        if (!f)
+            continue;
+        rule.fields.append(f->getNumber(true));
+        if (f->getHidden() != Field::HIDDEN_NO)
             rule.blinded.append(f->getNumber(true));
+    }
     return rule;
 }
 
@@ -149,4 +161,57 @@ void BlindingTable::withhold(Record &record) const
         if (blinded(record.reasons.at(i)->field))
             delete record.reasons.takeAt(i);
     withhold(record.fields);
+}
+
+qsizetype BlindingTable::fieldCount(QStringView text)
+{
+    const qsizetype bars = text.count(QLatin1Char('|'));
+    return text.endsWith(QLatin1Char('|')) ? bars : bars + 1;
+}
+
+void BlindingTable::keepKeysOnly(RecordFields &fields)
+{
+    for (qsizetype i = 7; i < fields.size(); ++i)
+        if (fields.fieldSize(i) > 0)
+            fields[i] = QString();
+}
+
+bool BlindingTable::recordFits(const RecordFields &fields) const
+{
+    const unsigned int plate = Record::plateIn(fields);
+    const PlateRule *r = nothingSeen ? nullptr : rule(plate);
+    if (!r)
+        return true;
+    const qsizetype n = fields.size();
+    if (n == r->width)
+        return true;
+    return Record::statusIn(fields) == 0 && (n == lostMarkerWidth || n == oldLostMarkerWidth);
+}
+
+bool BlindingTable::imageFits(qsizetype count, unsigned int plate) const
+{
+    const PlateRule *r = nothingSeen ? nullptr : rule(plate);
+    return !r || count == r->width + 1;
+}
+
+bool BlindingTable::noteFits(char kind, qsizetype count, unsigned int plate, int field) const
+{
+    if (count != (kind == 'q' ? queryWidth : reasonWidth))
+        return false;
+    return namesField(plate, field);
+}
+
+bool BlindingTable::namesField(unsigned int plate, int index) const
+{
+    const PlateRule *r = nothingSeen ? nullptr : rule(plate);
+    return !r || (index >= 0 && r->fields.contains(unsigned(index)));
+}
+
+int BlindingTable::searchRowWidth(const QString &type)
+{
+    if (type == QLatin1String("data") || type == QLatin1String("reasons"))
+        return 5;
+    if (type == QLatin1String("qcs"))
+        return 6;
+    return 0;
 }

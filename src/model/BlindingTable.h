@@ -57,10 +57,53 @@ public:
     // withheld by its number wherever the line ends: a line shorter than
     // its plate's keeps none of them, and a longer one nothing past the
     // plate's stamps, where no field of the plate stands. A lost page's
-    // line (status 0), and a line of a plate the study lacks, end with the
-    // three that close every line, which are kept.
+    // line (status 0) that fits (recordFits), and a line of a plate the
+    // study lacks, end with the three that close every line, which are
+    // kept. A line that does not fit is the reader's to judge first:
+    // PageReply keeps its keys alone where keepsMisfitFrom says.
     void withhold(RecordFields &fields) const;
     void withhold(Record &record) const;
+
+    // The verdict on a line read from a reply, one for each kind of line:
+    // whether it stands where its plate says, so that a field's number
+    // tells what it holds. A record line fits with as many fields as its
+    // plate's lines; a lost page's (status 0) as well, or as its marker's
+    // own line (LOST_record, 11 fields, or the older 8). An image line has
+    // one field more, the image's type. A query line has 22 fields, a
+    // reason line 12, and its field number names a field of its plate. A
+    // search's row has the fields of its kind (searchRowWidth), and a note's
+    // row names a field of its plate too. A plate the study lacks has no
+    // rule to judge by: its lines fit, and are withheld whole (above).
+    bool recordFits(const RecordFields &fields) const;
+    bool imageFits(qsizetype count, unsigned int plate) const;
+    bool noteFits(char kind, qsizetype count, unsigned int plate, int field) const;
+    // The number of fields of a "taskbyfields" reply's row of the search's
+    // type ("data": keys, status and level; "qcs": keys, field, problem
+    // and status; "reasons": keys, field and status); 0 for another type.
+    static int searchRowWidth(const QString &type);
+    // Whether the record position is that of a field of the plate; true for
+    // a plate the study lacks, whose fields are not known.
+    bool namesField(unsigned int plate, int index) const;
+    // Whether a line of the page that does not fit is kept from the user
+    // but for its keys: a page of a plate with a field blinded to the
+    // user. A record or image line then keeps its keys alone (keepKeysOnly),
+    // a note or a search's row is left out.
+    bool keepsMisfitFrom(long long pid, unsigned int visit, unsigned int plate) const
+    {
+        return blindsAnyField(pid, visit, plate);
+    }
+    // Whether what the page's blinded fields hold, wherever the page has
+    // them, is kept from the user.
+    bool keepsBlindedFrom(long long pid, unsigned int visit, unsigned int plate) const
+    {
+        return keepsFrom(pid, visit, plate);
+    }
+    // Empties every field after the keys (0 to 6), the line's length kept:
+    // a line that does not fit its plate's still does not.
+    static void keepKeysOnly(RecordFields &fields);
+    // The number of fields of a wire line's text after its tag: the parts
+    // between "|", a last empty one after a closing "|" not counted.
+    static qsizetype fieldCount(QStringView text);
 
 private:
     BlindingTable() = default;
@@ -71,6 +114,8 @@ private:
     {
         int width = 0;
         QList<unsigned int> blinded;
+        // The record positions of the plate's fields.
+        QList<unsigned int> fields;
     };
     // The plate's rule; null for a plate the study lacks.
     const PlateRule *rule(unsigned int plate) const;

@@ -1,6 +1,7 @@
 #include "model/PageReply.h"
 
 #include "model/Study.h"
+#include "model/WireText.h"
 
 #include <QBuffer>
 #include <QStringDecoder>
@@ -10,6 +11,9 @@
 #include <cstring>
 
 namespace {
+
+// The QC report plate: its pages are of no patient.
+constexpr unsigned int qcReportPlate = 501;
 
 // What a stream's device is read by at a time; a line longer than what is
 // held asks for as much again.
@@ -31,6 +35,25 @@ QString lastLineText(QByteArrayView line)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder(line);
+}
+
+// What the fields after the keys hold, in characters: withholding only
+// empties fields.
+qsizetype heldAfterKeys(const RecordFields &fields)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 7; i < fields.size(); ++i)
+        n += fields.fieldSize(i);
+    return n;
+}
+
+// The fields as a wire line's text after its tag, each closed by "|".
+QString wireLine(const RecordFields &fields)
+{
+    QString out;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        out += WireText::escape(fields.at(i)) + QLatin1Char('|');
+    return out;
 }
 
 } // namespace
@@ -88,9 +111,26 @@ const BlindingTable &PageReply::blinding() const
 void PageReply::askedFor(long long pid, unsigned int visit, unsigned int plate)
 {
     asked = true;
+    askedPlateOnly = false;
     askedPid = pid;
     askedVisit = visit;
     askedPlate = plate;
+}
+
+void PageReply::askedForPlate(unsigned int plate)
+{
+    asked = true;
+    askedPlateOnly = true;
+    askedPid = 0;
+    askedVisit = 0;
+    askedPlate = plate;
+}
+
+void PageReply::readSearchRows(const QString &type)
+{
+    searchRows = true;
+    searchWidth = BlindingTable::searchRowWidth(type);
+    searchNotes = type != QLatin1String("data");
 }
 
 // Reads more of the stream's device behind what is not yet read; false
@@ -213,7 +253,123 @@ bool PageReply::blindsNote(long long pid, unsigned int visit, unsigned int plate
     const BlindingTable &table = blinding();
     return table.blindsField(pid, visit, plate, unsigned(field))
         || (inPage && table.blindsField(pagePid, pageVisit, pagePlate, unsigned(field)))
-        || (asked && table.blindsField(askedPid, askedVisit, askedPlate, unsigned(field)));
+        || (asked
+            && table.blindsField(
+                askedPlateOnly ? pid : askedPid, askedPlateOnly ? visit : askedVisit, askedPlate, unsigned(field)));
+}
+
+// Whether a line of these keys is one of the page asked for (of the plate,
+// where only the plate was asked); any is where nothing was asked.
+bool PageReply::ofItsPage(long long pid, unsigned int visit, unsigned int plate) const
+{
+    return !asked || (plate == askedPlate && (askedPlateOnly || (pid == askedPid && visit == askedVisit)));
+}
+
+// Whether a line of these keys that does not fit is kept from the reader but
+// for its keys: by its own keys, those of the page it follows and those of
+// the page asked for, wherever a reader may place it.
+bool PageReply::keepsMisfit(long long pid, unsigned int visit, unsigned int plate) const
+{
+    const BlindingTable &table = blinding();
+    return table.keepsMisfitFrom(pid, visit, plate) || (inPage && table.keepsMisfitFrom(pagePid, pageVisit, pagePlate))
+        || (asked
+            && table.keepsMisfitFrom(askedPlateOnly ? pid : askedPid, askedPlateOnly ? visit : askedVisit, askedPlate));
+}
+
+bool PageReply::takeNote(Line &line, char kind)
+{
+    long long pid = 0;
+    unsigned int visit = 0;
+    unsigned int plate = 0;
+    int field = -1;
+    if (kind == 'q') {
+        line.query = std::make_unique<QC_record>(line.text);
+        pid = line.query->pid;
+        visit = line.query->visit;
+        plate = line.query->plate;
+        field = line.query->field;
+    } else {
+        line.reason = std::make_unique<RSN_record>(line.text);
+        pid = line.reason->pid;
+        visit = line.reason->visit;
+        plate = line.reason->plate;
+        field = line.reason->field;
+    }
+    // A line too short to name its field names none.
+    if (BlindingTable::fieldCount(line.text) < 8)
+        field = -1;
+    const BlindingTable &table = blinding();
+    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field) && ofItsPage(pid, visit, plate)
+        && (!inPage || (pid == pagePid && visit == pageVisit && plate == pagePlate));
+    // A listing of notes is of the patients' pages: one of the QC report
+    // plate there stands for no page whose fields are known, and is none
+    // for a user kept from blinded fields.
+    if (bareKind && plate == qcReportPlate) {
+        line.fits = false;
+        if (table.keepsBlindedFrom(pid, visit, plate))
+            return false;
+    }
+    if (!line.fits && keepsMisfit(pid, visit, plate))
+        return false;
+    return !blindsNote(pid, visit, plate, field);
+}
+
+bool PageReply::takeImage(Line &line, QString text)
+{
+    QStringList parts = text.split(QLatin1Char('|'));
+    const bool closed = text.endsWith(QLatin1Char('|'));
+    if (closed)
+        parts.removeLast();
+    const long long pid = parts.value(6).toLongLong();
+    const unsigned int visit = parts.value(5).toUInt();
+    const unsigned int plate = parts.value(4).toUInt();
+    const BlindingTable &table = blinding();
+    line.fits = table.imageFits(parts.size(), plate) && ofItsPage(pid, visit, plate);
+    const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
+    // The image's type, its last field, is no field of the plate.
+    bool changed = false;
+    for (qsizetype i = 7; i + 1 < parts.size(); ++i) {
+        if (!parts.at(i).isEmpty() && (keysOnly || table.blindsField(pid, visit, plate, unsigned(i)))) {
+            parts[i].clear();
+            changed = true;
+        }
+    }
+    if (changed)
+        text = parts.join(QLatin1Char('|')) + (closed ? QStringLiteral("|") : QString());
+    line.image = text;
+    line.imageName = parts.value(2);
+    return true;
+}
+
+bool PageReply::takeSearchRow(Line &line, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+        return false;
+    line.row = trimmed.split(QLatin1Char('|'));
+    if (trimmed.endsWith(QLatin1Char('|')))
+        line.row.removeLast();
+    bool okPid = false;
+    bool okVisit = false;
+    bool okPlate = false;
+    const long long pid = line.row.value(0).trimmed().toLongLong(&okPid);
+    const unsigned int visit = line.row.value(1).trimmed().toUInt(&okVisit);
+    const unsigned int plate = line.row.value(2).trimmed().toUInt(&okPlate);
+    // A row whose keys read as no page's names none.
+    if (!okPid || !okVisit || !okPlate)
+        return false;
+    // A note's row names its field as the note's line does, the record
+    // position less 2.
+    bool okField = !searchNotes;
+    const int field = searchNotes ? int(line.row.value(3).trimmed().toUInt(&okField) + 2u) : -1;
+    const BlindingTable &table = blinding();
+    const int plateWidth = table.recordFieldCount(plate);
+    // A row of a plate the study lacks names no field the reader can know.
+    const bool namesField = !searchNotes || plateWidth == 0 || (okField && table.namesField(plate, field));
+    line.fits = searchWidth > 0 && line.row.size() == searchWidth && namesField && ofItsPage(pid, visit, plate);
+    if (!line.fits && table.keepsMisfitFrom(pid, visit, plate))
+        return false;
+    return !(searchNotes && okField && table.blindsField(pid, visit, plate, unsigned(field)));
 }
 
 bool PageReply::takeRecordText(Line &line, QByteArrayView rest)
@@ -238,8 +394,13 @@ bool PageReply::takeRecordText(Line &line, QByteArrayView rest)
     const long long pid = keys[6].toLongLong();
     const unsigned int visit = keys[5].toUInt();
     const unsigned int plate = keys[4].toUInt();
-    if (blinding().blindsAnyField(pid, visit, plate))
+    // A line of a page that may be blinded, or that stands for one asked
+    // that may be, is read whole to be judged and withheld.
+    if (!ofItsPage(pid, visit, plate) || keepsMisfit(pid, visit, plate))
         return false;
+    const qsizetype bars = rest.count('|');
+    const int width = blinding().recordFieldCount(plate);
+    line.fits = width == 0 || (rest.endsWith('|') ? bars : bars + 1) == width;
     line.recordText = QString::fromLatin1(rest.first(lastBar));
     inPage = true;
     pagePid = pid;
@@ -256,8 +417,17 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         return false;
     const auto at = [&](qsizetype i) { return plain ? QChar(QLatin1Char(bytes.at(i))) : text.at(i); };
     const QChar first = at(0);
-    if (bareRecords && first.isDigit()) {
+    qsizetype skip = 2;
+    if (searchRows) {
+        line.kind = 's';
+        return takeSearchRow(line, plain ? QString::fromLatin1(bytes) : text);
+    }
+    if (bareKind) {
+        line.kind = bareKind;
+        skip = 0;
+    } else if (bareRecords && first.isDigit()) {
         line.kind = 'd';
+        skip = 0;
     } else {
         if (size < 2 || at(1) != QLatin1Char('|') || first.unicode() > 0x7F)
             return false;
@@ -265,7 +435,6 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
     }
     if (recordsOnly && line.kind != 'd')
         return false;
-    const qsizetype skip = line.kind == 'd' && bareRecords && first.isDigit() ? 0 : 2;
     const auto restText = [&]() { return plain ? QString::fromLatin1(bytes.sliced(skip)) : text.mid(skip); };
     switch (line.kind) {
     case 'd': {
@@ -288,39 +457,43 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         // A lost page's marker: its status field is "0".
         const bool lost
             = size > skip && at(skip) == QLatin1Char('0') && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
-        if (lost)
-            line.lost = restText();
-        inPage = true;
+        RecordFields &fields = line.record ? line.record->fields : line.fields;
+        const long long pid = Record::patientIdIn(fields);
+        const unsigned int visit = Record::visitIn(fields);
+        const unsigned int plate = Record::plateIn(fields);
         const BlindingTable &table = blinding();
-        if (line.record) {
-            pagePid = line.record->getPatientID();
-            pageVisit = line.record->getVisitNumber();
-            pagePlate = line.record->getPlateNumber();
+        // The verdict comes before the line starts its page: a line of
+        // another page than the one asked is judged by that one too.
+        line.fits = table.recordFits(fields) && ofItsPage(pid, visit, plate);
+        const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
+        inPage = true;
+        pagePid = pid;
+        pageVisit = visit;
+        pagePlate = plate;
+        const qsizetype held = lost ? heldAfterKeys(fields) : 0;
+        if (keysOnly)
+            BlindingTable::keepKeysOnly(fields);
+        if (line.record)
             table.withhold(*line.record);
-        } else {
-            pagePid = Record::patientIdIn(line.fields);
-            pageVisit = Record::visitIn(line.fields);
-            pagePlate = Record::plateIn(line.fields);
+        else
             table.withhold(line.fields);
-        }
+        // A lost page's text is its line as the reader may see it.
+        if (lost)
+            line.lost = held == heldAfterKeys(fields) ? restText() : wireLine(fields);
         // A lost page's marker ends with its own stamps.
         line.plateWidth = lost ? 0 : table.recordFieldCount(pagePlate);
-        if (line.record)
+        if (line.record) {
             line.record->setPlateWidth(line.plateWidth);
+            line.record->setReadFits(line.fits);
+        }
         return true;
     }
     case 'i':
-        line.image = restText();
-        line.imageName = line.image.section(QLatin1Char('|'), 2, 2);
-        return true;
+        return takeImage(line, restText());
     case 'q':
-        line.text = restText();
-        line.query = std::make_unique<QC_record>(line.text);
-        return !blindsNote(line.query->pid, line.query->visit, line.query->plate, line.query->field);
     case 'r':
         line.text = restText();
-        line.reason = std::make_unique<RSN_record>(line.text);
-        return !blindsNote(line.reason->pid, line.reason->visit, line.reason->plate, line.reason->field);
+        return takeNote(line, line.kind);
     default:
         return false;
     }

@@ -21,7 +21,10 @@ class Study;
 // them. What a blinded field would tell a user without the right to see it
 // (its value, a missing-value code among them, its queries and reasons) is
 // withheld here, once for each line, whatever the server sent: a reader of
-// pages has nothing of it to show or to forget.
+// pages has nothing of it to show or to forget. Here too, once for every
+// kind of line, the reader judges whether the line fits (Line::fits): a
+// field's number tells what it holds only where the fields stand where the
+// plate says.
 //
 // A reply is one UTF-8 text, read as a text stream with the UTF-8 codec
 // reads it, whichever way it comes in: a byte-order mark at the reply's
@@ -65,6 +68,19 @@ public:
         // A record line read for its text only (see readRecordTexts): the
         // text its record would give back. Its record is then null.
         QString recordText;
+        // A search's row (see readSearchRows): its fields, the page's keys
+        // first (patient id, visit, plate), then the field where its kind
+        // names one.
+        QStringList row;
+        // The reader's verdict on the line, whatever its kind and status:
+        // whether it stands where its plate says (BlindingTable::recordFits
+        // and its kin) and names the page (or plate) asked for, a note the
+        // page it follows too, where there is one; in a listing of notes,
+        // a note of the QC report plate 501 names no page whose fields are
+        // known and does not fit. A line that does not fit, of a page
+        // with a field blinded to the reader, keeps its keys alone (a record
+        // or image line) or is not given at all (a note, a search's row).
+        bool fits = true;
 
         bool isLost() const { return !lost.isNull(); }
     };
@@ -87,9 +103,22 @@ public:
     // The page the reply was asked for: a note before any record line
     // belongs to it, and is withheld as a note of its fields as well.
     void askedFor(long long pid, unsigned int visit, unsigned int plate);
+    // Only the plate was asked for (a plate's listing): a line of another
+    // plate does not fit, and is judged by the plate asked as well.
+    void askedForPlate(unsigned int plate);
     // Lines that begin with a digit are record lines without their tag, as
     // an exported plate carries them.
     void readBareRecords() { bareRecords = true; }
+    // Every line is a query's ('q') or a reason's ('r') line without its
+    // tag, as the Queries and Reasons lists' listings carry them.
+    void readBareNotes(char kind) { bareKind = kind == 'r' ? 'r' : 'q'; }
+    // Every line is a row of a search ("taskbyfields") of the type ("data",
+    // "qcs", "reasons"), given as kind 's' with its row: one that does not
+    // fit the type's width (BlindingTable::searchRowWidth) or names no page,
+    // and a note's row that names a field the reader may not see or no
+    // field of its plate, is not given to a reader kept from the page's
+    // blinded fields. A line that begins with "#" is none.
+    void readSearchRows(const QString &type);
     // Record lines are wanted for their text only, as a look-up wants them:
     // a plain line of ordinary fields (no "\\", no CR inside, not a lost
     // page's) of a page with no field blinded to the reader is kept as the
@@ -121,6 +150,11 @@ private:
     bool readMore();
     bool take(Line &line, const QString &text, QByteArrayView bytes);
     bool blindsNote(long long pid, unsigned int visit, unsigned int plate, int field) const;
+    bool ofItsPage(long long pid, unsigned int visit, unsigned int plate) const;
+    bool keepsMisfit(long long pid, unsigned int visit, unsigned int plate) const;
+    bool takeNote(Line &line, char kind);
+    bool takeImage(Line &line, QString text);
+    bool takeSearchRow(Line &line, const QString &text);
     const BlindingTable &blinding() const;
     bool takeRecordText(Line &line, QByteArrayView rest);
     void addToCopy(const Line &line);
@@ -148,7 +182,13 @@ private:
     PageCopy *copy = nullptr;
     // The line just read is plain ASCII, kept as its bytes.
     bool plainLine = false;
+    char bareKind = 0;
+    bool searchRows = false;
+    int searchWidth = 0;
+    bool searchNotes = false;
     bool asked = false;
+    // Only the plate was asked for.
+    bool askedPlateOnly = false;
     long long askedPid = 0;
     unsigned int askedVisit = 0;
     unsigned int askedPlate = 0;

@@ -91,6 +91,11 @@ public:
     // record made here, or a copy of a line, is taken to be as long as its
     // plate's.
     void setPlateWidth(int fields) { plateWidth = fields; }
+    // The one page reader's verdict on the line the record was read from
+    // (PageReply::Line::fits): whether it stands as its plate says and is
+    // of the page asked. A record made here, or a copy, fits.
+    void setReadFits(bool fits) { readFits = fits; }
+    bool fitsItsPlate() const { return readFits; }
     // Their places; -1 where the line does not reach them, or would have
     // them among the keys.
     int screenStatusIndex() const { return stampPlace(3); }
@@ -191,6 +196,7 @@ private:
 
     // The number of fields of the plate's lines where the reader knew it.
     int plateWidth = 0;
+    bool readFits = true;
     void takeItemStamps(const Record &stored, bool keepChanged);
 
     // What few records carry, kept apart so that the many rows of a list

@@ -240,7 +240,7 @@ bool OdmClinicalData::reqRecord(quint64 id, uint visit, uint plate)
     if (!sendRecordRequest(id, visit, plate))
         return false;
     const bool ok = waitRecordReply();
-    readRecordReply();
+    readRecordReply(id, visit, plate);
     return ok;
 }
 
@@ -274,13 +274,13 @@ bool OdmClinicalData::waitRecordReply()
     return status == 200 || status == 404;
 }
 
-void OdmClinicalData::readRecordReply()
+void OdmClinicalData::readRecordReply(quint64 id, uint visit, uint plate)
 {
     delete record;
     record = nullptr;
     if (recordReply.isEmpty())
         return;
-    buildRecord(recordReply);
+    buildRecord(recordReply, id, visit, plate);
     recordReply.clear();
 }
 
@@ -344,9 +344,23 @@ void OdmClinicalData::buildSubjects(QTextStream &stream)
 // page reader.
 void OdmClinicalData::buildRecord(const QByteArray &body)
 {
+    buildRecord(body, 0, 0, 0, false);
+}
+
+void OdmClinicalData::buildRecord(const QByteArray &body, quint64 id, uint visit, uint plate)
+{
+    buildRecord(body, id, visit, plate, true);
+}
+
+// A line that does not fit the page asked keeps its keys alone for a reader
+// kept from the page's blinded fields (PageReply's verdict).
+void OdmClinicalData::buildRecord(const QByteArray &body, quint64 id, uint visit, uint plate, bool asked)
+{
     delete record;
     record = nullptr;
     PageReply reply(QByteArrayView(body), study.data());
+    if (asked)
+        reply.askedFor((long long)id, visit, plate);
     PageReply::Line line;
     while (reply.next(line)) {
         if (line.kind != 'd')
@@ -454,7 +468,7 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
             if (sent)
                 pushRecordRequest();
             if (!reply.isEmpty())
-                buildRecord(reply);
+                buildRecord(reply, id, f.visit, f.plate);
             if (ok && record && record->count() >= 1) {
                 beginWriteSubjectData(id);
                 beginWriteStudyEventData(f.event->StudyEventOID);

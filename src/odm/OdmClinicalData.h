@@ -138,7 +138,10 @@ public:
 
     bool event(QEvent *e) override;
     void buildSubjects(QTextStream &stream);
+    // The page's record of a reply: of the page asked (id, visit, plate),
+    // or of whatever page the reply's first record line names.
     void buildRecord(const QByteArray &body);
+    void buildRecord(const QByteArray &body, quint64 id, uint visit, uint plate);
 
     // The request body of the subject search.
     static QByteArray subjectsBody(
@@ -165,7 +168,8 @@ private:
     bool sendRecordRequest(quint64 id, uint visit, uint plate);
     void pushRecordRequest();
     bool waitRecordReply();
-    void readRecordReply();
+    void readRecordReply(quint64 id, uint visit, uint plate);
+    void buildRecord(const QByteArray &body, quint64 id, uint visit, uint plate, bool asked);
     // A reply is in: the wait for it ends, or is not begun.
     void noteReply(int status);
 

@@ -188,6 +188,9 @@ public:
     // Members as the task set's users read and set them.
     QString requestErrorText;
     int recordCount = 0;
+    // The type of the last search by data fields ("data", "qcs",
+    // "reasons"): its reply's rows are of that kind.
+    QString byFieldsType;
     // Set by the Status view before it builds a set of queries or reasons:
     // 1 pending, 2 outstanding, 3 resolved, 0 any other set.
     int statusCategory = 0;
@@ -259,7 +262,7 @@ private:
         bool kept, const QString &oldTaskSpec, const QString &oldListSpec, const QString &oldTaskName);
 
     void buildTaskByIDs(const QByteArray &reply);
-    void fillTaskByIDs(QTextStream &stream);
+    void fillTaskByIDs(const QByteArray &reply);
     int evaluateExpression(const QByteArray &reply);
     void buildTaskByExpression();
     void buildIDsByField(QTextStream &stream);

@@ -8,6 +8,7 @@
 #include "fax/core/FaxTaskList.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -72,15 +73,15 @@ struct ReplyKeys
     int plate = 0;
 };
 
-bool replyKeys(const Study *study, const QString &raw, ReplyKeys &k)
+// The keys of a row the one page reader gave (PageReply::readSearchRows),
+// when they name a page of a plate and site of the study.
+bool replyKeys(const Study *study, const QStringList &row, ReplyKeys &k)
 {
-    const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
+    if (row.size() < 3)
         return false;
-    const QStringList f = line.split(QLatin1Char('|'));
-    const QString id = f.at(0).trimmed();
-    const QString visit = f.at(1).trimmed();
-    const QString plate = f.at(2).trimmed();
+    const QString id = row.at(0).trimmed();
+    const QString visit = row.at(1).trimmed();
+    const QString plate = row.at(2).trimmed();
     if (!beginsWithDigit(id) || !beginsWithDigit(visit) || !beginsWithDigit(plate))
         return false;
     bool ok1 = false;
@@ -92,6 +93,18 @@ bool replyKeys(const Study *study, const QString &raw, ReplyKeys &k)
     if (!ok1 || !ok2 || !ok3 || !study || !study->getPlate(unsigned(k.plate)))
         return false;
     return study->centers.getCenter(study->centers.FindCenter((unsigned long long)k.pid)) != nullptr;
+}
+
+// Each row of a "taskbyfields" reply of the search's type that the one page
+// reader gives: a row that does not fit, or names a field the user may not
+// see, is none for a user kept from the page's blinded fields.
+template <class Take> void forEachRow(const Study *study, const QByteArray &reply, const QString &type, Take take)
+{
+    PageReply rows(QByteArrayView(reply), study);
+    rows.readSearchRows(type);
+    PageReply::Line line;
+    while (rows.next(line))
+        take(line.row);
 }
 
 QString countText(int n)
@@ -214,6 +227,7 @@ bool EdcTask::requestTaskByIDs(const QString &sites, const QString &pids, const 
     const QString oldTaskName = taskName;
     resetBuild();
     taskName = task;
+    byFieldsType = type;
 
     if (type == QLatin1String("data") && !expression.isEmpty()) {
         bool ok = false;
@@ -280,14 +294,10 @@ void EdcTask::buildTaskByIDs(const QByteArray &reply)
 
     // The count offered is the count of usable lines, not of line feeds.
     recordCount = 0;
-    {
-        QTextStream in(reply);
-        in.setEncoding(QStringConverter::Utf8);
-        QString line;
+    forEachRow(study, reply, byFieldsType, [this](const QStringList &row) {
         ReplyKeys k;
-        while (in.readLineInto(&line))
-            recordCount += replyKeys(study, line, k) ? 1 : 0;
-    }
+        recordCount += replyKeys(study, row, k) ? 1 : 0;
+    });
     if (recordCount > 0 && exprPending && exprListData)
         recordCount = evaluateExpression(reply);
 
@@ -320,9 +330,7 @@ void EdcTask::buildTaskByIDs(const QByteArray &reply)
     if (exprPending && exprListData) {
         buildTaskByExpression();
     } else {
-        QTextStream in(reply);
-        in.setEncoding(QStringConverter::Utf8);
-        fillTaskByIDs(in);
+        fillTaskByIDs(reply);
     }
     buildOk = true;
     finishSpec();
@@ -339,19 +347,18 @@ void EdcTask::prepareFill()
     }
 }
 
-void EdcTask::fillTaskByIDs(QTextStream &stream)
+void EdcTask::fillTaskByIDs(const QByteArray &reply)
 {
     prepareFill();
     recordCount = 0;
-    QString line;
-    ReplyKeys k;
-    while (stream.readLineInto(&line)) {
-        if (!replyKeys(study, line, k))
-            continue;
+    forEachRow(study, reply, byFieldsType, [this](const QStringList &row) {
+        ReplyKeys k;
+        if (!replyKeys(study, row, k))
+            return;
         const int site = int(study->centers.FindCenter((unsigned long long)k.pid));
         newTaskSite(site)->newTaskPatient(k.pid)->newTaskPlate(k.visit, k.plate, QString(), -1, -1);
         ++recordCount;
-    }
+    });
 }
 
 int EdcTask::evaluateExpression(const QByteArray &reply)
@@ -359,25 +366,21 @@ int EdcTask::evaluateExpression(const QByteArray &reply)
     if (!plateLists->requestRecords(exprListData) || plateLists->numRows(exprListData) == 0)
         return 0;
     int n = 0;
-    QTextStream in(reply);
-    in.setEncoding(QStringConverter::Utf8);
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (line.count(QLatin1Char('|')) < 2)
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
+    forEachRow(study, reply, byFieldsType, [this, &n](const QStringList &f) {
+        if (f.size() < 3)
+            return;
         const QString id = f.at(0).trimmed();
         const QString visit = f.at(1).trimmed();
         const QString plate = f.at(2).trimmed();
         if (!beginsWithDigit(id) || !beginsWithDigit(visit) || !beginsWithDigit(plate)
             || plate.toInt() != plateLists->getPlateNumber(exprListData))
-            continue;
+            return;
         Record *r = plateLists->findRecord(exprListData, id.toLongLong(), visit.toInt());
         if (r && exprEval->isRecMatch(r)) {
             r->match = true;
             ++n;
         }
-    }
+    });
     return n;
 }
 
@@ -684,32 +687,26 @@ void EdcTask::myBuildByIDs(const QByteArray &reply)
     TaskSite *keys = workSite(workSiteA);
     TaskSite *pages = workSite(workSiteB);
     recordCount = 0;
-    QTextStream in(reply);
-    in.setEncoding(QStringConverter::Utf8);
-    QString raw;
-    while (in.readLineInto(&raw)) {
-        const QString line = raw.simplified();
-        if (line.startsWith(QLatin1Char('#')) || line.isEmpty() || !line.at(0).isDigit()
-            || line.count(QLatin1Char('|')) < 2)
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
+    forEachRow(study, reply, byFieldsType, [&](const QStringList &f) {
+        if (f.size() < 3 || !beginsWithDigit(f.at(0).trimmed()))
+            return;
         const long long pid = f.at(0).trimmed().toLongLong();
         const int visit = f.at(1).trimmed().toInt();
         const int plate = f.at(2).trimmed().toInt();
         if (!keys->isTaskPlate(pid, visit, plate))
-            continue;
+            return;
         const TaskPatient *patient = keys->findPatient(pid);
         const QString mesg = patient ? patient->getTaskMesg(visit, plate) : QString();
         if (named) {
             const unsigned site = study->centers.FindCenter((unsigned long long)pid);
             if (!study->centers.getCenter(site))
-                continue;
+                return;
             newTaskSite(int(site))->newTaskPatient(pid)->newTaskPlate(visit, plate, mesg, -1, -1);
         } else {
             pages->newTaskPlate(pid, visit, plate, mesg, -1, -1);
         }
         ++recordCount;
-    }
+    });
     keys->clear();
 
     const bool report = buildErrorCount > 0 && drfName.isEmpty();

@@ -2,6 +2,7 @@
 #include "CutLines.h"
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 #include "VxServerProcess.h"
 
 #include "batch/DBconn.h"
@@ -133,8 +134,48 @@ private slots:
                               : shown.isEmpty(),
                     qPrintable(who + QStringLiteral("look-up: ") + text));
                 QCOMPARE(text.section(QLatin1Char('|'), ost::cutline::visitDateAt, ost::cutline::visitDateAt),
-                    last >= ost::cutline::visitDateAt ? ost::cutline::visitDate : QString());
+                    ost::cutline::shown(last, ost::cutline::visitDateAt, sees) ? ost::cutline::visitDate : QString());
             }
+        }
+    }
+
+    // The same reads as the server sends the page with its lines shifted
+    // (one field long, one short, a field added after the visit date, the
+    // visit date missing, under plate 501's keys, a lost page's status with
+    // fields past the plate, its notes shifted): the page read, the batch
+    // run's and the text a look-up takes hold no masked weight (300),
+    // hidden pressure (163) or note text for the reviewer.
+    void aShiftedLineLookUpReadsNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineLookUpReadsNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            EdcRequest request(s.db.get());
+            request.setStudy(s.study.get());
+            // A lost page is no page read: what matters is what is read.
+            int level = -1;
+            request.getDbRecord(1001, 2, 1, level);
+            DBconn conn;
+            QVERIFY(conn.fromStudy(s.study.get()));
+            const std::unique_ptr<Record> r(conn.reqGetRecord(1001, 1, 2, false));
+            request.isKeyExist(1001, 2, 1);
+            conn.isKeyExist(1001, 2, 1);
+            QString held = request.result + '\n' + conn.getReplyText();
+            for (const Record *read : { request.record, r.get() })
+                if (read)
+                    held += '\n' + ost::shifted::heldBy(*read);
+            const QStringList shown = ost::shifted::blindedIn(held);
+            if (!sees)
+                QVERIFY2(shown.isEmpty(), qPrintable(held));
+            else if (shape == ost::shifted::Record::Whole && ost::shifted::Notes(notes) == ost::shifted::Notes::Whole)
+                QVERIFY2(shown.size() == 6, qPrintable(held));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "CutLines.h"
 #include "DataFormFixture.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 
 #include "model/QcRecord.h"
 #include "output/gui/EdcPrint.h"
@@ -218,6 +219,58 @@ private slots:
                 QCOMPARE(s.field(QStringLiteral("SystolicBP"))->fieldValueToSave(),
                     blinded ? QString() : ost::cutline::pressure);
             }
+        }
+        server.clearFaults();
+    }
+
+    // The page as the server sends its lines shifted (one field long, one
+    // short, a field added after the visit date, the visit date missing,
+    // under plate 501's keys, a lost page's status with fields past the
+    // plate, its notes shifted): for the reviewer neither the record the
+    // Data page reads, nor its words, nor the boxes of the page it opens
+    // hold the masked weight (300), the hidden pressure (163) or a note's
+    // text, and a line whose length is not its plate's, or that stands
+    // under another plate's keys, is refused as a page whose definition has
+    // changed. The monitor's whole page opens
+    // with its values.
+    void aShiftedLineShowsNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineShowsNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        using S = ost::shifted::Record;
+        const bool longOrShort = shape == S::OneShort || shape == S::AddedAfterDate || shape == S::DateMissing
+            || shape == S::OtherPlateKeys;
+        for (const bool blinded : { true, false }) {
+            const QString who = blinded ? reviewer : monitor;
+            DataFormSession s;
+            QVERIFY(s.open(server.port(), QByteArray(), who, blinded ? reviewerPassword : monitorPassword));
+            RecordTreeItem *page = s.page(s.openPatient(1, 1001), 1, 2);
+            QVERIFY2(page, qPrintable(who));
+            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+            s.tree->slotAboutToChange(page);
+            const QString told
+                = ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
+            ModalSeam::clear();
+            QString held = told;
+            if (const Record *r = page->getRecord())
+                held += '\n' + ost::shifted::heldBy(*r);
+            for (const char *alias : { "Weight", "SystolicBP", "VisitDate", "PainScore" })
+                if (s.field(QString::fromLatin1(alias)))
+                    held += '\n' + s.field(QString::fromLatin1(alias))->fieldValueToSave();
+            QVERIFY2(!longOrShort || told.contains(QStringLiteral("definition of this page has changed")),
+                qPrintable(who + QStringLiteral(": ") + told));
+            const QStringList shown = ost::shifted::blindedIn(held);
+            if (blinded)
+                QVERIFY2(shown.isEmpty(), qPrintable(held));
+            else if (shape == S::Whole)
+                QVERIFY2(
+                    shown.contains(ost::shifted::weight) && shown.contains(ost::shifted::pressure), qPrintable(held));
         }
         server.clearFaults();
     }

@@ -1,6 +1,7 @@
 #include "BlindedReply.h"
 #include "CutLines.h"
 #include "FaxFixture.h"
+#include "ShiftedLines.h"
 
 #include "model/Record.h"
 
@@ -85,6 +86,42 @@ private slots:
             QVERIFY(r);
             const QStringList amiss = ost::cutline::amissIn(*r, last, f == &monitor);
             QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The same stored page as the server sends its lines shifted (one field
+    // long, one short, a field added after the visit date, the visit date
+    // missing, under plate 501's keys, a lost page's status with fields past
+    // the plate, its notes shifted): the site user's copy holds no masked
+    // weight (300), hidden pressure (163) or note text; the monitor's holds
+    // the whole page's.
+    void aShiftedStoredPageKeepsNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedStoredPageKeepsNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        FaxSession monitor;
+        QVERIFY(monitor.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        for (FaxSession *f : { s.get(), &monitor }) {
+            f->tree->deleteAllFax();
+            QString text = QStringLiteral("0|0|0916/0001002|254|2|1|1001|");
+            QTextStream stream(&text);
+            f->tree->buildFaxList(stream);
+            FaxTreeItem *item = f->tree->faxItem(0);
+            QVERIFY(item);
+            QVERIFY(f->tree->requestRecord(item, true));
+            const Record *r = item->getSecondary();
+            QVERIFY(r);
+            const QString held = ost::shifted::heldBy(*r);
+            const QStringList shown = ost::shifted::blindedIn(held);
+            if (f != &monitor)
+                QVERIFY2(shown.isEmpty(), qPrintable(held));
+            else if (shape == ost::shifted::Record::Whole && ost::shifted::Notes(notes) == ost::shifted::Notes::Whole)
+                QVERIFY2(shown.size() == 6, qPrintable(held));
         }
     }
 

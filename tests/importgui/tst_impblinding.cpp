@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "ShiftedLines.h"
 
 #include "BlindedReply.h"
 #include "CutLines.h"
@@ -182,6 +183,38 @@ private slots:
             if (!sees)
                 QVERIFY2(ost::cutline::blindedIn(sent).isEmpty(), qPrintable(who + sent));
         }
+    }
+
+    // The same import run as the server sends the stored page with its
+    // lines shifted (one field long, one short, a field added after the
+    // visit date, the visit date missing, under plate 501's keys, a lost
+    // page's status with fields past the plate, its notes shifted): neither
+    // the run's messages nor what it sends name the masked weight (300), the
+    // hidden pressure (163) or a note's text for the site user.
+    void aShiftedPageTellsTheImportRunNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedPageTellsTheImportRunNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            ost::shifted::reply(ost::shifted::Record(record), ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        DemoSession session;
+        QVERIFY(session.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        QStringList row = ost::cutline::wholeFields(1001);
+        row[ost::cutline::visitDateAt] = QStringLiteral("07/11/2026");
+        row[ost::cutline::weightAt] = QString();
+        // The site user's wizard maps no column to the hidden pressure.
+        row.removeAt(ost::cutline::pressureAt);
+        ImpForm form;
+        QVERIFY(load(form, session.study.get(), QStringLiteral("002"), row.join(QLatin1Char('|')) + QLatin1Char('\n')));
+        form.setSaveRun(2, 0, nullptr);
+        server.clearLog();
+        bool taskBuilt = false;
+        form.runImport(taskBuilt);
+        const QString told = form.runLog() + '\n' + QString::fromUtf8(server.requestLog());
+        QVERIFY2(ost::shifted::blindedIn(told).isEmpty(), qPrintable(told));
     }
 
     // The Import Patient CRFs grid files a page image into 1001's baseline

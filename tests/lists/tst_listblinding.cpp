@@ -3,6 +3,7 @@
 #include "ListFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 
 #include "model/BlindingTable.h"
 #include "model/Field.h"
@@ -182,7 +183,8 @@ private slots:
 
     // What the one reader of page replies leaves of a forged page for the
     // reviewer: a blinded field's value goes wherever it stands (the last
-    // field of the plate too), with the notes on it; a page of a plate the
+    // field of the plate too), with the notes on it, and a line shorter than
+    // its plate's keeps its keys alone; a page of a plate the
     // study lacks keeps its keys only, but for the QC report plate 501;
     // a visible field and its notes stay.
     void theReaderWithholdsWhereverTheFieldStands_data()
@@ -247,9 +249,13 @@ private slots:
             QVERIFY(line.query || line.reason);
             noted << (line.query ? line.query->field : line.reason->field + 1000);
         }
+        // A line shorter than its plate's keeps its keys alone; its notes,
+        // which fit, are withheld by their fields.
+        const bool misfit = plate == 2 && width != two->recordFieldCount();
         for (int index = 0; index < width; ++index) {
             const bool gone = expected.contains(index);
-            QVERIFY2(record->fieldText(unsigned(index)).isEmpty() == gone, qPrintable(QString::number(index)));
+            QVERIFY2(record->fieldText(unsigned(index)).isEmpty() == (gone || (misfit && index >= 7)),
+                qPrintable(QString::number(index)));
             if (index >= 7 && index < width - 3) {
                 QVERIFY2(noted.contains(index) == !gone, qPrintable(QString::number(index)));
                 QVERIFY2(noted.contains(index + 1000) == !gone, qPrintable(QString::number(index)));
@@ -452,6 +458,168 @@ private slots:
         }
     }
 
+    // What the one page reader gives of a reply: each record line's fields
+    // and lost text, each note's line, joined; keysOnly tells whether every
+    // record line kept its keys alone.
+    static QString readShifted(PageReply &reply, bool *keysOnly)
+    {
+        QStringList out;
+        *keysOnly = true;
+        PageReply::Line line;
+        while (reply.next(line)) {
+            if (line.kind == 'd') {
+                const RecordFields &f = line.record ? line.record->fields : line.fields;
+                for (qsizetype i = 7; i < f.size(); ++i)
+                    *keysOnly = *keysOnly && f.at(i).isEmpty();
+                out << f.toList().join(QLatin1Char('|')) << line.lost;
+            } else {
+                out << line.text << line.image;
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+
+    // A reply of 1001's baseline vital signs whose lines are shifted, read
+    // by the one page reader as each road reads it: by its record (the Data
+    // page, ODM, the outputs) and by its fields (the List tab's threads),
+    // asked for the page (a page's read) or for its plate (the plate's
+    // listing), and the notes alone as the Queries and Reasons listings
+    // carry them. For the reviewer a record line that does not fit keeps
+    // its keys alone and nothing blinded is given, whatever the shape; the
+    // monitor is given the whole reply's values and notes.
+    void aShiftedLineGivesNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineGivesNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        const auto noteShape = ost::shifted::Notes(notes);
+        // A secondary image's line of the page, shifted as its record line.
+        const QByteArray line = ost::shifted::recordLine(shape, 1001);
+        QByteArray image = "i|4" + line.mid(line.indexOf('|', 2));
+        image.insert(image.size() - 1, "ras|");
+        const QByteArray body = ost::shifted::reply(shape, noteShape) + image;
+        for (const char *user : { "reviewer", "monitor" }) {
+            modtest::OfflineStudy offline(user);
+            const bool sees = QByteArray(user) == "monitor";
+            const BlindingTable threads = BlindingTable::forReaders(offline.study);
+            for (const bool byFields : { false, true }) {
+                for (const bool plateOnly : { false, true }) {
+                    PageReply reply = byFields ? PageReply(body, threads) : PageReply(body, &offline.study);
+                    if (plateOnly)
+                        reply.askedForPlate(2);
+                    else
+                        reply.askedFor(1001, 1, 2);
+                    bool keysOnly = false;
+                    const QString given = readShifted(reply, &keysOnly);
+                    const QString road
+                        = QStringLiteral("%1, %2, %3: ")
+                              .arg(user, byFields ? "fields" : "record", plateOnly ? "plate asked" : "page asked");
+                    const QStringList shown = ost::shifted::blindedIn(given);
+                    if (sees) {
+                        if (shape == ost::shifted::Record::Whole && noteShape == ost::shifted::Notes::Whole)
+                            QVERIFY2(shown.size() == 6, qPrintable(road + given));
+                        continue;
+                    }
+                    QVERIFY2(shown.isEmpty(), qPrintable(road + shown.join(QStringLiteral(", ")) + '\n' + given));
+                    QVERIFY2(keysOnly == (shape != ost::shifted::Record::Whole), qPrintable(road + given));
+                }
+            }
+            for (const char kind : { 'q', 'r' }) {
+                QByteArray listing = ost::shifted::listing(kind, noteShape);
+                QTextStream in(&listing, QIODevice::ReadOnly);
+                PageReply reply(in, &offline.study);
+                reply.readBareNotes(kind);
+                bool keysOnly = false;
+                const QString given = readShifted(reply, &keysOnly);
+                const QStringList shown = ost::shifted::blindedIn(given);
+                // The monitor's queries show their values and texts, its
+                // reasons their texts.
+                QVERIFY2(sees ? noteShape != ost::shifted::Notes::Whole || shown.size() == (kind == 'q' ? 4 : 2)
+                              : shown.isEmpty(),
+                    qPrintable(QStringLiteral("%1, %2 listing: ").arg(user).arg(kind) + given));
+            }
+        }
+    }
+
+    // The List tab's rows of 1001's baseline vital signs from the plate's
+    // export and read again, the module listing VITALS of them, and the
+    // List tab's metadata lists of queries and reasons, as a server sends
+    // their lines shifted: the reviewer's rows, cells and module rows hold
+    // nothing blinded, whatever the shape; a line sent twice makes one row.
+    void aShiftedLineReachesNoListRow_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineReachesNoListRow()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        const auto noteShape = ost::shifted::Notes(notes);
+        const QByteArray body = ost::shifted::reply(shape, noteShape);
+        // The plate's export sends the page twice.
+        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), body + body, QStringLiteral("plate=2")));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), body, QStringLiteral("id=1001;visit=1;plate=2")));
+        const QByteArray queries = ost::shifted::listing('q', noteShape);
+        const QByteArray reasons = ost::shifted::listing('r', noteShape);
+        QVERIFY(server.faultAnswer(QStringLiteral("qcs"), queries + queries));
+        QVERIFY(server.faultAnswer(QStringLiteral("reasons"), reasons + reasons));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, 2);
+            QVERIFY(list->requestRecords());
+            // A line one field long names no page: it makes a row of no
+            // patient.
+            const bool named = shape != ost::shifted::Record::OneField;
+            int pages = 0;
+            for (int i = 0; i < list->numRows(); ++i)
+                pages += list->getRecord(i)->getPatientID() == (named ? 1001 : 0);
+            QCOMPARE(pages, 1);
+            QStringList texts;
+            const int row = named ? vitalsRow(list, true) : 0;
+            QVERIFY(row >= 0 && row < list->numRows());
+            const Record *r = list->getRecord(row);
+            texts << r->getRecordString();
+            for (int c = 0; c < list->numCols(); ++c)
+                texts << list->cell(row, c);
+            for (const QC_record *q : r->getQcList())
+                texts << q->query << q->value;
+            QList<RSN_record *> rsns;
+            r->getAllRSNs(rsns);
+            for (const RSN_record *n : std::as_const(rsns))
+                texts << n->text;
+            VitalsListing listing(s->study.get());
+            QVERIFY(listing.data->reqModRecords());
+            int moduleRows = 0;
+            for (int i = 0; i < listing.data->numRows(); ++i) {
+                const MOD_record *m = listing.data->getModRecord(i);
+                texts << m->getRecordString();
+                moduleRows += m->getField(6).toLongLong() == 1001 && m->getField(5).toUInt() == 1;
+            }
+            // A lost page, a line of another plate and one of no page make
+            // no module row.
+            using S = ost::shifted::Record;
+            QCOMPARE(moduleRows, named && shape != S::OtherPlateKeys && shape != S::LostLonger ? 1 : 0);
+            for (const int notesList : { 511, 510 }) {
+                ListData *meta = addList(map, notesList);
+                QVERIFY(meta->requestRecords());
+                if (noteShape == ost::shifted::Notes::Whole)
+                    QCOMPARE(meta->numRows(), sees ? 2 : 0);
+                for (int i = 0; i < meta->numRows(); ++i)
+                    for (int c = 0; c < meta->numCols(); ++c)
+                        texts << meta->cell(i, c);
+            }
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            const QString all = texts.join(QLatin1Char('|'));
+            const QStringList shown = ost::shifted::blindedIn(all);
+            QVERIFY2(sees || shown.isEmpty(),
+                qPrintable(QStringLiteral("reviewer: ") + shown.join(QStringLiteral(", ")) + '\n' + all));
+        }
+    }
+
     // The List tab's row of 1001's baseline vital signs, from the plate's
     // export and read again, as a server sends it cut short or longer:
     // its record and its cells hold nothing blinded for the reviewer and
@@ -550,12 +718,13 @@ private slots:
                 const QStringList shown = ost::cutline::blindedIn(text);
                 QVERIFY2(sees || shown.isEmpty(), qPrintable(road + text));
                 QVERIFY2(!sees || last < ost::cutline::pressureAt || shown.size() == 2, qPrintable(road + text));
-                QVERIFY2(text.contains(ost::cutline::visitDate) == ost::cutline::holds(last, ost::cutline::visitDateAt),
+                QVERIFY2(text.contains(ost::cutline::visitDate)
+                        == ost::cutline::shown(last, ost::cutline::visitDateAt, sees),
                     qPrintable(road + text));
                 QCOMPARE(row->getCreated(),
-                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 2, sees) ? ost::cutline::created : QString());
                 QCOMPARE(row->getModified(),
-                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 1, sees) ? ost::cutline::modified : QString());
             }
         }
     }

@@ -2,6 +2,7 @@
 #include "DemoSession.h"
 #include "OdmFixture.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 #include "VxServerProcess.h"
 
 #include "login/VXrolePerm.h"
@@ -199,6 +200,49 @@ private slots:
         QVERIFY(!xml.contains("Value=\"128\""));
     }
 
+    // The export of 1001's baseline vital signs as the server sends the
+    // page with its lines shifted: one field long,
+    // one short, a field added after the visit date, the visit date
+    // missing, under plate 501's keys, a lost page's status with fields
+    // past the plate, and its notes shifted. The reviewer's file holds none
+    // of the masked weight (300), the hidden pressure (163) or the notes'
+    // texts, as a value or as a stamp (IT.7, IT.8); the monitor's holds the
+    // whole page's values.
+    void aShiftedLineWritesNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineWritesNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            QString path;
+            QCOMPARE(exportAs(s, QStringLiteral("shifted-%1-%2-%3.xml").arg(record).arg(notes).arg(sees), QString(),
+                         QStringLiteral("1001"), &path),
+                1);
+            const QByteArray xml = odmtest::readAll(path);
+            QCOMPARE(odmtest::schemaErrors(path), QString());
+            // Every page of plate 2 is looked at: the monitor's whole pages
+            // show the values, the reviewer's no page anything blinded.
+            qsizetype at = 0;
+            QStringList shown;
+            while ((at = xml.indexOf("<FormData FormOID=\"PLATE.2\"", at)) >= 0) {
+                const QByteArray form = xml.mid(at, xml.indexOf("</FormData>", at) - at);
+                at += form.size();
+                shown += ost::shifted::blindedIn(QString::fromUtf8(form));
+            }
+            if (sees)
+                QVERIFY2(shape != ost::shifted::Record::Whole || shown.size() == 2,
+                    qPrintable(shown.join(QLatin1Char(','))));
+            else
+                QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral(", ")) + '\n' + xml));
+        }
+    }
+
     // The reviewer's export of 1001's baseline vital signs, as the server
     // sends the page cut short after any of its fields or longer than its
     // plate: the file holds none of the masked weight, the hidden pressure
@@ -230,7 +274,8 @@ private slots:
             QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
                           : shown.isEmpty(),
                 qPrintable(who + QString::fromUtf8(form)));
-            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()), last >= ost::cutline::visitDateAt);
+            QCOMPARE(form.contains(ost::cutline::visitDate.toUtf8()),
+                ost::cutline::shown(last, ost::cutline::visitDateAt, sees));
             // The stamps: where the line holds keys to place them.
             if (last >= 6) {
                 const auto item = [&form](const char *oid) {
@@ -241,9 +286,9 @@ private slots:
                         : form.mid(from + start.size(), form.indexOf('"', from + start.size()) - from - start.size());
                 };
                 QCOMPARE(QString::fromUtf8(item("IT.7")),
-                    ost::cutline::holds(last, ost::cutline::width - 2) ? ost::cutline::created : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 2, sees) ? ost::cutline::created : QString());
                 QCOMPARE(QString::fromUtf8(item("IT.8")),
-                    ost::cutline::holds(last, ost::cutline::width - 1) ? ost::cutline::modified : QString());
+                    ost::cutline::shown(last, ost::cutline::width - 1, sees) ? ost::cutline::modified : QString());
             }
         }
     }

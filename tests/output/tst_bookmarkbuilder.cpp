@@ -3,6 +3,7 @@
 // history, failures and Cancel. Every file it writes goes through qpdf.
 
 #include "OstTest.h"
+#include "ShiftedLines.h"
 
 #include "BlindedReply.h"
 #include "CutLines.h"
@@ -224,6 +225,41 @@ private slots:
             QVERIFY(r);
             const QStringList amiss = ost::cutline::amissIn(*r, last, sees);
             QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The same page as the server sends it with its lines shifted (one
+    // field long, one short, a field added after the visit date, the visit
+    // date missing, under plate 501's keys, a lost page's status with fields
+    // past the plate, its notes shifted): the record the reviewer's
+    // bookmarked PDF draws holds no masked weight (300), hidden pressure
+    // (163) or note text; the monitor's holds the whole page's.
+    void aShiftedLineReachesNoColourPdf_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineReachesNoColourPdf()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+            TestBuilder b(s.study.get());
+            QVERIFY(initBuilder(b, QStringLiteral("shifted.pdf")));
+            b.setRecords({ QStringLiteral("1001|2|1") });
+            b.create(false, false, true, true, false, true, false, 0, QString(), QString());
+            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            QString held;
+            for (const Record *r : std::as_const(b.records))
+                if (r)
+                    held += ost::shifted::heldBy(*r) + '\n';
+            const QStringList shown = ost::shifted::blindedIn(held);
+            if (!sees)
+                QVERIFY2(shown.isEmpty(), qPrintable(held));
+            else if (shape == ost::shifted::Record::Whole && ost::shifted::Notes(notes) == ost::shifted::Notes::Whole)
+                QVERIFY2(shown.size() >= 2, qPrintable(held));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "CutLines.h"
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -195,6 +196,38 @@ private slots:
             QVERIFY(r && !r->isNew);
             const QStringList amiss = ost::cutline::amissIn(*r, last, s == &session);
             QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The same print as the server sends the page with its lines shifted
+    // (one field long, one short, a field added after the visit date, the
+    // visit date missing, under plate 501's keys, a lost page's status
+    // with fields past the plate, its notes shifted): the record the
+    // reviewer's print draws holds no masked weight (300), hidden pressure
+    // (163) or note text; the monitor's holds the whole page's.
+    void aShiftedLinePrintsNothingBlinded_data() { ost::shifted::addRows(); }
+
+    void aShiftedLinePrintsNothingBlinded()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        DemoSession reviewer;
+        QVERIFY(reviewer.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+        for (DemoSession *s : { &reviewer, &session }) {
+            EdcPrint p(s->study.get());
+            p.setRecords({ QStringLiteral("1001|2|1") });
+            QVERIFY(p.getRecords());
+            const Record *r = p.records.value(0);
+            QVERIFY(r);
+            const QString held = ost::shifted::heldBy(*r);
+            const QStringList shown = ost::shifted::blindedIn(held);
+            if (s == &reviewer)
+                QVERIFY2(shown.isEmpty(), qPrintable(held));
+            else if (shape == ost::shifted::Record::Whole && ost::shifted::Notes(notes) == ost::shifted::Notes::Whole)
+                QVERIFY2(shown.size() == 6, qPrintable(held));
         }
     }
 

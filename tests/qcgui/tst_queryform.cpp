@@ -3,9 +3,11 @@
 #include "../entrygui/EntryGuiFixture.h"
 #include "../net/NetTestHelpers.h"
 #include "DemoSession.h"
+#include "ShiftedLines.h"
 #include "TestSupport.h"
 
 #include "app/menus/QueryMenu.h"
+#include "app/menus/RsnMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "model/Plate.h"
@@ -17,6 +19,7 @@
 #include "qc/gui/QcListCommon.h"
 #include "qc/gui/QcPrintForm.h"
 #include "qc/gui/QueryForm.h"
+#include "qc/gui/RsnForm.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -529,6 +532,76 @@ private slots:
             QVERIFY(q.usage != 2);
             QVERIFY(q.pid != 1002);
             QVERIFY(q.plate != 2);
+        }
+    }
+
+    // The Queries and Reasons lists of site 1 as the server sends their
+    // lines on 1001's masked weight and hidden pressure shifted (a field
+    // added after the patient id, the field number missing, under plate
+    // 501's keys), each line twice: the reviewer, without the right to
+    // blinded fields, is shown no item of them, no weight (300), pressure
+    // (163) or note text; the monitor is shown one item a line of the whole
+    // listing.
+    void aShiftedNoteReachesNoListItem_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::newRow("whole") << int(ost::shifted::Notes::Whole);
+        QTest::newRow("field added after the patient id") << int(ost::shifted::Notes::AddedAfterPatient);
+        QTest::newRow("field number missing") << int(ost::shifted::Notes::FieldMissing);
+        QTest::newRow("under plate 501's keys") << int(ost::shifted::Notes::OtherPlateKeys);
+    }
+
+    void aShiftedNoteReachesNoListItem()
+    {
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Notes(notes);
+        const QByteArray queries = ost::shifted::listing('q', shape);
+        const QByteArray reasons = ost::shifted::listing('r', shape);
+        QVERIFY(server.faultAnswer(QStringLiteral("qcs"), queries + queries));
+        QVERIFY(server.faultAnswer(QStringLiteral("reasons"), reasons + reasons));
+        const auto texts = [](const QTreeWidgetItem *s, int columns, int *items) {
+            QStringList out;
+            *items = s ? s->childCount() : -1;
+            for (int i = 0; s && i < s->childCount(); ++i)
+                for (int c = 0; c < columns; ++c)
+                    out << s->child(i)->text(c);
+            return out.join(QLatin1Char('|'));
+        };
+        for (const bool sees : { false, true }) {
+            auto v = sees ? monitor() : open(QStringLiteral("reviewer"), QStringLiteral("Review254!"));
+            QVERIFY(v);
+            QueryForm *page = v->page.get();
+            QTreeWidgetItem *one = site(page, 1);
+            QVERIFY(one);
+            page->slotAboutToExpand(one);
+            int items = 0;
+            const QString shownQueries = texts(one, page->tree()->columnCount(), &items);
+            // The Queries list leaves out the QC report plate's lines.
+            const bool whole = shape == ost::shifted::Notes::Whole;
+            if (sees && whole)
+                QCOMPARE(items, 2);
+            RsnMenu menu(&v->bar);
+            RsnForm reasonsPage(&menu);
+            reasonsPage.setStudy(v->session.study.get(), v->task.get());
+            QTreeWidgetItem *reasonSite = nullptr;
+            for (int i = 0; i < reasonsPage.tree()->topLevelItemCount() && !reasonSite; ++i)
+                if (reasonsPage.tree()->topLevelItem(i)->text(RsnForm::ColKey).toInt() == 1)
+                    reasonSite = reasonsPage.tree()->topLevelItem(i);
+            QVERIFY(reasonSite);
+            reasonsPage.slotAboutToExpand(reasonSite);
+            int reasonItems = 0;
+            const QString shownReasons
+                = texts(reasonsPage.openSiteItem(), reasonsPage.tree()->columnCount(), &reasonItems);
+            if (sees && whole)
+                QCOMPARE(reasonItems, 2);
+            const QStringList shown = ost::shifted::blindedIn(shownQueries + '|' + shownReasons);
+            if (sees) {
+                QVERIFY2(!whole || shown.size() == 6, qPrintable(shown.join(QStringLiteral(", "))));
+            } else {
+                QVERIFY2(shown.isEmpty(), qPrintable(shownQueries + '\n' + shownReasons));
+                QCOMPARE(items, 0);
+                QCOMPARE(reasonItems, 0);
+            }
         }
     }
 

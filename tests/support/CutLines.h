@@ -106,12 +106,22 @@ inline bool holds(int last, int index)
     return index <= last;
 }
 
+// Whether a reader gets what the line holds at the record position: a line
+// that does not fit its plate (any but the whole one) keeps its keys alone
+// for a reader who may not see blinded fields (sees false).
+inline bool shown(int last, int index, bool sees)
+{
+    return holds(last, index) && (sees || index <= 6 || last == width - 1);
+}
+
 // What a record read from the reply holds amiss: for a reader who may not
 // see blinded fields (sees false) any of the weight, the pressure and their
 // notes, wherever they stand; for the monitor, one of them missing where the
 // line holds it (notes: whether the road keeps the page's notes). For both,
 // the visit date where the line holds it, and a stamp only where the line
-// reaches the plate's place for it. Empty when nothing is amiss.
+// reaches the plate's place for it; for the reader who may not see blinded
+// fields, neither where the line does not fit its plate. Empty when nothing
+// is amiss.
 inline QStringList amissIn(const Record &r, int last, bool sees, bool notes = true)
 {
     QStringList out;
@@ -119,14 +129,15 @@ inline QStringList amissIn(const Record &r, int last, bool sees, bool notes = tr
         if (got != want)
             out << QStringLiteral("%1 \"%2\", not \"%3\"").arg(what, got, want);
     };
-    expect(QStringLiteral("visit date"), r.getField(visitDateAt), holds(last, visitDateAt) ? visitDate : QString());
+    expect(
+        QStringLiteral("visit date"), r.getField(visitDateAt), shown(last, visitDateAt, sees) ? visitDate : QString());
     expect(QStringLiteral("weight"), r.getField(weightAt), sees && holds(last, weightAt) ? weight : QString());
     expect(QStringLiteral("pressure"), r.getField(pressureAt), sees && holds(last, pressureAt) ? pressure : QString());
     for (int i = width; i < r.count(); ++i)
         expect(QStringLiteral("field %1").arg(i), r.getField(unsigned(i)),
             sees ? (i == width ? weight : pressure) : QString());
-    expect(QStringLiteral("creation stamp"), r.getCreated(), holds(last, width - 2) ? created : QString());
-    expect(QStringLiteral("modification stamp"), r.getModified(), holds(last, width - 1) ? modified : QString());
+    expect(QStringLiteral("creation stamp"), r.getCreated(), shown(last, width - 2, sees) ? created : QString());
+    expect(QStringLiteral("modification stamp"), r.getModified(), shown(last, width - 1, sees) ? modified : QString());
     for (const int at : { weightAt, pressureAt }) {
         const bool kept = sees && notes;
         if ((r.getQcList(unsigned(at)).size() == 1) != kept)

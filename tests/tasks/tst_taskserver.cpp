@@ -105,6 +105,50 @@ private slots:
         QCOMPARE(s->shown.last(), QStringLiteral("message: Ostrella - Error | Search failed"));
     }
 
+    // A query search of the vital signs page (Page 2, pattern WQSECRET)
+    // whose reply has rows of every shape: the count offered and the pages
+    // of the set are those of the rows the reader may see. For the
+    // reviewer, without the right to blinded fields, a row that names the
+    // masked weight (6) or the hidden pressure (7), names no field of the
+    // plate, or does not fit a query row (keys, field, problem, status) is
+    // none; the monitor's count takes every row that names a page.
+    void aSearchCountsOnlyTheRowsTheReaderMaySee_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("reviewerCounts");
+        QTest::newRow("the visit date") << QByteArray("1002|1|2|5|3|1|") << true;
+        QTest::newRow("the masked weight") << QByteArray("1002|1|2|6|3|1|") << false;
+        QTest::newRow("the hidden pressure") << QByteArray("1002|1|2|7|3|1|") << false;
+        QTest::newRow("fields added after the plate") << QByteArray("1002|1|2|1|1|6|3|1|") << false;
+        QTest::newRow("field number missing") << QByteArray("1002|1|2|3|1|") << false;
+        QTest::newRow("one field long") << QByteArray("1002|") << false;
+        QTest::newRow("names no field of the plate") << QByteArray("1002|1|2|40|3|1|") << false;
+        QTest::newRow("the pain score") << QByteArray("1002|1|2|8|3|1|") << true;
+    }
+
+    void aSearchCountsOnlyTheRowsTheReaderMaySee()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, reviewerCounts);
+        // A row the reader may see always stands beside it.
+        const QByteArray seen = "1001|1|2|5|3|1|\n";
+        QVERIFY(server.faultAnswer(QStringLiteral("taskbyfields"), seen + row + '\n'));
+        const bool namesPage = row.count('|') >= 3;
+        for (const bool monitor : { false, true }) {
+            Session who;
+            QVERIFY(monitor ? who.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                            : who.open(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+            const QString n;
+            QVERIFY(who.task->requestTaskByIDs(n, n, n, QStringLiteral("2"), n, n, n, n, n, QStringLiteral("WQSECRET"),
+                n, n, n, n, n, n, n, n, n, n, n, QStringLiteral("qcs"), n, n));
+            const int count = 1 + ((monitor ? namesPage : reviewerCounts) ? 1 : 0);
+            const QString text = QStringLiteral("<b>%1</b> records match the search criteria.").arg(count);
+            QVERIFY2(!who.shown.isEmpty() && who.shown.last().contains(text),
+                qPrintable((monitor ? "monitor: " : "reviewer: ") + who.shown.join(QLatin1Char('\n'))));
+            QCOMPARE(who.task->recordCount, count);
+        }
+    }
+
     void anExpressionPicksAmongThePlatesRecords()
     {
         EdcTask &t = *s->task;

@@ -4,6 +4,7 @@
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/PlateLabel.h"
 #include "model/QcRecord.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QSet>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -404,13 +406,18 @@ void QueryForm::buildQCsForCenter(QTextStream &stream, VXtreeWidgetItem *site)
         return;
     const int n = siteNumber(site);
     QList<QTreeWidgetItem *> items;
-    QString line;
-    while (stream.readLineInto(&line)) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
+    // The one page reader judges each line: one that does not fit, or names
+    // a field the user may not see, is not given. A line sent twice makes
+    // one item.
+    PageReply reply(stream, study.data());
+    reply.readBareNotes('q');
+    PageReply::Line line;
+    QSet<QString> seen;
+    while (reply.next(line)) {
+        if (!line.query || seen.contains(line.text))
             continue;
-        QC_record query(line);
+        seen.insert(line.text);
+        QC_record &query = *line.query;
         if (!isQcVisible(&query) || query.plate == 501)
             continue;
         VXtreeWidgetItem *item = newQcItemNP(

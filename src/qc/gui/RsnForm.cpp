@@ -6,6 +6,7 @@
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/PlateLabel.h"
 #include "model/Record.h"
@@ -396,11 +397,15 @@ void RsnForm::buildRSNsForCenter(QTextStream &stream, VXtreeWidgetItem *site)
     const int number = siteNumberOf(site);
     QList<QTreeWidgetItem *> items;
     QHash<QString, VXtreeWidgetItem *> byKey;
-    QString line;
-    while (stream.readLineInto(&line)) {
-        if (line.trimmed().isEmpty())
+    // The one page reader judges each line: one that does not fit, or names
+    // a field the user may not see, is not given.
+    PageReply reply(stream, studyPtr.data());
+    reply.readBareNotes('r');
+    PageReply::Line line;
+    while (reply.next(line)) {
+        if (!line.reason || line.text.trimmed().isEmpty())
             continue;
-        RSN_record reason(line);
+        RSN_record &reason = *line.reason;
         if (!isRsnVisible(&reason) || reason.plate == 501)
             continue;
         const QString key = rsnItemKey(reason.pid, int(reason.visit), int(reason.plate), reason.field);
