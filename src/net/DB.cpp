@@ -600,9 +600,13 @@ void DB::sessionStepDone(const QString &path)
         // ones; one without gives back every lock of its kind.
         const QString kind = QLatin1String("lock") + cmd.mid(6);
         const QString args = argumentsOf(path);
-        heldLocks.removeIf([&](const QString &held) {
+        const auto given = [&](const QString &held) {
             return commandOf(held) == kind && (args.isEmpty() || argumentsOf(held) == args);
-        });
+        };
+        heldLocks.removeIf(given);
+        // A lock given back is its holder's no longer: its loss concerns no
+        // later write.
+        lockLostAt.removeIf([&](const auto &lost) { return given(lost.key()); });
     } else if (cmd.startsWith(QLatin1String("lock"))) {
         if (!heldLocks.contains(path))
             heldLocks.append(path);

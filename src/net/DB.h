@@ -571,7 +571,7 @@ private:
     QStringList takenForWrite;
     QString claimAsked;
     bool claimed = false;
-    void giveBackTakenForWrite();
+    void giveBackTakenForWrite(bool written);
     // A write as mayWrite allows it: sent, or refused with why; the locks it
     // took for the write alone are given back behind it.
     // A save's reply is kept as the page's last written copy (keepStored).

@@ -185,25 +185,30 @@ void DB::claimLock(const QString &lockPath)
         claimed = true;
 }
 
-void DB::giveBackTakenForWrite()
+void DB::giveBackTakenForWrite(bool written)
 {
     const QStringList taken = std::exchange(takenForWrite, {});
     for (const QString &path : taken) {
-        // Not held once given back: what it covers is read anew again
-        // before the next write.
-        heldLocks.removeAll(path);
-        markLost(path);
         quint64 id = 0;
         qint64 visit = -1;
         qint64 plate = -1;
         if (!lockKeys(path, id, visit, plate))
             continue;
-        if (visit < 0)
-            unlock(nullptr, id);
-        else if (plate < 0)
-            unlock(nullptr, id, unsigned(visit));
+        const quint16 sent = visit < 0 ? unlock(nullptr, id)
+            : plate < 0                ? unlock(nullptr, id, unsigned(visit))
+                                       : unlock(nullptr, id, unsigned(visit), unsigned(plate));
+        // The connection's own give-back, not a holder's: what it means for
+        // the lock's loss is decided here.
+        followed.remove(sent);
+        heldLocks.removeAll(path);
+        // Given back behind a write made from a copy the page was found as,
+        // the lock is no one's: its loss concerns no later write, which goes
+        // as one under no lock does. Behind a refused write, the page stays
+        // to be read anew (and its lock taken again) before any write.
+        if (written)
+            lockLostAt.remove(path);
         else
-            unlock(nullptr, id, unsigned(visit), unsigned(plate));
+            markLost(path);
     }
 }
 
@@ -212,14 +217,14 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
 {
     QString why;
     if (!mayWrite(pages, why)) {
-        giveBackTakenForWrite();
+        giveBackTakenForWrite(false);
         return refuseWrite(receiver, path.path(), why);
     }
     const quint16 id = send();
     // Only after a loss is what the server stored worth keeping.
     if (keepStored && !lockLostAt.isEmpty() && pages.size() == 1)
         savesSent.insert(id, pages.first());
-    giveBackTakenForWrite();
+    giveBackTakenForWrite(true);
     return id;
 }
 

@@ -575,9 +575,8 @@ private slots:
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
         // Found unchanged under the lock taken back, which the session holds:
         // the next write goes without a read anew. A lock the write took
-        // again is no one's: it is given back behind the write, and the next
-        // write takes it and reads the page anew, which holds what this
-        // session stored.
+        // again that nobody holds as its own is given back behind the write,
+        // and the next write goes as any under no lock does.
         const QString next = recordWithWeight(QStringLiteral("083.5"));
         if (refusedAtResume) {
             auto other = ost::studySession(server.port());
@@ -588,12 +587,7 @@ private slots:
         QVERIFY(server.clearLog());
         QVERIFY2(page.putRecord(patient, plate, visit, next, opened), qPrintable(page.message));
         const QStringList again = requestLines(server);
-        if (refusedAtResume)
-            QVERIFY2(again.indexOf(relock) >= 0 && again.indexOf(relock) < again.indexOf(read)
-                    && again.indexOf(read) < again.indexOf(write),
-                qPrintable(again.join(QLatin1Char('\n'))));
-        else
-            QVERIFY2(!again.contains(read), qPrintable(again.join(QLatin1Char('\n'))));
+        QVERIFY2(!again.contains(read) && !again.contains(relock), qPrintable(again.join(QLatin1Char('\n'))));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.5"));
     }
 
