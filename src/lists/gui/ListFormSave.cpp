@@ -524,6 +524,7 @@ void ListForm::approveOrReview(bool approve)
     page->setWorkMode(EDC_Work(work_mode));
     page->saveLevel = save_level;
     page->setRecord(currRecord, false, true);
+    page->setOpenedCopy(openedCopy(currRecord));
     page->setApprove(approve);
     listApprove->exec();
     refreshCurrentRecord(-1, -1, -1, -1, -1);
@@ -538,6 +539,7 @@ void ListForm::slotPageReview()
         // A module row changes no image: its record's images are listed
         // for viewing only.
         reviewForm->setImageAction(false, false);
+        reviewForm->setOpenedCopy(PageCopy());
         reviewForm->setImagePlate(int(currMod->getPlateNumber()));
         reviewForm->setImageList(
             QString(), currMod->getImageName(), currMod->getSecondaryList(), currMod->getSecondaryTypes());
@@ -549,6 +551,7 @@ void ListForm::slotPageReview()
         }
         reviewForm->setImageAction(rptModifyRight, rptDeleteRight);
         reviewForm->setRecord(currRecord, EDC_Work(3), save_level);
+        reviewForm->setOpenedCopy(openedCopy(currRecord));
     }
     reviewForm->exec();
     if (crfView)
