@@ -340,6 +340,17 @@ bool ListForm::saveRecord(int mode)
 
     if (ok) {
         pageSave.commit();
+    } else if (edcRequest && edcRequest->lastStatus == DB::pageWriteRefused) {
+        // The connection sent nothing: a lock covering the page was lost and
+        // the page read anew is not the one the row was read as (or could not
+        // be read). Its words say who changed it and when.
+        if (keysMoved)
+            pageSave.commit();
+        else
+            pageSave.stop();
+        PageViewShared::showSaveError(this,
+            pageSave.withWentThrough(edcRequest->message)
+                + tr("<br>The row shows the page as the server now holds it."));
     } else {
         const QString cause = !edcRequest   ? tr("Not connected")
             : edcRequest->lastStatus == 602 ? edcRequest->lostCause()
