@@ -170,6 +170,26 @@ void ListForm::beginPageSave()
     pageSave.keep(pageCompatible);
 }
 
+bool ListForm::mayMovePage(ListData *list)
+{
+    const long long id = currRecord->getPatientID();
+    const int visit = int(currRecord->getVisitNumber());
+    const int plate = int(currRecord->getPlateNumber());
+    QString why;
+    DB *db = study() ? study()->getDB() : nullptr;
+    if (list->retakeLostLock(id, visit, plate, why)
+        && (!db
+            || db->mayWrite(
+                { WrittenPage { quint64(id), unsigned(visit), unsigned(plate), openedCopy(currRecord) } }, why)))
+        return true;
+    PageViewShared::showSaveError(this,
+        why
+            + tr("<br>Nothing was sent to the router: the page stays in this study. The row shows the page as the "
+                 "server now holds it."));
+    refreshCurrentRecord(-1, -1, -1, -1, -1);
+    return false;
+}
+
 // Sends the page's save; false when it stopped and the page was put back.
 bool ListForm::saveRecord(int mode)
 {
@@ -482,6 +502,13 @@ void ListForm::slotPageFixKey()
         // its account: a lost connection lets it say where it stopped and
         // why, and what the router holds, before the program starts again.
         const AccountedRun accounted;
+        // Nothing goes to the router before the page may be written: a lost
+        // lock of the list's is taken again and the page read anew, and a
+        // lock of the connection's covering it likewise; where another
+        // session changed the page meanwhile, or that cannot be told, the
+        // move stops with no image sent and the page stays.
+        if (!mayMovePage(list))
+            return;
         if (!list->requestSendToRouter()) {
             if (list->routeStop.lost())
                 PageFormShared::sayRouteStopped(this, list->routeStop, keyForm->newSnum->text().toInt());
