@@ -5,14 +5,55 @@
 #include "entry/EDC.h"
 #include "lists/ListData.h"
 #include "lists/gui/ListForm.h"
+#include "lists/gui/ListKeyForm.h"
 #include "lists/gui/common/VXtableView.h"
 #include "model/Record.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/EdcTask.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "widgets/ModalSeam.h"
 
+#include "WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace listtest;
+
+namespace {
+
+// Ends a step that lost its road at once, by name: every dialog still open
+// when it fires is closed and named.
+struct Watchdog
+{
+    QTimer timer;
+    QStringList stuck;
+    explicit Watchdog(int ms)
+    {
+        timer.setSingleShot(false);
+        timer.setInterval(ms);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            stuck << QStringLiteral("the step did not end");
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                stuck << QStringLiteral("left open: ") + QString::fromLatin1(d->metaObject()->className())
+                        + QStringLiteral(": ") + d->windowTitle();
+                d->reject();
+            }
+        });
+        timer.start();
+    }
+    QString text() const { return stuck.join(QStringLiteral("; ")); }
+};
+
+// The lines of the stand-in's request log, oldest first.
+QStringList logLines(const QByteArray &log)
+{
+    return QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 // The List tab's QC report pages in validate mode across a connection set
 // up again whose lock of the page the server refused: the next save takes
@@ -134,6 +175,208 @@ private slots:
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
         const QByteArray line = server.storedPage(keys);
         QVERIFY2(line.startsWith("d|1|3|") && line.contains("|261106|"), line.constData());
+    }
+
+    // A write of a report page after the connection was set up again: the
+    // plate-501 save, the review panel's save and the move to another
+    // study, the report's lock refused at the resume, taken back after the
+    // server said another session of the login held it, or taken back at
+    // once; another session storing the report while the lock was free, or
+    // nobody. Each row runs on a store of its own.
+    void aWriteAfterTheLossReadsTheReportAnew_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("changed");
+        for (const char *road : { "save", "review", "move" })
+            for (const char *loss : { "refused", "taken back after held", "taken back at once" })
+                for (const bool changed : { true, false })
+                    QTest::addRow("%s, %s, %s", road, loss, changed ? "changed" : "nothing")
+                        << QString::fromLatin1(road) << QString::fromLatin1(loss) << changed;
+    }
+
+    void aWriteAfterTheLossReadsTheReportAnew()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, loss);
+        QFETCH(bool, changed);
+        ost::VxServerProcess store;
+        QString why;
+        QVERIFY2(store.start(&why), qPrintable(why));
+        Session me;
+        QVERIFY(openDemo(store, me));
+        Watchdog watchdog(90000);
+        const auto guard = qScopeGuard([] { ModalSeam::clear(); });
+
+        // The review panel works on the report with an open query, the others
+        // on the final one, whose fax image a move sends to the router.
+        const long long report = road == QLatin1String("review") ? ReportB : ReportA;
+        const QByteArray id = QByteArray::number(report);
+        const QByteArray keys = "id=" + id + "&visit=1&plate=501";
+        const QByteArray theirLine = road == QLatin1String("review")
+            ? "d|2|1|2612/0501002|254|501|1|0000218796|2|261120|2|*|*|\r\n"
+            : "d|1|1|2612/0501001|254|501|1|0000118789|1|261106|1|*|*|\r\n";
+        EdcTask task(me.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(me.study.get(), 0, &task, QString());
+        openInValidateMode(tab, report);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray before = store.storedPage(keys);
+        QVERIFY(!before.isEmpty());
+
+        // The loss: an upload the server refuses at once (the page it goes to
+        // is another session's) ends the connection; the session set up again
+        // asks for the report's lock back.
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(store.port(), nettest::siteUser, nettest::siteUserPassword);
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(store.port());
+        QVERIFY(pageHolder && other);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        const QString lockPath = DB::lockPath(quint64(report), 1, 501).path();
+        const QString pageLock = id + QStringLiteral(";visit=1;plate=501");
+        if (loss == QLatin1String("refused"))
+            QVERIFY(store.faultStatusWhere(
+                QStringLiteral("lock"), QStringLiteral("id"), pageLock, 500, QStringLiteral("The store is busy")));
+        else if (loss == QLatin1String("taken back after held"))
+            QVERIFY(store.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), pageLock, 409,
+                QStringLiteral("Locked by another user: monitor")));
+        else
+            QVERIFY(store.faultStall(QStringLiteral("authorize"), 3000));
+        auto faults = qScopeGuard([&store] { store.clearFaults(); });
+        QVERIFY(store.clearLog());
+        QSignalSpy lost(&me.db, &DB::lockLost);
+        QSignalSpy takenBack(&me.db, &DB::lockTakenBack);
+        Collector attach;
+        me.db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        // Another session stores the report while its lock is free: after the
+        // refusal, while the server says it is held, or while the session set
+        // up again signs in.
+        const auto storeTheirs = [&] {
+            if (!changed)
+                return;
+            QCOMPARE(other->get("/DEdid?cmd=lock&id=" + id).status, 200);
+            QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, theirLine).status, 200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + id).status, 200);
+        };
+        if (loss == QLatin1String("refused")) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!lost.isEmpty(), "the session set up again was never refused the report", 60000);
+            QCOMPARE(lost.first().first().toString(), lockPath);
+            storeTheirs();
+        } else {
+            const QByteArray awaited = loss == QLatin1String("taken back after held")
+                ? "cmd=lock&" + keys
+                : QByteArray("cmd=authorize&username=monitor");
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                store.requestLog().contains(awaited), "the session was never set up again", 60000);
+            storeTheirs();
+            QVERIFY(store.clearFaults());
+            QTRY_VERIFY2_WITH_TIMEOUT(takenBack.contains(QVariantList { lockPath }),
+                "the session set up again never took the report's lock back", 60000);
+            QVERIFY(lost.isEmpty());
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(store.clearFaults());
+        QVERIFY(me.db.connected);
+        const QByteArray theirs = store.storedPage(keys);
+        QCOMPARE(theirs == before, !changed);
+        QVERIFY(store.clearLog());
+
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool panelSaved = false;
+        bool queryShown = false;
+        if (road == QLatin1String("save")) {
+            tab.slotSaveFinal();
+        } else if (road == QLatin1String("review")) {
+            whenModal<ListApprove>([&panelSaved, &queryShown](ListApprove *d) {
+                ApproveForm *page = d->getApproveForm();
+                // The open query on the report date, resolved.
+                page->slotSetCurrentField(8);
+                if (!page->shownQuery())
+                    return;
+                for (QAction *a : page->queryEntries())
+                    if (a->data().toInt() == 3) {
+                        a->trigger();
+                        break;
+                    }
+                queryShown = true;
+                panelSaved = page->saveChange(false);
+            });
+            tab.slotReview();
+            QVERIFY2(queryShown, "the review panel showed no query on the report date");
+        } else {
+            auto *timer = new QTimer(&tab);
+            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+                ListKeyForm *k = tab.keyDialog();
+                if (!k->isVisible())
+                    return;
+                timer->stop();
+                k->studyCk->setChecked(true);
+                k->newSnum->setText(QStringLiteral("25"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                k->slotOk();
+                if (k->isVisible())
+                    k->reject();
+            });
+            timer->start(10);
+            tab.slotPageFixKey();
+        }
+        const QStringList log = logLines(store.requestLog());
+        QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
+        const QString told = ModalSeam::lastText();
+        const auto isWrite = [&](const QString &line) {
+            return line.contains(QLatin1String("cmd=putrecord&") + QString::fromLatin1(keys))
+                || line.contains(QLatin1String("cmd=newrouterimage"));
+        };
+        qsizetype firstWrite = -1;
+        for (qsizetype i = 0; i < log.size() && firstWrite < 0; ++i)
+            if (isWrite(log.at(i)))
+                firstWrite = i;
+        const QByteArray now = store.storedPage(keys);
+        if (changed) {
+            // Nothing is written over the other session's report, and the
+            // tab says who changed it.
+            QVERIFY2(firstWrite < 0, qPrintable(log.join(QLatin1Char('\n'))));
+            QCOMPARE(now, theirs);
+            // The save and the move say so as the tab's lost-lock errors do;
+            // the panel in its own error box.
+            QVERIFY2(
+                told.startsWith(QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+                qPrintable(told));
+            QCOMPARE(ModalSeam::lastTitle(),
+                road == QLatin1String("review") ? QStringLiteral("Ostrella - Error")
+                                                : QStringLiteral("Ostrella - Save Error"));
+            if (road == QLatin1String("move"))
+                QVERIFY2(told.contains(QLatin1String("Nothing was sent to the router")), qPrintable(told));
+            QVERIFY(!panelSaved);
+            return;
+        }
+        // The first write follows a read of the report anew, taken once the
+        // lock was the session's own again.
+        QVERIFY2(firstWrite >= 0, qPrintable(told + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
+        qsizetype read = -1;
+        qsizetype locked = -1;
+        for (qsizetype i = 0; i < firstWrite; ++i) {
+            if (log.at(i).contains(QLatin1String("cmd=lock&id=") + QString::fromLatin1(id)))
+                locked = i;
+            if (log.at(i).contains(QLatin1String("cmd=getrecord&") + QString::fromLatin1(keys)))
+                read = i;
+        }
+        QVERIFY2(read > locked, qPrintable(log.join(QLatin1Char('\n'))));
+        if (road == QLatin1String("save")) {
+            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(told));
+            QVERIFY2(now.startsWith("d|1|3|"), now.constData());
+        } else if (road == QLatin1String("review")) {
+            QVERIFY2(panelSaved, qPrintable(told));
+            QVERIFY2(now.contains("\nq|3|"), now.constData());
+        } else {
+            QVERIFY2(now.isEmpty(), now.constData());
+            QVERIFY2(log.at(firstWrite).contains(QLatin1String("cmd=newrouterimage&info=2612.0501001")),
+                qPrintable(log.at(firstWrite)));
+        }
     }
 };
 
