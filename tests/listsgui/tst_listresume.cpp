@@ -235,12 +235,14 @@ private slots:
         QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
         const QString lockPath = DB::lockPath(quint64(report), 1, 501).path();
         const QString pageLock = id + QStringLiteral(";visit=1;plate=501");
+        // Refused: the server answers the session's lock of the report with
+        // a failure. Taken back: the session set up again signs in slowly,
+        // and meanwhile the other session may take the report; it lets it go
+        // at once, or only once the session asked for it and was told
+        // another session of the login holds it.
         if (loss == QLatin1String("refused"))
             QVERIFY(store.faultStatusWhere(
                 QStringLiteral("lock"), QStringLiteral("id"), pageLock, 500, QStringLiteral("The store is busy")));
-        else if (loss == QLatin1String("taken back after held"))
-            QVERIFY(store.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), pageLock, 409,
-                QStringLiteral("Locked by another user: monitor")));
         else
             QVERIFY(store.faultStall(QStringLiteral("authorize"), 3000));
         auto faults = qScopeGuard([&store] { store.clearFaults(); });
@@ -250,28 +252,29 @@ private slots:
         Collector attach;
         me.db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
             QByteArray(64 << 20, 'x'), PageCopy());
-        // Another session stores the report while its lock is free: after the
-        // refusal, while the server says it is held, or while the session set
-        // up again signs in.
-        const auto storeTheirs = [&] {
-            if (!changed)
-                return;
-            QCOMPARE(other->get("/DEdid?cmd=lock&id=" + id).status, 200);
-            QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, theirLine).status, 200);
-            QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + id).status, 200);
-        };
         if (loss == QLatin1String("refused")) {
             QTRY_VERIFY2_WITH_TIMEOUT(!lost.isEmpty(), "the session set up again was never refused the report", 60000);
             QCOMPARE(lost.first().first().toString(), lockPath);
-            storeTheirs();
+            // The report is free: another session stores it under the
+            // patient's lock.
+            if (changed) {
+                QCOMPARE(other->get("/DEdid?cmd=lock&id=" + id).status, 200);
+                QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, theirLine).status, 200);
+                QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + id).status, 200);
+            }
         } else {
-            const QByteArray awaited = loss == QLatin1String("taken back after held")
-                ? "cmd=lock&" + keys
-                : QByteArray("cmd=authorize&username=monitor");
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                store.requestLog().contains(awaited), "the session was never set up again", 60000);
-            storeTheirs();
-            QVERIFY(store.clearFaults());
+            const bool held = loss == QLatin1String("taken back after held");
+            QTRY_VERIFY2_WITH_TIMEOUT(store.requestLog().contains("cmd=authorize&username=monitor"),
+                "the session was never set up again", 60000);
+            if (changed || held)
+                QCOMPARE(other->get("/DEdid?cmd=lock&" + keys).status, 200);
+            if (changed)
+                QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, theirLine).status, 200);
+            if (held)
+                QTRY_VERIFY2_WITH_TIMEOUT(store.requestLog().count(QByteArray("cmd=lock&" + keys)) >= 2,
+                    "the session set up again never asked for the report's lock", 60000);
+            if (changed || held)
+                QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
             QTRY_VERIFY2_WITH_TIMEOUT(takenBack.contains(QVariantList { lockPath }),
                 "the session set up again never took the report's lock back", 60000);
             QVERIFY(lost.isEmpty());
