@@ -8,6 +8,7 @@
 #include "lists/gui/ListKeyForm.h"
 #include "lists/gui/common/VXtableView.h"
 #include "model/Record.h"
+#include "net/EdcRequest.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/approve/ListApprove.h"
@@ -98,6 +99,52 @@ class ListResumeTest : public QObject
         QCOMPARE(lockLost.first().first().toString(), DB::lockPath(quint64(report), 1, 501).path());
         QVERIFY(server.clearFaults());
         QVERIFY(monitor.db.connected);
+    }
+
+    // Takes the write's road on the tab's current row: Save Final; the
+    // review panel's first query resolved and saved (true where the panel
+    // saved it; queryShown where it showed one); or Fix Keys to study 25.
+    static bool takeRoad(ListForm &tab, const QString &road, bool &queryShown)
+    {
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool panelSaved = false;
+        if (road == QLatin1String("save")) {
+            tab.slotSaveFinal();
+        } else if (road == QLatin1String("review")) {
+            whenModal<ListApprove>([&panelSaved, &queryShown](ListApprove *d) {
+                ApproveForm *page = d->getApproveForm();
+                for (int field = 0; field < 40 && !page->shownQuery(); ++field)
+                    page->slotSetCurrentField(field);
+                if (!page->shownQuery())
+                    return;
+                for (QAction *a : page->queryEntries())
+                    if (a->data().toInt() == 3) {
+                        a->trigger();
+                        break;
+                    }
+                queryShown = true;
+                panelSaved = page->saveChange(false);
+            });
+            tab.slotReview();
+        } else {
+            auto *timer = new QTimer(&tab);
+            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+                ListKeyForm *k = tab.keyDialog();
+                if (!k->isVisible())
+                    return;
+                timer->stop();
+                k->studyCk->setChecked(true);
+                k->newSnum->setText(QStringLiteral("25"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                k->slotOk();
+                if (k->isVisible())
+                    k->reject();
+            });
+            timer->start(10);
+            tab.slotPageFixKey();
+        }
+        return panelSaved;
     }
 
 private slots:
@@ -289,44 +336,10 @@ private slots:
 
         for (int i = 0; i < 3; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        bool panelSaved = false;
         bool queryShown = false;
-        if (road == QLatin1String("save")) {
-            tab.slotSaveFinal();
-        } else if (road == QLatin1String("review")) {
-            whenModal<ListApprove>([&panelSaved, &queryShown](ListApprove *d) {
-                ApproveForm *page = d->getApproveForm();
-                // The open query on the report date, resolved.
-                page->slotSetCurrentField(8);
-                if (!page->shownQuery())
-                    return;
-                for (QAction *a : page->queryEntries())
-                    if (a->data().toInt() == 3) {
-                        a->trigger();
-                        break;
-                    }
-                queryShown = true;
-                panelSaved = page->saveChange(false);
-            });
-            tab.slotReview();
-            QVERIFY2(queryShown, "the review panel showed no query on the report date");
-        } else {
-            auto *timer = new QTimer(&tab);
-            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
-                ListKeyForm *k = tab.keyDialog();
-                if (!k->isVisible())
-                    return;
-                timer->stop();
-                k->studyCk->setChecked(true);
-                k->newSnum->setText(QStringLiteral("25"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-                k->slotOk();
-                if (k->isVisible())
-                    k->reject();
-            });
-            timer->start(10);
-            tab.slotPageFixKey();
-        }
+        const bool panelSaved = takeRoad(tab, road, queryShown);
+        if (road == QLatin1String("review"))
+            QVERIFY2(queryShown, "the review panel showed no query");
         const QStringList log = logLines(store.requestLog());
         QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
         const QString told = ModalSeam::lastText();
@@ -380,6 +393,89 @@ private slots:
             QVERIFY2(log.at(firstWrite).contains(QLatin1String("cmd=newrouterimage&info=2612.0501001")),
                 qPrintable(log.at(firstWrite)));
         }
+    }
+
+    // An ordinary page, of which the tab holds no lock, under a patient lock
+    // the session holds (as the Data page does), that lock refused at the
+    // resume: the tab knows no copy of the page its write could name, so
+    // the plate save, the review panel's save and the move to another study
+    // send nothing, the page stays as stored, and the tab shows the
+    // connection's why.
+    void anOrdinaryPageUnderALostLockIsNotWrittenUnread_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<int>("plate");
+        QTest::newRow("save") << QStringLiteral("save") << 1 << 2;
+        QTest::newRow("review") << QStringLiteral("review") << 0 << 1;
+        QTest::newRow("move") << QStringLiteral("move") << 1 << 2;
+    }
+
+    void anOrdinaryPageUnderALostLockIsNotWrittenUnread()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, visit);
+        QFETCH(int, plate);
+        ost::VxServerProcess store;
+        QString why;
+        QVERIFY2(store.start(&why), qPrintable(why));
+        Session me;
+        QVERIFY(openDemo(store, me));
+        Watchdog watchdog(90000);
+        const auto guard = qScopeGuard([] { ModalSeam::clear(); });
+        const QByteArray keys = QStringLiteral("id=1001&visit=%1&plate=%2").arg(visit).arg(plate).toLatin1();
+
+        EdcTask task(me.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(me.study.get(), 0, &task, QString());
+        openInValidateMode(tab, ReportA);
+        if (QTest::currentTestFailed())
+            return;
+        tab.slotAboutToChange(tab.plateItem(plate));
+        QVERIFY(tab.recordTable()->selectRecord(1001, visit, plate, 0, 0));
+        QVERIFY(!tab.recordTable()->dataSource()->isLocked(1001, visit, plate));
+        EdcRequest patient(&me.db);
+        patient.setStudy(me.study.get());
+        QVERIFY(patient.lock(1001));
+        const QByteArray before = store.storedPage(keys);
+        QVERIFY(!before.isEmpty());
+
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(store.port(), nettest::siteUser, nettest::siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status, 200);
+        QVERIFY(store.faultStatus(QStringLiteral("lock"), 500, QStringLiteral("The store is busy")));
+        auto faults = qScopeGuard([&store] { store.clearFaults(); });
+        QSignalSpy lost(&me.db, &DB::lockLost);
+        Collector attach;
+        me.db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        const QString patientLock = DB::lockPath(1001).path();
+        QTRY_VERIFY2_WITH_TIMEOUT(lost.contains(QVariantList { patientLock }),
+            "the session set up again was never refused the patient", 60000);
+        QVERIFY(store.clearFaults());
+        QVERIFY(me.db.connected);
+        QVERIFY(store.clearLog());
+
+        bool queryShown = false;
+        const bool panelSaved = takeRoad(tab, road, queryShown);
+        if (road == QLatin1String("review"))
+            QVERIFY2(queryShown, "the review panel showed no query");
+        const QString log = QString::fromUtf8(store.requestLog());
+        QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
+        QVERIFY2(!log.contains(QLatin1String("cmd=putrecord")) && !log.contains(QLatin1String("cmd=newrouterimage")),
+            qPrintable(log));
+        QCOMPARE(store.storedPage(keys), before);
+        QVERIFY(!panelSaved);
+        const QString told = ModalSeam::lastText();
+        QVERIFY2(told.startsWith(QLatin1String("The page was not saved: its lock, which the session lost, was taken "
+                                               "again, but the page as it was opened is not known")),
+            qPrintable(told));
+        QCOMPARE(ModalSeam::lastTitle(),
+            road == QLatin1String("review") ? QStringLiteral("Ostrella - Error")
+                                            : QStringLiteral("Ostrella - Save Error"));
+        if (road == QLatin1String("move"))
+            QVERIFY2(told.contains(QLatin1String("Nothing was sent to the router")), qPrintable(told));
     }
 };
 
