@@ -22,7 +22,8 @@ struct KeyLock
     // again): it is taken again before the page is written.
     bool lost = false;
     // The page as the list last read it under this lock, and whether it is
-    // read anew before it is written: it stood through the lock's loss, or
+    // read anew before it is written: it stood through the lock's loss (the
+    // lock refused, or taken back, when the session was set up again), or
     // was read while the lock was lost.
     PageCopy read;
     bool readAnew = false;

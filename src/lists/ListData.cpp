@@ -182,8 +182,11 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
         connect(this, &ListData::RequestProcessed, eventLoop, &VXeventLoop::slotQuit);
     if (study)
         connect(study, &Study::ImageAvailable, this, &ListData::slotImageAvailable);
-    if (DB *db = study ? study->getDB() : nullptr)
+    if (DB *db = study ? study->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &ListData::slotLockLost, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenBack, this, &ListData::slotLockTakenBack, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenAgain, this, &ListData::slotLockTakenAgain, Qt::UniqueConnection);
+    }
 
     if (plate && int(plate->getNumber()) == plateNumber) {
         const QList<Field *> fields = plate->getFieldList(false);
@@ -463,6 +466,20 @@ void ListData::slotLockLost(const QString &lockPath)
     for (KeyLock *l : std::as_const(locks))
         if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
             l->lost = l->readAnew = true;
+}
+
+void ListData::slotLockTakenBack(const QString &lockPath)
+{
+    for (KeyLock *l : std::as_const(locks))
+        if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
+            l->readAnew = true;
+}
+
+void ListData::slotLockTakenAgain(const QString &lockPath)
+{
+    for (KeyLock *l : std::as_const(locks))
+        if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
+            l->lost = false;
 }
 
 bool ListData::unlock(KeyLock *lock)

@@ -246,6 +246,14 @@ public slots:
     // The session no longer holds the lock of that path: a lock of the
     // list among them is taken again before its page is written.
     void slotLockLost(const QString &lockPath);
+    // The session holds the lock of that path again, but it was free
+    // meanwhile (taken back when the session was set up again): a lock of
+    // the list among them keeps its hold, and its page is read anew before
+    // it is written.
+    void slotLockTakenBack(const QString &lockPath);
+    // A lost lock taken again by the connection for a write under it: the
+    // list holds it again and does not ask for it once more.
+    void slotLockTakenAgain(const QString &lockPath);
     void slotRequestError(const QString &text);
     void slotImageAvailable(QString image);
 

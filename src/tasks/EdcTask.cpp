@@ -109,8 +109,11 @@ EdcTask::EdcTask(Study *s)
     exprEval->setStudy(s);
     connect(this, &EdcTask::RequestProcessed, eventLoop, &VXeventLoop::slotQuit);
     connect(this, &EdcTask::RequestError, this, &EdcTask::slotRequestError);
-    if (DB *db = s ? s->getDB() : nullptr)
+    if (DB *db = s ? s->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &EdcTask::slotLockLost);
+        connect(db, &DB::lockTakenBack, this, &EdcTask::slotLockTakenBack);
+        connect(db, &DB::lockTakenAgain, this, &EdcTask::slotLockTakenAgain);
+    }
 }
 
 EdcTask::~EdcTask()

@@ -234,6 +234,14 @@ public slots:
     // The session no longer holds the lock of that path: a saved list's
     // lock among them is taken again before the list is saved.
     void slotLockLost(const QString &lockPath);
+    // The session holds the lock of that path again, but it was free
+    // meanwhile (taken back when the session was set up again): a saved
+    // list's lock among them keeps its hold, and the list is read anew
+    // before it is saved.
+    void slotLockTakenBack(const QString &lockPath);
+    // A lost lock taken again by the connection: held again, it is not
+    // asked for once more.
+    void slotLockTakenAgain(const QString &lockPath);
 
 signals:
     void RequestProcessed(int status);

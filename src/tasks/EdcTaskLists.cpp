@@ -136,6 +136,24 @@ void EdcTask::slotLockLost(const QString &lockPath)
         }
 }
 
+void EdcTask::slotLockTakenBack(const QString &lockPath)
+{
+    if (!study)
+        return;
+    for (const char *command : listLockCommands)
+        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
+            listsToReadAnew.insert(listKindOf(command));
+}
+
+void EdcTask::slotLockTakenAgain(const QString &lockPath)
+{
+    if (!study)
+        return;
+    for (const char *command : listLockCommands)
+        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
+            lostListLocks.remove(QLatin1String(command));
+}
+
 bool EdcTask::readListCopy(quint16 (DB::*load)(QObject *), QByteArray &copy)
 {
     if (!connectedDB())

@@ -5,15 +5,57 @@
 #include "entry/EDC.h"
 #include "lists/ListData.h"
 #include "lists/gui/ListForm.h"
+#include "lists/gui/ListKeyForm.h"
 #include "lists/gui/common/VXtableView.h"
 #include "model/Record.h"
+#include "net/EdcRequest.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/EdcTask.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "widgets/ModalSeam.h"
 
+#include "WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace listtest;
+
+namespace {
+
+// Ends a step that lost its road at once, by name: every dialog still open
+// when it fires is closed and named.
+struct Watchdog
+{
+    QTimer timer;
+    QStringList stuck;
+    explicit Watchdog(int ms)
+    {
+        timer.setSingleShot(false);
+        timer.setInterval(ms);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            stuck << QStringLiteral("the step did not end");
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                stuck << QStringLiteral("left open: ") + QString::fromLatin1(d->metaObject()->className())
+                        + QStringLiteral(": ") + d->windowTitle();
+                d->reject();
+            }
+        });
+        timer.start();
+    }
+    QString text() const { return stuck.join(QStringLiteral("; ")); }
+};
+
+// The lines of the stand-in's request log, oldest first.
+QStringList logLines(const QByteArray &log)
+{
+    return QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 // The List tab's QC report pages in validate mode across a connection set
 // up again whose lock of the page the server refused: the next save takes
@@ -58,6 +100,52 @@ class ListResumeTest : public QObject
         QCOMPARE(lockLost.first().first().toString(), DB::lockPath(quint64(report), 1, 501).path());
         QVERIFY(server.clearFaults());
         QVERIFY(monitor.db.connected);
+    }
+
+    // Takes the write's road on the tab's current row: Save Final; the
+    // review panel's first query resolved and saved (true where the panel
+    // saved it; queryShown where it showed one); or Fix Keys to study 25.
+    static bool takeRoad(ListForm &tab, const QString &road, bool &queryShown)
+    {
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool panelSaved = false;
+        if (road == QLatin1String("save")) {
+            tab.slotSaveFinal();
+        } else if (road == QLatin1String("review")) {
+            whenModal<ListApprove>([&panelSaved, &queryShown](ListApprove *d) {
+                ApproveForm *page = d->getApproveForm();
+                for (int field = 0; field < 40 && !page->shownQuery(); ++field)
+                    page->slotSetCurrentField(field);
+                if (!page->shownQuery())
+                    return;
+                for (QAction *a : page->queryEntries())
+                    if (a->data().toInt() == 3) {
+                        a->trigger();
+                        break;
+                    }
+                queryShown = true;
+                panelSaved = page->saveChange(false);
+            });
+            tab.slotReview();
+        } else {
+            auto *timer = new QTimer(&tab);
+            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+                ListKeyForm *k = tab.keyDialog();
+                if (!k->isVisible())
+                    return;
+                timer->stop();
+                k->studyCk->setChecked(true);
+                k->newSnum->setText(QStringLiteral("25"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                k->slotOk();
+                if (k->isVisible())
+                    k->reject();
+            });
+            timer->start(10);
+            tab.slotPageFixKey();
+        }
+        return panelSaved;
     }
 
 private slots:
@@ -171,6 +259,260 @@ private slots:
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
         const QByteArray line = server.storedPage(keys);
         QVERIFY2(line.startsWith("d|1|3|"), line.constData());
+    }
+
+    // A write of a report page after the connection was set up again: the
+    // plate-501 save, the review panel's save and the move to another
+    // study, the report's lock refused at the resume, taken back after the
+    // server said another session of the login held it, or taken back at
+    // once; another session storing the report while the lock was free, or
+    // nobody. Each row runs on a store of its own.
+    void aWriteAfterTheLossReadsTheReportAnew_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("changed");
+        for (const char *road : { "save", "review", "move" })
+            for (const char *loss : { "refused", "taken back after held", "taken back at once" })
+                for (const bool changed : { true, false })
+                    QTest::addRow("%s, %s, %s", road, loss, changed ? "changed" : "nothing")
+                        << QString::fromLatin1(road) << QString::fromLatin1(loss) << changed;
+    }
+
+    void aWriteAfterTheLossReadsTheReportAnew()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, loss);
+        QFETCH(bool, changed);
+        ost::VxServerProcess store;
+        QString why;
+        QVERIFY2(store.start(&why), qPrintable(why));
+        Session me;
+        QVERIFY(openDemo(store, me));
+        Watchdog watchdog(90000);
+        const auto guard = qScopeGuard([] { ModalSeam::clear(); });
+
+        // The review panel works on the report with an open query, the others
+        // on the final one, whose fax image a move sends to the router.
+        const long long report = road == QLatin1String("review") ? ReportB : ReportA;
+        const QByteArray id = QByteArray::number(report);
+        const QByteArray keys = "id=" + id + "&visit=1&plate=501";
+        const QByteArray theirLine = road == QLatin1String("review")
+            ? "d|2|1|2612/0501002|254|501|1|0000218796|2|261120|2|*|*|\r\n"
+            : "d|1|1|2612/0501001|254|501|1|0000118789|1|261106|1|*|*|\r\n";
+        EdcTask task(me.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(me.study.get(), 0, &task, QString());
+        openInValidateMode(tab, report);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray before = store.storedPage(keys);
+        QVERIFY(!before.isEmpty());
+
+        // The loss: an upload the server refuses at once (the page it goes to
+        // is another session's) ends the connection; the session set up again
+        // asks for the report's lock back.
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(store.port(), nettest::siteUser, nettest::siteUserPassword);
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(store.port());
+        QVERIFY(pageHolder && other);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        const QString lockPath = DB::lockPath(quint64(report), 1, 501).path();
+        const QString pageLock = id + QStringLiteral(";visit=1;plate=501");
+        // Refused: the server answers the session's lock of the report with
+        // a failure. Taken back: the session set up again signs in slowly,
+        // and meanwhile the other session may take the report; it lets it go
+        // at once, or only once the session asked for it and was told
+        // another session of the login holds it.
+        if (loss == QLatin1String("refused"))
+            QVERIFY(store.faultStatusWhere(
+                QStringLiteral("lock"), QStringLiteral("id"), pageLock, 500, QStringLiteral("The store is busy")));
+        else
+            QVERIFY(store.faultStall(QStringLiteral("authorize"), 3000));
+        auto faults = qScopeGuard([&store] { store.clearFaults(); });
+        QVERIFY(store.clearLog());
+        QSignalSpy lost(&me.db, &DB::lockLost);
+        QSignalSpy takenBack(&me.db, &DB::lockTakenBack);
+        Collector attach;
+        me.db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        if (loss == QLatin1String("refused")) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!lost.isEmpty(), "the session set up again was never refused the report", 60000);
+            QCOMPARE(lost.first().first().toString(), lockPath);
+            // The report is free: another session stores it under the
+            // patient's lock.
+            if (changed) {
+                QCOMPARE(other->get("/DEdid?cmd=lock&id=" + id).status, 200);
+                QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, theirLine).status, 200);
+                QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + id).status, 200);
+            }
+        } else {
+            const bool held = loss == QLatin1String("taken back after held");
+            QTRY_VERIFY2_WITH_TIMEOUT(store.requestLog().contains("cmd=authorize&username=monitor"),
+                "the session was never set up again", 60000);
+            if (changed || held)
+                QCOMPARE(other->get("/DEdid?cmd=lock&" + keys).status, 200);
+            if (changed)
+                QCOMPARE(other->post("/DEdid?cmd=putrecord&" + keys, theirLine).status, 200);
+            if (held)
+                QTRY_VERIFY2_WITH_TIMEOUT(store.requestLog().count(QByteArray("cmd=lock&" + keys)) >= 2,
+                    "the session set up again never asked for the report's lock", 60000);
+            if (changed || held)
+                QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
+            QTRY_VERIFY2_WITH_TIMEOUT(takenBack.contains(QVariantList { lockPath }),
+                "the session set up again never took the report's lock back", 60000);
+            QVERIFY(lost.isEmpty());
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(store.clearFaults());
+        QVERIFY(me.db.connected);
+        const QByteArray theirs = store.storedPage(keys);
+        QCOMPARE(theirs == before, !changed);
+        QVERIFY(store.clearLog());
+
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool queryShown = false;
+        const bool panelSaved = takeRoad(tab, road, queryShown);
+        if (road == QLatin1String("review"))
+            QVERIFY2(queryShown, "the review panel showed no query");
+        const QStringList log = logLines(store.requestLog());
+        QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
+        const QString told = ModalSeam::lastText();
+        const auto isWrite = [&](const QString &line) {
+            return line.contains(QLatin1String("cmd=putrecord&") + QString::fromLatin1(keys))
+                || line.contains(QLatin1String("cmd=newrouterimage"));
+        };
+        qsizetype firstWrite = -1;
+        for (qsizetype i = 0; i < log.size() && firstWrite < 0; ++i)
+            if (isWrite(log.at(i)))
+                firstWrite = i;
+        const QByteArray now = store.storedPage(keys);
+        if (changed) {
+            // Nothing is written over the other session's report, and the
+            // tab says who changed it.
+            QVERIFY2(firstWrite < 0, qPrintable(log.join(QLatin1Char('\n'))));
+            QCOMPARE(now, theirs);
+            // The save and the move say so as the tab's lost-lock errors do;
+            // the panel in its own error box.
+            QVERIFY2(
+                told.startsWith(QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+                qPrintable(told));
+            QCOMPARE(ModalSeam::lastTitle(),
+                road == QLatin1String("review") ? QStringLiteral("Ostrella - Error")
+                                                : QStringLiteral("Ostrella - Save Error"));
+            if (road == QLatin1String("move"))
+                QVERIFY2(told.contains(QLatin1String("Nothing was sent to the router")), qPrintable(told));
+            QVERIFY(!panelSaved);
+            return;
+        }
+        // The first write follows a read of the report anew, taken once the
+        // lock was the session's own again.
+        QVERIFY2(firstWrite >= 0, qPrintable(told + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
+        qsizetype read = -1;
+        qsizetype locked = -1;
+        for (qsizetype i = 0; i < firstWrite; ++i) {
+            if (log.at(i).contains(QLatin1String("cmd=lock&id=") + QString::fromLatin1(id)))
+                locked = i;
+            if (log.at(i).contains(QLatin1String("cmd=getrecord&") + QString::fromLatin1(keys)))
+                read = i;
+        }
+        QVERIFY2(read > locked, qPrintable(log.join(QLatin1Char('\n'))));
+        if (road == QLatin1String("save")) {
+            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(told));
+            QVERIFY2(now.startsWith("d|1|3|"), now.constData());
+        } else if (road == QLatin1String("review")) {
+            QVERIFY2(panelSaved, qPrintable(told));
+            QVERIFY2(now.contains("\nq|3|"), now.constData());
+        } else {
+            QVERIFY2(now.isEmpty(), now.constData());
+            QVERIFY2(log.at(firstWrite).contains(QLatin1String("cmd=newrouterimage&info=2612.0501001")),
+                qPrintable(log.at(firstWrite)));
+        }
+    }
+
+    // An ordinary page, of which the tab holds no lock, under a patient lock
+    // the session holds (as the Data page does), that lock refused at the
+    // resume: the tab knows no copy of the page its write could name, so
+    // the plate save, the review panel's save and the move to another study
+    // send nothing, the page stays as stored, and the tab shows the
+    // connection's why.
+    void anOrdinaryPageUnderALostLockIsNotWrittenUnread_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<int>("plate");
+        QTest::newRow("save") << QStringLiteral("save") << 1 << 2;
+        QTest::newRow("review") << QStringLiteral("review") << 0 << 1;
+        QTest::newRow("move") << QStringLiteral("move") << 1 << 2;
+    }
+
+    void anOrdinaryPageUnderALostLockIsNotWrittenUnread()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, visit);
+        QFETCH(int, plate);
+        ost::VxServerProcess store;
+        QString why;
+        QVERIFY2(store.start(&why), qPrintable(why));
+        Session me;
+        QVERIFY(openDemo(store, me));
+        Watchdog watchdog(90000);
+        const auto guard = qScopeGuard([] { ModalSeam::clear(); });
+        const QByteArray keys = QStringLiteral("id=1001&visit=%1&plate=%2").arg(visit).arg(plate).toLatin1();
+
+        EdcTask task(me.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(me.study.get(), 0, &task, QString());
+        openInValidateMode(tab, ReportA);
+        if (QTest::currentTestFailed())
+            return;
+        tab.slotAboutToChange(tab.plateItem(plate));
+        QVERIFY(tab.recordTable()->selectRecord(1001, visit, plate, 0, 0));
+        QVERIFY(!tab.recordTable()->dataSource()->isLocked(1001, visit, plate));
+        EdcRequest patient(&me.db);
+        patient.setStudy(me.study.get());
+        QVERIFY(patient.lock(1001));
+        const QByteArray before = store.storedPage(keys);
+        QVERIFY(!before.isEmpty());
+
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(store.port(), nettest::siteUser, nettest::siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status, 200);
+        QVERIFY(store.faultStatus(QStringLiteral("lock"), 500, QStringLiteral("The store is busy")));
+        auto faults = qScopeGuard([&store] { store.clearFaults(); });
+        QSignalSpy lost(&me.db, &DB::lockLost);
+        Collector attach;
+        me.db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        const QString patientLock = DB::lockPath(1001).path();
+        QTRY_VERIFY2_WITH_TIMEOUT(lost.contains(QVariantList { patientLock }),
+            "the session set up again was never refused the patient", 60000);
+        QVERIFY(store.clearFaults());
+        QVERIFY(me.db.connected);
+        QVERIFY(store.clearLog());
+
+        bool queryShown = false;
+        const bool panelSaved = takeRoad(tab, road, queryShown);
+        if (road == QLatin1String("review"))
+            QVERIFY2(queryShown, "the review panel showed no query");
+        const QString log = QString::fromUtf8(store.requestLog());
+        QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
+        QVERIFY2(!log.contains(QLatin1String("cmd=putrecord")) && !log.contains(QLatin1String("cmd=newrouterimage")),
+            qPrintable(log));
+        QCOMPARE(store.storedPage(keys), before);
+        QVERIFY(!panelSaved);
+        const QString told = ModalSeam::lastText();
+        QVERIFY2(told.startsWith(QLatin1String("The page was not saved: its lock, which the session lost, was taken "
+                                               "again, but the page as it was opened is not known")),
+            qPrintable(told));
+        QCOMPARE(ModalSeam::lastTitle(),
+            road == QLatin1String("review") ? QStringLiteral("Ostrella - Error")
+                                            : QStringLiteral("Ostrella - Save Error"));
+        if (road == QLatin1String("move"))
+            QVERIFY2(told.contains(QLatin1String("Nothing was sent to the router")), qPrintable(told));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "net/RequestPath.h"
 #include "tasks/TaskData.h"
 #include "tasks/gui/TaskDefine.h"
 #include "tasks/gui/TaskSelect.h"
@@ -15,6 +16,7 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -554,6 +556,183 @@ private slots:
             QVERIFY(stored(theirs));
             d.slotDoneBtn();
         });
+        QVERIFY(stepsRan);
+    }
+
+    // The dialog open under the task list's lock: the connection ends (an
+    // upload the server refuses at once), and the session set up again is
+    // refused the list's lock, takes it back after the server said another
+    // session of the login held it, or takes it back at once; another
+    // session stores the list while the lock is free, or nobody does. A
+    // changed list is not saved over, the other session's list kept byte
+    // for byte; an unchanged one saves after one read anew, and the next
+    // save does not read it again. Each row runs on a store of its own.
+    void aListSaveAfterTheLossReadsTheListAnew_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("changed");
+        for (const char *loss : { "refused", "taken back after held", "taken back at once" })
+            for (const bool changed : { true, false })
+                QTest::addRow("%s, %s", loss, changed ? "changed" : "nothing") << QString::fromLatin1(loss) << changed;
+    }
+
+    void aListSaveAfterTheLossReadsTheListAnew()
+    {
+        QFETCH(QString, loss);
+        QFETCH(bool, changed);
+        ost::VxServerProcess store;
+        QString why;
+        QVERIFY2(store.start(&why), qPrintable(why));
+        auto s = std::make_unique<TaskSession>();
+        QVERIFY(s->open(store.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(store.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        const std::unique_ptr<ost::VxHttpClient> writer = ost::studySession(store.port());
+        QVERIFY(pageHolder && writer);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        const QString ours = QStringLiteral("Ours after the loss");
+        const QString next = QStringLiteral("Ours at the next save");
+        const QString theirs = QStringLiteral("Theirs during the loss");
+        const auto storedList = [&] { return writer->get("/DEdid?cmd=studyinfo&info=tasks").body; };
+        // The other session's list: its own head, a task of its own added,
+        // stored under the lock it holds.
+        const auto holdTheList = [&] { return writer->get("/DEdid?cmd=lockstudytasks&study=254").status == 200; };
+        const auto storeTheirs = [&]() -> QByteArray {
+            const QList<QByteArray> lines = storedList().split('\n');
+            if (lines.size() < 3)
+                return QByteArray();
+            QByteArray task = lines.at(1);
+            task = theirs.toUtf8() + task.mid(task.indexOf('|'));
+            QByteArray list
+                = "# last modified by monitor 26/12/01 10:00:03 (" + QByteArray::number(lines.size() - 1) + " tasks)\n";
+            for (qsizetype i = 1; i < lines.size(); ++i)
+                if (!lines.at(i).isEmpty())
+                    list += lines.at(i) + '\n';
+            list += task + '\n';
+            return writer->post("/DEdid?cmd=putstudyinfo&info=tasks", list).status == 200 ? list : QByteArray();
+        };
+        const auto letGo = [&] { return writer->get("/DEdid?cmd=unlockstudytasks").status == 200; };
+
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        bool stepsRan = false;
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, &d, [&d, &stuck] {
+            stuck = true;
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()); open && open != &d)
+                open->reject();
+            d.reject();
+        });
+        watchdog.start(90000);
+        run(d, [&] {
+            stepsRan = true;
+            QVERIFY(d.isTasksLocked());
+            DB *db = s->db.get();
+            const QString lockPath = RequestPath("lockstudytasks").num("study", 254u).path();
+            // Refused: the server answers the session's lock with a failure.
+            // Taken back: the session set up again signs in slowly, and
+            // meanwhile the other session takes the list's lock; it lets it
+            // go at once, or only once the session asked for it and was
+            // told another session of the login holds it.
+            if (loss == QLatin1String("refused"))
+                QVERIFY(store.faultStatus(QStringLiteral("lockstudytasks"), 500, QStringLiteral("The store is busy")));
+            else
+                QVERIFY(store.faultStall(QStringLiteral("authorize"), 3000));
+            auto faults = qScopeGuard([&store] { store.clearFaults(); });
+            QVERIFY(store.clearLog());
+            QSignalSpy lost(db, &DB::lockLost);
+            QSignalSpy takenBack(db, &DB::lockTakenBack);
+            QObject attach;
+            db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+                QByteArray(64 << 20, 'x'), PageCopy());
+            QByteArray stored;
+            if (loss == QLatin1String("refused")) {
+                QTRY_VERIFY2_WITH_TIMEOUT(lost.contains(QVariantList { lockPath }),
+                    "the session set up again was never refused the list", 60000);
+                QVERIFY(store.clearFaults());
+                if (changed) {
+                    QVERIFY(holdTheList());
+                    stored = storeTheirs();
+                    QVERIFY(letGo());
+                }
+            } else {
+                QTRY_VERIFY2_WITH_TIMEOUT(store.requestLog().contains("cmd=authorize&username=monitor"),
+                    "the session was never set up again", 60000);
+                if (changed || loss == QLatin1String("taken back after held"))
+                    QVERIFY(holdTheList());
+                if (changed)
+                    stored = storeTheirs();
+                if (loss == QLatin1String("taken back after held"))
+                    QTRY_VERIFY2_WITH_TIMEOUT(store.requestLog().count("cmd=lockstudytasks&study=254") >= 2,
+                        "the session set up again never asked for the list's lock", 60000);
+                if (changed || loss == QLatin1String("taken back after held"))
+                    QVERIFY(letGo());
+                QTRY_VERIFY2_WITH_TIMEOUT(takenBack.contains(QVariantList { lockPath }),
+                    "the session set up again never took the list's lock back", 60000);
+                QVERIFY(lost.isEmpty());
+            }
+            QCOMPARE(stored.isEmpty(), !changed);
+            QVERIFY(store.clearFaults());
+            QVERIFY(db->connected);
+            QVERIFY(store.clearLog());
+
+            typeNewTask(d, ours);
+            s->shown.clear();
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            const QString told = s->shown.join(QLatin1Char('\n'));
+            const QStringList log = QString::fromUtf8(store.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const auto first = [&log](const QString &what, qsizetype from = 0) {
+                for (qsizetype i = from; i < log.size(); ++i)
+                    if (log.at(i).contains(what))
+                        return i;
+                return qsizetype(-1);
+            };
+            const qsizetype saved = first(QStringLiteral("cmd=putstudyinfo&info=tasks"));
+            if (changed) {
+                QVERIFY2(
+                    told.contains(QLatin1String("The list was not saved: another session changed it (by monitor on ")),
+                    qPrintable(told));
+                QVERIFY2(saved < 0, qPrintable(log.join(QLatin1Char('\n'))));
+                QCOMPARE(storedList(), stored);
+                QVERIFY(d.okBtn->isEnabled());
+                QCOMPARE(d.taskVal->text(), ours);
+                d.slotCancelBtn();
+                return;
+            }
+            QVERIFY2(told.isEmpty(), qPrintable(told));
+            // The save follows a read of the list anew, taken once the lock
+            // was the session's own again.
+            QVERIFY2(saved >= 0, qPrintable(log.join(QLatin1Char('\n'))));
+            qsizetype locked = -1;
+            qsizetype read = -1;
+            for (qsizetype i = 0; i < saved; ++i) {
+                if (log.at(i).contains(QLatin1String("cmd=lockstudytasks")))
+                    locked = i;
+                if (log.at(i).contains(QLatin1String("cmd=studyinfo&info=tasks")))
+                    read = i;
+            }
+            QVERIFY2(read > locked, qPrintable(log.join(QLatin1Char('\n'))));
+            QVERIFY(storedList().contains(QByteArray(ours.toUtf8() + '|')));
+
+            // The next save goes straight: no read anew before it.
+            QVERIFY(store.clearLog());
+            typeNewTask(d, next);
+            QTest::mouseClick(d.okBtn, Qt::LeftButton);
+            QVERIFY2(s->shown.isEmpty(), qPrintable(s->shown.join(QLatin1Char('\n'))));
+            const QString again = QString::fromUtf8(store.requestLog());
+            QVERIFY2(again.contains(QLatin1String("cmd=putstudyinfo&info=tasks"))
+                    && !again.contains(QLatin1String("cmd=studyinfo&info=tasks"))
+                    && !again.contains(QLatin1String("cmd=lockstudytasks")),
+                qPrintable(again));
+            const QByteArray list = storedList();
+            QVERIFY(list.contains(QByteArray(ours.toUtf8() + '|')) && list.contains(QByteArray(next.toUtf8() + '|')));
+            d.slotDoneBtn();
+        });
+        watchdog.stop();
+        QVERIFY2(!stuck, "the dialog's steps did not end");
         QVERIFY(stepsRan);
     }
 

@@ -363,6 +363,10 @@ private:
     void normaliseKeys(Record *copy, int plate) const;
     QString dataLine(Record *copy) const;
     void beginPageSave();
+    // Whether the current row's page may be moved to another study now:
+    // false, with why shown, where a lock covering it was lost and the page
+    // read anew is not the one the row was read as, or cannot be told.
+    bool mayMovePage(ListData *list);
 
     QPointer<EmailForm> emailWin;
     ListMenu *listMenu;

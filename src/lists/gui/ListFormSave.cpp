@@ -170,6 +170,26 @@ void ListForm::beginPageSave()
     pageSave.keep(pageCompatible);
 }
 
+bool ListForm::mayMovePage(ListData *list)
+{
+    const long long id = currRecord->getPatientID();
+    const int visit = int(currRecord->getVisitNumber());
+    const int plate = int(currRecord->getPlateNumber());
+    QString why;
+    DB *db = study() ? study()->getDB() : nullptr;
+    if (list->retakeLostLock(id, visit, plate, why)
+        && (!db
+            || db->mayWrite(
+                { WrittenPage { quint64(id), unsigned(visit), unsigned(plate), openedCopy(currRecord) } }, why)))
+        return true;
+    PageViewShared::showSaveError(this,
+        why
+            + tr("<br>Nothing was sent to the router: the page stays in this study. The row shows the page as the "
+                 "server now holds it."));
+    refreshCurrentRecord(-1, -1, -1, -1, -1);
+    return false;
+}
+
 // Sends the page's save; false when it stopped and the page was put back.
 bool ListForm::saveRecord(int mode)
 {
@@ -340,6 +360,17 @@ bool ListForm::saveRecord(int mode)
 
     if (ok) {
         pageSave.commit();
+    } else if (edcRequest && edcRequest->lastStatus == DB::pageWriteRefused) {
+        // The connection sent nothing: a lock covering the page was lost and
+        // the page read anew is not the one the row was read as (or could not
+        // be read). Its words say who changed it and when.
+        if (keysMoved)
+            pageSave.commit();
+        else
+            pageSave.stop();
+        PageViewShared::showSaveError(this,
+            pageSave.withWentThrough(edcRequest->message)
+                + tr("<br>The row shows the page as the server now holds it."));
     } else {
         const QString cause = !edcRequest   ? tr("Not connected")
             : edcRequest->lastStatus == 602 ? edcRequest->lostCause()
@@ -471,6 +502,13 @@ void ListForm::slotPageFixKey()
         // its account: a lost connection lets it say where it stopped and
         // why, and what the router holds, before the program starts again.
         const AccountedRun accounted;
+        // Nothing goes to the router before the page may be written: a lost
+        // lock of the list's is taken again and the page read anew, and a
+        // lock of the connection's covering it likewise; where another
+        // session changed the page meanwhile, or that cannot be told, the
+        // move stops with no image sent and the page stays.
+        if (!mayMovePage(list))
+            return;
         if (!list->requestSendToRouter()) {
             if (list->routeStop.lost())
                 PageFormShared::sayRouteStopped(this, list->routeStop, keyForm->newSnum->text().toInt());
@@ -524,6 +562,7 @@ void ListForm::approveOrReview(bool approve)
     page->setWorkMode(EDC_Work(work_mode));
     page->saveLevel = save_level;
     page->setRecord(currRecord, false, true);
+    page->setOpenedCopy(openedCopy(currRecord));
     page->setApprove(approve);
     listApprove->exec();
     refreshCurrentRecord(-1, -1, -1, -1, -1);
@@ -538,6 +577,7 @@ void ListForm::slotPageReview()
         // A module row changes no image: its record's images are listed
         // for viewing only.
         reviewForm->setImageAction(false, false);
+        reviewForm->setOpenedCopy(PageCopy());
         reviewForm->setImagePlate(int(currMod->getPlateNumber()));
         reviewForm->setImageList(
             QString(), currMod->getImageName(), currMod->getSecondaryList(), currMod->getSecondaryTypes());
@@ -549,6 +589,7 @@ void ListForm::slotPageReview()
         }
         reviewForm->setImageAction(rptModifyRight, rptDeleteRight);
         reviewForm->setRecord(currRecord, EDC_Work(3), save_level);
+        reviewForm->setOpenedCopy(openedCopy(currRecord));
     }
     reviewForm->exec();
     if (crfView)
