@@ -477,9 +477,14 @@ void ListData::slotLockTakenBack(const QString &lockPath)
 
 void ListData::slotLockTakenAgain(const QString &lockPath)
 {
-    for (KeyLock *l : std::as_const(locks))
-        if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
-            l->lost = false;
+    for (KeyLock *l : std::as_const(locks)) {
+        if (DB::lockPath(l->patient, l->visit, l->plate).path() != lockPath)
+            continue;
+        l->lost = false;
+        // The list's to give back.
+        if (DB *db = study ? study->getDB() : nullptr)
+            db->claimLock(lockPath);
+    }
 }
 
 bool ListData::unlock(KeyLock *lock)
@@ -493,6 +498,9 @@ bool ListData::unlock(KeyLock *lock)
     if (!lock->lost && connectionUp()) {
         study->getDB()->unlock(this, lock->patient, unsigned(lock->visit), unsigned(lock->plate));
         ok = wait() == 200;
+    } else if (lock->lost && study && study->getDB()) {
+        // Given up, not taken again: its loss concerns no later write.
+        study->getDB()->dropLostLock(DB::lockPath(lock->patient, lock->visit, lock->plate).path());
     }
     // A refused release drops the lock all the same: the list no longer
     // counts on it.
