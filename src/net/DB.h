@@ -578,6 +578,8 @@ private:
     quint16 writeChecked(QObject *receiver, const QList<WrittenPage> &pages, const RequestPath &path,
         const std::function<quint16()> &send, bool keepStored = false);
     QHash<int, WrittenPage> savesSent;
+    // The putrecord of one page, its body as it goes.
+    quint16 savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body);
     QHash<QString, PageCopy> pageWritten;
     void noteWritten(int id, const DBEvent *reply);
     QPointer<Study> pageStudy;

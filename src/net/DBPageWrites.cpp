@@ -293,9 +293,7 @@ quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned p
 quint16 DB::putRecord(
     QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from)
 {
-    const RequestPath path = RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate);
-    return writeChecked(receiver, { WrittenPage { id, visit, plate, from } }, path,
-        [&] { return enqueue(receiver, path, recordText.toUtf8()); }, true);
+    return savePage(receiver, WrittenPage { id, visit, plate, from }, recordText.toUtf8());
 }
 
 quint16 DB::putRecordUtf8(
@@ -303,12 +301,15 @@ quint16 DB::putRecordUtf8(
 {
     // Plain ASCII reads and writes back unchanged; other bytes go through
     // the text, as a malformed sequence does.
-    if (!Record::readsAlikeFromBytes(lines))
-        return putRecord(receiver, id, plate, visit, QString::fromUtf8(lines), from);
-    const RequestPath path = RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate);
-    return writeChecked(
-        receiver, { WrittenPage { id, visit, plate, from } }, path, [&] { return enqueue(receiver, path, lines); },
-        true);
+    const QByteArray body = Record::readsAlikeFromBytes(lines) ? lines : QString::fromUtf8(lines).toUtf8();
+    return savePage(receiver, WrittenPage { id, visit, plate, from }, body);
+}
+
+quint16 DB::savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body)
+{
+    const RequestPath path
+        = RequestPath("putrecord").num("id", page.id).num("visit", page.visit).num("plate", page.plate);
+    return writeChecked(receiver, { page }, path, [&] { return enqueue(receiver, path, body); }, true);
 }
 
 quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
