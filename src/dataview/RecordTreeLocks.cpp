@@ -387,10 +387,22 @@ RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &
     qint64 id;
     int visit, plate;
     keysOf(page, id, visit, plate);
-    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
-        != PageAnew::Unchanged)
-        return ReadAnew;
+    // Cleared before the read's wait: a loss told during it marks the page
+    // again and is not forgotten.
     page->readAnew = false;
+    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
+        != PageAnew::Unchanged) {
+        page->readAnew = true;
+        return ReadAnew;
+    }
+    // A loss told during the read leaves the page to read anew, and the lock
+    // to take again, before any write.
+    if (page->readAnew || !lockHeld) {
+        page->readAnew = true;
+        why = tr("The page was not saved: the session lost its lock again while the page was read anew.<br>What "
+                 "was typed is kept: save again.");
+        return LockRefused;
+    }
     return MayWrite;
 }
 
