@@ -457,6 +457,8 @@ void DataForm::slotPageReview()
         return;
     mediaStackPtr->stopPlayer();
     reviewForm->setRecord(curItem->getRecord(), workMode, signLevel);
+    // The review writes the page: it names the copy the page was opened from.
+    reviewForm->setOpenedCopy(curItem->readCopy);
     reviewForm->exec();
     crfViewPtr->updateViewport();
 }
@@ -465,6 +467,9 @@ bool DataForm::approveOrReview(Record *, bool approve)
 {
     if (!approveForm)
         return false;
+    // The panel's save writes the page: it names the copy the page was
+    // opened from.
+    approveForm->setOpenedCopy(curItem ? curItem->readCopy : PageCopy());
     approveForm->setApprove(approve);
     approveForm->showNormal();
     approveForm->raise();
