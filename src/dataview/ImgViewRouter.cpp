@@ -56,6 +56,8 @@ void ImgView::slotFixKey()
         PageViewShared::showSaveError(this, why);
         return;
     }
+    // The lock of the new keys is the save's from here on: it releases it.
+    keyForm->handOverNewKeysLock();
 
     // The new keys go onto the page inside its save: a change the server
     // refuses leaves the page at its own keys. The page to open afterwards

@@ -44,6 +44,9 @@ public:
     // compared: the change is not written then, and the new keys' lock is
     // given back.
     bool retakeLostKeysLock(QString &why);
+    // The lock of the new keys, checked by retakeLostKeysLock, is the
+    // caller's now: its save releases it, and the dialog forgets it.
+    void handOverNewKeysLock() { keysLocked = keysLost = keysReadAnew = false; }
 
 public slots:
     // OK: the study change or the key change.
