@@ -257,7 +257,7 @@ void ImgView::endSave(bool ok, bool keysMoved, const QString &cause)
     progressTimer.stop();
     if (progressForm && progressForm->isVisible())
         progressForm->hide();
-    if (!ok && request && request->lastStatus == DB::pageWriteRefused) {
+    if (!ok && !keysMoved && request && request->lastStatus == DB::pageWriteRefused) {
         // Nothing of the refused write was sent: the page stays as typed,
         // and the user hears who changed it, in the connection's words.
         const QString why = pageSave.withWentThrough(cause);
