@@ -239,6 +239,7 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     // again and read the page anew as the page's saves do; the page is not
     // opened again under the view's step.
     imgView->lostLockStep = [this](SaveMode mode) { return retakeLostLock(mode, false); };
+    imgView->writeRefusedStep = [this](const QString &why) { pageWriteRefused(why); };
     imgLayout->addWidget(imgView);
     auto *crfLayout = new QVBoxLayout(crfFm);
     crfLayout->setContentsMargins(1, 1, 1, 1);

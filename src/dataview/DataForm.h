@@ -118,6 +118,13 @@ public:
     // is told who changed it and when and, where reopen allows, may open the
     // page as it now stands. True when the save may go on.
     bool retakeLostLock(SaveMode mode, bool reopen);
+    // A write of the page's save the connection refused (another session
+    // changed the page while a lock covering it was lost): told as
+    // retakeLostLock tells it, what was typed kept. The page opens as it now
+    // stands only under savePage, once the save is over.
+    void pageWriteRefused(const QString &why);
+    bool refusalReopens = false;
+    RecordTreeItem *reopenAfterRefusal = nullptr;
     bool saveOnExit() override;
     bool saveOnLeave();
     void discardOnExit() override;

@@ -443,6 +443,7 @@ void DataForm::slotOpenNewPageOnKeyChange(int s, qint64 id, int visit, int plate
         imgView->setCurrentIndex(0);
     if (isFaxImage(image) && reviewForm && curItem) {
         reviewForm->setRecord(curItem->getRecord(), workMode, signLevel);
+        reviewForm->setOpenedCopy(curItem->readCopy);
         reviewForm->setReview(image);
         reviewForm->exec();
     }

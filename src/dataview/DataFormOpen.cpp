@@ -550,6 +550,7 @@ void DataForm::openDescribePage(PageOpening &o)
         // save level, given with the page view's.
         approveForm->setWorkMode(workMode);
         approveForm->setRecord(record, o.ro, true);
+        approveForm->setOpenedCopy(o.item ? o.item->readCopy : PageCopy());
         o.approvalFilled = true;
     }
     if (!o.ro && (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_DDE)) {

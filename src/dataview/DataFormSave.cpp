@@ -27,6 +27,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 // ---- the lost marker a lost save carries ----
 
 DataForm::LostCopy::~LostCopy()
@@ -232,11 +234,32 @@ bool DataForm::retakeLostLock(SaveMode mode, bool reopen)
     return false;
 }
 
+void DataForm::pageWriteRefused(const QString &why)
+{
+    // The page is read anew at its next save, whatever the tree knew.
+    RecordTreeItem *item = curItem;
+    if (item)
+        item->readAnew = true;
+    if (PageViewShared::offerPageAsStored(this, why, refusalReopens) && item && curItem == item)
+        reopenAfterRefusal = item;
+}
+
 bool DataForm::savePage(SaveMode mode, const std::function<void()> &step)
 {
     if (!retakeLostLock(mode, true))
         return false;
-    return imgView->save(mode, step);
+    // A refusal of the connection offers the page as it now stands; it is
+    // opened once the save is over.
+    reopenAfterRefusal = nullptr;
+    refusalReopens = true;
+    const bool saved = imgView->save(mode, step);
+    refusalReopens = false;
+    if (RecordTreeItem *item = std::exchange(reopenAfterRefusal, nullptr); item && curItem == item) {
+        tree->setValueChanged(false);
+        imgView->setValueChanged(false);
+        reopenSavedPage(item);
+    }
+    return saved;
 }
 
 bool DataForm::saveAndAdvance(SaveMode mode)
@@ -434,6 +457,8 @@ void DataForm::slotPageReview()
         return;
     mediaStackPtr->stopPlayer();
     reviewForm->setRecord(curItem->getRecord(), workMode, signLevel);
+    // The review writes the page: it names the copy the page was opened from.
+    reviewForm->setOpenedCopy(curItem->readCopy);
     reviewForm->exec();
     crfViewPtr->updateViewport();
 }
@@ -442,6 +467,9 @@ bool DataForm::approveOrReview(Record *, bool approve)
 {
     if (!approveForm)
         return false;
+    // The panel's save writes the page: it names the copy the page was
+    // opened from.
+    approveForm->setOpenedCopy(curItem ? curItem->readCopy : PageCopy());
     approveForm->setApprove(approve);
     approveForm->showNormal();
     approveForm->raise();

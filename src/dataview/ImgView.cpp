@@ -567,8 +567,11 @@ bool ImgView::event(QEvent *e)
         = reply->message + QStringLiteral(" (error code = ") + QString::number(reply->status) + QLatin1Char(')');
     if (reply->contentType.isEmpty() && reply->status != 200) {
         lastError.clear();
+        refusedWhy.clear();
         if (reply->status != 404)
             lastError = errorText;
+        if (reply->status == DB::pageWriteRefused)
+            refusedWhy = reply->message;
         if (reply->status == 602)
             lostReplyText = reply->message;
         emit RequestProcessed(reply->status);

@@ -138,6 +138,12 @@ public:
     // again and the page read anew (DataForm::retakeLostLock). False stops
     // the save before anything is sent.
     std::function<bool(SaveMode)> lostLockStep;
+    // Told, given by the page, when the connection refused a write of the
+    // save because the page changed, or could not be read anew, while a
+    // lock covering it was lost (DB::pageWriteRefused): why is the
+    // connection's words (rich text) with what went through before. Without
+    // it the save's error says the same.
+    std::function<void(const QString &why)> writeRefusedStep;
     // In double data entry a page whose fields are not all entered again
     // holds first-entry values the user never saw: it has no change to
     // offer and saves nothing.
@@ -299,6 +305,9 @@ public:
     QString newPageImage;
 
     QString lastError;
+    // The connection's words (rich text) for the last write it refused
+    // (DB::pageWriteRefused).
+    QString refusedWhy;
     // Where the last move to another study stopped when its connection was
     // lost, and the words of the reply that ended with the loss.
     RouteStop routeStop;

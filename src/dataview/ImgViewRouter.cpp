@@ -6,6 +6,7 @@
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
 #include "dataview/PageSave.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/canvas/DataWidget.h"
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/gui/FieldWidget.h"
@@ -56,6 +57,8 @@ void ImgView::slotFixKey()
         PageViewShared::showSaveError(this, why);
         return;
     }
+    // The lock of the new keys is the save's from here on: it releases it.
+    keyForm->handOverNewKeysLock();
 
     // The new keys go onto the page inside its save: a change the server
     // refuses leaves the page at its own keys. The page to open afterwards
@@ -145,9 +148,22 @@ void ImgView::slotFixStudyNumber(int toStudy)
     // account: a lost connection lets it say where it stopped and why, and
     // what the router holds, before the program starts again.
     const AccountedRun accounted;
+    // The move writes the page (its images to the router, then its delete
+    // here): nothing goes where the page may not be written. A lock the
+    // session lost is taken again and the page read anew first.
+    if (lostLockStep && !lostLockStep(SAVE_DELETE))
+        return;
     if (!requestSendToRouter(item, 0)) {
         if (routeStop.lost()) {
             PageFormShared::sayRouteStopped(this, routeStop, toStudy);
+            return;
+        }
+        if (routeStatus == DB::pageWriteRefused) {
+            // Nothing was sent: the connection found the page changed, or
+            // could not read it anew, while a lock covering it was lost.
+            PageViewShared::showSaveError(this,
+                tr("The page was not moved to study %1: no image of it was sent to the router.").arg(toStudy)
+                    + QStringLiteral("<br>") + refusedWhy);
             return;
         }
         MesgForm box(this);

@@ -257,6 +257,18 @@ void ImgView::endSave(bool ok, bool keysMoved, const QString &cause)
     progressTimer.stop();
     if (progressForm && progressForm->isVisible())
         progressForm->hide();
+    if (!ok && !keysMoved && request && request->lastStatus == DB::pageWriteRefused) {
+        // Nothing of the refused write was sent: the page stays as typed,
+        // and the user hears who changed it, in the connection's words.
+        const QString why = pageSave.withWentThrough(cause);
+        pageSave.stop();
+        keysChanged = false;
+        if (writeRefusedStep)
+            writeRefusedStep(why);
+        else
+            PageViewShared::showSaveError(this, why);
+        return;
+    }
     if (!ok) {
         const QString text = keysMoved
             ? tr("The page's keys were changed, but its queries and reasons were not saved.<br>Cause: ")

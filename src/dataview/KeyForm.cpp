@@ -167,8 +167,8 @@ void KeyForm::changeKeys()
             return;
         }
         saveMode = SAVE_INCOMPLETE;
-        // The lock is the caller's now: its save releases it.
-        keysLocked = false;
+        // The lock stays the dialog's, and a loss of it counts, until the
+        // caller takes it over for its save (handOverNewKeysLock).
         if (parentWidget())
             parentWidget()->window()->activateWindow();
         accept();
@@ -197,7 +197,6 @@ void KeyForm::changeKeys()
     saveMode = mode;
     if (!existingFound)
         openNewPage = offerOpen && save.isOpenNewPage();
-    keysLocked = false;
     if (parentWidget())
         parentWidget()->window()->activateWindow();
     accept();

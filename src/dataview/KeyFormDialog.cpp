@@ -47,8 +47,10 @@ void KeyFormDialog::makeRequest(QObject *receiver)
     request = new EdcRequest(study->getDB(), receiver);
     request->setStudy(study);
     ownsRequest = true;
-    if (DB *db = study->getDB())
+    if (DB *db = study->getDB()) {
         connect(db, &DB::lockLost, this, &KeyFormDialog::slotLockLost, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenBack, this, &KeyFormDialog::slotLockTakenBack, Qt::UniqueConnection);
+    }
 }
 
 void KeyFormDialog::resetKeys()
@@ -263,16 +265,28 @@ bool KeyFormDialog::lockNewKeysAt(EDC_Lock level, bool serverReason, QString &te
     return true;
 }
 
-void KeyFormDialog::slotLockLost(const QString &lockPath)
+bool KeyFormDialog::isNewKeysLock(const QString &lockPath) const
 {
     if (!keysLocked)
-        return;
+        return false;
     const quint64 id = quint64(lockedPatient);
     const RequestPath held = lockedLevel == EDC_LOCK_PAGE ? DB::lockPath(id, lockedVisit, lockedPlate)
         : lockedLevel == EDC_LOCK_ASSESSMENT              ? DB::lockPath(id, lockedVisit)
                                                           : DB::lockPath(id);
-    if (held.path() == lockPath)
+    return held.path() == lockPath;
+}
+
+void KeyFormDialog::slotLockLost(const QString &lockPath)
+{
+    if (isNewKeysLock(lockPath))
         keysLost = keysReadAnew = true;
+}
+
+void KeyFormDialog::slotLockTakenBack(const QString &lockPath)
+{
+    // Held again, but free meanwhile: the page at the new keys is read anew.
+    if (isNewKeysLock(lockPath))
+        keysReadAnew = true;
 }
 
 bool KeyFormDialog::retakeLostKeysLock(QString &why)

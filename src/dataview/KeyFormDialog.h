@@ -44,6 +44,9 @@ public:
     // compared: the change is not written then, and the new keys' lock is
     // given back.
     bool retakeLostKeysLock(QString &why);
+    // The lock of the new keys, checked by retakeLostKeysLock, is the
+    // caller's now: its save releases it, and the dialog forgets it.
+    void handOverNewKeysLock() { keysLocked = keysLost = keysReadAnew = false; }
 
 public slots:
     // OK: the study change or the key change.
@@ -67,6 +70,10 @@ public slots:
     // The session no longer holds the lock of that path: the new keys'
     // lock among them is taken again before the change is written.
     void slotLockLost(const QString &lockPath);
+    // The new keys' lock taken back when the session was set up again: it
+    // was free meanwhile, so the page at the new keys is read anew before
+    // the change, though the lock is held.
+    void slotLockTakenBack(const QString &lockPath);
 
     // The page at the new keys as the dialog last read it: what a change to
     // them names as the copy of the page it writes there.
@@ -114,6 +121,8 @@ protected:
     // level: the page, the assessment when the patient or the assessment
     // changed, the patient when it changed; none otherwise.
     static EDC_Lock newKeysLockLevel(EDC_Lock studyLevel, bool patientChanged, bool visitChanged);
+    // Whether the path is that of the lock the dialog holds on the new keys.
+    bool isNewKeysLock(const QString &lockPath) const;
     static bool lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
     static bool unlockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
     // Locks the new keys at `level` and notes exactly which keys it locked;

@@ -159,8 +159,11 @@ int RecordTree::setStudy(Study *s, EdcTask *t, const QString &folder)
     QTreeWidget::clear();
 
     study = s;
-    if (DB *db = s ? s->getDB() : nullptr)
+    if (DB *db = s ? s->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &RecordTree::slotLockLost, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenBack, this, &RecordTree::slotLockTakenBack, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenAgain, this, &RecordTree::slotLockTakenAgain, Qt::UniqueConnection);
+    }
     preference = 0;
     sitePrefer = visitPrefer = platePrefer = 0;
     checkRetainPos = false;

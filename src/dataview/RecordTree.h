@@ -486,6 +486,12 @@ public slots:
     // The session no longer holds the lock of that path: the tree does not
     // either.
     void slotLockLost(const QString &lockPath);
+    // A lock the session set up again took back: it was free meanwhile, so
+    // the open page it covers is read anew before it is written, though the
+    // lock is held.
+    void slotLockTakenBack(const QString &lockPath);
+    // A lost lock the connection took again for a write: it is held.
+    void slotLockTakenAgain(const QString &lockPath);
 
 signals:
     void RunLongJob(bool on);
@@ -582,6 +588,9 @@ private:
     // A page read now is read without the lock its save needs: the tree
     // works under a lock it does not hold.
     bool readWithoutLock() const;
+    // Whether the lock path is that of the lock the open page is worked
+    // under, while the tree takes the page for locked or lost.
+    bool isOpenPageLock(const QString &lockPath) const;
     bool viewOnly = false;
     bool askOnRelease = false;
     bool stepOk = false;

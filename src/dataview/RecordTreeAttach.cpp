@@ -51,7 +51,17 @@ void RecordTree::refreshOpenPage(bool hadData, bool imported)
             working = plateItem->getRecord();
             plateItem->setRecord(nullptr);
         }
+        // While a lock covering the page was lost and the page not yet read
+        // anew, what was typed on it was made from the copy it was opened
+        // from, not from this read: that copy stays the one a write names,
+        // and the page is still read anew before it is written.
+        const PageCopy typedFrom = plateItem->readCopy;
+        const bool lossPending = plateItem->readAnew;
         const bool ok = requestRecord(plateItem);
+        if (hadData && working && lossPending) {
+            plateItem->readCopy = typedFrom;
+            plateItem->readAnew = true;
+        }
         if (ok && hadData && working) {
             Record *fresh = plateItem->getRecord();
             if (fresh) {

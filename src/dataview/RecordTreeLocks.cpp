@@ -310,21 +310,45 @@ RecordTreeItem *RecordTree::lockedItem() const
     }
 }
 
-void RecordTree::slotLockLost(const QString &lockPath)
+bool RecordTree::isOpenPageLock(const QString &lockPath) const
 {
     RecordTreeItem *item = lockedItem();
-    if (!lockHeld || !item)
-        return;
+    if (!item)
+        return false;
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (DB::lockPath(quint64(id), visit, plate).path() != lockPath)
+    return DB::lockPath(quint64(id), visit, plate).path() == lockPath;
+}
+
+void RecordTree::slotLockLost(const QString &lockPath)
+{
+    if (!lockHeld || !isOpenPageLock(lockPath))
         return;
     lockHeld = false;
     // Whatever page of the patient, visit or page it covered is open stood
     // unguarded: another session may have changed it meanwhile.
     if (plateItem)
         plateItem->readAnew = true;
+}
+
+void RecordTree::slotLockTakenBack(const QString &lockPath)
+{
+    if (!lockHeld || !isOpenPageLock(lockPath))
+        return;
+    // Held again, but free meanwhile: another session may have changed the
+    // page in the gap.
+    if (plateItem)
+        plateItem->readAnew = true;
+}
+
+void RecordTree::slotLockTakenAgain(const QString &lockPath)
+{
+    if (lockHeld || !isOpenPageLock(lockPath))
+        return;
+    // The page stays one to read anew: the write that took the lock may not
+    // have gone.
+    lockHeld = true;
 }
 
 bool RecordTree::readWithoutLock() const
@@ -363,10 +387,22 @@ RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &
     qint64 id;
     int visit, plate;
     keysOf(page, id, visit, plate);
-    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
-        != PageAnew::Unchanged)
-        return ReadAnew;
+    // Cleared before the read's wait: a loss told during it marks the page
+    // again and is not forgotten.
     page->readAnew = false;
+    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
+        != PageAnew::Unchanged) {
+        page->readAnew = true;
+        return ReadAnew;
+    }
+    // A loss told during the read leaves the page to read anew, and the lock
+    // to take again, before any write.
+    if (page->readAnew || !lockHeld) {
+        page->readAnew = true;
+        why = tr("The page was not saved: the session lost its lock again while the page was read anew.<br>What "
+                 "was typed is kept: save again.");
+        return LockRefused;
+    }
     return MayWrite;
 }
 

@@ -722,6 +722,81 @@ private slots:
         QVERIFY(lost.isEmpty());
     }
 
+    // The same road, but the other client stores the page and lets the
+    // patient go at once: the session set up again takes the lock back
+    // within its wait. The lock was free meanwhile, so it is a lock lost:
+    // Save Final reads the page anew, stores nothing over the other's page,
+    // says who changed it and keeps what was typed; opened as it now
+    // stands, the page saves as ever.
+    void aLockTakenBackAfterAnotherSessionHeldItIsALockLost()
+    {
+        // The store as the demo has it: the road before saved this page.
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        TypedOnASlowLink page(server.port());
+        QVERIFY(page.open(1, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
+        DEdid &w = page.w;
+        SlowLink &link = page.link;
+        DataForm *form = page.form;
+        DB *db = w.study->getDB();
+
+        QVERIFY(limits("bodywindow=500&bodyrate=2097152"));
+        auto restore = qScopeGuard([&] { limits("bodywindow=60000&bodyrate=8192"); });
+        QSignalSpy lostLink(w.loginForm, &LoginForm::LostConnection);
+        QSignalSpy refused(db, &DB::lockLost);
+        QSignalSpy back(db, &DB::lockTakenBack);
+        PatientLockTaker other(server.port(), "1002");
+        link.holdNewConnections(true);
+        QVERIFY(attachNoise(page.menu, page.dir.filePath(QStringLiteral("scan.png"))));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("took too long")), qPrintable(ModalSeam::lastText()));
+        restore.dismiss();
+        QVERIFY(limits("bodywindow=60000&bodyrate=8192"));
+        QTRY_VERIFY2_WITH_TIMEOUT(other.state() != 0, "the other client never took the patient", 30000);
+        QCOMPARE(other.state(), 1);
+        const QByteArray keys = "id=1002&visit=1&plate=2";
+        QVERIFY2(other.storedAndReleased(keys, "d|2|1|0000/0000000|254|2|1|1002|02/12/2026|071.0|141|66|1|2|*|*|\r\n"),
+            "the other client did not store the page and give the patient back");
+        const QByteArray theirs = server.storedPage(keys);
+        QVERIFY2(theirs.contains("|02/12/2026|071.0|141|66|1|2|monitor "), theirs.constData());
+        QVERIFY(server.clearLog());
+        link.holdNewConnections(false);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(back.contains(QVariantList { DB::lockPath(1002).path() }),
+            "the session set up again never took the patient's lock back", 120000);
+        QVERIFY(refused.isEmpty());
+        QVERIFY(lostLink.isEmpty());
+        QVERIFY(db->connected && !db->lostConnection);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+
+        // Kept first: nothing is stored over the other's page, and the page
+        // was read anew before anything was written.
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form->slotSaveFinal();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().startsWith(
+                     QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(server.storedPage(keys), theirs);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("083.4"));
+        QVERIFY(form->imageView()->isValueChanged());
+        const QByteArray log = server.requestLog();
+        const QByteArray read = "GET /DEdid?cmd=getrecord&" + keys + '\n';
+        QVERIFY2(log.contains(read) && !log.contains("cmd=putrecord"), log.constData());
+
+        // Opened as it now stands, the page saves what is typed again.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        form->slotSaveFinal();
+        QCOMPARE(server.storedPage(keys), theirs);
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("071.0"));
+        QVERIFY(typeVitals(form, QStringLiteral("12/11/2026"), QStringLiteral("083.4"), QStringLiteral("120")));
+        form->slotSaveFinal();
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|1|") && line.contains("|12/11/2026|083.4|120|"), line.constData());
+        QVERIFY(lostLink.isEmpty());
+    }
+
     // The session set up again after an upload refused at once (the page
     // it goes to is another user's) is refused the patient's lock, which no
     // one takes meanwhile: the save takes it again, reads the page anew,

@@ -118,7 +118,10 @@ private slots:
         QVERIFY(!k.existingFound);
         QVERIFY(k.compatible);
         QCOMPARE(k.saveMode, 3);
-        // The lock is the caller's now: its save releases it.
+        // The lock counts as the dialog's, so that a loss of it is taken
+        // again, until the caller's save takes it over and releases it.
+        QVERIFY(k.holdsNewKeysLock());
+        k.handOverNewKeysLock();
         QVERIFY(!k.holdsNewKeysLock());
         int site = 0, visit = 0, plate = 0;
         qint64 id = 0;

@@ -1787,8 +1787,11 @@ bool ApproveForm::event(QEvent *e)
             return true;
         QString message;
         if (reply->contentType.isEmpty() && reply->status != 200) {
+            // A write the connection refused says why in the user's words.
             message = reply->status == 404 ? QString()
-                                           : reply->message + QString::asprintf(" (error code: %d)", reply->status);
+                : reply->status == DB::pageWriteRefused
+                ? reply->message
+                : reply->message + QString::asprintf(" (error code: %d)", reply->status);
         } else if (reply->contentType == QLatin1String("vessaro/recordsaved")) {
             message = reply->status == 200 ? QString() : reply->message;
             if (reply->status == 200)

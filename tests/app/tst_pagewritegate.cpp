@@ -1,0 +1,516 @@
+// Every write of a page the Data page sends after the session lost a lock
+// covering the page, through the real main window against the stand-in
+// server: each goes only after a read of every page it touches taken once
+// the lock was the session's again, and stores nothing over a page another
+// session changed meanwhile; where no one changed it, the write is stored.
+
+#include "AttachSteps.h"
+#include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+#include "WhenModal.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "dataview/DataForm.h"
+#include "dataview/ImgView.h"
+#include "dataview/KeyForm.h"
+#include "dataview/RecordTree.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "media/gui/MediaForm.h"
+#include "net/DB.h"
+#include "qc/gui/ApproveForm.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Ends the test program with the test's name when a row has not ended in
+// time: a road that lost its way stands at a dialog no one answers.
+class HangGuard
+{
+public:
+    HangGuard(const QByteArray &test, int seconds)
+        : watcher([this, test, seconds] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
+                std::fprintf(
+                    stderr, "FAIL!  : %s did not end within %d s: the road hangs\n", test.constData(), seconds);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        })
+    { }
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watcher;
+};
+
+// As attachsteps::refusedLocksAtResume, but the session set up again is
+// refused only the lock of the patient `refused` (none: takes every lock
+// back): true once it took back each of `back` and lost each of `lost`.
+bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &heldKeys, quint64 id, unsigned visit,
+    unsigned plate, const QByteArray &refused, const QStringList &back, const QStringList &lost)
+{
+    const std::unique_ptr<ost::VxHttpClient> holder
+        = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+    if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200)
+        return false;
+    if (!refused.isEmpty()
+        && !server.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), QString::fromLatin1(refused), 500,
+            QStringLiteral("The store is busy")))
+        return false;
+    QSignalSpy tookBack(db, &DB::lockTakenBack);
+    QSignalSpy lostNow(db, &DB::lockLost);
+    const auto paths = [](const QSignalSpy &spy) {
+        QStringList out;
+        for (const QList<QVariant> &l : spy)
+            out << l.first().toString();
+        out.sort();
+        return out;
+    };
+    QStringList wantBack = back;
+    QStringList wantLost = lost;
+    wantBack.sort();
+    wantLost.sort();
+    if (!lost.isEmpty())
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+    QObject attach;
+    db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
+        QByteArray(64 << 20, 'x'), PageCopy());
+    const bool done = QTest::qWaitFor([&] { return paths(tookBack) == wantBack && paths(lostNow) == wantLost; }, 60000);
+    // The resume's message, where a lock was refused, is told after the loss.
+    const bool told = lost.isEmpty()
+        || QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 30000);
+    server.clearFaults();
+    return done && told;
+}
+
+// The record line of a stored page with one field changed, as putrecord
+// takes it (its stamps left to the server).
+QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QByteArray &to)
+{
+    QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
+    while (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    fields = fields.mid(0, fields.size() - 2);
+    const qsizetype at = fields.indexOf(from);
+    if (at < 0)
+        return QByteArray();
+    fields[at] = to;
+    return fields.join('|') + "|*|*|\r\n";
+}
+
+// The keys of a page as the request log names them.
+QByteArray keysOf(quint64 id, int visit, int plate)
+{
+    return QStringLiteral("id=%1&visit=%2&plate=%3").arg(id).arg(visit).arg(plate).toLatin1();
+}
+
+// Where every write in the log (putrecord, changekeys, attachsecondary,
+// newrouterimage) follows a getrecord of each of the pages taken after the
+// patient's lock (where the log asks for it) was given: empty, else what
+// broke the rule.
+QString writesFollowReads(const QByteArray &log, const QList<QByteArray> &pages, const QByteArray &patient)
+{
+    const QList<QByteArray> lines = log.split('\n');
+    qsizetype lockedAt = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (!patient.isEmpty() && line.contains(QByteArray("cmd=lock&id=" + patient)) && !line.contains("&visit="))
+            lockedAt = i;
+        const bool write = line.contains("cmd=putrecord") || line.contains("cmd=changekeys")
+            || line.contains("cmd=attachsecondary") || line.contains("cmd=newrouterimage");
+        if (!write)
+            continue;
+        if (!patient.isEmpty() && lockedAt < 0)
+            return QStringLiteral("%1 went with no lock of patient %2 taken again before it")
+                .arg(QString::fromLatin1(line), QString::fromLatin1(patient));
+        for (const QByteArray &page : pages) {
+            bool read = false;
+            for (qsizetype j = lockedAt + 1; j < i && !read; ++j)
+                read = lines.at(j).contains(QByteArray("cmd=getrecord&" + page));
+            if (!read)
+                return QStringLiteral("%1 went with no read of %2 before it")
+                    .arg(QString::fromLatin1(line), QString::fromLatin1(page));
+        }
+    }
+    return QString();
+}
+
+// Field Review of the open page on the field at the record position, the
+// note's end typed as a user types; null when a step failed.
+ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const QString &text)
+{
+    menu->slotFieldReview();
+    ApproveForm *panel = form->approvePanel();
+    if (!QTest::qWaitFor([panel] { return panel->isVisible(); }, OST_WAIT_MS))
+        return nullptr;
+    const QList<Field *> &fields = panel->listedFields();
+    int row = -1;
+    for (int i = 0; i < fields.size(); ++i)
+        if (int(fields.at(i)->getNumber(true)) == position)
+            row = i;
+    if (row < 0)
+        return nullptr;
+    panel->selectFieldItem(row);
+    panel->activateWindow();
+    QApplication::setActiveWindow(panel);
+    if (!panel->shownQuery() || !QTest::qWaitForWindowActive(panel))
+        return nullptr;
+    panel->noteVal->setFocus();
+    if (!QTest::qWaitFor([panel] { return panel->noteVal->hasFocus(); }, OST_WAIT_MS))
+        return nullptr;
+    panel->noteVal->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel->noteVal, text);
+    return panel;
+}
+
+// Page > Attach of a small picture: its dialog's Attach pressed and the
+// dialog closed whatever the attach gave; false when the dialog never came.
+bool attachPicture(DataMenu *menu, const QString &file)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    if (!image.save(file, "PNG"))
+        return false;
+    FileDialogSeam::setNextAnswer({ file });
+    bool pressed = false;
+    whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+        attachsteps::answerPassword();
+        dialog->slotAttach();
+        pressed = true;
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    menu->slotPageAttach();
+    FileDialogSeam::clearAnswers();
+    return pressed;
+}
+
+} // namespace
+
+class PageWriteGateTest : public MainWindowRoadTest
+{
+    Q_OBJECT
+
+    enum Road { SaveIncomplete, ReviewPanel, SecondaryThenSave, KeysWithinPatient, KeysToAnotherPatient, StudyMove };
+    enum LockWent { RefusedAtResume, TakenBackAtOnce };
+
+    // The loss as the row asks for it: the lock paths lost; empty when the
+    // road broke.
+    QStringList lose(LockWent how, DB *db, const QByteArray &patient)
+    {
+        // The upload goes to a page another user holds, of a patient the
+        // road does not write.
+        const bool other1001 = patient != "1001";
+        const QByteArray held = other1001 ? "id=1001&visit=1&plate=3" : "id=1002&visit=1&plate=3";
+        const quint64 id = other1001 ? 1001 : 1002;
+        if (how == RefusedAtResume)
+            return attachsteps::refusedLocksAtResume(server, db, held, id, 1, 3);
+        const QStringList paths { DB::lockPath(patient.toULongLong()).path() };
+        return resumedWith(server, db, held, id, 1, 3, QByteArray(), paths, {}) ? paths : QStringList();
+    }
+
+private slots:
+    void init()
+    {
+        // Each row starts from the demo's own store.
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        server.clearFaults();
+    }
+
+    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<int>("lockWent");
+        QTest::addColumn<bool>("changed");
+        const struct
+        {
+            const char *name;
+            Road road;
+        } roads[] = { { "save incomplete", SaveIncomplete }, { "review panel", ReviewPanel },
+            { "secondary image, then save", SecondaryThenSave }, { "keys within the patient", KeysWithinPatient },
+            { "keys to another patient", KeysToAnotherPatient }, { "move to another study", StudyMove } };
+        for (const auto &r : roads) {
+            for (const bool changed : { true, false })
+                QTest::addRow("%s, refused at the resume, %s", r.name, changed ? "changed" : "nothing done")
+                    << int(r.road) << int(RefusedAtResume) << changed;
+            QTest::addRow("%s, taken back at once, nothing done", r.name)
+                << int(r.road) << int(TakenBackAtOnce) << false;
+        }
+    }
+
+    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom()
+    {
+        QFETCH(int, road);
+        QFETCH(int, lockWent);
+        QFETCH(bool, changed);
+        const HangGuard guard(QByteArray("PageWriteGateTest::aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom(")
+                + QTest::currentDataTag() + ")",
+            240);
+        const LockWent how = LockWent(lockWent);
+
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        DB *db = w->study->getDB();
+
+        // The page the road opens, the pages its write touches, and the one
+        // another session changes.
+        quint64 id = 1001;
+        int visit = 1;
+        int plate = 2;
+        QByteArray target;
+        switch (Road(road)) {
+        case SaveIncomplete:
+        case KeysWithinPatient:
+            break;
+        case ReviewPanel:
+            visit = 0;
+            plate = 1;
+            break;
+        case SecondaryThenSave:
+        case StudyMove:
+            // Only a page carrying a fax image goes to another study.
+            id = 3001;
+            visit = 0;
+            plate = 1;
+            break;
+        case KeysToAnotherPatient:
+            id = 1002;
+            visit = 0;
+            plate = 1;
+            break;
+        }
+        const QByteArray patient = QByteArray::number(id);
+        const QByteArray keys = keysOf(id, visit, plate);
+        QList<QByteArray> touched { keys };
+        if (road == KeysWithinPatient)
+            target = keysOf(1001, 3, 2);
+        else if (road == KeysToAnotherPatient)
+            target = keysOf(1005, 0, 1);
+        if (!target.isEmpty())
+            touched << target;
+        QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
+        if (road == SaveIncomplete) {
+            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        } else if (road == SecondaryThenSave) {
+            QVERIFY(typeInto(form, QStringLiteral("Initials"), QStringLiteral("MNO")));
+            QTest::keyClick(fieldOf(form, QStringLiteral("Initials"))->line_widget, Qt::Key_Tab);
+        }
+
+        // The loss, and what another session does meanwhile: on the page
+        // itself, or, for a key change, at the new keys while its question
+        // shows.
+        const QByteArray before = server.storedPage(keys);
+        QByteArray theirs;
+        const auto otherStores = [&]() -> bool {
+            if (!changed)
+                return true;
+            QByteArray body;
+            QByteArray otherPatient = patient;
+            QByteArray at = keys;
+            switch (Road(road)) {
+            case SaveIncomplete:
+                body = changedLine(before, "128", "131");
+                break;
+            case ReviewPanel:
+                body = changedLine(before, "12/03/1970", "12/03/1971");
+                break;
+            case SecondaryThenSave:
+            case StudyMove:
+                body = changedLine(before, "30/09/1990", "01/01/1991");
+                break;
+            case KeysWithinPatient:
+                at = target;
+                body = "d|2|1|0000/0000000|254|2|3|1001|01/12/2026|070.0|140|77|1|2|*|*|\r\n";
+                break;
+            case KeysToAnotherPatient:
+                at = target;
+                otherPatient = "1005";
+                body = "d|2|1|0000/0000000|254|1|0|1005|ZZZ|01/01/1980|1|1|10:06|2|*|*|\r\n";
+                break;
+            }
+            if (body.isEmpty() || !attachsteps::storedByAnotherSession(server, otherPatient, at, body))
+                return false;
+            theirs = server.storedPage(at);
+            // The log from here on: the writes the program sends after the
+            // other session's change.
+            return server.clearLog();
+        };
+        const bool lossInQuestion = road == KeysToAnotherPatient;
+        const bool storeInQuestion = road == KeysWithinPatient || road == KeysToAnotherPatient;
+        if (!lossInQuestion) {
+            QCOMPARE(lose(how, db, patient), QStringList { DB::lockPath(id).path() });
+            QVERIFY(server.clearLog());
+        }
+        if (!storeInQuestion)
+            QVERIFY(otherStores());
+        QMap<QByteArray, QByteArray> held;
+        for (const QByteArray &page : std::as_const(touched))
+            held.insert(page, server.storedPage(page));
+
+        // The write, as the user makes it.
+        ModalSeam::clear();
+        QString whyShown;
+        bool answered = false;
+        switch (Road(road)) {
+        case SaveIncomplete:
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            form->slotSaveIncomplete();
+            break;
+        case ReviewPanel: {
+            ApproveForm *panel = typeNote(form, menu, 7, QStringLiteral(", log checked"));
+            QVERIFY2(panel, "the review panel did not take the note");
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            panel->saveBtn->click();
+            panel->close();
+            break;
+        }
+        case SecondaryThenSave:
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("second.png"))));
+            whyShown = ModalSeam::lastText();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            form->slotSaveIncomplete();
+            break;
+        case KeysWithinPatient:
+        case KeysToAnotherPatient: {
+            bool stepsWent = true;
+            ModalSeam::setOnShown([&](const QString &dialog) {
+                if (dialog != QLatin1String("SaveForm") || answered)
+                    return;
+                answered = true;
+                if (lossInQuestion) {
+                    // The page's patient taken back; the new keys' refused,
+                    // or taken back too.
+                    const QString page = DB::lockPath(1002).path();
+                    const QString newKeys = DB::lockPath(1005).path();
+                    stepsWent = how == RefusedAtResume
+                        ? resumedWith(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3, "1005", { page }, { newKeys })
+                        : resumedWith(
+                            server, db, "id=1001&visit=1&plate=3", 1001, 1, 3, QByteArray(), { page, newKeys }, {});
+                    stepsWent = stepsWent && server.clearLog();
+                }
+                stepsWent = stepsWent && otherStores();
+                for (const QByteArray &page : std::as_const(touched))
+                    held.insert(page, server.storedPage(page));
+            });
+            whenModal<KeyForm>([&](KeyForm *dialog) {
+                if (road == KeysWithinPatient) {
+                    dialog->newVnum->setText(QStringLiteral("3"));
+                } else {
+                    dialog->newPid->setText(QStringLiteral("1005"));
+                }
+                dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
+                attachsteps::answerPassword();
+                ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
+                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+                dialog->slotOk();
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
+            ModalSeam::setOnShown({});
+            QVERIFY2(answered, "the key change's question never showed");
+            QVERIFY2(stepsWent, "the loss or the other session's store during the question failed");
+            break;
+        }
+        case StudyMove:
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            form->imageView()->slotFixStudyNumber(255);
+            break;
+        }
+        if (whyShown.isEmpty())
+            whyShown = ModalSeam::lastText();
+
+        const QByteArray log = server.requestLog();
+        const QString order = writesFollowReads(log, touched,
+            lockWent != RefusedAtResume        ? QByteArray()
+                : road == KeysToAnotherPatient ? QByteArray("1005")
+                                               : patient);
+        QVERIFY2(order.isEmpty(), qPrintable(order + QStringLiteral("\n") + QString::fromUtf8(log)));
+        if (changed) {
+            // Nothing stored over any page the write touches, and the user
+            // told who changed it.
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                QVERIFY2(server.storedPage(it.key()) == it.value(),
+                    qPrintable(QString::fromLatin1(it.key()) + QStringLiteral(" holds ")
+                        + QString::fromUtf8(server.storedPage(it.key()))));
+            QVERIFY(!theirs.isEmpty());
+            QVERIFY2(whyShown.contains(QLatin1String("another session changed it")), qPrintable(whyShown));
+            if (road == StudyMove) {
+                // Told as a save is, not as a route that failed.
+                QVERIFY2(!log.contains("cmd=newrouterimage"), log.constData());
+                QVERIFY2(!whyShown.contains(QLatin1String("Error in changing study number")), qPrintable(whyShown));
+            }
+            if (road == KeysWithinPatient || road == KeysToAnotherPatient)
+                QVERIFY2(!log.contains("cmd=changekeys"), log.constData());
+            return;
+        }
+        // Where nothing changed, the write is stored.
+        const QByteArray now = server.storedPage(keys);
+        switch (Road(road)) {
+        case SaveIncomplete:
+            QVERIFY2(now.startsWith("d|2|") && now.contains("|05/11/2026|081.0|128|"), now.constData());
+            break;
+        case ReviewPanel:
+            QVERIFY2(now.contains(", log checked|"), now.constData());
+            break;
+        case SecondaryThenSave:
+            QVERIFY2(now.contains("|MNO|30/09/1990|"), now.constData());
+            QVERIFY2(log.contains("cmd=attachsecondary"), log.constData());
+            break;
+        case KeysWithinPatient:
+        case KeysToAnotherPatient:
+            QVERIFY2(now.isEmpty(), now.constData());
+            QVERIFY2(server.storedPage(target).startsWith("d|"), server.storedPage(target).constData());
+            break;
+        case StudyMove:
+            QVERIFY2(log.contains("cmd=newrouterimage"), log.constData());
+            QVERIFY2(now.isEmpty() || now.startsWith("d|0|"), now.constData());
+            break;
+        }
+    }
+};
+OST_TEST(PageWriteGateTest)
+
+#include "tst_pagewritegate.moc"
