@@ -50,6 +50,7 @@ void KeyFormDialog::makeRequest(QObject *receiver)
     if (DB *db = study->getDB()) {
         connect(db, &DB::lockLost, this, &KeyFormDialog::slotLockLost, Qt::UniqueConnection);
         connect(db, &DB::lockTakenBack, this, &KeyFormDialog::slotLockTakenBack, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenAgain, this, &KeyFormDialog::slotLockTakenAgain, Qt::UniqueConnection);
     }
 }
 
@@ -265,21 +266,35 @@ bool KeyFormDialog::lockNewKeysAt(EDC_Lock level, bool serverReason, QString &te
     return true;
 }
 
-bool KeyFormDialog::isNewKeysLock(const QString &lockPath) const
+QString KeyFormDialog::newKeysLockPath() const
 {
-    if (!keysLocked)
-        return false;
     const quint64 id = quint64(lockedPatient);
     const RequestPath held = lockedLevel == EDC_LOCK_PAGE ? DB::lockPath(id, lockedVisit, lockedPlate)
         : lockedLevel == EDC_LOCK_ASSESSMENT              ? DB::lockPath(id, lockedVisit)
                                                           : DB::lockPath(id);
-    return held.path() == lockPath;
+    return held.path();
+}
+
+bool KeyFormDialog::isNewKeysLock(const QString &lockPath) const
+{
+    return keysLocked && newKeysLockPath() == lockPath;
 }
 
 void KeyFormDialog::slotLockLost(const QString &lockPath)
 {
     if (isNewKeysLock(lockPath))
         keysLost = keysReadAnew = true;
+}
+
+void KeyFormDialog::slotLockTakenAgain(const QString &lockPath)
+{
+    // Taken again for a write under it: the dialog's to give back, and the
+    // page at the new keys is still read anew.
+    if (!keysLost || !isNewKeysLock(lockPath))
+        return;
+    keysLost = false;
+    if (study && study->getDB())
+        study->getDB()->claimLock(lockPath);
 }
 
 void KeyFormDialog::slotLockTakenBack(const QString &lockPath)
@@ -326,8 +341,10 @@ bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)
         return false;
     }
     // A lost lock is another session's now, or no one's: not this one's to
-    // give back.
+    // give back. Given up, its loss concerns no later write.
     if (keysLost) {
+        if (study && study->getDB())
+            study->getDB()->dropLostLock(newKeysLockPath());
         keysLocked = keysLost = false;
         return true;
     }

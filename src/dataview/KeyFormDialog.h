@@ -74,6 +74,7 @@ public slots:
     // was free meanwhile, so the page at the new keys is read anew before
     // the change, though the lock is held.
     void slotLockTakenBack(const QString &lockPath);
+    void slotLockTakenAgain(const QString &lockPath);
 
     // The page at the new keys as the dialog last read it: what a change to
     // them names as the copy of the page it writes there.
@@ -123,6 +124,8 @@ protected:
     static EDC_Lock newKeysLockLevel(EDC_Lock studyLevel, bool patientChanged, bool visitChanged);
     // Whether the path is that of the lock the dialog holds on the new keys.
     bool isNewKeysLock(const QString &lockPath) const;
+    // The path of the lock the dialog holds at the new keys.
+    QString newKeysLockPath() const;
     static bool lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
     static bool unlockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
     // Locks the new keys at `level` and notes exactly which keys it locked;

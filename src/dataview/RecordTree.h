@@ -582,6 +582,9 @@ private:
     RecordTreeItem *viewOnlyVisit = nullptr;
     RecordTreeItem *prevPlNode = nullptr;
     bool lockHeld = false;
+    // The path of the tree's lock the session lost, until it is taken again
+    // or given up.
+    QString lostLockPath;
     // What the server said when it last refused a lock.
     QString lockRefusal;
     RecordTreeItem *lockedItem() const;

@@ -255,8 +255,14 @@ bool RecordTree::lockPatient(RecordTreeItem *item, QString &owner)
 
 bool RecordTree::releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock)
 {
-    if (!lockHeld)
+    if (!lockHeld) {
+        // A lost lock given up rather than taken again: its loss concerns no
+        // later write of the pages under it.
+        if (!lostLockPath.isEmpty() && study && study->getDB())
+            study->getDB()->dropLostLock(lostLockPath);
+        lostLockPath.clear();
         return true;
+    }
     if (connectionReady()) {
         int status = 0;
         sendAndWait(unlock(), item, &status);
@@ -326,6 +332,7 @@ void RecordTree::slotLockLost(const QString &lockPath)
     if (!lockHeld || !isOpenPageLock(lockPath))
         return;
     lockHeld = false;
+    lostLockPath = lockPath;
     // Whatever page of the patient, visit or page it covered is open stood
     // unguarded: another session may have changed it meanwhile.
     if (plateItem)
@@ -349,6 +356,10 @@ void RecordTree::slotLockTakenAgain(const QString &lockPath)
     // The page stays one to read anew: the write that took the lock may not
     // have gone.
     lockHeld = true;
+    lostLockPath.clear();
+    // The tree's to give back.
+    if (study && study->getDB())
+        study->getDB()->claimLock(lockPath);
 }
 
 bool RecordTree::readWithoutLock() const
