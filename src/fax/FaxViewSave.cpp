@@ -141,10 +141,14 @@ bool FaxView::save(int mode, const std::function<void()> &step)
     // another session holds it nothing is saved, and what was typed stays.
     // The page, left open through the loss, is then read anew: where
     // another session changed it nothing is stored over it, and the user
-    // may open it as it now stands.
+    // may open it as it now stands. Only the pages this save writes are
+    // checked: the page at the keys it was read at, and at the keys it now
+    // shows.
     QString refusal;
     QString changed;
-    if (faxTree && !faxTree->retakeLostLocks(refusal, changed)) {
+    if (faxTree
+        && !faxTree->retakeLostLocks(
+            { FaxPageKeys { dbPid, dbVisit, dbPlate }, FaxPageKeys { pid, visit, plate } }, refusal, changed)) {
         saveError = tr("Error in saving record changes.<br>Cause: ");
         if (!changed.isEmpty()) {
             saveError += changed;
@@ -156,9 +160,7 @@ bool FaxView::save(int mode, const std::function<void()> &step)
                 emit ReopenPageAsStored();
             return false;
         }
-        saveError += tr("The page's lock, which the session lost, could not be taken again. The server says: "
-                        "\"%1\"<br>What was typed is kept: save again once the lock is free.")
-                         .arg(refusal.toHtmlEscaped());
+        saveError += refusal;
         showSaveError(saveError);
         return false;
     }

@@ -88,8 +88,8 @@ private slots:
             QVERIFY(!s.view->save(FaxView::SAVE_INCOMPLETE));
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
             const QString told = ModalSeam::lastText();
-            QVERIFY2(told.startsWith(QLatin1String("The page was not saved: another session changed it (by "
-                                                   "monitor on "))
+            QVERIFY2(told.startsWith(QLatin1String("<b>Patient 2001, visit 3, plate 2:</b> The page was not saved: "
+                                                   "another session changed it (by monitor on "))
                     && told.contains(QLatin1String("Check the page's keys again")),
                 qPrintable(told));
             QVERIFY2(s.view->lastSaveError().contains(QLatin1String("another session changed it")),
