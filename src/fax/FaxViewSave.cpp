@@ -34,6 +34,14 @@ PageCopy FaxView::openedCopy() const
 
 namespace {
 
+// The server's words, escaped; a write the connection refused before it was
+// sent (DB::mayWrite) says why in rich text of its own: who changed the page
+// and when.
+QString writeRefusal(const QString &message, int status)
+{
+    return status == DB::pageWriteRefused ? message : message.toHtmlEscaped();
+}
+
 int keyWidth(const Field *field, bool removeDash)
 {
     if (!field)
@@ -226,12 +234,7 @@ bool FaxView::save(int mode, const std::function<void()> &step)
 
 void FaxView::showSaveError(const QString &error)
 {
-    MesgForm box(this);
-    box.setWindowTitle(AppInfo::clientName() + tr(" - Save Error"));
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(error, true);
-    box.setMinimumSize(box.sizeHint());
-    box.exec();
+    PageViewShared::showSaveError(this, error);
 }
 
 // The validation level a save of the given record status writes: the
@@ -293,7 +296,7 @@ bool FaxView::deletePage(QString &error)
     // A refused delete is put back whole by the page's save: the status,
     // the level and the delete's reason, and one it took the place of.
     if (!ok)
-        error = cause + request->message.toHtmlEscaped();
+        error = cause + writeRefusal(request->message, request->lastStatus);
     studyMoveDelete = false;
     return ok;
 }
@@ -365,7 +368,7 @@ bool FaxView::mainSave(int mode, QString &error)
         PageLines::addLost(first, *lost, editRecord, study ? int(study->getNumber()) : 0);
         if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
                 editRecord->getVisitNumber(), QString::fromUtf8(first), openedCopy())) {
-            error = cause + request->message.toHtmlEscaped();
+            error = cause + writeRefusal(request->message, request->lastStatus);
             return false;
         }
         markerWritten = true;
@@ -438,7 +441,7 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
             { WrittenPage { quint64(dbPid), unsigned(dbVisit), unsigned(dbPlate), openedCopy() },
                 WrittenPage { quint64(editRecord->getPatientID()), editRecord->getVisitNumber(),
                     editRecord->getPlateNumber(), target } })) {
-        error = cause + request->message.toHtmlEscaped();
+        error = cause + writeRefusal(request->message, request->lastStatus);
         return false;
     }
     if (meta.isEmpty())
@@ -447,7 +450,7 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
             editRecord->getVisitNumber(), QString::fromUtf8(meta), target)) {
         // The record lives at its new keys now: say what went through.
         error = tr("The page's keys were changed, but its queries and reasons were not saved.<br>Cause: ")
-            + request->message.toHtmlEscaped();
+            + writeRefusal(request->message, request->lastStatus);
         return false;
     }
     return true;
@@ -552,7 +555,7 @@ bool FaxView::normalSave(int status, int faxStatus, int siteNumber, QString &err
     lastPutBody = lines;
     if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
             editRecord->getVisitNumber(), QString::fromUtf8(lines), openedCopy())) {
-        error = cause + request->message.toHtmlEscaped();
+        error = cause + writeRefusal(request->message, request->lastStatus);
         return false;
     }
     return true;
