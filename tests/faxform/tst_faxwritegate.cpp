@@ -219,6 +219,14 @@ class FaxWriteGateTest : public QObject
     // then the session takes the lock back.
     bool loseTheLock(bool refused, const QByteArray &change)
     {
+        return loseTheLock(refused, "3001", DB::lockPath(3001, 1, 3).path(), pageKeys, change);
+    }
+
+    // The same for the lock of the path (of patient `id`), another session
+    // changing the page at `keys`.
+    bool loseTheLock(
+        bool refused, const QByteArray &id, const QString &path, const QByteArray &keys, const QByteArray &change)
+    {
         const std::unique_ptr<ost::VxHttpClient> holder
             = ost::studySession(server->port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
         const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server->port());
@@ -230,7 +238,7 @@ class FaxWriteGateTest : public QObject
         QSignalSpy told(db, &DB::resumeRefused);
         const bool faulted = refused
             ? server->faultStatusWhere(
-                QStringLiteral("lock"), QStringLiteral("id"), QStringLiteral("3001"), 500, QStringLiteral("The store is busy"))
+                QStringLiteral("lock"), QStringLiteral("id"), QString::fromLatin1(id), 500, QStringLiteral("The store is busy"))
             : server->faultStall(QStringLiteral("setstudy"), 3000);
         if (!faulted)
             return false;
@@ -238,18 +246,17 @@ class FaxWriteGateTest : public QObject
         SignInSink attach;
         db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
             QByteArray(64 << 20, 'x'), PageCopy());
-        const QString path = DB::lockPath(3001, 1, 3).path();
         const auto takeAndChange = [&] {
             QElapsedTimer since;
             since.start();
             int status = 0;
-            while ((status = other->get("/DEdid?cmd=lock&" + pageKeys).status) != 200 && since.elapsed() < 20000)
+            while ((status = other->get("/DEdid?cmd=lock&" + keys).status) != 200 && since.elapsed() < 20000)
                 QTest::qWait(50);
             if (status != 200)
                 return false;
-            if (!change.isEmpty() && other->post("/DEdid?cmd=putrecord&" + pageKeys, change).status != 200)
+            if (!change.isEmpty() && other->post("/DEdid?cmd=putrecord&" + keys, change).status != 200)
                 return false;
-            return other->get("/DEdid?cmd=unlock&" + pageKeys).status == 200;
+            return other->get("/DEdid?cmd=unlock&" + keys).status == 200;
         };
         if (refused) {
             if (!QTest::qWaitFor([&] { return !told.isEmpty(); }, 60000) || lockLost.count() != 1
@@ -511,6 +518,80 @@ private slots:
             QVERIFY2(target.startsWith("d|3|0|2612/0004002|254|3|1|1005|"), target.constData());
             QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
         }
+    }
+
+    // Fix Keys of 2612/0004002 to patient 1005: while the dialog asks
+    // whether to change the keys, the session set up again is refused the
+    // lock of 1005, and another session stores a page at 1005/1/3 or does
+    // nothing. The change takes the lock of 1005 again and reads 1005/1/3
+    // anew first: over the other session's page it sends nothing and says
+    // who stored it; where nothing is there the image moves.
+    void fixKeysWhenTheNewKeysLockIsLostDuringItsQuestion_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QByteArray>("theirs");
+        const QByteArray rash("d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n");
+        QTest::newRow("refused, another session stored a page at the new keys") << true << rash;
+        QTest::newRow("refused, nothing") << true << QByteArray();
+        QTest::newRow("taken back, another session stored a page at the new keys") << false << rash;
+        QTest::newRow("taken back, nothing") << false << QByteArray();
+    }
+
+    void fixKeysWhenTheNewKeysLockIsLostDuringItsQuestion()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QByteArray, theirs);
+        const RowWatchdog watchdog(150);
+        QVERIFY(openForm());
+        FaxTreeItem *page = openAdverseEvent();
+        QVERIFY(page);
+        const QByteArray seeded = server->storedPage(pageKeys);
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool lost = false;
+        ModalSeam::setOnShown([&](const QString &dialog) {
+            const QString text = ModalSeam::lastText();
+            shown << dialog + QStringLiteral(": ") + text;
+            if (lost || dialog != QLatin1String("AskForm") || !text.contains(QLatin1String("1005")))
+                return;
+            lost = true;
+            QVERIFY2(loseTheLock(refused, "1005", DB::lockPath(1005).path(), targetKeys, theirs),
+                "the lock of the new keys was not lost during the question");
+            QVERIFY(server->clearLog());
+        });
+        const auto poll = answerFixKeys([](SKeyForm *keys) {
+            keys->newPid->setText(QStringLiteral("1005"));
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            keys->slotOk();
+        });
+        review([](ReviewForm *d) {
+            chooseRow(d, QStringLiteral("2612/0004002"));
+            d->slotFixKey();
+        });
+        QVERIFY2(lost, qPrintable(shownText()));
+        const QStringList log = logLines(*server);
+        const QString logText = log.join(QLatin1Char('\n'));
+        const QString unread = writeReadBefore(log, { pageKeys, targetKeys });
+        QVERIFY2(unread.isEmpty(), qPrintable(unread + QStringLiteral("\n") + logText));
+        const QByteArray target = server->storedPage(targetKeys);
+        if (!theirs.isEmpty()) {
+            for (const QString &line : log)
+                QVERIFY2(!isPageWrite(line), qPrintable(logText));
+            QVERIFY2(target.startsWith("d|1|1|0000/0000000|254|3|1|1005|Rash|"), target.constData());
+            QCOMPARE(server->storedPage(pageKeys), seeded);
+            QVERIFY2(shownText().contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(shownText()));
+            return;
+        }
+        QVERIFY2(logText.contains(QLatin1String("cmd=changekeys&id=3001&visit=1&plate=3")), qPrintable(logText));
+        QVERIFY2(target.startsWith("d|3|0|2612/0004002|254|3|1|1005|"), target.constData());
+        const QByteArray now = server->storedPage(pageKeys);
+        QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
+        // The new keys' lock, the session's again, went back with the change.
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server->port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&id=1005").status, 200);
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1005").status, 200);
     }
 };
 OST_TEST(FaxWriteGateTest)
