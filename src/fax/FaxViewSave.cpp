@@ -150,13 +150,14 @@ bool FaxView::save(int mode, const std::function<void()> &step)
     // The page, left open through the loss, is then read anew: where
     // another session changed it nothing is stored over it, and the user
     // may open it as it now stands. Only the pages this save writes are
-    // checked: the page at the keys it was read at, and at the keys it now
-    // shows.
+    // checked: the page at the keys it now shows, and a filed page's at the
+    // keys it was read at, which a key change leaves.
+    QList<FaxPageKeys> written { FaxPageKeys { pid, visit, plate } };
+    if (faxItem && faxItem->getFaxStatus() != FAX_NEW)
+        written.append(FaxPageKeys { dbPid, dbVisit, dbPlate });
     QString refusal;
     QString changed;
-    if (faxTree
-        && !faxTree->retakeLostLocks(
-            { FaxPageKeys { dbPid, dbVisit, dbPlate }, FaxPageKeys { pid, visit, plate } }, refusal, changed)) {
+    if (faxTree && !faxTree->retakeLostLocks(written, refusal, changed)) {
         saveError = tr("Error in saving record changes.<br>Cause: ");
         if (!changed.isEmpty()) {
             saveError += changed;
