@@ -32,53 +32,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace {
 
 const QByteArray pageKeys = "id=3001&visit=1&plate=3";
 const QByteArray targetKeys = "id=1005&visit=1&plate=3";
-
-// A row that loses its road ends the run at once, naming the row, where a
-// dialog nobody answers would otherwise hold it until the suite's timeout.
-class RowWatchdog
-{
-public:
-    explicit RowWatchdog(int seconds)
-        : name(QByteArray(QTest::currentTestFunction()) + " [" + QTest::currentDataTag() + "]")
-        , thread([this, seconds] {
-            std::unique_lock<std::mutex> hold(lock);
-            if (!done.wait_for(hold, std::chrono::seconds(seconds), [this] { return finished; })) {
-                std::fprintf(stderr, "FAIL!  : FaxWriteGateTest::%s hung for %d s: the watchdog ends the run\n",
-                    name.constData(), seconds);
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
-        })
-    {
-    }
-    ~RowWatchdog()
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            finished = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    QByteArray name;
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
 
 QStringList logLines(ost::VxServerProcess &server)
 {
@@ -370,7 +328,7 @@ private slots:
         QFETCH(QString, road);
         QFETCH(bool, refused);
         QFETCH(QString, other);
-        const RowWatchdog watchdog(150);
+        const TestWatchdog watchdog(150);
         // A row still running after half a minute says what holds it.
         QTimer stuck;
         connect(&stuck, &QTimer::timeout, this, [this] {
@@ -493,8 +451,14 @@ private slots:
             QVERIFY(target.isEmpty());
             QVERIFY2(shownText().contains(QLatin1String("another session changed it (by monitor on ")),
                 qPrintable(shownText()));
-            if (lab)
+            if (lab) {
+                // The list saw the loss itself: it offers the page as it now
+                // stands, named by its keys, and keeps what was typed.
+                QVERIFY2(shownText().contains(QLatin1String("AskForm: <b>Patient 3001, visit 1, plate 3:</b> The page "
+                                                            "was not saved: another session changed it")),
+                    qPrintable(shownText()));
                 QCOMPARE(lab->getFieldValue(), QStringLiteral("CBC"));
+            }
             return;
         }
         // Nothing changed: the write is stored.
@@ -541,7 +505,7 @@ private slots:
     {
         QFETCH(bool, refused);
         QFETCH(QByteArray, theirs);
-        const RowWatchdog watchdog(150);
+        const TestWatchdog watchdog(150);
         QVERIFY(openForm());
         FaxTreeItem *page = openAdverseEvent();
         QVERIFY(page);

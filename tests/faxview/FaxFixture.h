@@ -18,7 +18,53 @@
 #include <QObject>
 #include <QTextStream>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+// A test function (or data row) that loses its road ends the run at once,
+// naming itself, where a dialog nobody answers or a wait that never ends
+// would otherwise hold it until the suite's timeout.
+class TestWatchdog
+{
+public:
+    explicit TestWatchdog(int seconds)
+        : name(QByteArray(QTest::currentTestFunction())
+              + (QTest::currentDataTag() ? QByteArray(" [") + QTest::currentDataTag() + ']' : QByteArray()))
+        , thread([this, seconds] {
+            std::unique_lock<std::mutex> hold(lock);
+            if (!done.wait_for(hold, std::chrono::seconds(seconds), [this] { return finished; })) {
+                std::fprintf(stderr, "FAIL!  : %s hung for %d s: the watchdog ends the run\n", name.constData(),
+                    seconds);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        })
+    {
+    }
+    ~TestWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+    TestWatchdog(const TestWatchdog &) = delete;
+    TestWatchdog &operator=(const TestWatchdog &) = delete;
+
+private:
+    QByteArray name;
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
 
 // One signed-in session on the demo study with a fax page list and page
 // view wired as the Faxes tab wires them: a page opened in the list is drawn
