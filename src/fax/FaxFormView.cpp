@@ -48,10 +48,6 @@ void FaxForm::makeReviewForm()
     connect(reviewForm, &ReviewForm::ImageReviewed, this, &FaxForm::slotImageReviewed);
     connect(reviewForm, &ReviewForm::ImagesDeleted, this, &FaxForm::slotImagesDeleted);
     connect(reviewForm, &ReviewForm::ImageKeyChanged, this, &FaxForm::slotImageKeyChanged);
-    connect(reviewForm, &ReviewForm::PageWritten, this, [this](qint64 pid, int visit, int plate) {
-        if (faxTree)
-            faxTree->pageWrittenElsewhere(pid, visit, plate);
-    });
 }
 
 // ---- scrolling and full screen ----

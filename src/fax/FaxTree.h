@@ -128,12 +128,6 @@ public:
     // of other pages are neither taken nor read: their pages are not
     // written by this save.
     bool retakeLostLocks(const QList<FaxPageKeys> &pages, QString &refusal, QString &changed);
-    // The page at the keys was written outside the list (the image review):
-    // the copy the list read under its lock is not the page any more, so a
-    // later loss of the lock cannot be compared with it (PageAnew fails
-    // closed then). Where the connection found the page unchanged since its
-    // last loss, it is not read anew before the next save.
-    void pageWrittenElsewhere(qint64 id, int visit, int plate);
     // The lock of the keys the row shows, if the list holds it.
     FaxKeyLock *lockOf(const FaxTreeItem *item) const;
     int lockCount() const { return int(keyLocks.size()); }

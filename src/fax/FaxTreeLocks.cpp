@@ -247,17 +247,6 @@ bool FaxTree::retakeLostLocks(const QList<FaxPageKeys> &pages, QString &refusal,
     return changed.isEmpty();
 }
 
-void FaxTree::pageWrittenElsewhere(qint64 id, int visit, int plate)
-{
-    for (FaxKeyLock *l : std::as_const(keyLocks)) {
-        if (l->id != id || l->visit != visit || l->plate != plate)
-            continue;
-        l->read = PageCopy();
-        DB *db = study ? study->getDB() : nullptr;
-        l->readAnew = !db || db->mustReadAnew(quint64(id), unsigned(visit), unsigned(plate));
-    }
-}
-
 FaxKeyLock *FaxTree::lockOf(const FaxTreeItem *item) const
 {
     if (!item)

@@ -221,14 +221,7 @@ bool ReviewForm::requestSaveReview(unsigned long long pid, unsigned int plate, u
         return false;
     // The record shows the stamps the server wrote, not this client's clock.
     EdcRequest::takeSavedStamps(savedLines, record);
-    pageWritten(qint64(pid), int(visit), int(plate));
     return true;
-}
-
-void ReviewForm::pageWritten(qint64 pid, int visit, int plate)
-{
-    openedFrom = PageCopy();
-    emit PageWritten(pid, visit, plate);
 }
 
 bool ReviewForm::mayMoveOut(qint64 pid, int visit, int plate)
@@ -418,11 +411,7 @@ bool ReviewForm::requestFixKey(unsigned long long pid, unsigned int visit, unsig
         record->getVisitNumber(), record->getPlateNumber(), line, reason, false, keyExists,
         { WrittenPage { quint64(record->getPatientID()), record->getVisitNumber(), record->getPlateNumber(), openedFrom },
             WrittenPage { quint64(pid), visit, plate, targetFrom } });
-    if (!waitFor(id))
-        return false;
-    targetFrom = PageCopy();
-    pageWritten(record->getPatientID(), int(record->getVisitNumber()), int(record->getPlateNumber()));
-    return true;
+    return waitFor(id);
 }
 
 bool ReviewForm::sendToRouter(long long pid, int visit, int plate, const QString &image)

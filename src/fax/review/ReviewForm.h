@@ -64,9 +64,6 @@ public:
     // The page as the window that opens the review opened it: every write
     // the review makes of the page names it, and a key change's target
     // page is named by the copy its key dialog read (none: not read).
-    // Once the review wrote the page, the copy it was opened from is not the
-    // page any more: it names none from then on (PageWritten tells the
-    // opener).
     void setOpenedCopy(const PageCopy &copy) { openedFrom = copy; }
     void setTargetCopy(const PageCopy &copy) { targetFrom = copy; }
     // Selects the row of an image as if the user had chosen it.
@@ -151,9 +148,6 @@ signals:
     void ImageKeyChanged(const QString &image, qint64 pid, int visit, int plate, bool newRecord);
     void RequestProcessed(int status);
     void RequestError(const QString &text);
-    // The review stored a change of the page at the keys (a new primary,
-    // deletions, an image moved to other keys or out of the study).
-    void PageWritten(qint64 pid, int visit, int plate);
 
 protected:
     bool event(QEvent *e) override;
@@ -185,8 +179,6 @@ private:
     QByteArray deletionLine(const QString &image, bool applyLevel) const;
     void fileSecondary(const QString &image);
     void dropSecondary(const QString &image);
-    // After a write of the page: the copy it was opened from is spent.
-    void pageWritten(qint64 pid, int visit, int plate);
     // Whether the page may be written before a move out of the study sends
     // its image to the router (DB::mayWrite where a lock covering it was
     // lost); errText says why not.
