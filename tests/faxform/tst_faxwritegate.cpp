@@ -484,6 +484,40 @@ private slots:
         }
     }
 
+    // The review deletes 2612/0004002 after the page's lock was refused at
+    // the resume, nothing else changing: the page the list read before is
+    // not the page any more, yet it is the session's own write. A value
+    // typed then is saved, not refused as another session's change.
+    void aSaveAfterTheReviewWroteThePageIsStored()
+    {
+        const TestWatchdog watchdog(150);
+        QVERIFY(openForm());
+        QVERIFY(openAdverseEvent());
+        QVERIFY(loseTheLock(true, QByteArray()));
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setOnShown([this](const QString &dialog) {
+            shown << dialog + QStringLiteral(": ") + ModalSeam::lastText();
+        });
+        review([](ReviewForm *d) {
+            chooseRow(d, QStringLiteral("2612/0004002"));
+            d->slotDelete();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d->slotOk();
+        });
+        QVERIFY2(!server->storedPage(pageKeys).contains("2612/0004002"), qPrintable(shownText()));
+        FieldWidget *lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+        QVERIFY(lab);
+        lab->setFieldValue(QStringLiteral("CBC"));
+        form->faxView->slotValueChanged(lab);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_INCOMPLETE);
+        EDC::setLeaveFieldAnswer(nullptr);
+        const QByteArray now = server->storedPage(pageKeys);
+        QVERIFY2(now.startsWith("d|2|") && now.contains("|CBC|"), qPrintable(shownText() + QLatin1Char('\n') + now));
+    }
+
     // Fix Keys of 2612/0004002 to patient 1005: while the dialog asks
     // whether to change the keys, the session set up again is refused the
     // lock of 1005, and another session stores a page at 1005/1/3 or does
