@@ -229,8 +229,7 @@ bool FaxView::mayMoveOut(QString &why)
     const unsigned atPlate = faxItem->text(FaxTreeItem::ColPlate).toUInt();
     QString refusal;
     QString changed;
-    if (!faxTree->retakeLostLocks(
-            { FaxPageKeys { qint64(id), int(atVisit), int(atPlate) } }, refusal, changed)) {
+    if (!faxTree->retakeLostLocks({ FaxPageKeys { qint64(id), int(atVisit), int(atPlate) } }, refusal, changed)) {
         why = refusal.isEmpty() ? changed : refusal;
         return false;
     }
@@ -259,8 +258,8 @@ void FaxView::slotFixStudyNumber(int toStudy)
     // and a page another session changed meanwhile stays where it is.
     QString why;
     if (!mayMoveOut(why)) {
-        saveError = tr("The page was not moved to study %1, and nothing was sent to the router.<br>Cause: ")
-                        .arg(toStudy)
+        saveError
+            = tr("The page was not moved to study %1, and nothing was sent to the router.<br>Cause: ").arg(toStudy)
             + why;
         showSaveError(saveError);
         return;

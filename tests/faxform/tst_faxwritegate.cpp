@@ -194,10 +194,9 @@ class FaxWriteGateTest : public QObject
         QSignalSpy lockLost(db, &DB::lockLost);
         QSignalSpy takenBack(db, &DB::lockTakenBack);
         QSignalSpy told(db, &DB::resumeRefused);
-        const bool faulted = refused
-            ? server->faultStatusWhere(
-                QStringLiteral("lock"), QStringLiteral("id"), QString::fromLatin1(id), 500, QStringLiteral("The store is busy"))
-            : server->faultStall(QStringLiteral("setstudy"), 3000);
+        const bool faulted = refused ? server->faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"),
+                                 QString::fromLatin1(id), 500, QStringLiteral("The store is busy"))
+                                     : server->faultStall(QStringLiteral("setstudy"), 3000);
         if (!faulted)
             return false;
         auto faults = qScopeGuard([this] { server->clearFaults(); });
@@ -338,15 +337,14 @@ private slots:
         });
         stuck.start(30000);
         QVERIFY(openForm());
-        ModalSeam::setOnShown([this](const QString &dialog) {
-            shown << dialog + QStringLiteral(": ") + ModalSeam::lastText();
-        });
+        ModalSeam::setOnShown(
+            [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
         FaxTreeItem *page = openAdverseEvent();
         QVERIFY(page);
         QVERIFY(page->getRecord() && page->getRecord()->getSecondaryList().contains(QStringLiteral("2612/0004002")));
         const QByteArray seeded = server->storedPage(pageKeys);
-        QVERIFY2(seeded.startsWith("d|1|1|2612/0004001|") && seeded.contains("\ni|4|1|2612/0004002|"),
-            seeded.constData());
+        QVERIFY2(
+            seeded.startsWith("d|1|1|2612/0004001|") && seeded.contains("\ni|4|1|2612/0004002|"), seeded.constData());
         QVERIFY(server->storedPage(targetKeys).isEmpty());
 
         FieldWidget *lab = nullptr;
@@ -367,7 +365,8 @@ private slots:
         const bool changed = !change.isEmpty();
         const QByteArray theirs = server->storedPage(pageKeys);
         if (other == QLatin1String("changed the record"))
-            QVERIFY2(theirs.contains("|3001|Vomiting|") && theirs.contains("\ni|4|1|2612/0004002|"), theirs.constData());
+            QVERIFY2(
+                theirs.contains("|3001|Vomiting|") && theirs.contains("\ni|4|1|2612/0004002|"), theirs.constData());
         else if (changed)
             QVERIFY2(theirs.startsWith("d|1|1|2612/0004002|") && theirs.contains("\ni|4|1|2612/0004001|"),
                 theirs.constData());
@@ -496,9 +495,8 @@ private slots:
         QVERIFY(loseTheLock(true, QByteArray()));
         for (int i = 0; i < 6; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        ModalSeam::setOnShown([this](const QString &dialog) {
-            shown << dialog + QStringLiteral(": ") + ModalSeam::lastText();
-        });
+        ModalSeam::setOnShown(
+            [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
         review([](ReviewForm *d) {
             chooseRow(d, QStringLiteral("2612/0004002"));
             d->slotDelete();

@@ -34,18 +34,17 @@ class TestWatchdog
 public:
     explicit TestWatchdog(int seconds)
         : name(QByteArray(QTest::currentTestFunction())
-              + (QTest::currentDataTag() ? QByteArray(" [") + QTest::currentDataTag() + ']' : QByteArray()))
+            + (QTest::currentDataTag() ? QByteArray(" [") + QTest::currentDataTag() + ']' : QByteArray()))
         , thread([this, seconds] {
             std::unique_lock<std::mutex> hold(lock);
             if (!done.wait_for(hold, std::chrono::seconds(seconds), [this] { return finished; })) {
-                std::fprintf(stderr, "FAIL!  : %s hung for %d s: the watchdog ends the run\n", name.constData(),
-                    seconds);
+                std::fprintf(
+                    stderr, "FAIL!  : %s hung for %d s: the watchdog ends the run\n", name.constData(), seconds);
                 std::fflush(stderr);
                 std::_Exit(3);
             }
         })
-    {
-    }
+    { }
     ~TestWatchdog()
     {
         {
