@@ -516,6 +516,62 @@ private slots:
         QVERIFY2(now.startsWith("d|2|") && now.contains("|CBC|"), qPrintable(shownText() + QLatin1Char('\n') + now));
     }
 
+    // The Faxes key dialog moves the page to patient 1005; while it asks how
+    // to save the moved page, the lock it took on 1005/1/3 is refused or
+    // taken back when the session is set up again, and another session
+    // stores a page there. Nothing is moved onto it: the window says who
+    // stored it, in words shown once as rich text (never escaped twice),
+    // and the page stays at its own keys.
+    void faxesKeyChangeWhenTheNewKeysLockIsLostDuringItsQuestion_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("taken back") << false;
+    }
+
+    void faxesKeyChangeWhenTheNewKeysLockIsLostDuringItsQuestion()
+    {
+        QFETCH(bool, refused);
+        const TestWatchdog watchdog(150);
+        QVERIFY(openForm());
+        FaxTreeItem *page = openAdverseEvent();
+        QVERIFY(page);
+        const QByteArray seeded = server->storedPage(pageKeys);
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool lost = false;
+        ModalSeam::setOnShown([&](const QString &dialog) {
+            shown << dialog + QStringLiteral(": ") + ModalSeam::lastText();
+            if (lost || dialog != QLatin1String("SaveForm"))
+                return;
+            lost = true;
+            QVERIFY2(loseTheLock(refused, "1005", DB::lockPath(1005, 1, 3).path(), targetKeys,
+                         "d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n"),
+                "the lock of the new keys was not lost during the question");
+            QVERIFY(server->clearLog());
+        });
+        FaxKeyForm *keys = form->faxView->keyForm;
+        keys->setFaxItem(page, 1, 0);
+        keys->newPid->setText(QStringLiteral("1005"));
+        keys->rsnVal->setPlainText(QStringLiteral("wrong patient"));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        keys->slotOk();
+        QVERIFY2(lost, qPrintable(shownText()));
+        const QString logText = logLines(*server).join(QLatin1Char('\n'));
+        QVERIFY2(
+            !logText.contains(QLatin1String("cmd=changekeys")) && !logText.contains(QLatin1String("cmd=putrecord")),
+            qPrintable(logText));
+        QVERIFY2(server->storedPage(targetKeys).startsWith("d|1|1|0000/0000000|254|3|1|1005|Rash|"),
+            server->storedPage(targetKeys).constData());
+        QCOMPARE(server->storedPage(pageKeys), seeded);
+        const QString error = form->faxView->lastSaveError();
+        QVERIFY2(error.contains(QLatin1String("another session changed it (by monitor on ")) && !error.contains("&lt;")
+                && !error.contains("&amp;"),
+            qPrintable(error));
+        QVERIFY2(shownText().contains(error), qPrintable(shownText()));
+        QCOMPARE(page->text(FaxTreeItem::ColId), QStringLiteral("3001"));
+    }
+
     // Fix Keys of 2612/0004002 to patient 1005: while the dialog asks
     // whether to change the keys, the session set up again is refused the
     // lock of 1005, and another session stores a page at 1005/1/3 or does
