@@ -450,6 +450,10 @@ private slots:
             QVERIFY(target.isEmpty());
             QVERIFY2(shownText().contains(QLatin1String("another session changed it (by monitor on ")),
                 qPrintable(shownText()));
+            // A move stops before its first image and says so.
+            if (road.contains(QLatin1String("study")))
+                QVERIFY2(
+                    shownText().contains(QLatin1String("nothing was sent to the router")), qPrintable(shownText()));
             if (lab) {
                 // The list saw the loss itself: it offers the page as it now
                 // stands, named by its keys, and keeps what was typed.
