@@ -202,6 +202,9 @@ void FaxForm::slotPageReview()
     mediaStack->stopPlayer();
     if (currentItem->getFaxStatus() != FAX_NEW) {
         reviewForm->setRecord(currentItem->getRecord(), EDC_WORK_EDIT, 1);
+        // Every write the review makes of the page names the page as the
+        // list read it under its lock.
+        reviewForm->setOpenedCopy(faxView->openedCopy());
         // A save files the row's own image as the primary, so a new primary
         // now would turn the row into a view-only secondary image and drop
         // what was typed, or be undone by the next save; an image moved to
@@ -253,6 +256,7 @@ void FaxForm::slotOpenNewPageOnKeyChange(FaxTreeItem *item, const QString &image
     if (!reviewForm || !currentItem || !isFaxImage(imageName))
         return;
     reviewForm->setRecord(currentItem->getRecord(), EDC_WORK_EDIT, 1);
+    reviewForm->setOpenedCopy(faxView->openedCopy());
     reviewForm->setReview(imageName);
     reviewForm->exec();
 }

@@ -120,8 +120,11 @@ void FaxTree::setStudy(Study *s)
     forwardSet = true;
     if (s)
         connect(s, &Study::ImageAvailable, this, &FaxTree::slotImageAvailable, Qt::UniqueConnection);
-    if (DB *db = s ? s->getDB() : nullptr)
+    if (DB *db = s ? s->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &FaxTree::slotLockLost, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenBack, this, &FaxTree::slotLockTakenBack, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenAgain, this, &FaxTree::slotLockTakenAgain, Qt::UniqueConnection);
+    }
 }
 
 void FaxTree::setEdcTask(EdcTask *t)

@@ -47,6 +47,14 @@ struct FaxKeyLock
     bool readAnew = false;
 };
 
+// The keys of one page a save of the list writes.
+struct FaxPageKeys
+{
+    qint64 id = 0;
+    int visit = 0;
+    int plate = 0;
+};
+
 // The list of new pages on the left of the Faxes view: one row per page of
 // the set the user retrieved from the server's new queue, in fax-name
 // order, each row holding the page's working record and showing by its
@@ -109,13 +117,17 @@ public:
     void unlock();
     bool unlock(qint64 id, int visit, int plate);
     void transferLock(qint64 id, int visit, int plate);
-    // Before a save: every lock of the list that the session lost is taken
-    // again. False while the server refuses one, with its words in refusal:
-    // nothing may be saved under a lock another session holds. The page
-    // under each lock taken again is then read anew and compared with the
-    // copy read under it (PageAnew): false, with the words to show in
-    // changed, where another session changed it or it cannot be told.
-    bool retakeLostLocks(QString &refusal, QString &changed);
+    // Before a save of the pages given: each lock of the list at their keys
+    // that the session lost is taken again. False while the server refuses
+    // one, with the words to show (rich text, naming the keys and the
+    // server's words) in refusal: nothing may be saved under a lock another
+    // session holds. The page under each such lock lost or taken back is
+    // then read anew and compared with the copy read under it (PageAnew):
+    // false, with the words to show in changed (each page named by its
+    // keys), where another session changed it or it cannot be told. Locks
+    // of other pages are neither taken nor read: their pages are not
+    // written by this save.
+    bool retakeLostLocks(const QList<FaxPageKeys> &pages, QString &refusal, QString &changed);
     // The lock of the keys the row shows, if the list holds it.
     FaxKeyLock *lockOf(const FaxTreeItem *item) const;
     int lockCount() const { return int(keyLocks.size()); }
@@ -238,6 +250,12 @@ public slots:
     void slotSaveTask();
     // The session no longer holds the lock of that path.
     void slotLockLost(const QString &lockPath);
+    // The session set up again took the lock back: it was free meanwhile,
+    // so the page under it is read anew before it is saved.
+    void slotLockTakenBack(const QString &lockPath);
+    // The connection took a lost lock again for a write under it: the lock
+    // is the session's again.
+    void slotLockTakenAgain(const QString &lockPath);
 
 signals:
     void RunLongJob(bool on);

@@ -29,6 +29,8 @@
 #include <QMouseEvent>
 #include <QTextStream>
 
+#include <algorithm>
+
 // ---- opening a page -------------------------------------------------------------
 
 void FaxTree::slotAboutToChange(QTreeWidgetItem *treeItem)
@@ -139,6 +141,9 @@ bool FaxTree::unlock(FaxKeyLock *entry)
         const quint16 req
             = study->getDB()->unlock(this, quint64(entry->id), unsigned(entry->visit), unsigned(entry->plate));
         sendAndWait(req, workingItem);
+    } else if (entry->lost && study && study->getDB()) {
+        // Given up, not taken again: its loss concerns no later write.
+        study->getDB()->dropLostLock(DB::lockPath(quint64(entry->id), entry->visit, entry->plate).path());
     }
     keyLocks.removeAll(entry);
     delete entry;
@@ -179,10 +184,44 @@ void FaxTree::slotLockLost(const QString &lockPath)
             l->lost = l->readAnew = true;
 }
 
-bool FaxTree::retakeLostLocks(QString &refusal, QString &changed)
+void FaxTree::slotLockTakenBack(const QString &lockPath)
+{
+    for (FaxKeyLock *l : std::as_const(keyLocks))
+        if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() == lockPath)
+            l->readAnew = true;
+}
+
+void FaxTree::slotLockTakenAgain(const QString &lockPath)
 {
     for (FaxKeyLock *l : std::as_const(keyLocks)) {
-        if (!l->lost)
+        if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() != lockPath)
+            continue;
+        l->lost = false;
+        // The list's to give back.
+        if (DB *db = study ? study->getDB() : nullptr)
+            db->claimLock(lockPath);
+    }
+}
+
+namespace {
+
+QString pageKeysWords(const FaxKeyLock *l)
+{
+    return FaxTree::tr("patient %1, visit %2, plate %3").arg(l->id).arg(l->visit).arg(l->plate);
+}
+
+} // namespace
+
+bool FaxTree::retakeLostLocks(const QList<FaxPageKeys> &pages, QString &refusal, QString &changed)
+{
+    refusal.clear();
+    changed.clear();
+    const auto written = [&pages](const FaxKeyLock *l) {
+        return std::any_of(pages.cbegin(), pages.cend(),
+            [l](const FaxPageKeys &k) { return k.id == l->id && k.visit == l->visit && k.plate == l->plate; });
+    };
+    for (FaxKeyLock *l : std::as_const(keyLocks)) {
+        if (!l->lost || !written(l))
             continue;
         showRequestErrors = false;
         lockRefusal.clear();
@@ -192,20 +231,28 @@ bool FaxTree::retakeLostLocks(QString &refusal, QString &changed)
             : 0;
         showRequestErrors = true;
         if (status != 200) {
-            refusal = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
+            const QString said = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
+            refusal = tr("The lock of %1, which the session lost, could not be taken again. The server says: "
+                         "\"%2\"<br>What was typed is kept: save again once the lock is free.")
+                          .arg(pageKeysWords(l), said.toHtmlEscaped());
             return false;
         }
         l->lost = false;
     }
     for (FaxKeyLock *l : std::as_const(keyLocks)) {
-        if (!l->readAnew)
+        if (!l->readAnew || !written(l))
             continue;
-        if (PageAnew::check(study, quint64(l->id), unsigned(l->visit), unsigned(l->plate), l->read, changed)
-            != PageAnew::Unchanged)
-            return false;
+        QString why;
+        if (PageAnew::check(study, quint64(l->id), unsigned(l->visit), unsigned(l->plate), l->read, why)
+            != PageAnew::Unchanged) {
+            if (!changed.isEmpty())
+                changed += QLatin1String("<br><br>");
+            changed += tr("<b>Patient %1, visit %2, plate %3:</b> ").arg(l->id).arg(l->visit).arg(l->plate) + why;
+            continue;
+        }
         l->readAnew = false;
     }
-    return true;
+    return changed.isEmpty();
 }
 
 FaxKeyLock *FaxTree::lockOf(const FaxTreeItem *item) const

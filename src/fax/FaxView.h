@@ -145,6 +145,11 @@ public:
     // The open page as the list last read it under its lock, which every
     // write of it names (none for a page not filed yet).
     PageCopy openedCopy() const;
+    // Before a move to another study sends anything to the router: whether
+    // the open page may be written (its lost lock taken again and the page
+    // read anew where the session lost one). False with why (rich text)
+    // where not.
+    bool mayMoveOut(QString &why);
     Record *getRecord() const { return record; }
     Record *getEditRecord() const { return editRecord; }
     bool isPageOpen() const { return pageOpen; }

@@ -17,6 +17,7 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "net/AccountedRun.h"
+#include "net/DB.h"
 #include "router/core/RoutedImages.h"
 
 void FaxView::slotFixKey()
@@ -217,6 +218,28 @@ void FaxView::takeNewKeys()
     }
 }
 
+bool FaxView::mayMoveOut(QString &why)
+{
+    why.clear();
+    if (!faxItem || !faxTree)
+        return false;
+    // The keys the router's images name, as the list shows them.
+    const quint64 id = faxItem->text(FaxTreeItem::ColId).toULongLong();
+    const unsigned atVisit = faxItem->text(FaxTreeItem::ColVisit).toUInt();
+    const unsigned atPlate = faxItem->text(FaxTreeItem::ColPlate).toUInt();
+    QString refusal;
+    QString changed;
+    if (!faxTree->retakeLostLocks({ FaxPageKeys { qint64(id), int(atVisit), int(atPlate) } }, refusal, changed)) {
+        why = refusal.isEmpty() ? changed : refusal;
+        return false;
+    }
+    DB *db = study ? study->getDB() : nullptr;
+    if (db && db->mustReadAnew(id, atVisit, atPlate)
+        && !db->mayWrite({ WrittenPage { id, atVisit, atPlate, openedCopy() } }, why))
+        return false;
+    return true;
+}
+
 void FaxView::slotFixStudyNumber(int toStudy)
 {
     if (!faxItem || !faxTree)
@@ -230,6 +253,17 @@ void FaxView::slotFixStudyNumber(int toStudy)
     // From the first image sent to its closing message the move keeps its
     // account: a lost connection lets it say where it stopped and why, and
     // what the router holds, before the program starts again.
+    // Nothing goes to the router where the page may not be written: a lock
+    // of it the session lost is taken again and the page read anew first,
+    // and a page another session changed meanwhile stays where it is.
+    QString why;
+    if (!mayMoveOut(why)) {
+        saveError
+            = tr("The page was not moved to study %1, and nothing was sent to the router.<br>Cause: ").arg(toStudy)
+            + why;
+        showSaveError(saveError);
+        return;
+    }
     const AccountedRun accounted;
     if (!faxTree->requestSendToRouter(faxItem, toStudy)) {
         if (faxTree->routeStop().lost())

@@ -34,6 +34,14 @@ PageCopy FaxView::openedCopy() const
 
 namespace {
 
+// The server's words, escaped; a write the connection refused before it was
+// sent (DB::mayWrite) says why in rich text of its own: who changed the page
+// and when.
+QString writeRefusal(const QString &message, int status)
+{
+    return status == DB::pageWriteRefused ? message : message.toHtmlEscaped();
+}
+
 int keyWidth(const Field *field, bool removeDash)
 {
     if (!field)
@@ -141,10 +149,15 @@ bool FaxView::save(int mode, const std::function<void()> &step)
     // another session holds it nothing is saved, and what was typed stays.
     // The page, left open through the loss, is then read anew: where
     // another session changed it nothing is stored over it, and the user
-    // may open it as it now stands.
+    // may open it as it now stands. Only the pages this save writes are
+    // checked: the page at the keys it now shows, and a filed page's at the
+    // keys it was read at, which a key change leaves.
+    QList<FaxPageKeys> written { FaxPageKeys { pid, visit, plate } };
+    if (faxItem && faxItem->getFaxStatus() != FAX_NEW)
+        written.append(FaxPageKeys { dbPid, dbVisit, dbPlate });
     QString refusal;
     QString changed;
-    if (faxTree && !faxTree->retakeLostLocks(refusal, changed)) {
+    if (faxTree && !faxTree->retakeLostLocks(written, refusal, changed)) {
         saveError = tr("Error in saving record changes.<br>Cause: ");
         if (!changed.isEmpty()) {
             saveError += changed;
@@ -156,9 +169,7 @@ bool FaxView::save(int mode, const std::function<void()> &step)
                 emit ReopenPageAsStored();
             return false;
         }
-        saveError += tr("The page's lock, which the session lost, could not be taken again. The server says: "
-                        "\"%1\"<br>What was typed is kept: save again once the lock is free.")
-                         .arg(refusal.toHtmlEscaped());
+        saveError += refusal;
         showSaveError(saveError);
         return false;
     }
@@ -224,12 +235,7 @@ bool FaxView::save(int mode, const std::function<void()> &step)
 
 void FaxView::showSaveError(const QString &error)
 {
-    MesgForm box(this);
-    box.setWindowTitle(AppInfo::clientName() + tr(" - Save Error"));
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(error, true);
-    box.setMinimumSize(box.sizeHint());
-    box.exec();
+    PageViewShared::showSaveError(this, error);
 }
 
 // The validation level a save of the given record status writes: the
@@ -291,7 +297,7 @@ bool FaxView::deletePage(QString &error)
     // A refused delete is put back whole by the page's save: the status,
     // the level and the delete's reason, and one it took the place of.
     if (!ok)
-        error = cause + request->message.toHtmlEscaped();
+        error = cause + writeRefusal(request->message, request->lastStatus);
     studyMoveDelete = false;
     return ok;
 }
@@ -363,7 +369,7 @@ bool FaxView::mainSave(int mode, QString &error)
         PageLines::addLost(first, *lost, editRecord, study ? int(study->getNumber()) : 0);
         if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
                 editRecord->getVisitNumber(), QString::fromUtf8(first), openedCopy())) {
-            error = cause + request->message.toHtmlEscaped();
+            error = cause + writeRefusal(request->message, request->lastStatus);
             return false;
         }
         markerWritten = true;
@@ -436,7 +442,7 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
             { WrittenPage { quint64(dbPid), unsigned(dbVisit), unsigned(dbPlate), openedCopy() },
                 WrittenPage { quint64(editRecord->getPatientID()), editRecord->getVisitNumber(),
                     editRecord->getPlateNumber(), target } })) {
-        error = cause + request->message.toHtmlEscaped();
+        error = cause + writeRefusal(request->message, request->lastStatus);
         return false;
     }
     if (meta.isEmpty())
@@ -445,7 +451,7 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
             editRecord->getVisitNumber(), QString::fromUtf8(meta), target)) {
         // The record lives at its new keys now: say what went through.
         error = tr("The page's keys were changed, but its queries and reasons were not saved.<br>Cause: ")
-            + request->message.toHtmlEscaped();
+            + writeRefusal(request->message, request->lastStatus);
         return false;
     }
     return true;
@@ -550,7 +556,7 @@ bool FaxView::normalSave(int status, int faxStatus, int siteNumber, QString &err
     lastPutBody = lines;
     if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
             editRecord->getVisitNumber(), QString::fromUtf8(lines), openedCopy())) {
-        error = cause + request->message.toHtmlEscaped();
+        error = cause + writeRefusal(request->message, request->lastStatus);
         return false;
     }
     return true;

@@ -224,6 +224,19 @@ bool ReviewForm::requestSaveReview(unsigned long long pid, unsigned int plate, u
     return true;
 }
 
+bool ReviewForm::mayMoveOut(qint64 pid, int visit, int plate)
+{
+    DB *db = study ? study->getDB() : nullptr;
+    if (!db)
+        return false;
+    QString why;
+    if (!db->mustReadAnew(quint64(pid), unsigned(visit), unsigned(plate))
+        || db->mayWrite({ WrittenPage { quint64(pid), unsigned(visit), unsigned(plate), openedFrom } }, why))
+        return true;
+    errText = tr("Nothing was changed in this page's images, and nothing was sent to the router.<br>Cause: ") + why;
+    return false;
+}
+
 // ---- Apply -------------------------------------------------------------------------
 
 void ReviewForm::slotOk()
@@ -424,6 +437,10 @@ bool ReviewForm::requestFixStudy(int, const QString &image)
     const long long pid = record->getPatientID();
     const int visit = int(record->getVisitNumber());
     const int plate = int(record->getPlateNumber());
+    // Nothing goes to the router where the page may not be written: its
+    // image would stand in the router while the page stays in this study.
+    if (!mayMoveOut(pid, visit, plate))
+        return false;
     // An image an earlier try of this move sent stands in the router.
     if (isFaxImage(image) && !RoutedImages::contains(study, image)) {
         if (!sendToRouter(pid, visit, plate, image))
@@ -480,6 +497,19 @@ void ReviewForm::slotFixKey()
     for (;;) {
         if (keys.exec() != QDialog::Accepted)
             return;
+        int toStudy = 0;
+        if (!keys.isFixStudy(toStudy)) {
+            // The new keys' lock, when the session lost it while the dialog
+            // asked, is taken again and the page there read anew, as the
+            // other key dialogs do: a page another session stored there
+            // meanwhile is never written over unseen. Nothing is changed.
+            QString why;
+            if (!keys.retakeLostKeysLock(why)) {
+                emit RequestError(tr("Nothing was changed in this page's images.<br>Cause: ") + why);
+                return;
+            }
+            setTargetCopy(keys.newKeysCopy());
+        }
         if (onlyImage && !savedNewPrimary) {
             const int n = record->count();
             const QString oldStamp = record->getField(unsigned(n - 1));

@@ -283,9 +283,17 @@ bool SKeyForm::unlockNewKeys()
 bool SKeyForm::verifyNewKeys(QString &err)
 {
     keyExists = false;
+    newKeysRead = PageCopy();
     if (!request)
         return true;
     const auto id = (unsigned long long)newPatientId;
+    // The page at the new keys as it stands under their lock: the copy the
+    // key change names for the page it writes there (a page read anew
+    // before the change where the session lost that lock meanwhile).
+    int level = 0;
+    request->getDbRecord(id, unsigned(newPlate), unsigned(newVisit), level);
+    newKeysRead = request->pageCopy;
+    request->message.clear();
     const bool found = newPlate == 501 ? request->isKeyExist(id, unsigned(newPlate), unsigned(newVisit))
                                        : request->isKey2Exist(id, unsigned(newPlate), unsigned(newVisit));
     // A failed lookup answers "found" with the server's message: the change

@@ -34,6 +34,8 @@ public:
     bool verifyVisit(QString &err);
     bool verifyPatient(QString &err);
     bool verifyNewKeysPerm(QString &err);
+    // Whether a record stands at the new keys (keyExists), read under
+    // their lock; the page read there is what newKeysCopy() names.
     bool verifyNewKeys(QString &err);
 
     // A record with the new keys exists (final, incomplete or pending).

@@ -5,6 +5,7 @@
 // session changed meanwhile; where no one changed it, the write is stored.
 
 #include "AttachSteps.h"
+#include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -33,46 +34,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
-
 namespace {
-
-// Ends the test program with the test's name when a row has not ended in
-// time: a road that lost its way stands at a dialog no one answers.
-class HangGuard
-{
-public:
-    HangGuard(const QByteArray &test, int seconds)
-        : watcher([this, test, seconds] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
-                std::fprintf(
-                    stderr, "FAIL!  : %s did not end within %d s: the road hangs\n", test.constData(), seconds);
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
-        })
-    { }
-    ~HangGuard()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        ended.notify_all();
-        watcher.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread watcher;
-};
 
 // As attachsteps::refusedLocksAtResume, but the session set up again is
 // refused only the lock of the patient `refused` (none: takes every lock
@@ -281,9 +243,8 @@ private slots:
         QFETCH(int, road);
         QFETCH(int, lockWent);
         QFETCH(bool, changed);
-        const HangGuard guard(QByteArray("PageWriteGateTest::aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom(")
-                + QTest::currentDataTag() + ")",
-            240);
+        // A road that lost its way stands at a dialog no one answers.
+        const ost::HangGuard guard(240);
         const LockWent how = LockWent(lockWent);
 
         auto w = makeMainWindow();

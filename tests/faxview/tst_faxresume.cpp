@@ -99,8 +99,8 @@ private slots:
             QVERIFY(!s.view->save(FaxView::SAVE_INCOMPLETE));
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
             const QString told = ModalSeam::lastText();
-            QVERIFY2(told.startsWith(QLatin1String("The page was not saved: another session changed it (by "
-                                                   "monitor on "))
+            QVERIFY2(told.startsWith(QLatin1String("<b>Patient 2001, visit 3, plate 2:</b> The page was not saved: "
+                                                   "another session changed it (by monitor on "))
                     && told.contains(QLatin1String("Check the page's keys again")),
                 qPrintable(told));
             QVERIFY2(s.view->lastSaveError().contains(QLatin1String("another session changed it")),
@@ -190,6 +190,51 @@ private slots:
         s.tree->unlockAll();
     }
 
+    // A raw entry page keyed 2001/2/2, locked, then keyed 2001/4/2 on the
+    // list, whose lock the list takes beside the first; a weight typed.
+    // The session set up again is refused the lock of 2001/2/2 and takes
+    // that of 2001/4/2 back; another session stores a page at 2001/2/2,
+    // which this save does not write: the save neither takes nor reads
+    // 2001/2/2, reads 2001/4/2 anew and stores the page there.
+    void onlyThePagesASaveWritesAreCheckedAndNamed()
+    {
+        FaxSession s;
+        FieldWidget *weight = nullptr;
+        std::unique_ptr<ost::VxHttpClient> other;
+        typedAndLockLost(s, 2, weight, other, [&] {
+            FaxTreeItem *row = s.tree->faxItem(0);
+            row->setText(FaxTreeItem::ColVisit, QStringLiteral("4"));
+            FaxView::x_vst = 4;
+            s.view->verifyKeys = true;
+            QVERIFY(s.view->verifyAndLockNewKeys());
+            QVERIFY(s.tree->isLocked(2001, 2, 2) && s.tree->isLocked(2001, 4, 2));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(other
+                     ->post("/DEdid?cmd=putrecord&id=2001&visit=2&plate=2",
+                         "d|2|1|0000/0000000|254|2|2|2001|01/12/2026|070.0|140|77|1|2|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=2001&visit=2&plate=2").status, 200);
+        const QByteArray theirs = server.storedPage("id=2001&visit=2&plate=2");
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY2(s.view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s.view->lastSaveError()));
+        const QByteArray log = server.requestLog();
+        const QByteArray line = server.storedPage("id=2001&visit=4&plate=2");
+        QVERIFY2(line.startsWith("d|2|") && line.contains("|083.4|"), line.constData());
+        QCOMPARE(server.storedPage("id=2001&visit=2&plate=2"), theirs);
+        QVERIFY2(log.contains("cmd=getrecord&id=2001&visit=4&plate=2")
+                && log.indexOf("cmd=getrecord&id=2001&visit=4&plate=2") < log.indexOf("cmd=putrecord&id=2001&visit=4")
+                && !log.contains("cmd=lock&id=2001&visit=2&plate=2")
+                && !log.contains("cmd=getrecord&id=2001&visit=2&plate=2"),
+            log.constData());
+        s.tree->unlockAll();
+        s.view->hide();
+    }
+
     // The same page, its lock lost and free again, but the keys cannot be
     // read again (the server answers their read 500): whether another
     // session stored a page there cannot be ruled out, so the save stores
@@ -201,10 +246,10 @@ private slots:
         FaxSession s;
         FieldWidget *weight = nullptr;
         std::unique_ptr<ost::VxHttpClient> other;
-        typedAndLockLost(s, 4, weight, other);
+        typedAndLockLost(s, 99, weight, other);
         if (QTest::currentTestFailed())
             return;
-        const QByteArray keys = "id=2001&visit=4&plate=2";
+        const QByteArray keys = "id=2001&visit=99&plate=2";
         QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
         const QByteArray before = server.storedPage(keys);
         QVERIFY(server.faultStatusWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("2001"), 500,
@@ -262,7 +307,8 @@ private:
     // an upload the server refuses at once (the page it goes to is another
     // session's) ends the connection, and the session set up again is
     // refused the page's lock, which another session then takes.
-    void typedAndLockLost(FaxSession &s, int visit, FieldWidget *&weight, std::unique_ptr<ost::VxHttpClient> &other)
+    void typedAndLockLost(FaxSession &s, int visit, FieldWidget *&weight, std::unique_ptr<ost::VxHttpClient> &other,
+        const std::function<void()> &beforeTheLoss = {})
     {
         QVERIFY(s.open(server.port()));
         s.tree->buildRawList({ QStringLiteral("0|0|raw data||2|%1|2001|").arg(visit) });
@@ -278,6 +324,11 @@ private:
         QTRY_COMPARE(EDC::currentField(), weight);
         QTest::keyClicks(weight->line_widget, QStringLiteral("083.4"));
         QCOMPARE(weight->line_widget->text(), QStringLiteral("083.4"));
+        if (beforeTheLoss) {
+            beforeTheLoss();
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         loseTheLockOf(s, 2001, visit);
         if (QTest::currentTestFailed())

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +37,17 @@ namespace ost {
 class HangGuard
 {
 public:
+    // The test function being run, with its data row.
+    static std::string currentTest()
+    {
+        std::string test = QTest::currentTestFunction() ? QTest::currentTestFunction() : "";
+        if (QTest::currentDataTag())
+            test += std::string("(") + QTest::currentDataTag() + ")";
+        return test;
+    }
+    explicit HangGuard(int seconds, int dialogSeconds = 0)
+        : HangGuard(currentTest().c_str(), seconds, dialogSeconds)
+    { }
     HangGuard(const char *test, int seconds, int dialogSeconds = 0)
         : name(test)
         , watcher([this, seconds] {

@@ -475,6 +475,14 @@ bool ReviewForm::event(QEvent *e)
     if (awaitedId && ev->requestId == awaitedId)
         awaitedReply = true;
     const QString &kind = ev->contentType;
+    if (kind.isEmpty() && status == DB::pageWriteRefused) {
+        // A write the connection did not send: the page changed under a
+        // lost lock, or could not be checked. The write's caller says why,
+        // in the connection's words (rich text), and changes nothing.
+        errText = tr("Nothing was changed in this page's images.<br>Cause: ") + ev->message;
+        emit RequestProcessed(status);
+        return true;
+    }
     if (kind.isEmpty() && status != 200) {
         const QString message = status == 404 ? QString() : ev->message;
         emit RequestProcessed(status);

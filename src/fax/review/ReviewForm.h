@@ -179,6 +179,10 @@ private:
     QByteArray deletionLine(const QString &image, bool applyLevel) const;
     void fileSecondary(const QString &image);
     void dropSecondary(const QString &image);
+    // Whether the page may be written before a move out of the study sends
+    // its image to the router (DB::mayWrite where a lock covering it was
+    // lost); errText says why not.
+    bool mayMoveOut(qint64 pid, int visit, int plate);
 
     QPointer<MediaManager> manager;
     Record *record = nullptr;

@@ -1,0 +1,656 @@
+#include "OstTest.h"
+
+#include "../faxview/FaxFixture.h"
+#include "HangGuard.h"
+
+#include "app/menus/FaxMenu.h"
+#include "editcheck/EcTrigger.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxKeyForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
+#include "fax/SKeyForm.h"
+#include "fax/review/ReviewForm.h"
+#include "login/EdcUserPerm.h"
+#include "login/VXrolePerm.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "tasks/EdcTask.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray pageKeys = "id=3001&visit=1&plate=3";
+const QByteArray targetKeys = "id=1005&visit=1&plate=3";
+
+QStringList logLines(ost::VxServerProcess &server)
+{
+    return QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool isPageWrite(const QString &line)
+{
+    for (const char *cmd : { "cmd=putrecord", "cmd=changekeys", "cmd=newrouterimage", "cmd=attachsecondary" })
+        if (line.contains(QLatin1String(cmd)))
+            return true;
+    return false;
+}
+
+// Each write of the log follows a getrecord of every page it touches, sent
+// after the last lock of that page's patient before it: empty where so,
+// else the write that does not.
+QString writeReadBefore(const QStringList &log, const QList<QByteArray> &touched)
+{
+    for (qsizetype w = 0; w < log.size(); ++w) {
+        if (!isPageWrite(log.at(w)))
+            continue;
+        for (const QByteArray &keys : touched) {
+            const QString patient = QString::fromLatin1(keys.left(keys.indexOf('&')));
+            qsizetype read = -1;
+            qsizetype locked = -1;
+            for (qsizetype i = 0; i < w; ++i) {
+                const QString &l = log.at(i);
+                if (l.contains(QLatin1String("cmd=getrecord&")) && l.contains(QString::fromLatin1(keys)))
+                    read = i;
+                if (l.contains(QLatin1String("cmd=lock&") + patient + QLatin1Char('&'))
+                    || l.endsWith(QLatin1String("cmd=lock&") + patient))
+                    locked = i;
+            }
+            if (read < 0 || read < locked)
+                return log.at(w) + QStringLiteral(" (no read of ") + QString::fromLatin1(keys)
+                    + QStringLiteral(" after its lock)");
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+// The writes of the Faxes page and of the image review it opens, after the
+// lock of the page 3001/1/3 (primary 2612/0004001, secondary 2612/0004002)
+// was refused when the session was set up again, or taken back then after
+// it was free meanwhile; another session meanwhile changed the record, made
+// the secondary image the primary, or did nothing. Each row runs on a
+// server of its own, from the demo seed. Where the page changed nothing of
+// the write is sent (no image reaches the router either), the store holds
+// the other session's page byte for byte, and the window says who changed
+// it; where nothing changed the write is stored. Every write sent after the
+// loss follows a read of each page it touches, taken once the lock is the
+// session's again.
+class FaxWriteGateTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ost::VxServerProcess> server;
+    std::unique_ptr<DemoSession> session;
+    std::unique_ptr<EdcTask> task;
+    std::unique_ptr<EcTrigger> trigger;
+    std::unique_ptr<QMenuBar> bar;
+    std::unique_ptr<FaxMenu> menu;
+    std::unique_ptr<FaxForm> form;
+    // What the dialogs answered through the seam showed, in order.
+    QStringList shown;
+
+    bool openForm()
+    {
+        server = std::make_unique<ost::VxServerProcess>();
+        QString why;
+        if (!server->start(&why)) {
+            qWarning("%s", qPrintable(why));
+            return false;
+        }
+        session = std::make_unique<DemoSession>();
+        if (!session->openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return false;
+        // A moved image makes a pending record at level 0, which the demo
+        // roles do not write.
+        for (VXrolePerm *row : session->study->getUserPerm()->getRolePermList())
+            row->writeLevels()->addToRange(0);
+        task = std::make_unique<EdcTask>(session->study.get());
+        trigger = std::make_unique<EcTrigger>(session->study.get(), session->db.get(), session->study->getUserPerm());
+        bar = std::make_unique<QMenuBar>();
+        menu = std::make_unique<FaxMenu>(bar.get());
+        menu->setStudy(session->study.get());
+        menu->setupMenus();
+        form = std::make_unique<FaxForm>(menu.get(), nullptr);
+        form->resize(1200, 800);
+        form->setEdcTask(task.get(), trigger.get());
+        form->setStudy(session->study.get(), 0, QString());
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
+
+    void closeForm()
+    {
+        ModalSeam::clear();
+        if (form) {
+            form->faxTree->unlockAll();
+            form.reset();
+        }
+        menu.reset();
+        bar.reset();
+        trigger.reset();
+        task.reset();
+        EDC::resetField();
+        EDC::setRecord(nullptr, nullptr, false);
+        EDC::setStudy(nullptr);
+        session.reset();
+        server.reset();
+    }
+
+    // 3001's adverse event page listed alone as a filed row and opened.
+    FaxTreeItem *openAdverseEvent()
+    {
+        FaxTree *tree = form->faxTree;
+        QString text = QStringLiteral("0|0|2612/0004001|254|3|1|3001|");
+        QTextStream stream(&text);
+        tree->buildFaxList(stream);
+        FaxTreeItem *page = tree->faxCount() == 1 ? tree->faxItem(0) : nullptr;
+        if (!page)
+            return nullptr;
+        page->setFaxStatus(FAX_FINAL, true);
+        tree->slotAboutToChange(page);
+        return form->currentItem == page && tree->isLocked(3001, 1, 3) ? page : nullptr;
+    }
+
+    // An upload the server refuses at once (the page it goes to is the site
+    // user's) ends the connection. Refused: the session set up again is
+    // refused the lock of 3001 ("The store is busy"), and another session
+    // then takes the page, does its change and lets it go. Taken back: the
+    // session set up again is held at the study while another session
+    // takes the page the ended one let go, does its change and lets it go;
+    // then the session takes the lock back.
+    bool loseTheLock(bool refused, const QByteArray &change)
+    {
+        return loseTheLock(refused, "3001", DB::lockPath(3001, 1, 3).path(), pageKeys, change);
+    }
+
+    // The same for the lock of the path (of patient `id`), another session
+    // changing the page at `keys`.
+    bool loseTheLock(
+        bool refused, const QByteArray &id, const QString &path, const QByteArray &keys, const QByteArray &change)
+    {
+        const std::unique_ptr<ost::VxHttpClient> holder
+            = ost::studySession(server->port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server->port());
+        if (!holder || !other || holder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status != 200)
+            return false;
+        DB *db = session->db.get();
+        QSignalSpy lockLost(db, &DB::lockLost);
+        QSignalSpy takenBack(db, &DB::lockTakenBack);
+        QSignalSpy told(db, &DB::resumeRefused);
+        const bool faulted = refused ? server->faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"),
+                                 QString::fromLatin1(id), 500, QStringLiteral("The store is busy"))
+                                     : server->faultStall(QStringLiteral("setstudy"), 3000);
+        if (!faulted)
+            return false;
+        auto faults = qScopeGuard([this] { server->clearFaults(); });
+        SignInSink attach;
+        db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        const auto takeAndChange = [&] {
+            QElapsedTimer since;
+            since.start();
+            int status = 0;
+            while ((status = other->get("/DEdid?cmd=lock&" + keys).status) != 200 && since.elapsed() < 20000)
+                QTest::qWait(50);
+            if (status != 200)
+                return false;
+            if (!change.isEmpty() && other->post("/DEdid?cmd=putrecord&" + keys, change).status != 200)
+                return false;
+            return other->get("/DEdid?cmd=unlock&" + keys).status == 200;
+        };
+        if (refused) {
+            if (!QTest::qWaitFor([&] { return !told.isEmpty(); }, 60000) || lockLost.count() != 1
+                || lockLost.first().first().toString() != path)
+                return false;
+            server->clearFaults();
+            if (!takeAndChange())
+                return false;
+        } else {
+            if (!takeAndChange())
+                return false;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        for (const QList<QVariant> &l : std::as_const(takenBack))
+                            if (l.first().toString() == path)
+                                return true;
+                        return false;
+                    },
+                    60000))
+                return false;
+            server->clearFaults();
+            if (!lockLost.isEmpty())
+                return false;
+        }
+        return db->connected && !db->lostConnection;
+    }
+
+    // Runs the review of the open page as the user does, `step` acting in
+    // the dialog while it is up; the dialog goes when the step leaves it.
+    void review(const std::function<void(ReviewForm *)> &step)
+    {
+        ReviewForm *d = form->reviewForm;
+        auto *poll = new QTimer(d);
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(poll, &QTimer::timeout, d, [d, step, poll, since] {
+            QString format;
+            const bool ready
+                = d->isVisible() && d->currentRow() && d->study->getMediaData(d->currentRow()->text(1), format);
+            if (!ready && since.elapsed() < OST_WAIT_MS)
+                return;
+            poll->deleteLater();
+            poll->stop();
+            if (ready)
+                step(d);
+            if (d->isVisible())
+                d->slotCancel();
+        });
+        poll->start(10);
+        form->slotPageReview();
+    }
+
+    static void chooseRow(ReviewForm *d, const QString &image)
+    {
+        const QList<QTreeWidgetItem *> rows = d->imageTable()->findItems(image, Qt::MatchExactly, 1);
+        if (rows.size() == 1)
+            d->slotAboutToChange(rows.first());
+    }
+
+    // The fix-keys dialog of the review answered with the steps the first
+    // time it shows, and closed each time after (a refused fix shows it
+    // again). Stops with the returned guard.
+    static std::unique_ptr<QTimer> answerFixKeys(const std::function<void(SKeyForm *)> &steps)
+    {
+        auto poll = std::make_unique<QTimer>();
+        poll->setInterval(10);
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(poll.get(), &QTimer::timeout, poll.get(), [steps, answered] {
+            auto *keys = qobject_cast<SKeyForm *>(QApplication::activeModalWidget());
+            if (!keys || !keys->isVisible())
+                return;
+            if (!*answered) {
+                *answered = true;
+                steps(keys);
+            }
+            if (keys->isVisible())
+                keys->slotCancel();
+        });
+        poll->start();
+        return poll;
+    }
+
+    QString shownText() const { return shown.join(QLatin1String("\n----\n")); }
+
+private slots:
+    void initTestCase() { QVERIFY(trustTestServer()); }
+
+    void cleanup()
+    {
+        closeForm();
+        shown.clear();
+    }
+
+    void writesAfterALostLock_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("other");
+        const QStringList roads { "Faxes save", "Faxes key dialog", "Faxes study move", "review Delete",
+            "review Fix Keys to new keys", "review Fix Keys to study 255" };
+        for (const QString &road : roads)
+            for (const bool refused : { true, false })
+                for (const QString other : { "changed the record", "made the secondary primary", "nothing" })
+                    QTest::newRow(qPrintable(QStringLiteral("%1, lock %2, other session %3")
+                                                 .arg(road, refused ? "refused" : "taken back", other)))
+                        << road << refused << other;
+    }
+
+    void writesAfterALostLock()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, refused);
+        QFETCH(QString, other);
+        const ost::HangGuard watchdog(150);
+        // A row still running after half a minute says what holds it.
+        QTimer stuck;
+        connect(&stuck, &QTimer::timeout, this, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            qWarning("still running; open dialog: %s; answered so far: %s", w ? w->metaObject()->className() : "none",
+                qPrintable(shownText()));
+        });
+        stuck.start(30000);
+        QVERIFY(openForm());
+        ModalSeam::setOnShown(
+            [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
+        FaxTreeItem *page = openAdverseEvent();
+        QVERIFY(page);
+        QVERIFY(page->getRecord() && page->getRecord()->getSecondaryList().contains(QStringLiteral("2612/0004002")));
+        const QByteArray seeded = server->storedPage(pageKeys);
+        QVERIFY2(
+            seeded.startsWith("d|1|1|2612/0004001|") && seeded.contains("\ni|4|1|2612/0004002|"), seeded.constData());
+        QVERIFY(server->storedPage(targetKeys).isEmpty());
+
+        FieldWidget *lab = nullptr;
+        if (road == QLatin1String("Faxes save")) {
+            lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+            QVERIFY(lab);
+            lab->setFieldValue(QStringLiteral("CBC"));
+            form->faxView->slotValueChanged(lab);
+            QVERIFY(form->faxView->isValueChanged());
+        }
+
+        const QByteArray change = other == QLatin1String("changed the record")
+            ? QByteArray("d|1|1|2612/0004001|254|3|1|3001|Vomiting|2|12/11/2026|0|08:40||1|*|*|\r\n")
+            : other == QLatin1String("made the secondary primary")
+            ? QByteArray("d|1|1|2612/0004002|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|*|*|\r\n")
+            : QByteArray();
+        QVERIFY2(loseTheLock(refused, change), "the lock was not lost as the row asks");
+        const bool changed = !change.isEmpty();
+        const QByteArray theirs = server->storedPage(pageKeys);
+        if (other == QLatin1String("changed the record"))
+            QVERIFY2(
+                theirs.contains("|3001|Vomiting|") && theirs.contains("\ni|4|1|2612/0004002|"), theirs.constData());
+        else if (changed)
+            QVERIFY2(theirs.startsWith("d|1|1|2612/0004002|") && theirs.contains("\ni|4|1|2612/0004001|"),
+                theirs.constData());
+        else
+            QCOMPARE(theirs, seeded);
+        QVERIFY(server->clearLog());
+        // Every dialog the road shows is answered: OK to its questions and
+        // messages; a save error that offers the page as it now stands keeps
+        // what was typed.
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+
+        QList<QByteArray> touched { pageKeys };
+        std::unique_ptr<QTimer> fixKeys;
+        if (road == QLatin1String("Faxes save")) {
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), changed ? 0 : 1);
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), changed ? 0 : 1);
+            EDC::setLeaveFieldAnswer([] { return true; });
+            form->saveAndAdvance(SAVE_INCOMPLETE);
+            EDC::setLeaveFieldAnswer(nullptr);
+        } else if (road == QLatin1String("Faxes key dialog") || road == QLatin1String("Faxes study move")) {
+            touched << targetKeys;
+            FaxKeyForm *keys = form->faxView->keyForm;
+            QVERIFY(keys);
+            keys->setFaxItem(page, 1, 0);
+            if (road == QLatin1String("Faxes study move")) {
+                touched.removeLast();
+                QVERIFY(keys->studyCk->isEnabled());
+                keys->studyCk->setChecked(true);
+                keys->newSnum->setText(QStringLiteral("255"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            } else {
+                keys->newPid->setText(QStringLiteral("1005"));
+                keys->rsnVal->setPlainText(QStringLiteral("wrong patient"));
+                ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), changed ? 0 : 1);
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), changed ? 0 : 1);
+            }
+            keys->slotOk();
+        } else if (road == QLatin1String("review Delete")) {
+            review([](ReviewForm *d) {
+                chooseRow(d, QStringLiteral("2612/0004002"));
+                d->slotDelete();
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                d->slotOk();
+            });
+        } else {
+            const bool toStudy = road.endsWith(QLatin1String("255"));
+            if (!toStudy)
+                touched << targetKeys;
+            fixKeys = answerFixKeys([toStudy](SKeyForm *keys) {
+                if (toStudy) {
+                    keys->studyCk->setEnabled(true);
+                    keys->studyCk->setChecked(true);
+                    keys->newSnum->setText(QStringLiteral("255"));
+                } else {
+                    keys->newPid->setText(QStringLiteral("1005"));
+                }
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                keys->slotOk();
+            });
+            review([](ReviewForm *d) {
+                chooseRow(d, QStringLiteral("2612/0004002"));
+                d->slotFixKey();
+            });
+        }
+        fixKeys.reset();
+        const QStringList log = logLines(*server);
+        const QString logText = log.join(QLatin1Char('\n'));
+        const QString unread = writeReadBefore(log, touched);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread + QStringLiteral("\n") + logText));
+
+        const QByteArray now = server->storedPage(pageKeys);
+        const QByteArray target = server->storedPage(targetKeys);
+        if (changed) {
+            // Nothing of the write went out, and the user is told who
+            // changed the page.
+            for (const QString &line : log)
+                QVERIFY2(!isPageWrite(line), qPrintable(logText));
+            QCOMPARE(now, theirs);
+            QVERIFY(target.isEmpty());
+            QVERIFY2(shownText().contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(shownText()));
+            // A move stops before its first image and says so.
+            if (road.contains(QLatin1String("study")))
+                QVERIFY2(
+                    shownText().contains(QLatin1String("nothing was sent to the router")), qPrintable(shownText()));
+            if (lab) {
+                // The list saw the loss itself: it offers the page as it now
+                // stands, named by its keys, and keeps what was typed.
+                QVERIFY2(shownText().contains(QLatin1String("AskForm: <b>Patient 3001, visit 1, plate 3:</b> The page "
+                                                            "was not saved: another session changed it")),
+                    qPrintable(shownText()));
+                QCOMPARE(lab->getFieldValue(), QStringLiteral("CBC"));
+            }
+            return;
+        }
+        // Nothing changed: the write is stored.
+        QVERIFY2(std::any_of(log.cbegin(), log.cend(), isPageWrite), qPrintable(logText));
+        QVERIFY2(!shownText().contains(QLatin1String("another session changed it")), qPrintable(shownText()));
+        if (road == QLatin1String("Faxes save")) {
+            QVERIFY2(now.startsWith("d|2|") && now.contains("|3001|Nausea|") && now.contains("|CBC|"), now.constData());
+        } else if (road == QLatin1String("Faxes key dialog")) {
+            QVERIFY2(target.startsWith("d|2|1|2612/0004001|254|3|") && target.contains("|01005|Nausea|"),
+                target.constData());
+            QVERIFY2(!now.startsWith("d|1|") && !now.startsWith("d|2|"), now.constData());
+        } else if (road == QLatin1String("Faxes study move")) {
+            QVERIFY2(logText.contains(QLatin1String("cmd=newrouterimage")), qPrintable(logText));
+            QVERIFY2(!now.startsWith("d|1|") && !now.startsWith("d|2|"), now.constData());
+        } else if (road == QLatin1String("review Delete")) {
+            QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
+        } else if (road.endsWith(QLatin1String("255"))) {
+            QVERIFY2(logText.contains(QLatin1String("cmd=newrouterimage&info=2612.0004002")), qPrintable(logText));
+            QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
+        } else {
+            QVERIFY2(target.startsWith("d|3|0|2612/0004002|254|3|1|1005|"), target.constData());
+            QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
+        }
+    }
+
+    // The review deletes 2612/0004002 after the page's lock was refused at
+    // the resume, nothing else changing: the page the list read before is
+    // not the page any more, yet it is the session's own write. A value
+    // typed then is saved, not refused as another session's change.
+    void aSaveAfterTheReviewWroteThePageIsStored()
+    {
+        const ost::HangGuard watchdog(150);
+        QVERIFY(openForm());
+        QVERIFY(openAdverseEvent());
+        QVERIFY(loseTheLock(true, QByteArray()));
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setOnShown(
+            [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
+        review([](ReviewForm *d) {
+            chooseRow(d, QStringLiteral("2612/0004002"));
+            d->slotDelete();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d->slotOk();
+        });
+        QVERIFY2(!server->storedPage(pageKeys).contains("2612/0004002"), qPrintable(shownText()));
+        FieldWidget *lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+        QVERIFY(lab);
+        lab->setFieldValue(QStringLiteral("CBC"));
+        form->faxView->slotValueChanged(lab);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_INCOMPLETE);
+        EDC::setLeaveFieldAnswer(nullptr);
+        const QByteArray now = server->storedPage(pageKeys);
+        QVERIFY2(now.startsWith("d|2|") && now.contains("|CBC|"), qPrintable(shownText() + QLatin1Char('\n') + now));
+    }
+
+    // The Faxes key dialog moves the page to patient 1005; while it asks how
+    // to save the moved page, the lock it took on 1005/1/3 is refused or
+    // taken back when the session is set up again, and another session
+    // stores a page there. Nothing is moved onto it: the window says who
+    // stored it, in words shown once as rich text (never escaped twice),
+    // and the page stays at its own keys.
+    void faxesKeyChangeWhenTheNewKeysLockIsLostDuringItsQuestion_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("taken back") << false;
+    }
+
+    void faxesKeyChangeWhenTheNewKeysLockIsLostDuringItsQuestion()
+    {
+        QFETCH(bool, refused);
+        const ost::HangGuard watchdog(150);
+        QVERIFY(openForm());
+        FaxTreeItem *page = openAdverseEvent();
+        QVERIFY(page);
+        const QByteArray seeded = server->storedPage(pageKeys);
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool lost = false;
+        ModalSeam::setOnShown([&](const QString &dialog) {
+            shown << dialog + QStringLiteral(": ") + ModalSeam::lastText();
+            if (lost || dialog != QLatin1String("SaveForm"))
+                return;
+            lost = true;
+            QVERIFY2(loseTheLock(refused, "1005", DB::lockPath(1005, 1, 3).path(), targetKeys,
+                         "d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n"),
+                "the lock of the new keys was not lost during the question");
+            QVERIFY(server->clearLog());
+        });
+        FaxKeyForm *keys = form->faxView->keyForm;
+        keys->setFaxItem(page, 1, 0);
+        keys->newPid->setText(QStringLiteral("1005"));
+        keys->rsnVal->setPlainText(QStringLiteral("wrong patient"));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        keys->slotOk();
+        QVERIFY2(lost, qPrintable(shownText()));
+        const QString logText = logLines(*server).join(QLatin1Char('\n'));
+        QVERIFY2(
+            !logText.contains(QLatin1String("cmd=changekeys")) && !logText.contains(QLatin1String("cmd=putrecord")),
+            qPrintable(logText));
+        QVERIFY2(server->storedPage(targetKeys).startsWith("d|1|1|0000/0000000|254|3|1|1005|Rash|"),
+            server->storedPage(targetKeys).constData());
+        QCOMPARE(server->storedPage(pageKeys), seeded);
+        const QString error = form->faxView->lastSaveError();
+        QVERIFY2(error.contains(QLatin1String("another session changed it (by monitor on ")) && !error.contains("&lt;")
+                && !error.contains("&amp;"),
+            qPrintable(error));
+        QVERIFY2(shownText().contains(error), qPrintable(shownText()));
+        QCOMPARE(page->text(FaxTreeItem::ColId), QStringLiteral("3001"));
+    }
+
+    // Fix Keys of 2612/0004002 to patient 1005: while the dialog asks
+    // whether to change the keys, the session set up again is refused the
+    // lock of 1005, and another session stores a page at 1005/1/3 or does
+    // nothing. The change takes the lock of 1005 again and reads 1005/1/3
+    // anew first: over the other session's page it sends nothing and says
+    // who stored it; where nothing is there the image moves.
+    void fixKeysWhenTheNewKeysLockIsLostDuringItsQuestion_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QByteArray>("theirs");
+        const QByteArray rash("d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n");
+        QTest::newRow("refused, another session stored a page at the new keys") << true << rash;
+        QTest::newRow("refused, nothing") << true << QByteArray();
+        QTest::newRow("taken back, another session stored a page at the new keys") << false << rash;
+        QTest::newRow("taken back, nothing") << false << QByteArray();
+    }
+
+    void fixKeysWhenTheNewKeysLockIsLostDuringItsQuestion()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QByteArray, theirs);
+        const ost::HangGuard watchdog(150);
+        QVERIFY(openForm());
+        FaxTreeItem *page = openAdverseEvent();
+        QVERIFY(page);
+        const QByteArray seeded = server->storedPage(pageKeys);
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        bool lost = false;
+        ModalSeam::setOnShown([&](const QString &dialog) {
+            const QString text = ModalSeam::lastText();
+            shown << dialog + QStringLiteral(": ") + text;
+            if (lost || dialog != QLatin1String("AskForm") || !text.contains(QLatin1String("1005")))
+                return;
+            lost = true;
+            QVERIFY2(loseTheLock(refused, "1005", DB::lockPath(1005).path(), targetKeys, theirs),
+                "the lock of the new keys was not lost during the question");
+            QVERIFY(server->clearLog());
+        });
+        const auto poll = answerFixKeys([](SKeyForm *keys) {
+            keys->newPid->setText(QStringLiteral("1005"));
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            keys->slotOk();
+        });
+        review([](ReviewForm *d) {
+            chooseRow(d, QStringLiteral("2612/0004002"));
+            d->slotFixKey();
+        });
+        QVERIFY2(lost, qPrintable(shownText()));
+        const QStringList log = logLines(*server);
+        const QString logText = log.join(QLatin1Char('\n'));
+        const QString unread = writeReadBefore(log, { pageKeys, targetKeys });
+        QVERIFY2(unread.isEmpty(), qPrintable(unread + QStringLiteral("\n") + logText));
+        const QByteArray target = server->storedPage(targetKeys);
+        if (!theirs.isEmpty()) {
+            for (const QString &line : log)
+                QVERIFY2(!isPageWrite(line), qPrintable(logText));
+            QVERIFY2(target.startsWith("d|1|1|0000/0000000|254|3|1|1005|Rash|"), target.constData());
+            QCOMPARE(server->storedPage(pageKeys), seeded);
+            QVERIFY2(shownText().contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(shownText()));
+            return;
+        }
+        QVERIFY2(logText.contains(QLatin1String("cmd=changekeys&id=3001&visit=1&plate=3")), qPrintable(logText));
+        QVERIFY2(target.startsWith("d|3|0|2612/0004002|254|3|1|1005|"), target.constData());
+        const QByteArray now = server->storedPage(pageKeys);
+        QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
+        // The new keys' lock, the session's again, went back with the change.
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server->port());
+        QVERIFY(other);
+        QCOMPARE(other->get("/DEdid?cmd=lock&id=1005").status, 200);
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1005").status, 200);
+    }
+};
+OST_TEST(FaxWriteGateTest)
+
+#include "tst_faxwritegate.moc"
