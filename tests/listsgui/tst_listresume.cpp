@@ -102,6 +102,15 @@ class ListResumeTest : public QObject
         QVERIFY(monitor.db.connected);
     }
 
+    // The tab in validate mode with the report's row open, then the
+    // report's lock lost; false where either failed.
+    bool openWithTheLockLost(ListForm &tab, long long report)
+    {
+        openInValidateMode(tab, report);
+        loseTheLock(report);
+        return !QTest::currentTestFailed();
+    }
+
     // Takes the write's road on the tab's current row: Save Final; the
     // review panel's first query resolved and saved (true where the panel
     // saved it; queryShown where it showed one); or Fix Keys to study 25.
@@ -169,9 +178,7 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        openInValidateMode(tab, ReportB);
-        loseTheLock(ReportB);
-        if (QTest::currentTestFailed())
+        if (!openWithTheLockLost(tab, ReportB))
             return;
         tab.slotSaveIncomplete();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
@@ -191,9 +198,7 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        openInValidateMode(tab, ReportA);
-        loseTheLock(ReportA);
-        if (QTest::currentTestFailed())
+        if (!openWithTheLockLost(tab, ReportA))
             return;
         const QByteArray keys = "id=118789&visit=1&plate=501";
         const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
@@ -235,9 +240,7 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        openInValidateMode(tab, ReportB);
-        loseTheLock(ReportB);
-        if (QTest::currentTestFailed())
+        if (!openWithTheLockLost(tab, ReportB))
             return;
         const QByteArray keys = "id=218796&visit=1&plate=501";
         const QByteArray before = server.storedPage(keys);
