@@ -1,3 +1,4 @@
+#include "KeyDialog.h"
 #include "ListFixture.h"
 #include "OstTest.h"
 #include "ValidateMode.h"
@@ -138,20 +139,7 @@ class ListResumeTest : public QObject
             });
             tab.slotReview();
         } else {
-            auto *timer = new QTimer(&tab);
-            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
-                ListKeyForm *k = tab.keyDialog();
-                if (!k->isVisible())
-                    return;
-                timer->stop();
-                k->studyCk->setChecked(true);
-                k->newSnum->setText(QStringLiteral("25"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-                k->slotOk();
-                if (k->isVisible())
-                    k->reject();
-            });
-            timer->start(10);
+            answerKeyDialog(tab, toStudy25);
             tab.slotPageFixKey();
         }
         return panelSaved;
