@@ -42,9 +42,8 @@ inline QStringList refusedLocksAtResume(
     QSignalSpy told(db, &DB::resumeRefused);
     ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
     QObject attach;
-    db->attachSecondary(
-        &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit, QByteArray(64 << 20, 'x'),
-        PageCopy());
+    db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
+        QByteArray(64 << 20, 'x'), PageCopy());
     const bool shown
         = QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 60000);
     server.clearFaults();
@@ -79,10 +78,14 @@ inline void answerPassword()
     });
 }
 
+// What becomes of the attach dialog once its Attach is pressed: left as the
+// attach leaves it, or closed whatever the attach gave.
+enum class AfterAttach { Left, Closed };
+
 // Attaches a small picture, saved to the file, to the open page through
 // Page > Attach, its dialog and the password prompt; false when the
 // dialog's Attach was not reached.
-inline bool attachPicture(DataMenu *menu, const QString &file)
+inline bool attachPicture(DataMenu *menu, const QString &file, AfterAttach after = AfterAttach::Left)
 {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -90,10 +93,12 @@ inline bool attachPicture(DataMenu *menu, const QString &file)
         return false;
     FileDialogSeam::setNextAnswer({ file });
     bool pressed = false;
-    whenModal<MediaForm>([&pressed](MediaForm *dialog) {
+    whenModal<MediaForm>([&pressed, after](MediaForm *dialog) {
         answerPassword();
         dialog->slotAttach();
         pressed = true;
+        if (after == AfterAttach::Closed && dialog->isVisible())
+            dialog->reject();
     });
     menu->slotPageAttach();
     FileDialogSeam::clearAnswers();

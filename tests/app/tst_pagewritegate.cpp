@@ -156,28 +156,6 @@ ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const QStrin
     return panel;
 }
 
-// Page > Attach of a small picture: its dialog's Attach pressed and the
-// dialog closed whatever the attach gave; false when the dialog never came.
-bool attachPicture(DataMenu *menu, const QString &file)
-{
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    if (!image.save(file, "PNG"))
-        return false;
-    FileDialogSeam::setNextAnswer({ file });
-    bool pressed = false;
-    whenModal<MediaForm>([&pressed](MediaForm *dialog) {
-        attachsteps::answerPassword();
-        dialog->slotAttach();
-        pressed = true;
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    menu->slotPageAttach();
-    FileDialogSeam::clearAnswers();
-    return pressed;
-}
-
 } // namespace
 
 class PageWriteGateTest : public MainWindowRoadTest
@@ -368,7 +346,8 @@ private slots:
         }
         case SecondaryThenSave:
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("second.png"))));
+            QVERIFY(attachsteps::attachPicture(
+                menu, home.filePath(QStringLiteral("second.png")), attachsteps::AfterAttach::Closed));
             whyShown = ModalSeam::lastText();
             ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
             form->slotSaveIncomplete();

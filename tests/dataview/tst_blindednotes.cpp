@@ -78,6 +78,23 @@ class BlindedNotesTest : public QObject
         return out.join(QLatin1Char('\n'));
     }
 
+    // Signs in as the reviewer, who may not see blinded fields, or as the
+    // monitor, and opens PID 1001's vital signs page (1/2) from the Data
+    // tree, its dialogs answered: `page` the page's item, `told` the message
+    // it showed, if any.
+    void openVitals(DataFormSession &s, bool blinded, RecordTreeItem *&page, QString &told)
+    {
+        const QString who = blinded ? reviewer : monitor;
+        QVERIFY(s.open(server.port(), QByteArray(), who, blinded ? reviewerPassword : monitorPassword));
+        page = s.page(s.openPatient(1, 1001), 1, 2);
+        QVERIFY2(page, qPrintable(who));
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        s.tree->slotAboutToChange(page);
+        told = ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
+        ModalSeam::clear();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -197,15 +214,11 @@ private slots:
         for (const bool blinded : { true, false }) {
             const QString who = blinded ? reviewer : monitor;
             DataFormSession s;
-            QVERIFY(s.open(server.port(), QByteArray(), who, blinded ? reviewerPassword : monitorPassword));
-            RecordTreeItem *page = s.page(s.openPatient(1, 1001), 1, 2);
-            QVERIFY2(page, qPrintable(who));
-            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
-            s.tree->slotAboutToChange(page);
-            const QString told
-                = ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
-            ModalSeam::clear();
+            RecordTreeItem *page = nullptr;
+            QString told;
+            openVitals(s, blinded, page, told);
+            if (QTest::currentTestFailed())
+                return;
             const Record *r = page->getRecord();
             QVERIFY2(r, qPrintable(who));
             const QStringList amiss = ost::cutline::amissIn(*r, last, !blinded);
@@ -240,23 +253,18 @@ private slots:
         QFETCH(int, record);
         QFETCH(int, notes);
         const auto shape = ost::shifted::Record(record);
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
-            QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(ost::shifted::serve(server, shape, ost::shifted::Notes(notes)));
         using S = ost::shifted::Record;
         const bool longOrShort = shape == S::OneShort || shape == S::AddedAfterDate || shape == S::DateMissing
             || shape == S::OtherPlateKeys;
         for (const bool blinded : { true, false }) {
             const QString who = blinded ? reviewer : monitor;
             DataFormSession s;
-            QVERIFY(s.open(server.port(), QByteArray(), who, blinded ? reviewerPassword : monitorPassword));
-            RecordTreeItem *page = s.page(s.openPatient(1, 1001), 1, 2);
-            QVERIFY2(page, qPrintable(who));
-            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
-            s.tree->slotAboutToChange(page);
-            const QString told
-                = ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
-            ModalSeam::clear();
+            RecordTreeItem *page = nullptr;
+            QString told;
+            openVitals(s, blinded, page, told);
+            if (QTest::currentTestFailed())
+                return;
             QString held = told;
             if (const Record *r = page->getRecord())
                 held += '\n' + ost::shifted::heldBy(*r);

@@ -1,5 +1,6 @@
 #include "AttachedPhoto.h"
 #include "OstTest.h"
+#include "ReviewSteps.h"
 #include "WhenModal.h"
 
 #include "../entry/EntryFixture.h"
@@ -791,33 +792,6 @@ private slots:
     }
 
 private:
-    // Runs the review of the open page as the user does, `step` acting in
-    // the dialog while it is up; the dialog goes when the step leaves it.
-    void review(const std::function<void(ReviewForm *)> &step)
-    {
-        ReviewForm *d = form->reviewForm;
-        // Polled, not waited for: the dialog shows only after its table is
-        // filled, and the first row's image comes before another can be chosen.
-        auto *poll = new QTimer(d);
-        QElapsedTimer since;
-        since.start();
-        QObject::connect(poll, &QTimer::timeout, d, [d, step, poll, since] {
-            QString format;
-            const bool ready
-                = d->isVisible() && d->currentRow() && d->study->getMediaData(d->currentRow()->text(1), format);
-            if (!ready && since.elapsed() < OST_WAIT_MS)
-                return;
-            poll->deleteLater();
-            poll->stop();
-            if (ready)
-                step(d);
-            if (d->isVisible())
-                d->slotCancel();
-        });
-        poll->start(10);
-        form->slotPageReview();
-    }
-
     static void makePrimary(ReviewForm *d, const QString &image)
     {
         const QList<QTreeWidgetItem *> rows = d->imageTable()->findItems(image, Qt::MatchExactly, 1);
@@ -902,7 +876,7 @@ private slots:
         server.clearLog();
         QSignalSpy reviewed(form->reviewForm, &ReviewForm::ImageReviewed);
         bool stillOpen = false;
-        review([&](ReviewForm *d) {
+        reviewPage(*form, [&](ReviewForm *d) {
             makePrimary(d, QStringLiteral("2612/0004002"));
             stillOpen = d->isVisible();
         });
@@ -927,7 +901,7 @@ private slots:
         VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
         const auto clock = qScopeGuard([] { VXdateTime::setClockForTests(QDateTime()); });
         ModalSeam::clear();
-        review([&](ReviewForm *d) { makePrimary(d, QStringLiteral("2612/0004002")); });
+        reviewPage(*form, [&](ReviewForm *d) { makePrimary(d, QStringLiteral("2612/0004002")); });
         QCOMPARE(reviewed.count(), 1);
         QVERIFY(reviewed.at(0).at(0).toBool());
         const QByteArray after = storedRecord(server, keys);
@@ -1030,7 +1004,7 @@ private slots:
         server.clearLog();
         ModalSeam::clear();
         QSignalSpy reviewed(form->reviewForm, &ReviewForm::ImageReviewed);
-        review(moveIt);
+        reviewPage(*form, moveIt);
         QVERIFY2(saidToSaveFirst(), qPrintable(ModalSeam::lastText()));
         QCOMPARE(reviewed.count(), 0);
         QVERIFY(!keyDialog);
@@ -1052,7 +1026,7 @@ private slots:
 
         ModalSeam::clear();
         server.clearLog();
-        review(moveIt);
+        reviewPage(*form, moveIt);
         QVERIFY2(!ModalSeam::lastText().contains(QStringLiteral("not saved")), qPrintable(ModalSeam::lastText()));
         const QByteArray after = storedRecord(server, keys);
         if (move == QLatin1String("keys")) {

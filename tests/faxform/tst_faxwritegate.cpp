@@ -1,4 +1,5 @@
 #include "OstTest.h"
+#include "ReviewSteps.h"
 
 #include "../faxview/FaxFixture.h"
 #include "HangGuard.h"
@@ -242,31 +243,6 @@ class FaxWriteGateTest : public QObject
         return db->connected && !db->lostConnection;
     }
 
-    // Runs the review of the open page as the user does, `step` acting in
-    // the dialog while it is up; the dialog goes when the step leaves it.
-    void review(const std::function<void(ReviewForm *)> &step)
-    {
-        ReviewForm *d = form->reviewForm;
-        auto *poll = new QTimer(d);
-        QElapsedTimer since;
-        since.start();
-        QObject::connect(poll, &QTimer::timeout, d, [d, step, poll, since] {
-            QString format;
-            const bool ready
-                = d->isVisible() && d->currentRow() && d->study->getMediaData(d->currentRow()->text(1), format);
-            if (!ready && since.elapsed() < OST_WAIT_MS)
-                return;
-            poll->deleteLater();
-            poll->stop();
-            if (ready)
-                step(d);
-            if (d->isVisible())
-                d->slotCancel();
-        });
-        poll->start(10);
-        form->slotPageReview();
-    }
-
     static void chooseRow(ReviewForm *d, const QString &image)
     {
         const QList<QTreeWidgetItem *> rows = d->imageTable()->findItems(image, Qt::MatchExactly, 1);
@@ -408,7 +384,7 @@ private slots:
             }
             keys->slotOk();
         } else if (road == QLatin1String("review Delete")) {
-            review([](ReviewForm *d) {
+            reviewPage(*form, [](ReviewForm *d) {
                 chooseRow(d, QStringLiteral("2612/0004002"));
                 d->slotDelete();
                 ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
@@ -429,7 +405,7 @@ private slots:
                 ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
                 keys->slotOk();
             });
-            review([](ReviewForm *d) {
+            reviewPage(*form, [](ReviewForm *d) {
                 chooseRow(d, QStringLiteral("2612/0004002"));
                 d->slotFixKey();
             });
@@ -502,7 +478,7 @@ private slots:
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         ModalSeam::setOnShown(
             [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
-        review([](ReviewForm *d) {
+        reviewPage(*form, [](ReviewForm *d) {
             chooseRow(d, QStringLiteral("2612/0004002"));
             d->slotDelete();
             ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
@@ -621,7 +597,7 @@ private slots:
             ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
             keys->slotOk();
         });
-        review([](ReviewForm *d) {
+        reviewPage(*form, [](ReviewForm *d) {
             chooseRow(d, QStringLiteral("2612/0004002"));
             d->slotFixKey();
         });

@@ -23,6 +23,22 @@ class FaxTreeListTest : public QObject
         s->tree->buildFaxList(stream);
     }
 
+    // The stored page 0916/0001002 (PID 1001/1/2) listed alone in the
+    // session's tree, and read beside a new page at its keys: `r` the stored
+    // page's copy.
+    static void readStoredCopy(FaxSession &f, const Record *&r)
+    {
+        f.tree->deleteAllFax();
+        QString text = QStringLiteral("0|0|0916/0001002|254|2|1|1001|");
+        QTextStream stream(&text);
+        f.tree->buildFaxList(stream);
+        FaxTreeItem *item = f.tree->faxItem(0);
+        QVERIFY(item);
+        QVERIFY(f.tree->requestRecord(item, true));
+        r = item->getSecondary();
+        QVERIFY(r);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,15 +91,10 @@ private slots:
         FaxSession monitor;
         QVERIFY(monitor.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         for (FaxSession *f : { s.get(), &monitor }) {
-            f->tree->deleteAllFax();
-            QString text = QStringLiteral("0|0|0916/0001002|254|2|1|1001|");
-            QTextStream stream(&text);
-            f->tree->buildFaxList(stream);
-            FaxTreeItem *item = f->tree->faxItem(0);
-            QVERIFY(item);
-            QVERIFY(f->tree->requestRecord(item, true));
-            const Record *r = item->getSecondary();
-            QVERIFY(r);
+            const Record *r = nullptr;
+            readStoredCopy(*f, r);
+            if (QTest::currentTestFailed())
+                return;
             const QStringList amiss = ost::cutline::amissIn(*r, last, f == &monitor);
             QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
         }
@@ -102,20 +113,14 @@ private slots:
         QFETCH(int, record);
         QFETCH(int, notes);
         const auto shape = ost::shifted::Record(record);
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
-            QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(ost::shifted::serve(server, shape, ost::shifted::Notes(notes)));
         FaxSession monitor;
         QVERIFY(monitor.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         for (FaxSession *f : { s.get(), &monitor }) {
-            f->tree->deleteAllFax();
-            QString text = QStringLiteral("0|0|0916/0001002|254|2|1|1001|");
-            QTextStream stream(&text);
-            f->tree->buildFaxList(stream);
-            FaxTreeItem *item = f->tree->faxItem(0);
-            QVERIFY(item);
-            QVERIFY(f->tree->requestRecord(item, true));
-            const Record *r = item->getSecondary();
-            QVERIFY(r);
+            const Record *r = nullptr;
+            readStoredCopy(*f, r);
+            if (QTest::currentTestFailed())
+                return;
             const QString held = ost::shifted::heldBy(*r);
             const QStringList shown = ost::shifted::blindedIn(held);
             if (f != &monitor)

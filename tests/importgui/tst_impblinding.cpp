@@ -197,9 +197,7 @@ private slots:
     {
         QFETCH(int, record);
         QFETCH(int, notes);
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
-            ost::shifted::reply(ost::shifted::Record(record), ost::shifted::Notes(notes)),
-            QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(ost::shifted::serve(server, ost::shifted::Record(record), ost::shifted::Notes(notes)));
         DemoSession session;
         QVERIFY(session.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
         QStringList row = ost::cutline::wholeFields(1001);

@@ -1,3 +1,4 @@
+#include "KeyDialog.h"
 #include "ListFixture.h"
 #include "OstTest.h"
 #include "ValidateMode.h"
@@ -102,6 +103,15 @@ class ListResumeTest : public QObject
         QVERIFY(monitor.db.connected);
     }
 
+    // The tab in validate mode with the report's row open, then the
+    // report's lock lost; false where either failed.
+    bool openWithTheLockLost(ListForm &tab, long long report)
+    {
+        openInValidateMode(tab, report);
+        loseTheLock(report);
+        return !QTest::currentTestFailed();
+    }
+
     // Takes the write's road on the tab's current row: Save Final; the
     // review panel's first query resolved and saved (true where the panel
     // saved it; queryShown where it showed one); or Fix Keys to study 25.
@@ -129,20 +139,7 @@ class ListResumeTest : public QObject
             });
             tab.slotReview();
         } else {
-            auto *timer = new QTimer(&tab);
-            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
-                ListKeyForm *k = tab.keyDialog();
-                if (!k->isVisible())
-                    return;
-                timer->stop();
-                k->studyCk->setChecked(true);
-                k->newSnum->setText(QStringLiteral("25"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-                k->slotOk();
-                if (k->isVisible())
-                    k->reject();
-            });
-            timer->start(10);
+            answerKeyDialog(tab, toStudy25);
             tab.slotPageFixKey();
         }
         return panelSaved;
@@ -169,9 +166,7 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        openInValidateMode(tab, ReportB);
-        loseTheLock(ReportB);
-        if (QTest::currentTestFailed())
+        if (!openWithTheLockLost(tab, ReportB))
             return;
         tab.slotSaveIncomplete();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
@@ -191,9 +186,7 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        openInValidateMode(tab, ReportA);
-        loseTheLock(ReportA);
-        if (QTest::currentTestFailed())
+        if (!openWithTheLockLost(tab, ReportA))
             return;
         const QByteArray keys = "id=118789&visit=1&plate=501";
         const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
@@ -235,9 +228,7 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        openInValidateMode(tab, ReportB);
-        loseTheLock(ReportB);
-        if (QTest::currentTestFailed())
+        if (!openWithTheLockLost(tab, ReportB))
             return;
         const QByteArray keys = "id=218796&visit=1&plate=501";
         const QByteArray before = server.storedPage(keys);

@@ -1,3 +1,4 @@
+#include "KeyDialog.h"
 #include "ListFixture.h"
 #include "OstTest.h"
 #include "PdfTools.h"
@@ -388,22 +389,11 @@ private slots:
         enterValidateMode(tab, 3);
         QVERIFY(tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0));
         ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
-        auto *timer = new QTimer(&tab);
-        connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
-            ListKeyForm *k = tab.keyDialog();
-            if (!k->isVisible())
-                return;
-            timer->stop();
+        answerKeyDialog(tab, [](ListKeyForm *k) {
             k->newPid->setText(QStringLiteral("218797"));
             k->rsnVal->setPlainText(QStringLiteral("wrong report number"));
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            k->slotOk();
-            if (k->isVisible()) {
-                qWarning("%s", qPrintable(ModalSeam::lastText()));
-                k->reject();
-            }
         });
-        timer->start(10);
         tab.slotPageFixKey();
         QVERIFY2(ModalSeam::lastDialog() != QStringLiteral("MesgForm"), qPrintable(ModalSeam::lastText()));
         QVERIFY(!serverRecord(ReportB, 1, 501));
@@ -428,22 +418,11 @@ private slots:
         tab.slotAboutToChange(tab.plateItem(12));
         QVERIFY(tab.recordTable()->selectRecord(3003, 1, 12, 0, 0));
         ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 1);
-        auto *timer = new QTimer(&tab);
-        connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
-            ListKeyForm *k = tab.keyDialog();
-            if (!k->isVisible())
-                return;
-            timer->stop();
+        answerKeyDialog(tab, [](ListKeyForm *k) {
             k->slotPlateSelected(QStringLiteral("003 - Adverse event"));
             k->rsnVal->setPlainText(QStringLiteral("medication sent on the adverse event page"));
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            k->slotOk();
-            if (k->isVisible()) {
-                qWarning("%s", qPrintable(ModalSeam::lastText()));
-                k->reject();
-            }
         });
-        timer->start(10);
         tab.slotPageFixKey();
         QVERIFY(!serverRecord(3003, 1, 12));
         QVERIFY(serverRecord(3003, 1, 3));
@@ -466,22 +445,7 @@ private slots:
         tab.slotAboutToChange(tab.plateItem(3));
         const auto move = [&tab] {
             QVERIFY(tab.recordTable()->selectRecord(3001, 1, 3, 0, 0));
-            auto *timer = new QTimer(&tab);
-            connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
-                ListKeyForm *k = tab.keyDialog();
-                if (!k->isVisible())
-                    return;
-                timer->stop();
-                k->studyCk->setChecked(true);
-                k->newSnum->setText(QStringLiteral("25"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-                k->slotOk();
-                if (k->isVisible()) {
-                    qWarning("%s", qPrintable(ModalSeam::lastText()));
-                    k->reject();
-                }
-            });
-            timer->start(10);
+            answerKeyDialog(tab, toStudy25);
             tab.slotPageFixKey();
         };
         const int count = int(server.requestLog().count("cmd=newrouterimage&info=2612.0004001%7C"));
@@ -769,25 +733,6 @@ class ListPageSaveStopTest : public QObject
         return tab;
     }
 
-    // Runs the key dialog with the answers `fill` gives, once it shows.
-    static void answerKeyDialog(ListForm &tab, const std::function<void(ListKeyForm *)> &fill)
-    {
-        auto *timer = new QTimer(&tab);
-        QObject::connect(timer, &QTimer::timeout, &tab, [&tab, timer, fill] {
-            ListKeyForm *k = tab.keyDialog();
-            if (!k->isVisible())
-                return;
-            timer->stop();
-            fill(k);
-            k->slotOk();
-            if (k->isVisible()) {
-                qWarning("%s", qPrintable(ModalSeam::lastText()));
-                k->reject();
-            }
-        });
-        timer->start(10);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -892,11 +837,7 @@ private slots:
             });
             tab->slotPageFixKey();
         } else {
-            answerKeyDialog(*tab, [](ListKeyForm *k) {
-                k->studyCk->setChecked(true);
-                k->newSnum->setText(QStringLiteral("25"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            });
+            answerKeyDialog(*tab, toStudy25);
             tab->slotPageFixKey();
         }
         ModalSeam::setOnShown(nullptr);

@@ -215,8 +215,7 @@ private slots:
         QFETCH(int, record);
         QFETCH(int, notes);
         const auto shape = ost::shifted::Record(record);
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
-            QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(ost::shifted::serve(server, shape, ost::shifted::Notes(notes)));
         for (const bool sees : { false, true }) {
             DemoSession s;
             QVERIFY(ost::cutline::signIn(s, server.port(), sees));

@@ -212,8 +212,7 @@ private slots:
         QFETCH(int, record);
         QFETCH(int, notes);
         const auto shape = ost::shifted::Record(record);
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes(notes)),
-            QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(ost::shifted::serve(server, shape, ost::shifted::Notes(notes)));
         DemoSession reviewer;
         QVERIFY(reviewer.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
         for (DemoSession *s : { &reviewer, &session }) {

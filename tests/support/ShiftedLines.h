@@ -11,6 +11,7 @@
 // SQSECRET, WRSECRET and SRSECRET), so that what a road shows is told from
 // what the server stores. Header only.
 
+#include "VxServerProcess.h"
 #include "model/Record.h"
 
 #include <QByteArray>
@@ -121,6 +122,14 @@ inline QByteArray reply(Record record, Notes notes, qint64 pid = 1001)
     for (const int at : { weightAt, pressureAt })
         out += noteLine('q', at, notes, pid) + noteLine('r', at, notes, pid);
     return out;
+}
+
+// Has the server answer the first visit's vital signs page (PID 1001) with
+// the reply.
+inline bool serve(VxServerProcess &server, Record record, Notes notes)
+{
+    return server.faultAnswer(
+        QStringLiteral("getrecord"), reply(record, notes), QStringLiteral("id=1001;visit=1;plate=2"));
 }
 
 // A Queries' or Reasons' listing of the notes, untagged, as the lists'

@@ -43,6 +43,13 @@ class TaskDefineTest : public QObject
         return s->open(server.port(), user, password) ? std::move(s) : nullptr;
     }
 
+    // Whether the session, reading the server's task list anew, finds the
+    // task named.
+    static bool holdsTask(TaskSession &session, const QString &name)
+    {
+        return session.task->requestTaskData() && session.task->getTaskData()->getTaskData(name);
+    }
+
     // Runs the dialog modally, doing the steps once it is shown (the lock
     // and the loading wait in event loops of their own first).
     static int run(TaskDefine &d, const std::function<void()> &steps)
@@ -383,8 +390,6 @@ private slots:
         d.setStudy(s->study.get());
         d.setEdcTask(s->task.get());
         const QString name = QStringLiteral("After the resume");
-        const auto storedTask
-            = [&] { return other->task->requestTaskData() && other->task->getTaskData()->getTaskData(name); };
         bool stepsRan = false;
         run(d, [&] {
             stepsRan = true;
@@ -401,12 +406,12 @@ private slots:
                 qPrintable(s->shown.join(QLatin1Char('\n'))));
             QVERIFY(d.okBtn->isEnabled());
             QCOMPARE(d.taskVal->text(), name);
-            QVERIFY(!storedTask());
+            QVERIFY(!holdsTask(*other, name));
 
             QVERIFY(other->task->requestUnlockTasks());
             QTest::mouseClick(d.okBtn, Qt::LeftButton);
             QVERIFY(!d.okBtn->isEnabled());
-            QVERIFY(storedTask());
+            QVERIFY(holdsTask(*other, name));
             QVERIFY(!other->task->requestLockTasks());
             d.slotDoneBtn();
         });
@@ -432,9 +437,6 @@ private slots:
         d.setEdcTask(s->task.get());
         const QString first = QStringLiteral("Unread at the loss");
         const QString second = QStringLiteral("Saved after it");
-        const auto stored = [&](const QString &name) {
-            return other->task->requestTaskData() && other->task->getTaskData()->getTaskData(name);
-        };
         // The list's requests of the log, in their order.
         const auto listRequests = [this] {
             QStringList out;
@@ -462,12 +464,12 @@ private slots:
             QVERIFY(d.okBtn->isEnabled());
             QCOMPARE(d.taskVal->text(), first);
             QVERIFY(server.clearFaults());
-            QVERIFY(!stored(first));
+            QVERIFY(!holdsTask(*other, first));
 
             QVERIFY(server.clearLog());
             QTest::mouseClick(d.okBtn, Qt::LeftButton);
             QVERIFY(!d.okBtn->isEnabled());
-            QVERIFY(stored(first));
+            QVERIFY(holdsTask(*other, first));
             const QStringList firstSave = listRequests();
             // The lock was taken back at the save refused: the list read
             // anew, then stored.
@@ -483,7 +485,7 @@ private slots:
             const QStringList secondSave = listRequests();
             QVERIFY2(secondSave.value(0) == QLatin1String("POST /DEdid?cmd=putstudyinfo"),
                 qPrintable(secondSave.join(QLatin1String(" / "))));
-            QVERIFY(stored(first) && stored(second));
+            QVERIFY(holdsTask(*other, first) && holdsTask(*other, second));
             stepsRan = true;
             d.slotDoneBtn();
         });
@@ -506,9 +508,6 @@ private slots:
         d.setEdcTask(s->task.get());
         const QString ours = QStringLiteral("Ours after the loss");
         const QString theirs = QStringLiteral("Theirs during the loss");
-        const auto stored = [&](const QString &name) {
-            return other->task->requestTaskData() && other->task->getTaskData()->getTaskData(name);
-        };
         bool stepsRan = false;
         run(d, [&] {
             QVERIFY(d.isTasksLocked());
@@ -541,8 +540,8 @@ private slots:
                 qPrintable(told));
             QVERIFY(d.okBtn->isEnabled());
             QCOMPARE(d.taskVal->text(), ours);
-            QVERIFY(stored(theirs));
-            QVERIFY(!stored(ours));
+            QVERIFY(holdsTask(*other, theirs));
+            QVERIFY(!holdsTask(*other, ours));
             d.slotCancelBtn();
         });
         run(d, [&] {
@@ -552,8 +551,8 @@ private slots:
             typeNewTask(d, ours);
             QTest::mouseClick(d.okBtn, Qt::LeftButton);
             QVERIFY(!d.okBtn->isEnabled());
-            QVERIFY(stored(ours));
-            QVERIFY(stored(theirs));
+            QVERIFY(holdsTask(*other, ours));
+            QVERIFY(holdsTask(*other, theirs));
             d.slotDoneBtn();
         });
         QVERIFY(stepsRan);
