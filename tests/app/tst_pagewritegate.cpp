@@ -257,10 +257,10 @@ private slots:
             // Only a note added meanwhile is a row of its own too.
             bool notes;
         } roads[] = { { "save incomplete", SaveIncomplete, true }, { "review panel", ReviewPanel, true },
-            { "secondary image, then save", SecondaryThenSave, false },
+            { "secondary image, then save", SecondaryThenSave, true },
             { "keys within the patient", KeysWithinPatient, false },
-            { "keys to another patient", KeysToAnotherPatient, false }, { "move to another study", StudyMove, false },
-            { "save final", SaveFinal, false }, { "save pending", SavePending, false },
+            { "keys to another patient", KeysToAnotherPatient, false }, { "move to another study", StudyMove, true },
+            { "save final", SaveFinal, true }, { "save pending", SavePending, true },
             { "save on leaving the page", SaveOnLeaving, true }, { "mark lost", MarkLost, false } };
         for (const auto &r : roads) {
             QTest::addRow("%s, refused at the resume, changed", r.name)
@@ -372,18 +372,18 @@ private slots:
                     : changedLine(before, "128", "131");
                 break;
             case ReviewPanel:
-                body = meanwhile == AddedQuery ? withNote(before,
-                           "q|2|1|0000/0000000|254|1|0|1001|6|1||||Date of birth|12/03/1970|3|1|Please confirm "
-                           "the date of birth||*|*||1|")
-                    : meanwhile == AddedReason
-                    ? withNote(before, "r|1|1|0000/0000000|254|1|0|1001|6|OTH|Date of birth from the ID card|*|*|")
-                    : changedLine(before, "12/03/1970", "12/03/1971");
-                break;
             case SecondaryThenSave:
             case StudyMove:
-            case SaveFinal:
-                body = changedLine(before, "30/09/1990", "01/01/1991");
+            case SaveFinal: {
+                const QByteArray born = id == 1001 ? "12/03/1970" : "30/09/1990";
+                body = meanwhile == AddedQuery ? withNote(before,
+                           "q|2|1|0000/0000000|254|1|0|" + patient + "|6|1||||Date of birth|" + born
+                               + "|3|1|Please confirm the date of birth||*|*||1|")
+                    : meanwhile == AddedReason ? withNote(before,
+                          "r|1|1|0000/0000000|254|1|0|" + patient + "|6|OTH|Date of birth from the ID card|*|*|")
+                                               : changedLine(before, born, id == 1001 ? "12/03/1971" : "01/01/1991");
                 break;
+            }
             case MarkLost:
                 body = "d|2|1|0000/0000000|254|2|1|1002|02/12/2026|071.0|141|66|1|2|*|*|\r\n";
                 break;
