@@ -17,6 +17,7 @@
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyForm.h"
+#include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -91,6 +92,20 @@ QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QBy
     return fields.join('|') + "|*|*|\r\n";
 }
 
+// The lines a page's holder stores to add one note (a query or a reason)
+// and change nothing else: every line the server holds of it, its images
+// aside, and the note.
+QByteArray withNote(const QByteArray &page, const QByteArray &note)
+{
+    QByteArray out;
+    for (const QByteArray &line : page.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (!l.isEmpty() && !l.startsWith("i|"))
+            out += l + "\r\n";
+    }
+    return out.isEmpty() ? QByteArray() : out + note + "\r\n";
+}
+
 // The keys of a page as the request log names them.
 QByteArray keysOf(quint64 id, int visit, int plate)
 {
@@ -162,8 +177,21 @@ class PageWriteGateTest : public MainWindowRoadTest
 {
     Q_OBJECT
 
-    enum Road { SaveIncomplete, ReviewPanel, SecondaryThenSave, KeysWithinPatient, KeysToAnotherPatient, StudyMove };
+    enum Road {
+        SaveIncomplete,
+        ReviewPanel,
+        SecondaryThenSave,
+        KeysWithinPatient,
+        KeysToAnotherPatient,
+        StudyMove,
+        SaveFinal,
+        SavePending,
+        SaveOnLeaving,
+        MarkLost
+    };
     enum LockWent { RefusedAtResume, TakenBackAtOnce };
+    // What another session did meanwhile.
+    enum Meanwhile { NothingDone, ChangedRecord, AddedQuery, AddedReason };
 
     // The loss as the row asks for it: the lock paths lost; empty when the
     // road broke.
@@ -199,20 +227,32 @@ private slots:
     {
         QTest::addColumn<int>("road");
         QTest::addColumn<int>("lockWent");
-        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("meanwhile");
         const struct
         {
             const char *name;
             Road road;
-        } roads[] = { { "save incomplete", SaveIncomplete }, { "review panel", ReviewPanel },
-            { "secondary image, then save", SecondaryThenSave }, { "keys within the patient", KeysWithinPatient },
-            { "keys to another patient", KeysToAnotherPatient }, { "move to another study", StudyMove } };
+            // Only a note added meanwhile is a row of its own too.
+            bool notes;
+        } roads[] = { { "save incomplete", SaveIncomplete, true }, { "review panel", ReviewPanel, true },
+            { "secondary image, then save", SecondaryThenSave, true },
+            { "keys within the patient", KeysWithinPatient, false },
+            { "keys to another patient", KeysToAnotherPatient, false }, { "move to another study", StudyMove, true },
+            { "save final", SaveFinal, true }, { "save pending", SavePending, true },
+            { "save on leaving the page", SaveOnLeaving, true }, { "mark lost", MarkLost, false } };
         for (const auto &r : roads) {
-            for (const bool changed : { true, false })
-                QTest::addRow("%s, refused at the resume, %s", r.name, changed ? "changed" : "nothing done")
-                    << int(r.road) << int(RefusedAtResume) << changed;
+            QTest::addRow("%s, refused at the resume, changed", r.name)
+                << int(r.road) << int(RefusedAtResume) << int(ChangedRecord);
+            if (r.notes) {
+                QTest::addRow("%s, refused at the resume, a query added", r.name)
+                    << int(r.road) << int(RefusedAtResume) << int(AddedQuery);
+                QTest::addRow("%s, refused at the resume, a reason added", r.name)
+                    << int(r.road) << int(RefusedAtResume) << int(AddedReason);
+            }
+            QTest::addRow("%s, refused at the resume, nothing done", r.name)
+                << int(r.road) << int(RefusedAtResume) << int(NothingDone);
             QTest::addRow("%s, taken back at once, nothing done", r.name)
-                << int(r.road) << int(TakenBackAtOnce) << false;
+                << int(r.road) << int(TakenBackAtOnce) << int(NothingDone);
         }
     }
 
@@ -220,7 +260,8 @@ private slots:
     {
         QFETCH(int, road);
         QFETCH(int, lockWent);
-        QFETCH(bool, changed);
+        QFETCH(int, meanwhile);
+        const bool changed = meanwhile != NothingDone;
         // A road that lost its way stands at a dialog no one answers.
         const ost::HangGuard guard(240);
         const LockWent how = LockWent(lockWent);
@@ -240,6 +281,12 @@ private slots:
         switch (Road(road)) {
         case SaveIncomplete:
         case KeysWithinPatient:
+        case SavePending:
+        case SaveOnLeaving:
+            break;
+        case MarkLost:
+            // Only a page holding nothing is marked lost.
+            id = 1002;
             break;
         case ReviewPanel:
             visit = 0;
@@ -247,7 +294,9 @@ private slots:
             break;
         case SecondaryThenSave:
         case StudyMove:
-            // Only a page carrying a fax image goes to another study.
+        case SaveFinal:
+            // A page with no query on it, that may be saved final; and only
+            // a page carrying a fax image goes to another study.
             id = 3001;
             visit = 0;
             plate = 1;
@@ -268,10 +317,10 @@ private slots:
         if (!target.isEmpty())
             touched << target;
         QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
-        if (road == SaveIncomplete) {
+        if (road == SaveIncomplete || road == SavePending || road == SaveOnLeaving) {
             QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
             QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
-        } else if (road == SecondaryThenSave) {
+        } else if (road == SecondaryThenSave || road == SaveFinal) {
             QVERIFY(typeInto(form, QStringLiteral("Initials"), QStringLiteral("MNO")));
             QTest::keyClick(fieldOf(form, QStringLiteral("Initials"))->line_widget, Qt::Key_Tab);
         }
@@ -281,6 +330,8 @@ private slots:
         // shows.
         const QByteArray before = server.storedPage(keys);
         QByteArray theirs;
+        QByteArray theirsAt;
+        QByteArray theirPatient;
         const auto otherStores = [&]() -> bool {
             if (!changed)
                 return true;
@@ -289,14 +340,30 @@ private slots:
             QByteArray at = keys;
             switch (Road(road)) {
             case SaveIncomplete:
-                body = changedLine(before, "128", "131");
+            case SavePending:
+            case SaveOnLeaving:
+                body = meanwhile == AddedQuery ? withNote(before,
+                           "q|2|1|0000/0000000|254|2|1|1001|5|1||||Visit date|05/11/2026|3|1|Please confirm the "
+                           "date||*|*||1|")
+                    : meanwhile == AddedReason
+                    ? withNote(before, "r|1|1|0000/0000000|254|2|1|1001|8|OTH|Pain score asked twice|*|*|")
+                    : changedLine(before, "128", "131");
                 break;
             case ReviewPanel:
-                body = changedLine(before, "12/03/1970", "12/03/1971");
-                break;
             case SecondaryThenSave:
             case StudyMove:
-                body = changedLine(before, "30/09/1990", "01/01/1991");
+            case SaveFinal: {
+                const QByteArray born = id == 1001 ? "12/03/1970" : "30/09/1990";
+                body = meanwhile == AddedQuery ? withNote(before,
+                           "q|2|1|0000/0000000|254|1|0|" + patient + "|6|1||||Date of birth|" + born
+                               + "|3|1|Please confirm the date of birth||*|*||1|")
+                    : meanwhile == AddedReason ? withNote(before,
+                          "r|1|1|0000/0000000|254|1|0|" + patient + "|6|OTH|Date of birth from the ID card|*|*|")
+                                               : changedLine(before, born, id == 1001 ? "12/03/1971" : "01/01/1991");
+                break;
+            }
+            case MarkLost:
+                body = "d|2|1|0000/0000000|254|2|1|1002|02/12/2026|071.0|141|66|1|2|*|*|\r\n";
                 break;
             case KeysWithinPatient:
                 at = target;
@@ -311,6 +378,8 @@ private slots:
             if (body.isEmpty() || !attachsteps::storedByAnotherSession(server, otherPatient, at, body))
                 return false;
             theirs = server.storedPage(at);
+            theirsAt = at;
+            theirPatient = otherPatient;
             // The log from here on: the writes the program sends after the
             // other session's change.
             return server.clearLog();
@@ -398,6 +467,38 @@ private slots:
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             form->imageView()->slotFixStudyNumber(255);
             break;
+        case SaveFinal:
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            form->slotSaveFinal();
+            break;
+        case SavePending:
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            form->slotSavePending();
+            break;
+        case SaveOnLeaving: {
+            // The next page of the visit asked for: "save?" answered
+            // Incomplete.
+            RecordTree *tree = form->recordTree();
+            RecordTreeItem *patientItem = tree->findPatient(tree->findSite(1), 1001);
+            RecordTreeItem *next = patientItem ? tree->findPlate(tree->findVisit(patientItem, 1), 3) : nullptr;
+            QVERIFY(next);
+            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            tree->slotAboutToChange(next);
+            break;
+        }
+        case MarkLost:
+            whenModal<LostForm>([](LostForm *dialog) {
+                dialog->typeBox->setCurrentIndex(3);
+                dialog->slotEnableSave();
+                dialog->markBtn->click();
+            });
+            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            QVERIFY(menu->pageMenu()->row(EDC_DataPageMarkLost)->isEnabled());
+            menu->pageMenu()->row(EDC_DataPageMarkLost)->trigger();
+            break;
         }
         if (whyShown.isEmpty())
             whyShown = ModalSeam::lastText();
@@ -416,6 +517,28 @@ private slots:
                     qPrintable(QString::fromLatin1(it.key()) + QStringLiteral(" holds ")
                         + QString::fromUtf8(server.storedPage(it.key()))));
             QVERIFY(!theirs.isEmpty());
+            if (meanwhile == AddedQuery || meanwhile == AddedReason) {
+                // The other session added the note alone.
+                QVERIFY2(theirs.startsWith(before.left(before.indexOf('\n') + 1))
+                        && theirs.count('\n') == before.count('\n') + 1
+                        && theirs.contains(meanwhile == AddedQuery ? "\nq|2|" : "\nr|1|"),
+                    theirs.constData());
+            }
+            // The page the other session changed was read once its
+            // patient's lock was the session's again, and nothing was
+            // stored over any page the write touches.
+            const QList<QByteArray> lines = log.split('\n');
+            qsizetype lockedAt = -1;
+            bool readAgain = false;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).contains(QByteArray("cmd=lock&id=" + theirPatient)) && !lines.at(i).contains("&visit="))
+                    lockedAt = i;
+                readAgain
+                    = readAgain || (lockedAt >= 0 && lines.at(i).contains(QByteArray("cmd=getrecord&" + theirsAt)));
+            }
+            QVERIFY2(readAgain, log.constData());
+            for (const QByteArray &page : std::as_const(touched))
+                QVERIFY2(!log.contains(QByteArray("cmd=putrecord&" + page)), log.constData());
             QVERIFY2(whyShown.contains(QLatin1String("another session changed it")), qPrintable(whyShown));
             if (road == StudyMove) {
                 // Told as a save is, not as a route that failed.
@@ -430,7 +553,17 @@ private slots:
         const QByteArray now = server.storedPage(keys);
         switch (Road(road)) {
         case SaveIncomplete:
+        case SaveOnLeaving:
             QVERIFY2(now.startsWith("d|2|") && now.contains("|05/11/2026|081.0|128|"), now.constData());
+            break;
+        case SaveFinal:
+            QVERIFY2(now.startsWith("d|1|") && now.contains("|MNO|30/09/1990|"), now.constData());
+            break;
+        case SavePending:
+            QVERIFY2(now.startsWith("d|3|") && now.contains("|05/11/2026|081.0|128|"), now.constData());
+            break;
+        case MarkLost:
+            QVERIFY2(now.startsWith("d|0|"), now.constData());
             break;
         case ReviewPanel:
             QVERIFY2(now.contains(", log checked|"), now.constData());
