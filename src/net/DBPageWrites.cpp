@@ -100,8 +100,8 @@ bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate) const
 
 bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
 {
-    return mustReadAnew(id, visit, plate) || (!lockLostAt.isEmpty() && lastLossOf(id, visit, plate, nullptr) != 0
-                                                 && !foundSinceLoss(id, visit, plate, from));
+    return !lockLostAt.isEmpty() && lastLossOf(id, visit, plate, nullptr) != 0
+        && !foundSinceLoss(id, visit, plate, from);
 }
 
 bool DB::foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
