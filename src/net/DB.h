@@ -146,7 +146,9 @@ public:
     // write's values were made from (PageAnew). Where another session
     // changed it, the lock is refused, or the page cannot be read or its copy
     // is not known, nothing may be written, and why says so and who made the
-    // change. Every write of a page passes here.
+    // change. Every write of a page passes here. Asked by a caller ahead of
+    // its write, a lock taken again that no holder claims is given back at
+    // once, and the write reads the page anew again under it.
     bool mayWrite(const QList<WrittenPage> &pages, QString &why);
     // Whether a write of the page would first read it anew: a lock covering
     // it (of its patient, its visit or the page itself) was lost since the
@@ -564,6 +566,9 @@ private:
     quint64 losses = 0;
     void markLost(const QString &lockPath);
     quint64 lastLossOf(quint64 id, unsigned visit, unsigned plate, QStringList *paths) const;
+    // mayWrite's check, leaving the locks it took again that nobody
+    // claimed in takenForWrite for the caller to give back.
+    bool checkPages(const QList<WrittenPage> &pages, QString &why);
     // A refusal of mayWrite as the reply to the write, with nothing sent.
     quint16 refuseWrite(QObject *receiver, const QString &shown, const QString &why);
     // The locks mayWrite took again that nobody claimed, given back behind

@@ -131,6 +131,16 @@ void DB::dropLostLock(const QString &lockPath)
 
 bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
 {
+    // Asked ahead of a write (a move asks before its images go): a lock
+    // taken again here that nobody claims is given back at once, and the
+    // write itself then takes it and reads the page anew under it.
+    const bool may = checkPages(pages, why);
+    giveBackTakenForWrite(false);
+    return may;
+}
+
+bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
+{
     why.clear();
     for (const WrittenPage &page : pages) {
         if (!mustReadAnew(page.id, page.visit, page.plate, page.from))
@@ -216,7 +226,7 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
     const std::function<quint16()> &send, bool keepStored)
 {
     QString why;
-    if (!mayWrite(pages, why)) {
+    if (!checkPages(pages, why)) {
         giveBackTakenForWrite(false);
         return refuseWrite(receiver, path.path(), why);
     }

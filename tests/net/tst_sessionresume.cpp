@@ -548,6 +548,17 @@ private slots:
                 200);
         }
         const QByteArray held = server.storedPage(pageKeys);
+        if (refusedAtResume) {
+            // Asked ahead of the write (as a move asks before its images
+            // go), the lock taken again that nobody claims is given back at
+            // once: another session may take it meanwhile.
+            QString why;
+            QCOMPARE(s.db->mayWrite({ WrittenPage { patient, visit, plate, opened } }, why), !otherChanges);
+            auto other = ost::studySession(server.port());
+            QVERIFY(other);
+            QTRY_COMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&" + pageKeys).status, 200);
+        }
         QVERIFY(server.clearLog());
         const bool saved = page.putRecord(patient, plate, visit, ours, opened);
         const QStringList log = requestLines(server);
