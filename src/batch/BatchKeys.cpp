@@ -1,6 +1,7 @@
 #include "batch/BatchKeys.h"
 
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/RangeList.h"
 #include "model/Study.h"
@@ -123,10 +124,15 @@ void buildKeysByBatch(
     QSet<QString> listed;
     if (filter.drfOnly)
         listed = QSet<QString>(filter.drfKeys.cbegin(), filter.drfKeys.cend());
-    QString raw;
+    // The rows as the one page reader gives them: a row that does not fit
+    // the search's width, of a page with a field blinded to the user, is
+    // none of the batch's, as it is no row of a search's count.
+    PageReply rows(stream, study);
+    rows.readSearchRows(QStringLiteral("data"));
+    PageReply::Line line;
     QString lastImage;
-    while (stream.readLineInto(&raw)) {
-        const QStringList f = keyLineParts(raw);
+    while (rows.next(line)) {
+        const QStringList f = keyLineParts(line.row.join(QLatin1Char('|')));
         qint64 pid = 0;
         int visit = 0;
         int plate = 0;

@@ -6,6 +6,7 @@
 #include "VxServerProcess.h"
 
 #include "batch/DBconn.h"
+#include "batch/RecKeyList.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
 
@@ -240,6 +241,40 @@ private slots:
                 QVERIFY2((r->getQcList(unsigned(weight)).size() == 1) == sees, who.constData());
                 QVERIFY2((r->getRSN(unsigned(weight), true) != nullptr) == sees, who.constData());
             }
+        }
+    }
+
+    // A batch's selection of pages, from a search's reply as a server may
+    // send it: a row that does not stand where the search's kind says, of
+    // the vital signs (a plate with blinded fields), is none of the
+    // reviewer's batch, as it is no row of the reviewer's search count; a
+    // row that fits, and any row of a plate with nothing blinded, is. The
+    // monitor's batch takes every row that names a page.
+    void aBatchSelectionTakesNoRowTheReaderMayNotSee()
+    {
+        const QByteArray reply = "1001|1|2|2|1|\n"
+                                 "1002|1|2|2|1|163|\n"
+                                 "1002|0|2|2|\n"
+                                 "1002|1|2|\n"
+                                 "1002|1|3|2|1|extra|\n"
+                                 "1001|0|1|2|1|\n";
+        QVERIFY(server.faultAnswer(QStringLiteral("taskbyfields"), reply));
+        for (const bool sees : { false, true }) {
+            DemoSession s;
+            QVERIFY(sees ? s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                         : s.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+            QCOMPARE(ost::blindedVitals(*s.study).size(), 2);
+            DBconn conn;
+            QVERIFY(conn.fromStudy(s.study.get()));
+            QVERIFY(conn.reqKeysByBatch(QStringLiteral("1001-1002"), QString(), QString(), QString(), QString(),
+                QString(), QString(), QStringList(), QString()));
+            QStringList keys;
+            for (const RecKey &k : *conn.getBatchKeyList())
+                keys << QStringLiteral("%1/%2/%3").arg(k.id).arg(k.visit).arg(k.plate);
+            const QStringList expected = sees
+                ? QStringList { "1001/1/2", "1002/1/2", "1002/0/2", "1002/1/2", "1002/1/3", "1001/0/1" }
+                : QStringList { "1001/1/2", "1002/1/3", "1001/0/1" };
+            QVERIFY2(keys == expected, qPrintable((sees ? "monitor: " : "reviewer: ") + keys.join(QLatin1Char(' '))));
         }
     }
 };
