@@ -1728,16 +1728,18 @@ int EdcEC::mpqc_handler(
     if (site == 0 || !p
         || !(p->createQc(id, visit, plateNumber, level) || p->ecCreateQc(id, visit, plateNumber, level)))
         return 0;
+    if (!request())
+        return 0;
+    // The copy the write names is read before the reads the check decides
+    // by: a page another session stores between them differs from it, and
+    // the write is refused rather than made from what the check never saw.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QByteArray existing;
     if (getrecord_handler(id, visit, plateNumber, existing) || anympqc_handler(id, visit, plateNumber))
         return 0;
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
-    return request()
-            && ecRequest->putRecord(
-                id, plateNumber, visit, QString::fromUtf8(body), ecRequest->copyForWrite(id, plateNumber, visit))
-        ? 1
-        : 0;
+    return ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body), from) ? 1 : 0;
 }
 
 int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
@@ -1752,6 +1754,10 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         const qcedit_data changes[] = { { 0, "7" }, { 14, code.constData() }, { -1, nullptr } };
         return editqc_handler(6, changes, "vxdelmapqc");
     }
+    if (!request())
+        return 0;
+    // Read before the query the check deletes, as for a new one.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QByteArray line;
     if (!getQCrecord_handler(id, visit, plateNumber, 6, line, true, 0))
         return 0;
@@ -1763,11 +1769,7 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     // The line goes back with site 0.
     const QByteArray body = EcQueries::deletedMissingPageBody(q, study, 0);
-    return request()
-            && ecRequest->putRecord(
-                id, plateNumber, visit, QString::fromUtf8(body), ecRequest->copyForWrite(id, plateNumber, visit))
-        ? 1
-        : 0;
+    return ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body), from) ? 1 : 0;
 }
 
 // ---- Reasons

@@ -164,11 +164,13 @@ public:
     // The page was read anew and found as the copy holds it since a lock
     // covering it was last lost.
     bool foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
-    // The page as the server stored it at this session's last save of it
-    // since a lock was lost (its reply, read as a getrecord is): a page read
-    // anew that holds it was changed by no other session. Not read where no
-    // such save was answered.
-    PageCopy lastWritten(quint64 id, unsigned visit, unsigned plate) const;
+    // The copy this session's last save of the page since a lock was lost
+    // was made from, where `now` is the page as the server stored it at that
+    // save (its reply, read as a getrecord is): a page read anew that holds
+    // it was changed by no other session since that copy, and by none since
+    // a copy the same as that one. Not read where no such save was answered
+    // or the page now holds something else.
+    PageCopy ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
     // A lost lock its holder gives up rather than take again: the pages
     // under it are no longer read anew for its loss.
     void dropLostLock(const QString &lockPath);
@@ -585,7 +587,14 @@ private:
     QHash<int, WrittenPage> savesSent;
     // The putrecord of one page, its body as it goes.
     quint16 savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body);
-    QHash<QString, PageCopy> pageWritten;
+    // By the page: what this session's last save stored, and the copy the
+    // save was made from.
+    struct OwnSave
+    {
+        PageCopy stored;
+        PageCopy from;
+    };
+    QHash<QString, OwnSave> pageWritten;
     void noteWritten(int id, const DBEvent *reply);
     QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by

@@ -257,12 +257,13 @@ void DB::noteWritten(int id, const DBEvent *reply)
     PageReply::Line line;
     while (lines.next(line)) {
     }
-    pageWritten.insert(key, stored);
+    pageWritten.insert(key, OwnSave { stored, page.from });
 }
 
-PageCopy DB::lastWritten(quint64 id, unsigned visit, unsigned plate) const
+PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
 {
-    return pageWritten.value(pageKey(id, visit, plate));
+    const auto own = pageWritten.constFind(pageKey(id, visit, plate));
+    return own != pageWritten.cend() && own->stored.sameAs(now) ? own->from : PageCopy();
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)

@@ -33,15 +33,19 @@ PageAnew::Outcome PageAnew::check(
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
-    // What this session itself stored last is no other session's change.
-    if (now.sameAs(openedFrom) || (connection && now.sameAs(connection->lastWritten(id, visit, plate)))) {
+    // What this session itself stored last, made from this copy, is no
+    // other session's change. Made from another copy (an import that read
+    // the page anew under its own lock), it carries what that copy held: the
+    // page is compared as that save found it.
+    const PageCopy ownFrom = connection ? connection->ownSaveFrom(id, visit, plate, now) : PageCopy();
+    if (now.sameAs(openedFrom) || ownFrom.sameAs(openedFrom)) {
         // Unchanged under the lock the session holds again: the connection
         // need not read it anew for the writes that follow.
         if (DB *db = study ? study->getDB() : nullptr)
             db->noteReadAnew(id, visit, plate, openedFrom);
         return Unchanged;
     }
-    const QString words = stampWords(study, now.changeStampSince(openedFrom));
+    const QString words = stampWords(study, (ownFrom.isRead() ? ownFrom : now).changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
     why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
              "save would have stored over that change.<br>What was typed is kept on the page.")

@@ -22,15 +22,25 @@
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
+#include "import/gui/DocData.h"
+#include "import/gui/DocForm.h"
+#include "import/gui/DocTable.h"
 #include "media/gui/MediaForm.h"
 #include "net/DB.h"
 #include "qc/gui/ApproveForm.h"
+#include "tasks/gui/AllSelect.h"
+#include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -106,6 +116,14 @@ QByteArray withNote(const QByteArray &page, const QByteArray &note)
     return out.isEmpty() ? QByteArray() : out + note + "\r\n";
 }
 
+// The values of a stored page's record line: its fields after the keys, up
+// to its stamps.
+QList<QByteArray> recordValues(const QByteArray &page)
+{
+    const QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
+    return fields.size() < 12 ? QList<QByteArray>() : fields.mid(8, fields.size() - 12);
+}
+
 // The keys of a page as the request log names them.
 QByteArray keysOf(quint64 id, int visit, int plate)
 {
@@ -171,6 +189,71 @@ ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const QStrin
     return panel;
 }
 
+// The study's page check of the vital signs (plate 2) with `statement`
+// first, as its setup holds it when the study opens: true once written.
+bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
+{
+    QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray source = file.readAll();
+    file.close();
+    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
+    if (!source.contains(head))
+        return false;
+    source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
+}
+
+// A one-page PDF document, as a scanner writes one; false when not written.
+bool writePdf(const QString &path)
+{
+    QPdfWriter writer(path);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.drawText(200, 200, QStringLiteral("Vital signs, visit 1, patient 1001"));
+    return painter.end();
+}
+
+// Patient > Import Patient CRFs of the PDF, its pages attached to the open
+// page ("Attach all pages to the current data record"), the password
+// answered and the import's log closed; false when the dialog did not
+// offer the pages.
+bool importOntoOpenPage(DataMenu *menu, const QString &pdf)
+{
+    FileDialogSeam::setNextAnswer({ pdf });
+    bool pressed = false;
+    whenModal<DocForm>([&pressed](DocForm *dialog) {
+        dialog->taskBox->setCurrentIndex(0);
+        dialog->slotSelectAll();
+        if (!dialog->table() || dialog->grid()->rowCount() == 0
+            || dialog->table()->numChecked() != dialog->grid()->rowCount())
+            return;
+        attachsteps::answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        dialog->importBtn->click();
+        pressed = true;
+    });
+    menu->patientMenu()->row(EDC_DataPatientImport)->trigger();
+    FileDialogSeam::clearAnswers();
+    return pressed;
+}
+
+// Select > Change Mode & Level, the mode and level chosen in its dialog and
+// OK pressed.
+void chooseModeLevel(DataMenu *menu, int mode, int level)
+{
+    whenModal<AllSelect>([mode, level](AllSelect *dialog) {
+        dialog->getModeBox()->setCurrentIndex(mode);
+        for (int i = 0; i < dialog->levelBox->count(); ++i)
+            if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
+                dialog->levelBox->setCurrentIndex(i);
+        dialog->okBtn->click();
+    });
+    menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
+}
+
 } // namespace
 
 class PageWriteGateTest : public MainWindowRoadTest
@@ -187,7 +270,15 @@ class PageWriteGateTest : public MainWindowRoadTest
         SaveFinal,
         SavePending,
         SaveOnLeaving,
-        MarkLost
+        MarkLost,
+        // Written through, not over what another session changed: the
+        // page-exit check's queued page, and a missing-page query the
+        // page-exit check writes on another page.
+        QueuedPage,
+        MissingPageQuery,
+        CrfImportThenSave,
+        AttachPrimary,
+        SaveLost
     };
     enum LockWent { RefusedAtResume, TakenBackAtOnce };
     // What another session did meanwhile.
@@ -239,7 +330,11 @@ private slots:
             { "keys within the patient", KeysWithinPatient, false },
             { "keys to another patient", KeysToAnotherPatient, false }, { "move to another study", StudyMove, true },
             { "save final", SaveFinal, true }, { "save pending", SavePending, true },
-            { "save on leaving the page", SaveOnLeaving, true }, { "mark lost", MarkLost, false } };
+            { "save on leaving the page", SaveOnLeaving, true }, { "mark lost", MarkLost, false },
+            { "page-exit check's queued page", QueuedPage, false },
+            { "page-exit check's missing-page query", MissingPageQuery, false },
+            { "CRF import onto the open page, then save", CrfImportThenSave, true },
+            { "attach as primary", AttachPrimary, true }, { "save lost", SaveLost, false } };
         for (const auto &r : roads) {
             QTest::addRow("%s, refused at the resume, changed", r.name)
                 << int(r.road) << int(RefusedAtResume) << int(ChangedRecord);
@@ -265,6 +360,11 @@ private slots:
         // A road that lost its way stands at a dialog no one answers.
         const ost::HangGuard guard(240);
         const LockWent how = LockWent(lockWent);
+        if (road == QueuedPage)
+            QVERIFY(vitalsExitCheckDoes(server.dataDir(), "x = vxtrigger(1001, 1, 3, 2, 1, \"\", 0);"));
+        else if (road == MissingPageQuery)
+            QVERIFY(vitalsExitCheckDoes(server.dataDir(),
+                "x = vxaddmpqc(1001, 3, 2, \"Please send the vital signs of visit 3\", 1, 1, \"\");"));
 
         auto w = makeMainWindow();
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
@@ -283,6 +383,16 @@ private slots:
         case KeysWithinPatient:
         case SavePending:
         case SaveOnLeaving:
+        case QueuedPage:
+        case MissingPageQuery:
+        case CrfImportThenSave:
+        case AttachPrimary:
+            break;
+        case SaveLost:
+            // The page lost since the demo's start, saved lost again at
+            // the level of validation.
+            visit = 2;
+            chooseModeLevel(menu, EDC_WORK_VALIDATE, 2);
             break;
         case MarkLost:
             // Only a page holding nothing is marked lost.
@@ -314,6 +424,10 @@ private slots:
             target = keysOf(1001, 3, 2);
         else if (road == KeysToAnotherPatient)
             target = keysOf(1005, 0, 1);
+        else if (road == QueuedPage)
+            target = keysOf(1001, 1, 3);
+        else if (road == MissingPageQuery)
+            target = keysOf(1001, 3, 2);
         if (!target.isEmpty())
             touched << target;
         QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
@@ -323,6 +437,10 @@ private slots:
         } else if (road == SecondaryThenSave || road == SaveFinal) {
             QVERIFY(typeInto(form, QStringLiteral("Initials"), QStringLiteral("MNO")));
             QTest::keyClick(fieldOf(form, QStringLiteral("Initials"))->line_widget, Qt::Key_Tab);
+        }
+        if (road == QueuedPage || road == MissingPageQuery || road == CrfImportThenSave) {
+            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         }
 
         // The loss, and what another session does meanwhile: on the page
@@ -342,6 +460,8 @@ private slots:
             case SaveIncomplete:
             case SavePending:
             case SaveOnLeaving:
+            case CrfImportThenSave:
+            case AttachPrimary:
                 body = meanwhile == AddedQuery ? withNote(before,
                            "q|2|1|0000/0000000|254|2|1|1001|5|1||||Visit date|05/11/2026|3|1|Please confirm the "
                            "date||*|*||1|")
@@ -366,8 +486,17 @@ private slots:
                 body = "d|2|1|0000/0000000|254|2|1|1002|02/12/2026|071.0|141|66|1|2|*|*|\r\n";
                 break;
             case KeysWithinPatient:
+            case MissingPageQuery:
                 at = target;
                 body = "d|2|1|0000/0000000|254|2|3|1001|01/12/2026|070.0|140|77|1|2|*|*|\r\n";
+                break;
+            case QueuedPage:
+                at = target;
+                body = changedLine(server.storedPage(target), "Headache", "Migraine");
+                break;
+            case SaveLost:
+                // The marker's reason told anew.
+                body = "d|0|1|0000/0000000|254|2|2|1001|1|Patient moved away|*|*|\r\n";
                 break;
             case KeysToAnotherPatient:
                 at = target;
@@ -400,6 +529,9 @@ private slots:
         ModalSeam::clear();
         QString whyShown;
         bool answered = false;
+        // The log of a step before the write the row looks at (the import
+        // before the save), for the order of every write since the loss.
+        QByteArray earlier;
         switch (Road(road)) {
         case SaveIncomplete:
             ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
@@ -488,6 +620,47 @@ private slots:
             tree->slotAboutToChange(next);
             break;
         }
+        case QueuedPage:
+        case MissingPageQuery:
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            form->slotSaveIncomplete();
+            break;
+        case CrfImportThenSave: {
+            // The import goes over the page as it now stands, read under
+            // the patient's lock: what it stored, the other session's change
+            // in it, is the page the save must not store over.
+            const QString pdf = home.filePath(QStringLiteral("scan.pdf"));
+            QVERIFY(writePdf(pdf));
+            QVERIFY2(importOntoOpenPage(menu, pdf), "the import did not offer the document");
+            const QByteArray imported = server.storedPage(keys);
+            QVERIFY2(imported.split('|').value(3) != before.split('|').value(3), imported.constData());
+            if (meanwhile == ChangedRecord)
+                QVERIFY2(imported.contains("|05/11/2026|72.5|131|"), imported.constData());
+            else if (changed)
+                QVERIFY2(imported.contains(
+                             meanwhile == AddedQuery ? "|Please confirm the date|" : "|Pain score asked twice|"),
+                    imported.constData());
+            earlier = server.requestLog();
+            QVERIFY(server.clearLog());
+            held.insert(keys, imported);
+            ModalSeam::clear();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            form->slotSaveIncomplete();
+            break;
+        }
+        case AttachPrimary:
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            QVERIFY(attachsteps::attachPicture(
+                menu, home.filePath(QStringLiteral("primary.png")), attachsteps::AfterAttach::Closed));
+            break;
+        case SaveLost:
+            QVERIFY(form->lostBtn->isVisible() && form->lostBtn->isEnabled());
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            form->slotSaveLost();
+            break;
         case MarkLost:
             whenModal<LostForm>([](LostForm *dialog) {
                 dialog->typeBox->setCurrentIndex(3);
@@ -504,11 +677,35 @@ private slots:
             whyShown = ModalSeam::lastText();
 
         const QByteArray log = server.requestLog();
-        const QString order = writesFollowReads(log, touched,
+        const QString order = writesFollowReads(earlier + log, touched,
             lockWent != RefusedAtResume        ? QByteArray()
                 : road == KeysToAnotherPatient ? QByteArray("1005")
                                                : patient);
-        QVERIFY2(order.isEmpty(), qPrintable(order + QStringLiteral("\n") + QString::fromUtf8(log)));
+        QVERIFY2(order.isEmpty(), qPrintable(order + QStringLiteral("\n") + QString::fromUtf8(earlier + log)));
+        if (road == QueuedPage || road == MissingPageQuery) {
+            // The page's own save goes: no one changed it.
+            const QByteArray own = server.storedPage(keys);
+            QVERIFY2(own.startsWith("d|2|") && own.contains("|05/11/2026|081.0|128|"), own.constData());
+            const QByteArray other = server.storedPage(target);
+            if (road == MissingPageQuery && changed) {
+                // A page stored there meanwhile is missing no more: the
+                // check writes nothing on it.
+                QCOMPARE(other, theirs);
+                QVERIFY2(!log.contains(QByteArray("cmd=putrecord&" + target)), log.constData());
+            } else if (road == MissingPageQuery) {
+                QVERIFY2(other.startsWith("q|") && other.contains("|Please send the vital signs of visit 3|"),
+                    other.constData());
+            } else {
+                // The queued page is saved from the page as the check read
+                // it once the lock was the session's again: the other
+                // session's term stands.
+                QVERIFY2(other.startsWith("d|2|") && other.contains(changed ? "|Migraine|" : "|Headache|"),
+                    other.constData());
+                if (changed)
+                    QCOMPARE(recordValues(other), recordValues(theirs));
+            }
+            return;
+        }
         if (changed) {
             // Nothing stored over any page the write touches, and the user
             // told who changed it.
@@ -580,6 +777,22 @@ private slots:
         case StudyMove:
             QVERIFY2(log.contains("cmd=newrouterimage"), log.constData());
             QVERIFY2(now.isEmpty() || now.startsWith("d|0|"), now.constData());
+            break;
+        case CrfImportThenSave:
+            QVERIFY2(now.startsWith("d|2|") && now.contains("|05/11/2026|081.0|128|"), now.constData());
+            QVERIFY2(now.split('|').value(3) == held.value(keys).split('|').value(3), now.constData());
+            break;
+        case AttachPrimary: {
+            const QByteArray image = now.split('|').value(3);
+            QVERIFY2(image != before.split('|').value(3) && isFaxImage(QString::fromLatin1(image)), now.constData());
+            QVERIFY2(now.contains("|05/11/2026|72.5|128|"), now.constData());
+            break;
+        }
+        case SaveLost:
+            QVERIFY2(now.contains("\nd|0|2|0000/0000000|254|2|2|1001|1|Patient missed the visit|"), now.constData());
+            break;
+        case QueuedPage:
+        case MissingPageQuery:
             break;
         }
     }
