@@ -165,9 +165,10 @@ public:
     // covering it was last lost.
     bool foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
     // The page as the server stored it at this session's last save of it
-    // since a lock was lost (its reply, read as a getrecord is): a page read
-    // anew that holds it was changed by no other session. Not read where no
-    // such save was answered.
+    // under a lock covering it that the session held or had lost (its
+    // reply, read as a getrecord is): a page read anew that holds it was
+    // changed by no other session. Not read where no such save was
+    // answered, nor once no held or lost lock covers the page any more.
     PageCopy lastWritten(quint64 id, unsigned visit, unsigned plate) const;
     // A lost lock its holder gives up rather than take again: the pages
     // under it are no longer read anew for its loss.
@@ -587,6 +588,11 @@ private:
     quint16 savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body);
     QHash<QString, PageCopy> pageWritten;
     void noteWritten(int id, const DBEvent *reply);
+    // A lock the session holds covers the page.
+    bool holdsLockOver(quint64 id, unsigned visit, unsigned plate) const;
+    // The written pages no lock the session holds or lost covers any more
+    // are let go: another session may change them from then on.
+    void dropUncoveredWritten();
     QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by
     // name, so such a session is not resumed.
