@@ -132,6 +132,10 @@ private slots:
             } else if (step == 1 && log.contains("cmd=setstudy")) {
                 step = 2;
                 readBeforeTheGap = log.contains(QByteArray("cmd=getrecord&" + keys));
+                // The reply to the study of the session set up again is
+                // held back already; the other session's is not. While this
+                // step runs, this client sends nothing more.
+                server.clearFaults();
                 if (!changed)
                     return;
                 // The ended session's patient is free once the server saw
