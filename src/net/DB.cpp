@@ -584,6 +584,7 @@ void DB::sessionStepDone(const QString &path)
         if (cmd == QLatin1String("releasestudy"))
             studyPath.clear();
         heldLocks.clear();
+        dropUncoveredWritten();
         queuePagesHeld = false;
     } else if (cmd == QLatin1String("setstudy")) {
         studyPath = path;
@@ -607,6 +608,7 @@ void DB::sessionStepDone(const QString &path)
         // A lock given back is its holder's no longer: its loss concerns no
         // later write.
         lockLostAt.removeIf([&](const auto &lost) { return given(lost.key()); });
+        dropUncoveredWritten();
     } else if (cmd.startsWith(QLatin1String("lock"))) {
         if (!heldLocks.contains(path))
             heldLocks.append(path);

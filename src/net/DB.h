@@ -164,12 +164,14 @@ public:
     // The page was read anew and found as the copy holds it since a lock
     // covering it was last lost.
     bool foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
-    // The copy this session's last save of the page since a lock was lost
-    // was made from, where `now` is the page as the server stored it at that
-    // save (its reply, read as a getrecord is): a page read anew that holds
-    // it was changed by no other session since that copy, and by none since
-    // a copy the same as that one. Not read where no such save was answered
-    // or the page now holds something else.
+    // The copy this session's last save of the page was made from, where
+    // `now` is the page as the server stored it at that save (its reply,
+    // read as a getrecord is): a page read anew that holds it was changed by
+    // no other session since that copy, and by none since a copy the same
+    // as that one. A save is kept where it went under a lock covering the
+    // page that the session held or had lost, until no such lock covers the
+    // page any more. Not read where no such save was answered or the page
+    // now holds something else.
     PageCopy ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
     // A lost lock its holder gives up rather than take again: the pages
     // under it are no longer read anew for its loss.
@@ -596,6 +598,11 @@ private:
     };
     QHash<QString, OwnSave> pageWritten;
     void noteWritten(int id, const DBEvent *reply);
+    // A lock the session holds covers the page.
+    bool holdsLockOver(quint64 id, unsigned visit, unsigned plate) const;
+    // The written pages no lock the session holds or lost covers any more
+    // are let go: another session may change them from then on.
+    void dropUncoveredWritten();
     QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by
     // name, so such a session is not resumed.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 
 // The writes of a page, and the one check each of them passes: a page under
@@ -231,9 +232,15 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
         return refuseWrite(receiver, path.path(), why);
     }
     const quint16 id = send();
-    // Only after a loss is what the server stored worth keeping.
-    if (keepStored && !lockLostAt.isEmpty() && pages.size() == 1)
-        savesSent.insert(id, pages.first());
+    // What the server stored is worth keeping where a later loss could make
+    // the page one to read anew: after a loss, or under a lock the session
+    // holds (a window whose copy of the page is from before this write, the
+    // image review's, still tells this session's own write from another's).
+    if (keepStored && pages.size() == 1) {
+        const WrittenPage &page = pages.first();
+        if (!lockLostAt.isEmpty() || holdsLockOver(page.id, page.visit, page.plate))
+            savesSent.insert(id, page);
+    }
     giveBackTakenForWrite(true);
     return id;
 }
@@ -264,6 +271,25 @@ PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageC
 {
     const auto own = pageWritten.constFind(pageKey(id, visit, plate));
     return own != pageWritten.cend() && own->stored.sameAs(now) ? own->from : PageCopy();
+}
+
+bool DB::holdsLockOver(quint64 id, unsigned visit, unsigned plate) const
+{
+    return std::any_of(
+        heldLocks.cbegin(), heldLocks.cend(), [&](const QString &path) { return covers(path, id, visit, plate); });
+}
+
+void DB::dropUncoveredWritten()
+{
+    pageWritten.removeIf([this](const auto &written) {
+        const QStringList keys = written.key().split(QLatin1Char('|'));
+        if (keys.size() != 3)
+            return true;
+        const quint64 id = keys.at(0).toULongLong();
+        const unsigned visit = keys.at(1).toUInt();
+        const unsigned plate = keys.at(2).toUInt();
+        return !holdsLockOver(id, visit, plate) && lastLossOf(id, visit, plate, nullptr) == 0;
+    });
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)

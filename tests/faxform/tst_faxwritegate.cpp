@@ -497,6 +497,123 @@ private slots:
         QVERIFY2(now.startsWith("d|2|") && now.contains("|CBC|"), qPrintable(shownText() + QLatin1Char('\n') + now));
     }
 
+    // The review makes 2612/0004002 the primary, or deletes it, while the
+    // page's lock is the session's; then the lock is refused at the resume
+    // and another session changes the record or does nothing. A deleted
+    // secondary image leaves the page the list read as it was (images are
+    // no part of it): a value typed then is stored where nobody else changed
+    // the page, and refused, saying who changed it, where another session
+    // did. A new primary leaves the row of the old one a view-only secondary
+    // image: the page is saved from the row of its new primary, read as it
+    // stands when it opens.
+    void aSaveAfterTheReviewsOwnWriteAndALossIsStored_data()
+    {
+        QTest::addColumn<bool>("primary");
+        QTest::addColumn<bool>("changed");
+        for (const bool primary : { true, false })
+            for (const bool changed : { false, true })
+                QTest::newRow(qPrintable(QStringLiteral("review %1, other session %2")
+                                             .arg(primary ? "makes the secondary primary" : "deletes the secondary",
+                                                 changed ? "changed the record" : "nothing")))
+                    << primary << changed;
+    }
+
+    void aSaveAfterTheReviewsOwnWriteAndALossIsStored()
+    {
+        QFETCH(bool, primary);
+        QFETCH(bool, changed);
+        const ost::HangGuard watchdog(150);
+        QVERIFY(openForm());
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = nullptr;
+        FaxTreeItem *second = nullptr;
+        if (primary) {
+            // Both images of the page listed, the primary's row opened.
+            QString text = QStringLiteral("0|0|2612/0004001|254|3|1|3001|\n0|0|2612/0004002|254|3|1|3001|\n");
+            QTextStream stream(&text);
+            tree->buildFaxList(stream);
+            QCOMPARE(tree->faxCount(), 2);
+            page = tree->faxItem(0);
+            second = tree->faxItem(1);
+            page->setFaxStatus(FAX_FINAL, true);
+            second->setFaxStatus(FAX_FINAL, false);
+            tree->slotAboutToChange(page);
+            QVERIFY(form->currentItem == page && tree->isLocked(3001, 1, 3));
+        } else {
+            page = openAdverseEvent();
+            QVERIFY(page);
+        }
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setOnShown(
+            [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
+        reviewPage(*form, [primary](ReviewForm *d) {
+            chooseRow(d, QStringLiteral("2612/0004002"));
+            if (primary)
+                d->slotPrimary();
+            else
+                d->slotDelete();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d->slotOk();
+        });
+        const QByteArray reviewed = server->storedPage(pageKeys);
+        if (primary)
+            QVERIFY2(reviewed.startsWith("d|1|1|2612/0004002|") && reviewed.contains("\ni|4|1|2612/0004001|"),
+                qPrintable(shownText() + QLatin1Char('\n') + reviewed));
+        else
+            QVERIFY2(reviewed.startsWith("d|1|1|2612/0004001|") && !reviewed.contains("2612/0004002"),
+                qPrintable(shownText() + QLatin1Char('\n') + reviewed));
+
+        const QByteArray change = !changed ? QByteArray()
+            : primary ? QByteArray("d|1|1|2612/0004002|254|3|1|3001|Vomiting|2|12/11/2026|0|08:40||1|*|*|\r\n")
+                      : QByteArray("d|1|1|2612/0004001|254|3|1|3001|Vomiting|2|12/11/2026|0|08:40||1|*|*|\r\n");
+        QVERIFY2(loseTheLock(true, change), "the lock was not lost as the row asks");
+        const QByteArray theirs = server->storedPage(pageKeys);
+        if (changed)
+            QVERIFY2(theirs.contains("|3001|Vomiting|"), theirs.constData());
+        else
+            QCOMPARE(theirs, reviewed);
+        QVERIFY(server->clearLog());
+        shown.clear();
+        for (int i = 0; i < 6; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        if (primary) {
+            // The old primary's row shows no page to type on.
+            QVERIFY(!fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest")));
+            tree->slotAboutToChange(second);
+            QVERIFY(form->currentItem == second);
+        }
+        FieldWidget *lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+        QVERIFY(lab);
+        lab->setFieldValue(QStringLiteral("CBC"));
+        form->faxView->slotValueChanged(lab);
+        const bool refused = changed && !primary;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), refused ? 0 : 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), refused ? 0 : 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_INCOMPLETE);
+        EDC::setLeaveFieldAnswer(nullptr);
+        const QStringList log = logLines(*server);
+        const QString logText = log.join(QLatin1Char('\n'));
+        const QString unread = writeReadBefore(log, { pageKeys });
+        QVERIFY2(unread.isEmpty(), qPrintable(unread + QStringLiteral("\n") + logText));
+        const QByteArray now = server->storedPage(pageKeys);
+        if (refused) {
+            for (const QString &line : log)
+                QVERIFY2(!isPageWrite(line), qPrintable(logText));
+            QCOMPARE(now, theirs);
+            QVERIFY2(shownText().contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(shownText()));
+            QCOMPARE(lab->getFieldValue(), QStringLiteral("CBC"));
+            return;
+        }
+        QVERIFY2(!shownText().contains(QLatin1String("another session changed it")), qPrintable(shownText()));
+        QVERIFY2(now.startsWith("d|2|") && now.contains("|CBC|")
+                && now.contains(primary ? "|2612/0004002|254|3|1|3001|" : "|2612/0004001|254|3|1|3001|")
+                && now.contains(changed ? "|3001|Vomiting|" : "|3001|Nausea|"),
+            qPrintable(shownText() + QLatin1Char('\n') + now));
+    }
+
     // The Faxes key dialog moves the page to patient 1005; while it asks how
     // to save the moved page, the lock it took on 1005/1/3 is refused or
     // taken back when the session is set up again, and another session
