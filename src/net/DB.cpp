@@ -584,6 +584,9 @@ void DB::sessionStepDone(const QString &path)
         if (cmd == QLatin1String("releasestudy"))
             studyPath.clear();
         heldLocks.clear();
+        // The study's pages are none of the session's once it is let go.
+        if (cmd == QLatin1String("releasestudy"))
+            pageWritten.clear();
         dropUncoveredWritten();
         queuePagesHeld = false;
     } else if (cmd == QLatin1String("setstudy")) {

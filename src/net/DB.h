@@ -590,11 +590,16 @@ private:
     // The putrecord of one page, its body as it goes.
     quint16 savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body);
     // By the page: what this session's last save stored, and the copy the
-    // save was made from.
+    // save was made from. One answered after a loss is kept for the session
+    // (a window may still read the page anew for that loss, once the
+    // connection no longer counts it: another writer of this session, an
+    // import, took and gave back the lock); one kept only for the lock the
+    // session held goes once no held or lost lock covers the page.
     struct OwnSave
     {
         PageCopy stored;
         PageCopy from;
+        bool afterLoss = false;
     };
     QHash<QString, OwnSave> pageWritten;
     void noteWritten(int id, const DBEvent *reply);

@@ -264,7 +264,7 @@ void DB::noteWritten(int id, const DBEvent *reply)
     PageReply::Line line;
     while (lines.next(line)) {
     }
-    pageWritten.insert(key, OwnSave { stored, page.from });
+    pageWritten.insert(key, OwnSave { stored, page.from, !lockLostAt.isEmpty() });
 }
 
 PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
@@ -282,6 +282,8 @@ bool DB::holdsLockOver(quint64 id, unsigned visit, unsigned plate) const
 void DB::dropUncoveredWritten()
 {
     pageWritten.removeIf([this](const auto &written) {
+        if (written.value().afterLoss)
+            return false;
         const QStringList keys = written.key().split(QLatin1Char('|'));
         if (keys.size() != 3)
             return true;
