@@ -30,6 +30,7 @@
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +165,18 @@ private:
     std::unique_ptr<ost::PatientLockTaker> taker;
 };
 
+// A small picture, as a page's secondary image is stored.
+QByteArray smallPng()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // The record line of a stored page with one field changed, as putrecord
 // takes it (its stamps left to the server).
 QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QByteArray &to)
@@ -278,7 +291,7 @@ class PageWriteGateTest : public MainWindowRoadTest
     };
     enum LockWent { RefusedAtResume, TakenBackAtOnce, TakenBackAfterAnotherHeldIt };
     // What another session did meanwhile.
-    enum Meanwhile { NothingDone, ChangedRecord, AddedQuery, AddedReason };
+    enum Meanwhile { NothingDone, ChangedRecord, AddedQuery, AddedReason, MarkedLost, MadePrimary };
 
     // Where the lock is taken back after another session held it: that
     // session, holding it while the resume waits.
@@ -304,6 +317,22 @@ class PageWriteGateTest : public MainWindowRoadTest
         }
         const QStringList paths { DB::lockPath(patient.toULongLong()).path() };
         return resumedWith(server, db, held, id, 1, 3, QByteArray(), paths, {}) ? paths : QStringList();
+    }
+
+    // The roads that store over a page the server holds: another session
+    // may mark it lost meanwhile.
+    static bool savesOverAPage(Road road)
+    {
+        return road == SaveIncomplete || road == SaveFinal || road == SavePending || road == SaveOnLeaving
+            || road == ReviewPanel || road == SecondaryThenSave || road == StudyMove;
+    }
+    // The roads on a page given a secondary image (attached by another
+    // session before the page is opened), which another session may make
+    // the page's primary meanwhile: a save, a save after an attach that
+    // reads the page again, and a move that sends the page's images on.
+    static bool onAPageWithASecondary(Road road)
+    {
+        return road == SaveFinal || road == SecondaryThenSave || road == StudyMove;
     }
 
 private slots:
@@ -362,6 +391,12 @@ private slots:
             }
             QTest::addRow("%s, taken back after another session held it, nothing done", r.name)
                 << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(NothingDone);
+            if (savesOverAPage(r.road))
+                QTest::addRow("%s, refused at the resume, marked lost", r.name)
+                    << int(r.road) << int(RefusedAtResume) << int(MarkedLost);
+            if (onAPageWithASecondary(r.road))
+                QTest::addRow("%s, refused at the resume, secondary made primary", r.name)
+                    << int(r.road) << int(RefusedAtResume) << int(MadePrimary);
         }
     }
 
@@ -425,6 +460,18 @@ private slots:
             target = keysOf(1005, 0, 1);
         if (!target.isEmpty())
             touched << target;
+        // A page given a secondary image by another session before it is
+        // opened, for that session to make it the primary meanwhile.
+        const QByteArray secondary = "2612/0009301";
+        if (meanwhile == MadePrimary) {
+            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+            QVERIFY(other);
+            QCOMPARE(other->get("/DEdid?cmd=lock&id=" + patient).status, 200);
+            QCOMPARE(
+                other->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009301&format=png&" + keys, smallPng()).status,
+                200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + patient).status, 200);
+        }
         QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
         if (road == SaveIncomplete || road == SavePending || road == SaveOnLeaving) {
             QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
@@ -486,6 +533,13 @@ private slots:
                 body = "d|2|1|0000/0000000|254|1|0|1005|ZZZ|01/01/1980|1|1|10:06|2|*|*|\r\n";
                 break;
             }
+            if (meanwhile == MarkedLost)
+                // The marker beside the record line, the page as it was.
+                body = withNote(before,
+                    "d|0|1|0000/0000000|254|" + QByteArray::number(plate) + '|' + QByteArray::number(visit) + '|'
+                        + patient + "|2|Not done|*|*|");
+            else if (meanwhile == MadePrimary)
+                body = changedLine(before, before.split('|').value(3), secondary);
             if (body.isEmpty()
                 || !(heldMeanwhile ? heldMeanwhile->letGo(at, body)
                                    : attachsteps::storedByAnotherSession(server, otherPatient, at, body)))
@@ -644,11 +698,22 @@ private slots:
                     qPrintable(QString::fromLatin1(it.key()) + QStringLiteral(" holds ")
                         + QString::fromUtf8(server.storedPage(it.key()))));
             QVERIFY(!theirs.isEmpty());
-            if (meanwhile == AddedQuery || meanwhile == AddedReason) {
-                // The other session added the note alone.
+            if (meanwhile == AddedQuery || meanwhile == AddedReason || meanwhile == MarkedLost) {
+                // The other session added the note, or the lost marker,
+                // alone.
                 QVERIFY2(theirs.startsWith(before.left(before.indexOf('\n') + 1))
                         && theirs.count('\n') == before.count('\n') + 1
-                        && theirs.contains(meanwhile == AddedQuery ? "\nq|2|" : "\nr|1|"),
+                        && theirs.contains(meanwhile == AddedQuery ? "\nq|2|"
+                                : meanwhile == AddedReason         ? "\nr|1|"
+                                                                   : "|2|Not done|monitor "),
+                    theirs.constData());
+            } else if (meanwhile == MadePrimary) {
+                // The images swapped, the values as they were.
+                const QByteArray primary = before.split('|').value(3);
+                QVERIFY2(theirs.split('|').value(3) == secondary
+                        && theirs.contains(QByteArray("\ni|4|1|" + primary + '|'))
+                        && theirs.left(theirs.indexOf('\n')).split('|').mid(4, 8)
+                            == before.left(before.indexOf('\n')).split('|').mid(4, 8),
                     theirs.constData());
             }
             // The page the other session changed was read once its
