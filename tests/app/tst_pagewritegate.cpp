@@ -100,7 +100,8 @@ public:
     { }
 
     // True once the other session holds the lock while the resume waits
-    // for it (its wait reason names that lock).
+    // for it (its wait reason names that lock); else the test's log says
+    // which step failed.
     bool begin(const QByteArray &heldKeys, quint64 id, unsigned visit, unsigned plate, const QByteArray &taken,
         const QStringList &back)
     {
@@ -109,12 +110,12 @@ public:
         wantBack.sort();
         holder = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
         if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200)
-            return false;
+            return failed("the site user did not take the page the upload goes to");
         taker = std::make_unique<ost::PatientLockTaker>(server.port(), taken);
         // Signed in before the stall, which would hold its sign-in too.
         if (!QTest::qWaitFor([this] { return taker->asking(); }, OST_WAIT_MS) || taker->state() < 0
             || !server.faultStall(QStringLiteral("setstudy"), 400))
-            return false;
+            return failed("the other session did not sign in");
         db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
             QByteArray(64 << 20, 'x'), PageCopy());
         const QString words = DB::lockWords(takenPath);
@@ -128,8 +129,12 @@ public:
                 },
                 OST_WAIT_MS);
         server.clearFaults();
+        if (!held)
+            return failed("the other session never held the lock while the resume asked for it");
         // The other session holds it: the resume has not.
-        return held && !paths(tookBack).contains(takenPath) && lostNow.isEmpty();
+        if (paths(tookBack).contains(takenPath) || !lostNow.isEmpty())
+            return failed("the lock was told taken back, or lost, while the other session held it");
+        return true;
     }
 
     // The other session stores the body at the keys (none: stores nothing)
@@ -138,12 +143,20 @@ public:
     bool letGo(const QByteArray &keys, const QByteArray &body)
     {
         if (!taker || !(body.isEmpty() ? taker->released() : taker->storedAndReleased(keys, body)))
-            return false;
-        return QTest::qWaitFor([this] { return paths(tookBack) == wantBack; }, OST_WAIT_MS) && lostNow.isEmpty()
-            && db->connected && !db->lostConnection;
+            return failed("the other session did not store the page and let the patient go");
+        if (!QTest::qWaitFor([this] { return paths(tookBack) == wantBack; }, OST_WAIT_MS) || !lostNow.isEmpty()
+            || !db->connected || db->lostConnection)
+            return failed("the session did not take back every lock it held, and lose none");
+        return true;
     }
 
 private:
+    static bool failed(const char *why)
+    {
+        qWarning("%s", why);
+        return false;
+    }
+
     static QStringList paths(const QSignalSpy &spy)
     {
         QStringList out;
