@@ -406,7 +406,8 @@ void DB::requestFinished(int id, bool error)
         constexpr int retryMs = 250;
         const QString holder = !error && e && e->status == 409 ? lockHolder(commandOf(step), e->message) : QString();
         const bool heldByOurLogin = !holder.isEmpty() && holder == signIn.user;
-        if (heldByOurLogin && !resumeUntil.hasExpired() && http) {
+        const bool askedAgain = heldByOurLogin && !resumeUntil.hasExpired() && http;
+        if (askedAgain) {
             // The connection is up again: what is waited for is the lock,
             // on the server, which cannot say whose session of the login
             // holds it.
@@ -446,7 +447,9 @@ void DB::requestFinished(int id, bool error)
             setWaitReason(QString());
         if (heartbeatInterval != 0 && !lostConnection)
             heartbeat.start(heartbeatInterval);
-        if (commandOf(step).startsWith(QLatin1String("lock")))
+        // A lock asked again is not back yet: its holder may still be
+        // changing what it guards.
+        if (!askedAgain && commandOf(step).startsWith(QLatin1String("lock")))
             emit lockTakenBack(step);
         return;
     }

@@ -3,6 +3,7 @@
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
+#include "PatientLockTaker.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
@@ -44,10 +45,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
-
-#include <atomic>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -521,71 +519,7 @@ private slots:
 };
 OST_TEST(DataEntryRoadTest)
 
-namespace {
-
-// Another client of the same login, in a thread of its own so that it asks
-// as fast as the server answers: takes the patient's lock in a loop until it
-// has it, holds it until let go, then gives it back, storing a page first
-// where it was given one. Bounded in time.
-class PatientLockTaker
-{
-public:
-    PatientLockTaker(quint16 port, const QByteArray &patient)
-        : thread(QThread::create([this, port, patient] { run(port, patient); }))
-    {
-        thread->start();
-    }
-    ~PatientLockTaker()
-    {
-        letGo = true;
-        thread->wait();
-    }
-    // 1 once it holds the lock, -1 when it could not sign in or take it.
-    int state() const { return held; }
-    bool released()
-    {
-        letGo = true;
-        return thread->wait(OST_WAIT_MS) && unlocked;
-    }
-    // Stores the page (its keys as "id=...&visit=...&plate=...", its body
-    // as putrecord takes it) under the lock, then lets the patient go.
-    bool storedAndReleased(const QByteArray &keys, const QByteArray &body)
-    {
-        storeKeys = keys;
-        storeBody = body;
-        return released() && stored;
-    }
-
-private:
-    void run(quint16 port, const QByteArray &patient)
-    {
-        const std::unique_ptr<ost::VxHttpClient> c = ost::studySession(port);
-        const QDeadlineTimer until(180000);
-        while (c && !letGo && !until.hasExpired() && c->get("/DEdid?cmd=lock&id=" + patient).status != 200)
-            QThread::msleep(1);
-        if (!c || letGo || until.hasExpired()) {
-            held = -1;
-            return;
-        }
-        held = 1;
-        while (!letGo && !until.hasExpired())
-            QThread::msleep(20);
-        if (!storeKeys.isEmpty())
-            stored = c->post("/DEdid?cmd=putrecord&" + storeKeys, storeBody).status == 200;
-        unlocked = c->get("/DEdid?cmd=unlock&id=" + patient).status == 200;
-    }
-
-    // Set before letGo, read by the thread after it.
-    QByteArray storeKeys;
-    QByteArray storeBody;
-    std::atomic<bool> letGo { false };
-    std::atomic<int> held { 0 };
-    std::atomic<bool> unlocked { false };
-    std::atomic<bool> stored { false };
-    std::unique_ptr<QThread> thread;
-};
-
-} // namespace
+using ost::PatientLockTaker;
 
 // The page's road when the connection the server ended for a refused attach
 // is set up again and another client of the same login has taken the

@@ -9,6 +9,7 @@
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
+#include "PatientLockTaker.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
@@ -35,6 +36,7 @@
 #include "widgets/VXcomboBox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -85,6 +87,117 @@ bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &heldKey
         || QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 30000);
     server.clearFaults();
     return done && told;
+}
+
+// The loss where the session set up again asks a lock another session of
+// the login holds: an upload the server refuses at once (to the page
+// `heldKeys` of patient `id`, which the site user holds) ends the
+// connection; the session set up again is held at the study a moment (the
+// one step of the resume the stand-in can hold), while the monitor's other
+// session takes the patient `taken` the ended session let go. The resume
+// then asks that lock, is told another session of the login holds it, and
+// waits; the other session stores or not and lets the patient go
+// (letGo), and the resume takes the lock back.
+class HeldByAnotherSession
+{
+public:
+    HeldByAnotherSession(ost::VxServerProcess &server, DB *db)
+        : server(server)
+        , db(db)
+        , tookBack(db, &DB::lockTakenBack)
+        , lostNow(db, &DB::lockLost)
+        , waits(db, &DB::waitReasonChanged)
+    { }
+
+    // True once the other session holds the lock while the resume waits
+    // for it (its wait reason names that lock); else the test's log says
+    // which step failed.
+    bool begin(const QByteArray &heldKeys, quint64 id, unsigned visit, unsigned plate, const QByteArray &taken,
+        const QStringList &back)
+    {
+        takenPath = DB::lockPath(taken.toULongLong()).path();
+        wantBack = back;
+        wantBack.sort();
+        holder = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200)
+            return failed("the site user did not take the page the upload goes to");
+        taker = std::make_unique<ost::PatientLockTaker>(server.port(), taken);
+        // Signed in before the stall, which would hold its sign-in too.
+        if (!QTest::qWaitFor([this] { return taker->asking(); }, OST_WAIT_MS) || taker->state() < 0
+            || !server.faultStall(QStringLiteral("setstudy"), 400))
+            return failed("the other session did not sign in");
+        db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        const QString words = DB::lockWords(takenPath);
+        const bool held = QTest::qWaitFor([this] { return taker->state() != 0; }, OST_WAIT_MS) && taker->state() == 1
+            && QTest::qWaitFor(
+                [&] {
+                    for (const QList<QVariant> &l : std::as_const(waits))
+                        if (l.first().toString().contains(words))
+                            return true;
+                    return false;
+                },
+                OST_WAIT_MS);
+        server.clearFaults();
+        if (!held)
+            return failed("the other session never held the lock while the resume asked for it");
+        // The other session holds it: the resume has not.
+        if (paths(tookBack).contains(takenPath) || !lostNow.isEmpty())
+            return failed("the lock was told taken back, or lost, while the other session held it");
+        return true;
+    }
+
+    // The other session stores the body at the keys (none: stores nothing)
+    // and lets the patient go: true once the session took back each lock
+    // of `back`, and lost none.
+    bool letGo(const QByteArray &keys, const QByteArray &body)
+    {
+        if (!taker || !(body.isEmpty() ? taker->released() : taker->storedAndReleased(keys, body)))
+            return failed("the other session did not store the page and let the patient go");
+        if (!QTest::qWaitFor([this] { return paths(tookBack) == wantBack; }, OST_WAIT_MS) || !lostNow.isEmpty()
+            || !db->connected || db->lostConnection)
+            return failed("the session did not take back every lock it held, and lose none");
+        return true;
+    }
+
+private:
+    static bool failed(const char *why)
+    {
+        qWarning("%s", why);
+        return false;
+    }
+
+    static QStringList paths(const QSignalSpy &spy)
+    {
+        QStringList out;
+        for (const QList<QVariant> &l : spy)
+            out << l.first().toString();
+        out.sort();
+        return out;
+    }
+
+    ost::VxServerProcess &server;
+    DB *db;
+    QSignalSpy tookBack;
+    QSignalSpy lostNow;
+    QSignalSpy waits;
+    QObject attach;
+    QString takenPath;
+    QStringList wantBack;
+    std::unique_ptr<ost::VxHttpClient> holder;
+    std::unique_ptr<ost::PatientLockTaker> taker;
+};
+
+// A small picture, as a page's secondary image is stored.
+QByteArray smallPng()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // The record line of a stored page with one field changed, as putrecord
@@ -280,9 +393,13 @@ class PageWriteGateTest : public MainWindowRoadTest
         AttachPrimary,
         SaveLost
     };
-    enum LockWent { RefusedAtResume, TakenBackAtOnce };
+    enum LockWent { RefusedAtResume, TakenBackAtOnce, TakenBackAfterAnotherHeldIt };
     // What another session did meanwhile.
-    enum Meanwhile { NothingDone, ChangedRecord, AddedQuery, AddedReason };
+    enum Meanwhile { NothingDone, ChangedRecord, AddedQuery, AddedReason, MarkedLost, MadePrimary };
+
+    // Where the lock is taken back after another session held it: that
+    // session, holding it while the resume waits.
+    std::unique_ptr<HeldByAnotherSession> heldMeanwhile;
 
     // The loss as the row asks for it: the lock paths lost; empty when the
     // road broke.
@@ -295,8 +412,31 @@ class PageWriteGateTest : public MainWindowRoadTest
         const quint64 id = other1001 ? 1001 : 1002;
         if (how == RefusedAtResume)
             return attachsteps::refusedLocksAtResume(server, db, held, id, 1, 3);
+        if (how == TakenBackAfterAnotherHeldIt) {
+            // Lost while the other session holds it; taken back once it
+            // lets the patient go.
+            heldMeanwhile = std::make_unique<HeldByAnotherSession>(server, db);
+            const QStringList paths { DB::lockPath(patient.toULongLong()).path() };
+            return heldMeanwhile->begin(held, id, 1, 3, patient, paths) ? paths : QStringList();
+        }
         const QStringList paths { DB::lockPath(patient.toULongLong()).path() };
         return resumedWith(server, db, held, id, 1, 3, QByteArray(), paths, {}) ? paths : QStringList();
+    }
+
+    // The roads that store over a page the server holds: another session
+    // may mark it lost meanwhile.
+    static bool savesOverAPage(Road road)
+    {
+        return road == SaveIncomplete || road == SaveFinal || road == SavePending || road == SaveOnLeaving
+            || road == ReviewPanel || road == SecondaryThenSave || road == StudyMove;
+    }
+    // The roads on a page given a secondary image (attached by another
+    // session before the page is opened), which another session may make
+    // the page's primary meanwhile: a save, a save after an attach that
+    // reads the page again, and a move that sends the page's images on.
+    static bool onAPageWithASecondary(Road road)
+    {
+        return road == SaveFinal || road == SecondaryThenSave || road == StudyMove;
     }
 
 private slots:
@@ -309,6 +449,7 @@ private slots:
 
     void cleanup()
     {
+        heldMeanwhile.reset();
         ModalSeam::clear();
         FileDialogSeam::clearAnswers();
         server.clearFaults();
@@ -348,6 +489,22 @@ private slots:
                 << int(r.road) << int(RefusedAtResume) << int(NothingDone);
             QTest::addRow("%s, taken back at once, nothing done", r.name)
                 << int(r.road) << int(TakenBackAtOnce) << int(NothingDone);
+            QTest::addRow("%s, taken back after another session held it, changed", r.name)
+                << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(ChangedRecord);
+            if (r.notes) {
+                QTest::addRow("%s, taken back after another session held it, a query added", r.name)
+                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedQuery);
+                QTest::addRow("%s, taken back after another session held it, a reason added", r.name)
+                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedReason);
+            }
+            QTest::addRow("%s, taken back after another session held it, nothing done", r.name)
+                << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(NothingDone);
+            if (savesOverAPage(r.road))
+                QTest::addRow("%s, refused at the resume, marked lost", r.name)
+                    << int(r.road) << int(RefusedAtResume) << int(MarkedLost);
+            if (onAPageWithASecondary(r.road))
+                QTest::addRow("%s, refused at the resume, secondary made primary", r.name)
+                    << int(r.road) << int(RefusedAtResume) << int(MadePrimary);
         }
     }
 
@@ -430,6 +587,18 @@ private slots:
             target = keysOf(1001, 3, 2);
         if (!target.isEmpty())
             touched << target;
+        // A page given a secondary image by another session before it is
+        // opened, for that session to make it the primary meanwhile.
+        const QByteArray secondary = "2612/0009301";
+        if (meanwhile == MadePrimary) {
+            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+            QVERIFY(other);
+            QCOMPARE(other->get("/DEdid?cmd=lock&id=" + patient).status, 200);
+            QCOMPARE(
+                other->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009301&format=png&" + keys, smallPng()).status,
+                200);
+            QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + patient).status, 200);
+        }
         QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
         if (road == SaveIncomplete || road == SavePending || road == SaveOnLeaving) {
             QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
@@ -451,8 +620,10 @@ private slots:
         QByteArray theirsAt;
         QByteArray theirPatient;
         const auto otherStores = [&]() -> bool {
+            // Where the other session holds the lock, it stores under it and
+            // lets the patient go; the lock is then taken back.
             if (!changed)
-                return true;
+                return !heldMeanwhile || (heldMeanwhile->letGo(QByteArray(), QByteArray()) && server.clearLog());
             QByteArray body;
             QByteArray otherPatient = patient;
             QByteArray at = keys;
@@ -504,7 +675,16 @@ private slots:
                 body = "d|2|1|0000/0000000|254|1|0|1005|ZZZ|01/01/1980|1|1|10:06|2|*|*|\r\n";
                 break;
             }
-            if (body.isEmpty() || !attachsteps::storedByAnotherSession(server, otherPatient, at, body))
+            if (meanwhile == MarkedLost)
+                // The marker beside the record line, the page as it was.
+                body = withNote(before,
+                    "d|0|1|0000/0000000|254|" + QByteArray::number(plate) + '|' + QByteArray::number(visit) + '|'
+                        + patient + "|2|Not done|*|*|");
+            else if (meanwhile == MadePrimary)
+                body = changedLine(before, before.split('|').value(3), secondary);
+            if (body.isEmpty()
+                || !(heldMeanwhile ? heldMeanwhile->letGo(at, body)
+                                   : attachsteps::storedByAnotherSession(server, otherPatient, at, body)))
                 return false;
             theirs = server.storedPage(at);
             theirsAt = at;
@@ -513,7 +693,10 @@ private slots:
             // other session's change.
             return server.clearLog();
         };
-        const bool lossInQuestion = road == KeysToAnotherPatient;
+        // A key change within the patient loses the lock in its question
+        // too where the other session stores at the new keys under it.
+        const bool lossInQuestion
+            = road == KeysToAnotherPatient || (road == KeysWithinPatient && how == TakenBackAfterAnotherHeldIt);
         const bool storeInQuestion = road == KeysWithinPatient || road == KeysToAnotherPatient;
         if (!lossInQuestion) {
             QCOMPARE(lose(how, db, patient), QStringList { DB::lockPath(id).path() });
@@ -560,7 +743,18 @@ private slots:
                 if (dialog != QLatin1String("SaveForm") || answered)
                     return;
                 answered = true;
-                if (lossInQuestion) {
+                if (lossInQuestion && how == TakenBackAfterAnotherHeldIt) {
+                    // The other session holds the new keys' patient (within
+                    // the patient, the page's own) while the resume waits.
+                    const bool out = road == KeysToAnotherPatient;
+                    QStringList back { DB::lockPath(id).path() };
+                    if (out)
+                        back << DB::lockPath(1005).path();
+                    heldMeanwhile = std::make_unique<HeldByAnotherSession>(server, db);
+                    stepsWent = heldMeanwhile->begin(out ? "id=1001&visit=1&plate=3" : "id=1002&visit=1&plate=3",
+                                    out ? 1001 : 1002, 1, 3, out ? "1005" : patient, back)
+                        && server.clearLog();
+                } else if (lossInQuestion) {
                     // The page's patient taken back; the new keys' refused,
                     // or taken back too.
                     const QString page = DB::lockPath(1002).path();
@@ -714,18 +908,30 @@ private slots:
                     qPrintable(QString::fromLatin1(it.key()) + QStringLiteral(" holds ")
                         + QString::fromUtf8(server.storedPage(it.key()))));
             QVERIFY(!theirs.isEmpty());
-            if (meanwhile == AddedQuery || meanwhile == AddedReason) {
-                // The other session added the note alone.
+            if (meanwhile == AddedQuery || meanwhile == AddedReason || meanwhile == MarkedLost) {
+                // The other session added the note, or the lost marker,
+                // alone.
                 QVERIFY2(theirs.startsWith(before.left(before.indexOf('\n') + 1))
                         && theirs.count('\n') == before.count('\n') + 1
-                        && theirs.contains(meanwhile == AddedQuery ? "\nq|2|" : "\nr|1|"),
+                        && theirs.contains(meanwhile == AddedQuery ? "\nq|2|"
+                                : meanwhile == AddedReason         ? "\nr|1|"
+                                                                   : "|2|Not done|monitor "),
+                    theirs.constData());
+            } else if (meanwhile == MadePrimary) {
+                // The images swapped, the values as they were.
+                const QByteArray primary = before.split('|').value(3);
+                QVERIFY2(theirs.split('|').value(3) == secondary
+                        && theirs.contains(QByteArray("\ni|4|1|" + primary + '|'))
+                        && theirs.left(theirs.indexOf('\n')).split('|').mid(4, 8)
+                            == before.left(before.indexOf('\n')).split('|').mid(4, 8),
                     theirs.constData());
             }
             // The page the other session changed was read once its
             // patient's lock was the session's again, and nothing was
             // stored over any page the write touches.
             const QList<QByteArray> lines = log.split('\n');
-            qsizetype lockedAt = -1;
+            // A lock taken back was the session's again before the log.
+            qsizetype lockedAt = how == RefusedAtResume ? -1 : 0;
             bool readAgain = false;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (lines.at(i).contains(QByteArray("cmd=lock&id=" + theirPatient)) && !lines.at(i).contains("&visit="))

@@ -770,6 +770,7 @@ private slots:
         QCOMPARE(second->get(tasks).status, 409);
 
         QSignalSpy told(&s.db, &DB::resumeRefused);
+        QSignalSpy back(&s.db, &DB::lockTakenBack);
         QCOMPARE(s.attach(1024 * 1024), 409);
         Collector beat;
         s.db.enqueue(&beat, RequestPath("heartbeat"));
@@ -807,6 +808,9 @@ private slots:
         QTRY_COMPARE(told.size(), 1);
         QVERIFY2(told.first().first().toString().contains(QLatin1String("Another session of the login \"monitor\"")),
             qPrintable(told.first().first().toString()));
+        // Asked again and again, the tasks were never back: no window was
+        // told they were.
+        QVERIFY(back.isEmpty());
         QVERIFY(s.lost->isEmpty());
         QVERIFY(s.db.connected);
         QVERIFY(s.db.waitReason().isEmpty());
