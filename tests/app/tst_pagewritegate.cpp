@@ -369,7 +369,8 @@ void chooseModeLevel(DataMenu *menu, int mode, int level)
 
 } // namespace
 
-class PageWriteGateTest : public MainWindowRoadTest
+// The table's road and row, shared by the two tests of its rows below.
+class PageWriteGateRows : public MainWindowRoadTest
 {
     Q_OBJECT
 
@@ -455,7 +456,10 @@ private slots:
         server.clearFaults();
     }
 
-    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom_data()
+protected:
+    // The rows of the table: those where the lock was taken back after
+    // another session held it, or (afterHeld false) the others.
+    void addRows(bool afterHeld)
     {
         QTest::addColumn<int>("road");
         QTest::addColumn<int>("lockWent");
@@ -477,6 +481,19 @@ private slots:
             { "CRF import onto the open page, then save", CrfImportThenSave, true },
             { "attach as primary", AttachPrimary, true }, { "save lost", SaveLost, false } };
         for (const auto &r : roads) {
+            if (afterHeld) {
+                QTest::addRow("%s, taken back after another session held it, changed", r.name)
+                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(ChangedRecord);
+                if (r.notes) {
+                    QTest::addRow("%s, taken back after another session held it, a query added", r.name)
+                        << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedQuery);
+                    QTest::addRow("%s, taken back after another session held it, a reason added", r.name)
+                        << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedReason);
+                }
+                QTest::addRow("%s, taken back after another session held it, nothing done", r.name)
+                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(NothingDone);
+                continue;
+            }
             QTest::addRow("%s, refused at the resume, changed", r.name)
                 << int(r.road) << int(RefusedAtResume) << int(ChangedRecord);
             if (r.notes) {
@@ -489,16 +506,6 @@ private slots:
                 << int(r.road) << int(RefusedAtResume) << int(NothingDone);
             QTest::addRow("%s, taken back at once, nothing done", r.name)
                 << int(r.road) << int(TakenBackAtOnce) << int(NothingDone);
-            QTest::addRow("%s, taken back after another session held it, changed", r.name)
-                << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(ChangedRecord);
-            if (r.notes) {
-                QTest::addRow("%s, taken back after another session held it, a query added", r.name)
-                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedQuery);
-                QTest::addRow("%s, taken back after another session held it, a reason added", r.name)
-                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedReason);
-            }
-            QTest::addRow("%s, taken back after another session held it, nothing done", r.name)
-                << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(NothingDone);
             if (savesOverAPage(r.road))
                 QTest::addRow("%s, refused at the resume, marked lost", r.name)
                     << int(r.road) << int(RefusedAtResume) << int(MarkedLost);
@@ -508,7 +515,7 @@ private slots:
         }
     }
 
-    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom()
+    void writeRow()
     {
         QFETCH(int, road);
         QFETCH(int, lockWent);
@@ -1003,6 +1010,28 @@ private slots:
         }
     }
 };
+
+// The rows where the lock was refused at the resume or taken back at once.
+class PageWriteGateTest : public PageWriteGateRows
+{
+    Q_OBJECT
+
+private slots:
+    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom_data() { addRows(false); }
+    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom() { writeRow(); }
+};
 OST_TEST(PageWriteGateTest)
+
+// The rows where the lock was taken back at the resume after another
+// session held it: a table of its own, as each row waits for that session.
+class PageWriteGateHeldTest : public PageWriteGateRows
+{
+    Q_OBJECT
+
+private slots:
+    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom_data() { addRows(true); }
+    void aWriteAfterALossGoesOnlyOverThePageItWasMadeFrom() { writeRow(); }
+};
+OST_TEST(PageWriteGateHeldTest)
 
 #include "tst_pagewritegate.moc"
