@@ -8,14 +8,20 @@
 #include "WhenModal.h"
 
 #include "app/menus/DataMenu.h"
+#include "entry/EDC.h"
+#include "import/gui/DocForm.h"
+#include "import/gui/DocTable.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
 #include "net/DB.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QString>
@@ -101,6 +107,41 @@ inline bool attachPicture(DataMenu *menu, const QString &file, AfterAttach after
             dialog->reject();
     });
     menu->slotPageAttach();
+    FileDialogSeam::clearAnswers();
+    return pressed;
+}
+
+// A one-page PDF document, as a scanner writes one; false when not written.
+inline bool writePdf(const QString &path)
+{
+    QPdfWriter writer(path);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.drawText(200, 200, QStringLiteral("Vital signs, visit 1, patient 1001"));
+    return painter.end();
+}
+
+// Patient > Import Patient CRFs of the PDF, its pages attached to the open
+// page ("Attach all pages to the current data record"), the password
+// answered and the import's log closed; false when the dialog did not
+// offer the pages.
+inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf)
+{
+    FileDialogSeam::setNextAnswer({ pdf });
+    bool pressed = false;
+    whenModal<DocForm>([&pressed](DocForm *dialog) {
+        dialog->taskBox->setCurrentIndex(0);
+        dialog->slotSelectAll();
+        if (!dialog->table() || dialog->grid()->rowCount() == 0
+            || dialog->table()->numChecked() != dialog->grid()->rowCount())
+            return;
+        answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        dialog->importBtn->click();
+        pressed = true;
+    });
+    menu->patientMenu()->row(EDC_DataPatientImport)->trigger();
     FileDialogSeam::clearAnswers();
     return pressed;
 }

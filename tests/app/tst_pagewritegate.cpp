@@ -318,41 +318,6 @@ bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
 }
 
-// A one-page PDF document, as a scanner writes one; false when not written.
-bool writePdf(const QString &path)
-{
-    QPdfWriter writer(path);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    painter.drawText(200, 200, QStringLiteral("Vital signs, visit 1, patient 1001"));
-    return painter.end();
-}
-
-// Patient > Import Patient CRFs of the PDF, its pages attached to the open
-// page ("Attach all pages to the current data record"), the password
-// answered and the import's log closed; false when the dialog did not
-// offer the pages.
-bool importOntoOpenPage(DataMenu *menu, const QString &pdf)
-{
-    FileDialogSeam::setNextAnswer({ pdf });
-    bool pressed = false;
-    whenModal<DocForm>([&pressed](DocForm *dialog) {
-        dialog->taskBox->setCurrentIndex(0);
-        dialog->slotSelectAll();
-        if (!dialog->table() || dialog->grid()->rowCount() == 0
-            || dialog->table()->numChecked() != dialog->grid()->rowCount())
-            return;
-        attachsteps::answerPassword();
-        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        dialog->importBtn->click();
-        pressed = true;
-    });
-    menu->patientMenu()->row(EDC_DataPatientImport)->trigger();
-    FileDialogSeam::clearAnswers();
-    return pressed;
-}
-
 // Select > Change Mode & Level, the mode and level chosen in its dialog and
 // OK pressed.
 void chooseModeLevel(DataMenu *menu, int mode, int level)
@@ -832,8 +797,8 @@ protected:
             // the patient's lock: what it stored, the other session's change
             // in it, is the page the save must not store over.
             const QString pdf = home.filePath(QStringLiteral("scan.pdf"));
-            QVERIFY(writePdf(pdf));
-            QVERIFY2(importOntoOpenPage(menu, pdf), "the import did not offer the document");
+            QVERIFY(attachsteps::writePdf(pdf));
+            QVERIFY2(attachsteps::importOntoOpenPage(menu, pdf), "the import did not offer the document");
             const QByteArray imported = server.storedPage(keys);
             QVERIFY2(imported.split('|').value(3) != before.split('|').value(3), imported.constData());
             if (meanwhile == ChangedRecord)
