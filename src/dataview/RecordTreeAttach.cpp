@@ -115,8 +115,11 @@ void RecordTree::slotImportDoc()
         plate = numberKey(plateItem);
         visit = numberKey(plateItem->parent());
         patient = patientKey(plateItem->parent()->parent());
+        // A page the server holds nothing of, but with values typed on it,
+        // keeps them over the import as over an attach.
         const int st = getNodeStatus(plateItem);
-        noRecord = st == NodeNone || st == NodeMissing || st == NodeLost;
+        const Record *open = plateItem->getRecord();
+        noRecord = (st == NodeNone || st == NodeMissing || st == NodeLost) && !(open && open->getNewRecPtr());
     }
     docDlg->setDefaultKeys(patient, visit, plate, locked);
     if (docDlg->readPDF() && docDlg->exec() == QDialog::Accepted) {
