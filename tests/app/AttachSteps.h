@@ -1,8 +1,9 @@
 #pragma once
 
-// The steps of an attach from the Data page's menu, as the monitor takes
-// them: the password prompt answered, a small picture chosen in the file
-// dialog and attached. Header only.
+// The steps the Data page's road tests take as the monitor does: an attach
+// from the page's menu (the password prompt answered, a small picture
+// chosen in the file dialog and attached), a CRF import onto the open page,
+// another session's store of a page, the mode and level chosen. Header only.
 
 #include "VxServerProcess.h"
 #include "WhenModal.h"
@@ -14,8 +15,10 @@
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
 #include "net/DB.h"
+#include "tasks/gui/AllSelect.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -144,6 +147,35 @@ inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf)
     menu->patientMenu()->row(EDC_DataPatientImport)->trigger();
     FileDialogSeam::clearAnswers();
     return pressed;
+}
+
+// The record line of a stored page with one field changed, as putrecord
+// takes it (its stamps left to the server).
+inline QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QByteArray &to)
+{
+    QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
+    while (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    fields = fields.mid(0, fields.size() - 2);
+    const qsizetype at = fields.indexOf(from);
+    if (at < 0)
+        return QByteArray();
+    fields[at] = to;
+    return fields.join('|') + "|*|*|\r\n";
+}
+
+// Select > Change Mode & Level, the mode and level chosen in its dialog and
+// OK pressed.
+inline void chooseModeLevel(DataMenu *menu, int mode, int level)
+{
+    whenModal<AllSelect>([mode, level](AllSelect *dialog) {
+        dialog->getModeBox()->setCurrentIndex(mode);
+        for (int i = 0; i < dialog->levelBox->count(); ++i)
+            if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
+                dialog->levelBox->setCurrentIndex(i);
+        dialog->okBtn->click();
+    });
+    menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
 }
 
 } // namespace attachsteps

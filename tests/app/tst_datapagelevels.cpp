@@ -45,19 +45,6 @@ using namespace attachsteps;
 
 namespace {
 
-// Change Mode & Level with the mode and level chosen in its dialog and OK.
-void chooseModeLevel(DataMenu *menu, int mode, int level)
-{
-    whenModal<AllSelect>([mode, level](AllSelect *dialog) {
-        dialog->getModeBox()->setCurrentIndex(mode);
-        for (int i = 0; i < dialog->levelBox->count(); ++i)
-            if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                dialog->levelBox->setCurrentIndex(i);
-        dialog->okBtn->click();
-    });
-    menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
-}
-
 // The panel's row of the field at the record position; -1 when not listed.
 int panelRow(ApproveForm *panel, int position)
 {

@@ -200,21 +200,6 @@ QByteArray smallPng()
     return bytes;
 }
 
-// The record line of a stored page with one field changed, as putrecord
-// takes it (its stamps left to the server).
-QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QByteArray &to)
-{
-    QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
-    while (!fields.isEmpty() && fields.last().isEmpty())
-        fields.removeLast();
-    fields = fields.mid(0, fields.size() - 2);
-    const qsizetype at = fields.indexOf(from);
-    if (at < 0)
-        return QByteArray();
-    fields[at] = to;
-    return fields.join('|') + "|*|*|\r\n";
-}
-
 // The lines a page's holder stores to add one note (a query or a reason)
 // and change nothing else: every line the server holds of it, its images
 // aside, and the note.
@@ -316,20 +301,6 @@ bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
         return false;
     source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
-}
-
-// Select > Change Mode & Level, the mode and level chosen in its dialog and
-// OK pressed.
-void chooseModeLevel(DataMenu *menu, int mode, int level)
-{
-    whenModal<AllSelect>([mode, level](AllSelect *dialog) {
-        dialog->getModeBox()->setCurrentIndex(mode);
-        for (int i = 0; i < dialog->levelBox->count(); ++i)
-            if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                dialog->levelBox->setCurrentIndex(i);
-        dialog->okBtn->click();
-    });
-    menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
 }
 
 } // namespace
@@ -521,7 +492,7 @@ protected:
             // The page lost since the demo's start, saved lost again at
             // the level of validation.
             visit = 2;
-            chooseModeLevel(menu, EDC_WORK_VALIDATE, 2);
+            attachsteps::chooseModeLevel(menu, EDC_WORK_VALIDATE, 2);
             break;
         case MarkLost:
             // Only a page holding nothing is marked lost.
@@ -610,7 +581,7 @@ protected:
                            "date||*|*||1|")
                     : meanwhile == AddedReason
                     ? withNote(before, "r|1|1|0000/0000000|254|2|1|1001|8|OTH|Pain score asked twice|*|*|")
-                    : changedLine(before, "128", "131");
+                    : attachsteps::changedLine(before, "128", "131");
                 break;
             case ReviewPanel:
             case SecondaryThenSave:
@@ -622,7 +593,7 @@ protected:
                                + "|3|1|Please confirm the date of birth||*|*||1|")
                     : meanwhile == AddedReason ? withNote(before,
                           "r|1|1|0000/0000000|254|1|0|" + patient + "|6|OTH|Date of birth from the ID card|*|*|")
-                                               : changedLine(before, born, id == 1001 ? "12/03/1971" : "01/01/1991");
+                                               : attachsteps::changedLine(before, born, id == 1001 ? "12/03/1971" : "01/01/1991");
                 break;
             }
             case MarkLost:
@@ -635,7 +606,7 @@ protected:
                 break;
             case QueuedPage:
                 at = target;
-                body = changedLine(server.storedPage(target), "Headache", "Migraine");
+                body = attachsteps::changedLine(server.storedPage(target), "Headache", "Migraine");
                 break;
             case SaveLost:
                 // The marker's reason told anew.
@@ -653,7 +624,7 @@ protected:
                     "d|0|1|0000/0000000|254|" + QByteArray::number(plate) + '|' + QByteArray::number(visit) + '|'
                         + patient + "|2|Not done|*|*|");
             else if (meanwhile == MadePrimary)
-                body = changedLine(before, before.split('|').value(3), secondary);
+                body = attachsteps::changedLine(before, before.split('|').value(3), secondary);
             if (body.isEmpty()
                 || !(heldMeanwhile ? heldMeanwhile->letGo(at, body)
                                    : attachsteps::storedByAnotherSession(server, otherPatient, at, body)))

@@ -26,21 +26,6 @@
 
 namespace {
 
-// The record line of a stored page with one field changed, as putrecord
-// takes it (its stamps left to the server).
-QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QByteArray &to)
-{
-    QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
-    while (!fields.isEmpty() && fields.last().isEmpty())
-        fields.removeLast();
-    fields = fields.mid(0, fields.size() - 2);
-    const qsizetype at = fields.indexOf(from);
-    if (at < 0)
-        return QByteArray();
-    fields[at] = to;
-    return fields.join('|') + "|*|*|\r\n";
-}
-
 // The index of the first line at or after `from` holding `text`; -1 if none.
 qsizetype lineWith(const QList<QByteArray> &lines, const QByteArray &text, qsizetype from = 0)
 {
@@ -114,7 +99,7 @@ private slots:
         QVERIFY(server.clearLog());
         QSignalSpy tookBack(db, &DB::lockTakenBack);
         QSignalSpy refused(db, &DB::lockLost);
-        const QByteArray theirBody = changedLine(before, "128", "131");
+        const QByteArray theirBody = attachsteps::changedLine(before, "128", "131");
         QVERIFY(!theirBody.isEmpty());
         QObject upload;
         int step = 0;

@@ -27,21 +27,6 @@ namespace {
 
 const QByteArray pageKeys = "id=3001&visit=1&plate=3";
 
-// The record line of a stored page with one field changed, as putrecord
-// takes it (its stamps left to the server).
-QByteArray changedLine(const QByteArray &page, const QByteArray &from, const QByteArray &to)
-{
-    QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
-    while (!fields.isEmpty() && fields.last().isEmpty())
-        fields.removeLast();
-    fields = fields.mid(0, fields.size() - 2);
-    const qsizetype at = fields.indexOf(from);
-    if (at < 0)
-        return QByteArray();
-    fields[at] = to;
-    return fields.join('|') + "|*|*|\r\n";
-}
-
 // Page > Review Images of the open page, the secondary image made the
 // primary and OK pressed, as a user does; false when the dialog never
 // offered the image.
@@ -127,7 +112,7 @@ private slots:
         QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3),
             QStringList { DB::lockPath(3001).path() });
         if (changed) {
-            const QByteArray body = changedLine(reviewed, "Nausea", "Vomiting");
+            const QByteArray body = attachsteps::changedLine(reviewed, "Nausea", "Vomiting");
             QVERIFY(!body.isEmpty());
             QVERIFY(attachsteps::storedByAnotherSession(server, "3001", pageKeys, body));
         }
