@@ -3,6 +3,7 @@
 
 #include "../faxview/FaxFixture.h"
 #include "HangGuard.h"
+#include "HeldByAnotherSession.h"
 
 #include "app/menus/FaxMenu.h"
 #include "editcheck/EcTrigger.h"
@@ -39,6 +40,8 @@ namespace {
 
 const QByteArray pageKeys = "id=3001&visit=1&plate=3";
 const QByteArray targetKeys = "id=1005&visit=1&plate=3";
+
+enum LockWent { RefusedAtResume, TakenBackAtOnce, TakenBackAfterAnotherHeldIt };
 
 QStringList logLines(ost::VxServerProcess &server)
 {
@@ -85,19 +88,21 @@ QString writeReadBefore(const QStringList &log, const QList<QByteArray> &touched
 
 // The writes of the Faxes page and of the image review it opens, after the
 // lock of the page 3001/1/3 (primary 2612/0004001, secondary 2612/0004002)
-// was refused when the session was set up again, or taken back then after
-// it was free meanwhile; another session meanwhile changed the record, made
-// the secondary image the primary, or did nothing. Each row runs on a
-// server of its own, from the demo seed. Where the page changed nothing of
-// the write is sent (no image reaches the router either), the store holds
-// the other session's page byte for byte, and the window says who changed
-// it; where nothing changed the write is stored. Every write sent after the
-// loss follows a read of each page it touches, taken once the lock is the
-// session's again.
-class FaxWriteGateTest : public QObject
+// was refused when the session was set up again, or taken back then, at
+// once after it was free meanwhile or after another session of the login
+// held it while the resume waited; another session meanwhile changed the
+// record, made the secondary image the primary, marked the page lost, or
+// did nothing. Each row runs on a server of its own, from the demo seed.
+// Where the page changed nothing of the write is sent (no image reaches the
+// router either), the store holds the other session's page byte for byte,
+// and the window says who changed it; where nothing changed the write is
+// stored. Every write sent after the loss follows a read of each page it
+// touches, taken once the lock is the session's again.
+class FaxWriteGateRows : public QObject
 {
     Q_OBJECT
 
+protected:
     std::unique_ptr<ost::VxServerProcess> server;
     std::unique_ptr<DemoSession> session;
     std::unique_ptr<EdcTask> task;
@@ -173,20 +178,29 @@ class FaxWriteGateTest : public QObject
     // An upload the server refuses at once (the page it goes to is the site
     // user's) ends the connection. Refused: the session set up again is
     // refused the lock of 3001 ("The store is busy"), and another session
-    // then takes the page, does its change and lets it go. Taken back: the
-    // session set up again is held at the study while another session
-    // takes the page the ended one let go, does its change and lets it go;
-    // then the session takes the lock back.
-    bool loseTheLock(bool refused, const QByteArray &change)
+    // then takes the page, does its change and lets it go. Taken back at
+    // once: the session set up again is held at the study while another
+    // session takes the page the ended one let go, does its change and lets
+    // it go; then the session takes the lock back. Taken back after another
+    // session held it: that session holds the patient when the resume asks
+    // the page's lock, the resume waits, and the session does its change
+    // and lets the patient go; then the resume takes the lock back.
+    bool loseTheLock(LockWent how, const QByteArray &change)
     {
-        return loseTheLock(refused, "3001", DB::lockPath(3001, 1, 3).path(), pageKeys, change);
+        return loseTheLock(how, "3001", DB::lockPath(3001, 1, 3).path(), pageKeys, change);
     }
 
-    // The same for the lock of the path (of patient `id`), another session
+    // The same for the lock of the path (of patient `id`, the one lock the
+    // session holds where another session held it), another session
     // changing the page at `keys`.
     bool loseTheLock(
-        bool refused, const QByteArray &id, const QString &path, const QByteArray &keys, const QByteArray &change)
+        LockWent how, const QByteArray &id, const QString &path, const QByteArray &keys, const QByteArray &change)
     {
+        if (how == TakenBackAfterAnotherHeldIt) {
+            HeldByAnotherSession held(*server, session->db.get());
+            return held.begin("id=1001&visit=1&plate=2", 1001, 1, 2, id, { path }) && held.letGo(keys, change);
+        }
+        const bool refused = how == RefusedAtResume;
         const std::unique_ptr<ost::VxHttpClient> holder
             = ost::studySession(server->port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
         const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server->port());
@@ -284,26 +298,41 @@ private slots:
         shown.clear();
     }
 
-    void writesAfterALostLock_data()
+protected:
+    // The rows of the table: those where the lock was taken back after
+    // another session held it, or (afterHeld false) the others. Every road
+    // writes over the page: another session may mark it lost meanwhile.
+    static void addRows(bool afterHeld)
     {
         QTest::addColumn<QString>("road");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("lockWent");
         QTest::addColumn<QString>("other");
         const QStringList roads { "Faxes save", "Faxes key dialog", "Faxes study move", "review Delete",
             "review Fix Keys to new keys", "review Fix Keys to study 255" };
-        for (const QString &road : roads)
-            for (const bool refused : { true, false })
-                for (const QString other : { "changed the record", "made the secondary primary", "nothing" })
-                    QTest::newRow(qPrintable(QStringLiteral("%1, lock %2, other session %3")
-                                                 .arg(road, refused ? "refused" : "taken back", other)))
-                        << road << refused << other;
+        const auto add = [](const QString &road, LockWent how, const char *other) {
+            const char *went = how == RefusedAtResume ? "refused"
+                : how == TakenBackAtOnce              ? "taken back"
+                                                      : "taken back after another session held it";
+            QTest::newRow(qPrintable(QStringLiteral("%1, lock %2, other session %3").arg(road, went, other)))
+                << road << int(how) << QString::fromLatin1(other);
+        };
+        for (const QString &road : roads) {
+            const QList<LockWent> ways = afterHeld ? QList<LockWent> { TakenBackAfterAnotherHeldIt }
+                                                   : QList<LockWent> { RefusedAtResume, TakenBackAtOnce };
+            for (const LockWent how : ways)
+                for (const char *other : { "changed the record", "made the secondary primary", "nothing" })
+                    add(road, how, other);
+            if (!afterHeld)
+                add(road, RefusedAtResume, "marked the page lost");
+        }
     }
 
-    void writesAfterALostLock()
+    void writeRow()
     {
         QFETCH(QString, road);
-        QFETCH(bool, refused);
+        QFETCH(int, lockWent);
         QFETCH(QString, other);
+        const LockWent how = LockWent(lockWent);
         const ost::HangGuard watchdog(150);
         // A row still running after half a minute says what holds it.
         QTimer stuck;
@@ -333,17 +362,26 @@ private slots:
             QVERIFY(form->faxView->isValueChanged());
         }
 
+        // The page's record line as it was, and the lost marker beside it.
+        const QByteArray record = seeded.left(seeded.indexOf('\n') + 1);
         const QByteArray change = other == QLatin1String("changed the record")
             ? QByteArray("d|1|1|2612/0004001|254|3|1|3001|Vomiting|2|12/11/2026|0|08:40||1|*|*|\r\n")
             : other == QLatin1String("made the secondary primary")
             ? QByteArray("d|1|1|2612/0004002|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|*|*|\r\n")
+            : other == QLatin1String("marked the page lost")
+            ? record.trimmed() + "\r\nd|0|1|0000/0000000|254|3|1|3001|2|Not done|*|*|\r\n"
             : QByteArray();
-        QVERIFY2(loseTheLock(refused, change), "the lock was not lost as the row asks");
+        QVERIFY2(loseTheLock(how, change), "the lock was not lost as the row asks");
         const bool changed = !change.isEmpty();
         const QByteArray theirs = server->storedPage(pageKeys);
         if (other == QLatin1String("changed the record"))
             QVERIFY2(
                 theirs.contains("|3001|Vomiting|") && theirs.contains("\ni|4|1|2612/0004002|"), theirs.constData());
+        else if (other == QLatin1String("marked the page lost"))
+            QVERIFY2(theirs.startsWith(record)
+                    && theirs.contains("\nd|0|1|0000/0000000|254|3|1|3001|2|Not done|monitor ")
+                    && theirs.contains("\ni|4|1|2612/0004002|"),
+                theirs.constData());
         else if (changed)
             QVERIFY2(theirs.startsWith("d|1|1|2612/0004002|") && theirs.contains("\ni|4|1|2612/0004001|"),
                 theirs.constData());
@@ -463,6 +501,17 @@ private slots:
             QVERIFY2(now.startsWith("d|1|1|2612/0004001|") && !now.contains("2612/0004002"), now.constData());
         }
     }
+};
+
+// The rows where the lock was refused at the resume or taken back at once,
+// and the roads after the review's own write.
+class FaxWriteGateTest : public FaxWriteGateRows
+{
+    Q_OBJECT
+
+private slots:
+    void writesAfterALostLock_data() { addRows(false); }
+    void writesAfterALostLock() { writeRow(); }
 
     // The review deletes 2612/0004002 after the page's lock was refused at
     // the resume, nothing else changing: the page the list read before is
@@ -473,7 +522,7 @@ private slots:
         const ost::HangGuard watchdog(150);
         QVERIFY(openForm());
         QVERIFY(openAdverseEvent());
-        QVERIFY(loseTheLock(true, QByteArray()));
+        QVERIFY(loseTheLock(RefusedAtResume, QByteArray()));
         for (int i = 0; i < 6; ++i)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         ModalSeam::setOnShown(
@@ -567,7 +616,7 @@ private slots:
         const QByteArray change = !changed ? QByteArray()
             : primary ? QByteArray("d|1|1|2612/0004002|254|3|1|3001|Vomiting|2|12/11/2026|0|08:40||1|*|*|\r\n")
                       : QByteArray("d|1|1|2612/0004001|254|3|1|3001|Vomiting|2|12/11/2026|0|08:40||1|*|*|\r\n");
-        QVERIFY2(loseTheLock(true, change), "the lock was not lost as the row asks");
+        QVERIFY2(loseTheLock(RefusedAtResume, change), "the lock was not lost as the row asks");
         const QByteArray theirs = server->storedPage(pageKeys);
         if (changed)
             QVERIFY2(theirs.contains("|3001|Vomiting|"), theirs.constData());
@@ -643,8 +692,8 @@ private slots:
             if (lost || dialog != QLatin1String("SaveForm"))
                 return;
             lost = true;
-            QVERIFY2(loseTheLock(refused, "1005", DB::lockPath(1005, 1, 3).path(), targetKeys,
-                         "d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n"),
+            QVERIFY2(loseTheLock(refused ? RefusedAtResume : TakenBackAtOnce, "1005", DB::lockPath(1005, 1, 3).path(),
+                         targetKeys, "d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n"),
                 "the lock of the new keys was not lost during the question");
             QVERIFY(server->clearLog());
         });
@@ -705,7 +754,8 @@ private slots:
             if (lost || dialog != QLatin1String("AskForm") || !text.contains(QLatin1String("1005")))
                 return;
             lost = true;
-            QVERIFY2(loseTheLock(refused, "1005", DB::lockPath(1005).path(), targetKeys, theirs),
+            QVERIFY2(loseTheLock(refused ? RefusedAtResume : TakenBackAtOnce, "1005", DB::lockPath(1005).path(),
+                         targetKeys, theirs),
                 "the lock of the new keys was not lost during the question");
             QVERIFY(server->clearLog());
         });
@@ -745,5 +795,17 @@ private slots:
     }
 };
 OST_TEST(FaxWriteGateTest)
+
+// The rows where the lock was taken back at the resume after another
+// session held it: a table of its own, as each row waits for that session.
+class FaxWriteGateHeldTest : public FaxWriteGateRows
+{
+    Q_OBJECT
+
+private slots:
+    void writesAfterALostLock_data() { addRows(true); }
+    void writesAfterALostLock() { writeRow(); }
+};
+OST_TEST(FaxWriteGateHeldTest)
 
 #include "tst_faxwritegate.moc"
