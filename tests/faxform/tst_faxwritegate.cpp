@@ -190,15 +190,16 @@ protected:
         return loseTheLock(how, "3001", DB::lockPath(3001, 1, 3).path(), pageKeys, change);
     }
 
-    // The same for the lock of the path (of patient `id`, the one lock the
-    // session holds where another session held it), another session
-    // changing the page at `keys`.
-    bool loseTheLock(
-        LockWent how, const QByteArray &id, const QString &path, const QByteArray &keys, const QByteArray &change)
+    // The same for the lock of the path (of patient `id`), another session
+    // changing the page at `keys`; where another session held it, the
+    // session holds the locks `alsoHeld` too, taken back as well.
+    bool loseTheLock(LockWent how, const QByteArray &id, const QString &path, const QByteArray &keys,
+        const QByteArray &change, const QStringList &alsoHeld = {})
     {
         if (how == TakenBackAfterAnotherHeldIt) {
             HeldByAnotherSession held(*server, session->db.get());
-            return held.begin("id=1001&visit=1&plate=2", 1001, 1, 2, id, { path }) && held.letGo(keys, change);
+            return held.begin("id=1001&visit=1&plate=2", 1001, 1, 2, id, QStringList { path } + alsoHeld)
+                && held.letGo(keys, change);
         }
         const bool refused = how == RefusedAtResume;
         const std::unique_ptr<ost::VxHttpClient> holder
@@ -665,20 +666,21 @@ private slots:
 
     // The Faxes key dialog moves the page to patient 1005; while it asks how
     // to save the moved page, the lock it took on 1005/1/3 is refused or
-    // taken back when the session is set up again, and another session
-    // stores a page there. Nothing is moved onto it: the window says who
+    // taken back when the session is set up again (at once, or after
+    // another session held it), and another session stores a page there. Nothing is moved onto it: the window says who
     // stored it, in words shown once as rich text (never escaped twice),
     // and the page stays at its own keys.
     void faxesKeyChangeWhenTheNewKeysLockIsLostDuringItsQuestion_data()
     {
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("refused") << true;
-        QTest::newRow("taken back") << false;
+        QTest::addColumn<int>("lockWent");
+        QTest::newRow("refused") << int(RefusedAtResume);
+        QTest::newRow("taken back") << int(TakenBackAtOnce);
+        QTest::newRow("taken back after another session held it") << int(TakenBackAfterAnotherHeldIt);
     }
 
     void faxesKeyChangeWhenTheNewKeysLockIsLostDuringItsQuestion()
     {
-        QFETCH(bool, refused);
+        QFETCH(int, lockWent);
         const ost::HangGuard watchdog(150);
         QVERIFY(openForm());
         FaxTreeItem *page = openAdverseEvent();
@@ -692,8 +694,9 @@ private slots:
             if (lost || dialog != QLatin1String("SaveForm"))
                 return;
             lost = true;
-            QVERIFY2(loseTheLock(refused ? RefusedAtResume : TakenBackAtOnce, "1005", DB::lockPath(1005, 1, 3).path(),
-                         targetKeys, "d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n"),
+            QVERIFY2(loseTheLock(LockWent(lockWent), "1005", DB::lockPath(1005, 1, 3).path(), targetKeys,
+                         "d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n",
+                         { DB::lockPath(3001, 1, 3).path() }),
                 "the lock of the new keys was not lost during the question");
             QVERIFY(server->clearLog());
         });
@@ -721,24 +724,30 @@ private slots:
 
     // Fix Keys of 2612/0004002 to patient 1005: while the dialog asks
     // whether to change the keys, the session set up again is refused the
-    // lock of 1005, and another session stores a page at 1005/1/3 or does
-    // nothing. The change takes the lock of 1005 again and reads 1005/1/3
-    // anew first: over the other session's page it sends nothing and says
-    // who stored it; where nothing is there the image moves.
+    // lock of 1005 or takes it back (at once, or after another session held
+    // it), and another session stores a page at 1005/1/3 or does nothing. The change takes the lock of 1005 again and
+    // reads 1005/1/3 anew first: over the other session's page it sends nothing and says who stored it; where nothing
+    // is there the image moves.
     void fixKeysWhenTheNewKeysLockIsLostDuringItsQuestion_data()
     {
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("lockWent");
         QTest::addColumn<QByteArray>("theirs");
         const QByteArray rash("d|1|1|0000/0000000|254|3|1|1005|Rash|2|12/11/2026|0|08:40||1|*|*|\r\n");
-        QTest::newRow("refused, another session stored a page at the new keys") << true << rash;
-        QTest::newRow("refused, nothing") << true << QByteArray();
-        QTest::newRow("taken back, another session stored a page at the new keys") << false << rash;
-        QTest::newRow("taken back, nothing") << false << QByteArray();
+        const struct
+        {
+            const char *name;
+            LockWent how;
+        } ways[] = { { "refused", RefusedAtResume }, { "taken back", TakenBackAtOnce },
+            { "taken back after another session held it", TakenBackAfterAnotherHeldIt } };
+        for (const auto &way : ways) {
+            QTest::addRow("%s, another session stored a page at the new keys", way.name) << int(way.how) << rash;
+            QTest::addRow("%s, nothing", way.name) << int(way.how) << QByteArray();
+        }
     }
 
     void fixKeysWhenTheNewKeysLockIsLostDuringItsQuestion()
     {
-        QFETCH(bool, refused);
+        QFETCH(int, lockWent);
         QFETCH(QByteArray, theirs);
         const ost::HangGuard watchdog(150);
         QVERIFY(openForm());
@@ -754,8 +763,8 @@ private slots:
             if (lost || dialog != QLatin1String("AskForm") || !text.contains(QLatin1String("1005")))
                 return;
             lost = true;
-            QVERIFY2(loseTheLock(refused ? RefusedAtResume : TakenBackAtOnce, "1005", DB::lockPath(1005).path(),
-                         targetKeys, theirs),
+            QVERIFY2(loseTheLock(LockWent(lockWent), "1005", DB::lockPath(1005).path(), targetKeys, theirs,
+                         { DB::lockPath(3001, 1, 3).path() }),
                 "the lock of the new keys was not lost during the question");
             QVERIFY(server->clearLog());
         });
