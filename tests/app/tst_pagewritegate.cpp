@@ -216,8 +216,13 @@ class PageWriteGateRows : public MainWindowRoadTest
         SaveIncomplete,
         ReviewPanel,
         SecondaryThenSave,
+        // A key change: the page's lock lost before the key dialog opens
+        // within the patient, and while its save question shows out of it;
+        // and each the other way round.
         KeysWithinPatient,
         KeysToAnotherPatient,
+        KeysWithinPatientLossInQuestion,
+        KeysToAnotherPatientLossBefore,
         StudyMove,
         SaveFinal,
         SavePending,
@@ -308,20 +313,30 @@ protected:
             Road road;
             // Only a note added meanwhile is a row of its own too.
             bool notes;
+            // Where the lock is taken back after another session held it,
+            // that session can change what the road writes over.
+            bool heldChanges = true;
         } roads[] = { { "save incomplete", SaveIncomplete, true }, { "review panel", ReviewPanel, true },
             { "secondary image, then save", SecondaryThenSave, true },
-            { "keys within the patient", KeysWithinPatient, false },
-            { "keys to another patient", KeysToAnotherPatient, false }, { "move to another study", StudyMove, true },
-            { "save final", SaveFinal, true }, { "save pending", SavePending, true },
-            { "save on leaving the page", SaveOnLeaving, true }, { "mark lost", MarkLost, false },
-            { "page-exit check's queued page", QueuedPage, false },
+            // Held and let go before the key dialog opens, the patient's
+            // lock is the session's again when the dialog reads the new
+            // keys: another session storing there under it does so while
+            // the question shows, the row of the loss in its question.
+            { "keys within the patient", KeysWithinPatient, false, false },
+            { "keys to another patient", KeysToAnotherPatient, false },
+            { "keys within the patient, loss in its question", KeysWithinPatientLossInQuestion, false },
+            { "keys to another patient, loss before its question", KeysToAnotherPatientLossBefore, false },
+            { "move to another study", StudyMove, true }, { "save final", SaveFinal, true },
+            { "save pending", SavePending, true }, { "save on leaving the page", SaveOnLeaving, true },
+            { "mark lost", MarkLost, false }, { "page-exit check's queued page", QueuedPage, false },
             { "page-exit check's missing-page query", MissingPageQuery, false },
             { "CRF import onto the open page, then save", CrfImportThenSave, true },
             { "attach as primary", AttachPrimary, true }, { "save lost", SaveLost, false } };
         for (const auto &r : roads) {
             if (afterHeld) {
-                QTest::addRow("%s, taken back after another session held it, changed", r.name)
-                    << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(ChangedRecord);
+                if (r.heldChanges)
+                    QTest::addRow("%s, taken back after another session held it, changed", r.name)
+                        << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(ChangedRecord);
                 if (r.notes) {
                     QTest::addRow("%s, taken back after another session held it, a query added", r.name)
                         << int(r.road) << int(TakenBackAfterAnotherHeldIt) << int(AddedQuery);
@@ -383,6 +398,7 @@ protected:
         switch (Road(road)) {
         case SaveIncomplete:
         case KeysWithinPatient:
+        case KeysWithinPatientLossInQuestion:
         case SavePending:
         case SaveOnLeaving:
         case QueuedPage:
@@ -414,6 +430,7 @@ protected:
             plate = 1;
             break;
         case KeysToAnotherPatient:
+        case KeysToAnotherPatientLossBefore:
             id = 1002;
             visit = 0;
             plate = 1;
@@ -422,10 +439,11 @@ protected:
         const QByteArray patient = QByteArray::number(id);
         const QByteArray keys = keysOf(id, visit, plate);
         QList<QByteArray> touched { keys };
-        if (road == KeysWithinPatient)
-            target = keysOf(1001, 3, 2);
-        else if (road == KeysToAnotherPatient)
-            target = keysOf(1005, 0, 1);
+        const bool keysRoad = road == KeysWithinPatient || road == KeysToAnotherPatient
+            || road == KeysWithinPatientLossInQuestion || road == KeysToAnotherPatientLossBefore;
+        const bool outOfPatient = road == KeysToAnotherPatient || road == KeysToAnotherPatientLossBefore;
+        if (keysRoad)
+            target = outOfPatient ? keysOf(1005, 0, 1) : keysOf(1001, 3, 2);
         else if (road == QueuedPage)
             target = keysOf(1001, 1, 3);
         else if (road == MissingPageQuery)
@@ -502,6 +520,7 @@ protected:
                 body = "d|2|1|0000/0000000|254|2|1|1002|02/12/2026|071.0|141|66|1|2|*|*|\r\n";
                 break;
             case KeysWithinPatient:
+            case KeysWithinPatientLossInQuestion:
             case MissingPageQuery:
                 at = target;
                 body = "d|2|1|0000/0000000|254|2|3|1001|01/12/2026|070.0|140|77|1|2|*|*|\r\n";
@@ -515,6 +534,7 @@ protected:
                 body = "d|0|1|0000/0000000|254|2|2|1001|1|Patient moved away|*|*|\r\n";
                 break;
             case KeysToAnotherPatient:
+            case KeysToAnotherPatientLossBefore:
                 at = target;
                 otherPatient = "1005";
                 body = "d|2|1|0000/0000000|254|1|0|1005|ZZZ|01/01/1980|1|1|10:06|2|*|*|\r\n";
@@ -538,17 +558,26 @@ protected:
             // other session's change.
             return server.clearLog();
         };
-        // A key change within the patient loses the lock in its question
-        // too where the other session stores at the new keys under it.
-        const bool lossInQuestion
-            = road == KeysToAnotherPatient || (road == KeysWithinPatient && how == TakenBackAfterAnotherHeldIt);
-        const bool storeInQuestion = road == KeysWithinPatient || road == KeysToAnotherPatient;
-        if (!lossInQuestion) {
+        // The loss of the page's lock before the key dialog opens, or while
+        // its save question shows; out of the patient, the new keys' lock
+        // the dialog took is lost there too where another session stores
+        // at them, which it can reach only once the dialog read them.
+        const bool lossBefore = !keysRoad || road == KeysWithinPatient || road == KeysToAnotherPatientLossBefore;
+        const bool lossInQuestion = road == KeysToAnotherPatient || road == KeysWithinPatientLossInQuestion
+            || (road == KeysToAnotherPatientLossBefore && changed);
+        if (lossBefore) {
             QCOMPARE(lose(how, db, patient), QStringList { DB::lockPath(id).path() });
             QVERIFY(server.clearLog());
         }
-        if (!storeInQuestion)
+        if (!keysRoad) {
             QVERIFY(otherStores());
+        } else if (heldMeanwhile) {
+            // The other session lets the patient go before the dialog
+            // opens: what it stores is stored at the new keys once the
+            // dialog read them.
+            QVERIFY(heldMeanwhile->letGo(QByteArray(), QByteArray()) && server.clearLog());
+            heldMeanwhile.reset();
+        }
         QMap<QByteArray, QByteArray> held;
         for (const QByteArray &page : std::as_const(touched))
             held.insert(page, server.storedPage(page));
@@ -582,7 +611,9 @@ protected:
             form->slotSaveIncomplete();
             break;
         case KeysWithinPatient:
-        case KeysToAnotherPatient: {
+        case KeysToAnotherPatient:
+        case KeysWithinPatientLossInQuestion:
+        case KeysToAnotherPatientLossBefore: {
             bool stepsWent = true;
             ModalSeam::setOnShown([&](const QString &dialog) {
                 if (dialog != QLatin1String("SaveForm") || answered)
@@ -591,7 +622,7 @@ protected:
                 if (lossInQuestion && how == TakenBackAfterAnotherHeldIt) {
                     // The other session holds the new keys' patient (within
                     // the patient, the page's own) while the resume waits.
-                    const bool out = road == KeysToAnotherPatient;
+                    const bool out = outOfPatient;
                     QStringList back { DB::lockPath(id).path() };
                     if (out)
                         back << DB::lockPath(1005).path();
@@ -599,15 +630,24 @@ protected:
                     stepsWent = heldMeanwhile->begin(out ? "id=1001&visit=1&plate=3" : "id=1002&visit=1&plate=3",
                                     out ? 1001 : 1002, 1, 3, out ? "1005" : patient, back)
                         && server.clearLog();
+                } else if (lossInQuestion && !outOfPatient) {
+                    // The page's patient, whose lock covers the new keys,
+                    // refused or taken back.
+                    const QStringList page { DB::lockPath(id).path() };
+                    stepsWent = how == RefusedAtResume
+                        ? resumedWith(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, patient, {}, page)
+                        : resumedWith(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, QByteArray(), page, {});
+                    stepsWent = stepsWent && server.clearLog();
                 } else if (lossInQuestion) {
-                    // The page's patient taken back; the new keys' refused,
-                    // or taken back too.
-                    const QString page = DB::lockPath(1002).path();
+                    // The page's patient taken back (where it was refused
+                    // before the dialog, it is not the session's to ask
+                    // again); the new keys' refused, or taken back too.
+                    const QStringList page = lossBefore ? QStringList() : QStringList { DB::lockPath(id).path() };
                     const QString newKeys = DB::lockPath(1005).path();
                     stepsWent = how == RefusedAtResume
-                        ? resumedWith(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3, "1005", { page }, { newKeys })
-                        : resumedWith(
-                            server, db, "id=1001&visit=1&plate=3", 1001, 1, 3, QByteArray(), { page, newKeys }, {});
+                        ? resumedWith(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3, "1005", page, { newKeys })
+                        : resumedWith(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3, QByteArray(),
+                            page + QStringList { newKeys }, {});
                     stepsWent = stepsWent && server.clearLog();
                 }
                 stepsWent = stepsWent && otherStores();
@@ -615,7 +655,7 @@ protected:
                     held.insert(page, server.storedPage(page));
             });
             whenModal<KeyForm>([&](KeyForm *dialog) {
-                if (road == KeysWithinPatient) {
+                if (!outOfPatient) {
                     dialog->newVnum->setText(QStringLiteral("3"));
                 } else {
                     dialog->newPid->setText(QStringLiteral("1005"));
@@ -716,10 +756,15 @@ protected:
             whyShown = ModalSeam::lastText();
 
         const QByteArray log = server.requestLog();
-        const QString order = writesFollowReads(earlier + log, touched,
-            lockWent != RefusedAtResume        ? QByteArray()
-                : road == KeysToAnotherPatient ? QByteArray("1005")
-                                               : patient);
+        // Where the page's patient was refused before the key dialog opened,
+        // each page under its own patient's lock: the page's, taken again,
+        // and the new keys', which the dialog took after that loss.
+        const QString order = road == KeysToAnotherPatientLossBefore && how == RefusedAtResume
+            ? writesFollowReads(earlier + log, { keys }, patient) + writesFollowReads(earlier + log, { target }, "1005")
+            : writesFollowReads(earlier + log, touched,
+                lockWent != RefusedAtResume          ? QByteArray()
+                    : outOfPatient && lossInQuestion ? QByteArray("1005")
+                                                     : patient);
         QVERIFY2(order.isEmpty(), qPrintable(order + QStringLiteral("\n") + QString::fromUtf8(earlier + log)));
         if (road == QueuedPage || road == MissingPageQuery) {
             // The page's own save goes: no one changed it.
@@ -793,7 +838,7 @@ protected:
                 QVERIFY2(!log.contains("cmd=newrouterimage"), log.constData());
                 QVERIFY2(!whyShown.contains(QLatin1String("Error in changing study number")), qPrintable(whyShown));
             }
-            if (road == KeysWithinPatient || road == KeysToAnotherPatient)
+            if (keysRoad)
                 QVERIFY2(!log.contains("cmd=changekeys"), log.constData());
             return;
         }
@@ -822,6 +867,8 @@ protected:
             break;
         case KeysWithinPatient:
         case KeysToAnotherPatient:
+        case KeysWithinPatientLossInQuestion:
+        case KeysToAnotherPatientLossBefore:
             QVERIFY2(now.isEmpty(), now.constData());
             QVERIFY2(server.storedPage(target).startsWith("d|"), server.storedPage(target).constData());
             break;
