@@ -5,6 +5,7 @@
 // session changed meanwhile; where no one changed it, the write is stored.
 
 #include "AttachSteps.h"
+#include "AttachedPhoto.h"
 #include "HangGuard.h"
 #include "HeldByAnotherSession.h"
 #include "MainWindowRoadTest.h"
@@ -37,7 +38,6 @@
 #include "widgets/VXcomboBox.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -88,18 +88,6 @@ bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &heldKey
         || QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 30000);
     server.clearFaults();
     return done && told;
-}
-
-// A small picture, as a page's secondary image is stored.
-QByteArray smallPng()
-{
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // The lines a page's holder stores to add one note (a query or a reason)
@@ -453,15 +441,8 @@ protected:
         // A page given a secondary image by another session before it is
         // opened, for that session to make it the primary meanwhile.
         const QByteArray secondary = "2612/0009301";
-        if (meanwhile == MadePrimary) {
-            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-            QVERIFY(other);
-            QCOMPARE(other->get("/DEdid?cmd=lock&id=" + patient).status, 200);
-            QCOMPARE(
-                other->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009301&format=png&" + keys, smallPng()).status,
-                200);
-            QCOMPARE(other->get("/DEdid?cmd=unlock&id=" + patient).status, 200);
-        }
+        if (meanwhile == MadePrimary)
+            QCOMPARE(ost::attachPhoto(server.port(), "2612%2F0009301", keys), 200);
         QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
         if (road == SaveIncomplete || road == SavePending || road == SaveOnLeaving) {
             QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
