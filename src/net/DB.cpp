@@ -449,8 +449,11 @@ void DB::requestFinished(int id, bool error)
             heartbeat.start(heartbeatInterval);
         // A lock asked again is not back yet: its holder may still be
         // changing what it guards.
-        if (!askedAgain && commandOf(step).startsWith(QLatin1String("lock")))
+        if (!askedAgain && commandOf(step).startsWith(QLatin1String("lock"))) {
             emit lockTakenBack(step);
+            if (resumeSteps.isEmpty())
+                failWritesQueuedAcrossResume();
+        }
         return;
     }
     if (!savesSent.isEmpty())
@@ -545,6 +548,24 @@ void DB::abandonResume(const QString &cause)
     if (http)
         http->endUnsent(text);
     loseConnection();
+}
+
+void DB::failWritesQueuedAcrossResume()
+{
+    // A write of a page waiting behind the connection that ended was let go
+    // under a lock the session held then; sent now, it would go over
+    // whatever another session stored while the lock was free. It is not
+    // sent: asked again, it reads the page anew.
+    if (!http)
+        return;
+    http->failQueuedWhere(
+        [](const QString &path) {
+            const QString cmd = commandOf(path);
+            return cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")
+                || cmd == QLatin1String("attachsecondary") || cmd == QLatin1String("newrouterimage");
+        },
+        tr("Not sent: the connection to the server ended before it went, and the page's lock was free until the "
+           "session was set up again. Save again: the page is read anew first"));
 }
 
 void DB::refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin)

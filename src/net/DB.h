@@ -533,6 +533,9 @@ private:
     // A lock the session set up anew asked for back, refused by the server
     // with its text: the session goes on without it, and what was queued
     // behind the steps fails as not sent, with the cause.
+    // The writes of a page queued before the connection ended, once the
+    // session set up again has taken its locks back: failed, never sent.
+    void failWritesQueuedAcrossResume();
     void refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin);
     // A connection ended for a refused body is set up anew ahead of every
     // request queued: the sign-in, the study and the locks the session held,

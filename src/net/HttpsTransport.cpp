@@ -116,6 +116,30 @@ void HttpsTransport::failQueuedBehind(const QString &text)
         emit requestStarted(current->id);
 }
 
+void HttpsTransport::failQueuedWhere(const std::function<bool(const QString &path)> &pick, const QString &text)
+{
+    QList<int> ids;
+    for (qsizetype i = aheadQueued; i < queue.size();) {
+        if (!pick(queue.at(i)->path)) {
+            ++i;
+            continue;
+        }
+        Request *r = queue.takeAt(i);
+        ids.append(r->id);
+        delete r;
+    }
+    if (ids.isEmpty())
+        return;
+    lastError = UnexpectedClose;
+    lastErrorText = text;
+    for (int id : std::as_const(ids)) {
+        emit requestStarted(id);
+        emit requestFinished(id, true);
+    }
+    if (current)
+        emit requestStarted(current->id);
+}
+
 int HttpsTransport::add(Request *request, Placement where)
 {
     request->id = nextId();

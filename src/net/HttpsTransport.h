@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QSslSocket;
 
 // What the transport reports of a reply header.
@@ -71,6 +73,9 @@ public:
     // Every request queued behind those put ahead fails with the text,
     // never sent; the connection and the requests put ahead go on.
     void failQueuedBehind(const QString &text);
+    // The same for the requests behind those put ahead whose path `pick`
+    // takes; the others go on.
+    void failQueuedWhere(const std::function<bool(const QString &path)> &pick, const QString &text);
 
     // Ignores the certificate problems of the handshake now running; only
     // meaningful from within sslErrors().

@@ -602,6 +602,75 @@ private slots:
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.5"));
     }
 
+    // A save queued while an upload goes was let go under the lock the
+    // session held then. The upload is refused, the connection ends, and the
+    // session set up again takes every lock back: the lock was free between,
+    // so the save queued across the resume is not sent, and says so; the
+    // page keeps what the server held. Saved again, it reads the page anew
+    // before it goes, and stores.
+    void aSaveQueuedBeforeTheConnectionEndedIsNotSentAfterIt()
+    {
+        const QByteArray before = server.storedPage(pageKeys);
+        const auto restore = qScopeGuard([&] {
+            auto writer = ost::studySession(server.port());
+            if (writer)
+                writer->post("/DEdid?cmd=putrecord&" + pageKeys, before.left(before.indexOf('\n') + 1));
+        });
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest page(s.db.get());
+        page.setStudy(s.study.get());
+        QVERIFY(page.lock(patient, visit, plate));
+        int level = 0;
+        QVERIFY(page.getDbRecord(patient, plate, visit, level));
+        const PageCopy opened = page.pageCopy;
+        const QString ours = recordWithWeight(QStringLiteral("083.4"));
+        QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
+        QSignalSpy lost(s.db.get(), &DB::lockLost);
+        auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(holder);
+        QCOMPARE(holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status, 200);
+        QVERIFY(server.clearLog());
+
+        Collector save;
+        bool queued = false;
+        const QMetaObject::Connection during
+            = connect(s.db.get(), &DB::uploadProgress, this, [&](quint16, qint64 sent, qint64) {
+                  if (sent > 0 && !queued) {
+                      queued = true;
+                      s.db->putRecord(&save, patient, plate, visit, ours, opened);
+                  }
+              });
+        QCOMPARE(answerOn(*s.db,
+                     [&](QObject *r) {
+                         return s.db->attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
+                             plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+                     }),
+            409);
+        disconnect(during);
+        QVERIFY2(queued, "no save was queued during the upload");
+        QVERIFY2(save.waitFor(1, OST_WAIT_MS), "the save queued across the resume was not told");
+        const QString notSent = save.got.first().message;
+        QVERIFY2(save.got.first().status != 200 && notSent.startsWith(QLatin1String("Not sent"))
+                && notSent.contains(QLatin1String("read anew")),
+            qPrintable(notSent));
+        QVERIFY(!takenBack.isEmpty());
+        QVERIFY(lost.isEmpty());
+        QCOMPARE(server.storedPage(pageKeys), before);
+        const QStringList log = requestLines(server);
+        QVERIFY2(log.filter(QStringLiteral("cmd=putrecord")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+
+        // Saved again: read anew, then stored.
+        QVERIFY(server.clearLog());
+        QVERIFY2(page.putRecord(patient, plate, visit, ours, opened), qPrintable(page.message));
+        const QStringList again = requestLines(server);
+        const QString read = QStringLiteral("GET /DEdid?cmd=getrecord&") + QString::fromLatin1(pageKeys);
+        const QString write = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
+        QVERIFY2(again.indexOf(read) >= 0 && again.indexOf(read) < again.indexOf(write),
+            qPrintable(again.join(QLatin1Char('\n'))));
+        QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
+    }
+
     // A lock the server refuses to the session set up anew costs that lock
     // alone: here, on a direct link where the ended session is gone at once,
     // the study view lists are taken back before the study tasks are
