@@ -97,23 +97,7 @@ void HttpsTransport::endUnsent(const QString &text)
 
 void HttpsTransport::failQueuedBehind(const QString &text)
 {
-    QList<int> ids;
-    while (queue.size() > aheadQueued) {
-        Request *r = queue.takeLast();
-        ids.prepend(r->id);
-        delete r;
-    }
-    if (ids.isEmpty())
-        return;
-    lastError = UnexpectedClose;
-    lastErrorText = text;
-    for (int id : std::as_const(ids)) {
-        emit requestStarted(id);
-        emit requestFinished(id, true);
-    }
-    // The request on the wire, if any, is still the one its reply answers.
-    if (current)
-        emit requestStarted(current->id);
+    failQueuedWhere([](const QString &) { return true; }, text);
 }
 
 void HttpsTransport::failQueuedWhere(const std::function<bool(const QString &path)> &pick, const QString &text)
@@ -136,6 +120,7 @@ void HttpsTransport::failQueuedWhere(const std::function<bool(const QString &pat
         emit requestStarted(id);
         emit requestFinished(id, true);
     }
+    // The request on the wire, if any, is still the one its reply answers.
     if (current)
         emit requestStarted(current->id);
 }
