@@ -91,6 +91,18 @@ QString listKindOf(const char *lockCommand)
     return QString::fromLatin1(lockCommand).mid(9);
 }
 
+// The saved lists' lock command whose path, for the study, is lockPath;
+// null for any other lock.
+const char *listLockCommandOf(const Study *study, const QString &lockPath)
+{
+    if (!study)
+        return nullptr;
+    for (const char *command : listLockCommands)
+        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
+            return command;
+    return nullptr;
+}
+
 } // namespace
 
 bool EdcTask::takeListLock(const char *command, quint16 (DB::*send)(QObject *, unsigned))
@@ -127,31 +139,22 @@ bool EdcTask::requestLockViews()
 
 void EdcTask::slotLockLost(const QString &lockPath)
 {
-    if (!study)
-        return;
-    for (const char *command : listLockCommands)
-        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath) {
-            lostListLocks.insert(QLatin1String(command));
-            listsToReadAnew.insert(listKindOf(command));
-        }
+    if (const char *command = listLockCommandOf(study, lockPath)) {
+        lostListLocks.insert(QLatin1String(command));
+        listsToReadAnew.insert(listKindOf(command));
+    }
 }
 
 void EdcTask::slotLockTakenBack(const QString &lockPath)
 {
-    if (!study)
-        return;
-    for (const char *command : listLockCommands)
-        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
-            listsToReadAnew.insert(listKindOf(command));
+    if (const char *command = listLockCommandOf(study, lockPath))
+        listsToReadAnew.insert(listKindOf(command));
 }
 
 void EdcTask::slotLockTakenAgain(const QString &lockPath)
 {
-    if (!study)
-        return;
-    for (const char *command : listLockCommands)
-        if (RequestPath(command).num("study", study->getNumber()).path() == lockPath)
-            lostListLocks.remove(QLatin1String(command));
+    if (const char *command = listLockCommandOf(study, lockPath))
+        lostListLocks.remove(QLatin1String(command));
 }
 
 bool EdcTask::readListCopy(quint16 (DB::*load)(QObject *), QByteArray &copy)
