@@ -186,6 +186,28 @@ class SessionResumeTest : public VxServerTest
         return fields.join(QLatin1Char('|')) + QStringLiteral("\r\n");
     }
 
+    // The page's record line put back as it is now, when the guard goes.
+    auto keepsPageAsItIs()
+    {
+        const QByteArray before = server.storedPage(pageKeys);
+        return qScopeGuard([this, before] {
+            auto writer = ost::studySession(server.port());
+            if (writer)
+                writer->post("/DEdid?cmd=putrecord&" + pageKeys, before.left(before.indexOf('\n') + 1));
+        });
+    }
+
+    // The page locked and read by the writer, as a window opens it: false
+    // where a step failed; `opened` is the copy the read gave.
+    static bool openedUnderItsLock(EdcRequest &page, PageCopy &opened)
+    {
+        int level = 0;
+        if (!page.lock(patient, visit, plate) || !page.getDbRecord(patient, plate, visit, level))
+            return false;
+        opened = page.pageCopy;
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -503,20 +525,13 @@ private slots:
     {
         QFETCH(bool, refusedAtResume);
         QFETCH(bool, otherChanges);
-        const QByteArray before = server.storedPage(pageKeys);
-        const auto restore = qScopeGuard([&] {
-            auto writer = ost::studySession(server.port());
-            if (writer)
-                writer->post("/DEdid?cmd=putrecord&" + pageKeys, before.left(before.indexOf('\n') + 1));
-        });
+        const auto restore = keepsPageAsItIs();
         DemoSession s;
         QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
         EdcRequest page(s.db.get());
         page.setStudy(s.study.get());
-        QVERIFY(page.lock(patient, visit, plate));
-        int level = 0;
-        QVERIFY(page.getDbRecord(patient, plate, visit, level));
-        const PageCopy opened = page.pageCopy;
+        PageCopy opened;
+        QVERIFY(openedUnderItsLock(page, opened));
         QVERIFY(!s.db->mustReadAnew(patient, visit, plate));
         const QString ours = recordWithWeight(QStringLiteral("083.4"));
 
@@ -611,19 +626,13 @@ private slots:
     void aSaveQueuedBeforeTheConnectionEndedIsNotSentAfterIt()
     {
         const QByteArray before = server.storedPage(pageKeys);
-        const auto restore = qScopeGuard([&] {
-            auto writer = ost::studySession(server.port());
-            if (writer)
-                writer->post("/DEdid?cmd=putrecord&" + pageKeys, before.left(before.indexOf('\n') + 1));
-        });
+        const auto restore = keepsPageAsItIs();
         DemoSession s;
         QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
         EdcRequest page(s.db.get());
         page.setStudy(s.study.get());
-        QVERIFY(page.lock(patient, visit, plate));
-        int level = 0;
-        QVERIFY(page.getDbRecord(patient, plate, visit, level));
-        const PageCopy opened = page.pageCopy;
+        PageCopy opened;
+        QVERIFY(openedUnderItsLock(page, opened));
         const QString ours = recordWithWeight(QStringLiteral("083.4"));
         QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
         QSignalSpy lost(s.db.get(), &DB::lockLost);
