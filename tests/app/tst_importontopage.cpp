@@ -5,6 +5,7 @@
 // from Page > Attach keeps it; the save that follows stores both.
 
 #include "AttachSteps.h"
+#include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
@@ -21,18 +22,11 @@
 
 #include <QTest>
 
-class ImportOntoPageTest : public MainWindowRoadTest
+class ImportOntoPageTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // Each row starts from the demo's own store.
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void typedValuesOutliveTheImport_data()
     {
         QTest::addColumn<int>("visit");

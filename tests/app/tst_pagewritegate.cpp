@@ -6,6 +6,7 @@
 
 #include "AttachSteps.h"
 #include "AttachedPhoto.h"
+#include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "HeldByAnotherSession.h"
 #include "MainWindowRoadTest.h"
@@ -196,7 +197,7 @@ bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
 } // namespace
 
 // The table's road and row, shared by the two tests of its rows below.
-class PageWriteGateRows : public MainWindowRoadTest
+class PageWriteGateRows : public FreshStoreRoadTest
 {
     Q_OBJECT
 
@@ -272,19 +273,11 @@ class PageWriteGateRows : public MainWindowRoadTest
     }
 
 private slots:
-    void init()
-    {
-        // Each row starts from the demo's own store.
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
     void cleanup()
     {
         heldMeanwhile.reset();
-        ModalSeam::clear();
         FileDialogSeam::clearAnswers();
-        server.clearFaults();
+        FreshStoreRoadTest::cleanup();
     }
 
 protected:

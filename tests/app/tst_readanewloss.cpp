@@ -7,6 +7,7 @@
 // gap between.
 
 #include "AttachSteps.h"
+#include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
@@ -37,24 +38,11 @@ qsizetype lineWith(const QList<QByteArray> &lines, const QByteArray &text, qsize
 
 } // namespace
 
-class ReadAnewLossTest : public MainWindowRoadTest
+class ReadAnewLossTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // Each row starts from the demo's own store.
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
-    void cleanup()
-    {
-        ModalSeam::clear();
-        server.clearFaults();
-    }
-
     // The read goes on the one connection behind the session set up again,
     // so it sees what another session stored in the gap: the save stores
     // nothing over it and says who changed it. Where nobody did, the loss

@@ -4,6 +4,7 @@
 // Through the real main window against the stand-in server.
 
 #include "AttachSteps.h"
+#include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
@@ -67,23 +68,11 @@ bool makePrimary(DataForm *form, const QString &image)
 
 } // namespace
 
-class ReviewWriteLossTest : public MainWindowRoadTest
+class ReviewWriteLossTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
-    void cleanup()
-    {
-        ModalSeam::clear();
-        server.clearFaults();
-    }
-
     // The page the Data page read before the review is not the page any
     // more, but the review's write is the session's own: a value typed then
     // is stored where nobody else changed the page, and refused, saying who
