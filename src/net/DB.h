@@ -592,8 +592,8 @@ private:
     QHash<int, WrittenPage> savesSent;
     // The putrecord of one page, its body as it goes.
     quint16 savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body);
-    // By the page: what this session's last save stored, and the copy the
-    // save was made from. One answered after a loss is kept for the session
+    // By the page: what this session's last save stored, and the page it
+    // wrote with the copy it was made from. One answered after a loss is kept for the session
     // (a window may still read the page anew for that loss, once the
     // connection no longer counts it: another writer of this session, an
     // import, took and gave back the lock); one kept only for the lock the
@@ -601,7 +601,7 @@ private:
     struct OwnSave
     {
         PageCopy stored;
-        PageCopy from;
+        WrittenPage page;
         bool afterLoss = false;
     };
     QHash<QString, OwnSave> pageWritten;

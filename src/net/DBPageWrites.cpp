@@ -264,13 +264,13 @@ void DB::noteWritten(int id, const DBEvent *reply)
     PageReply::Line line;
     while (lines.next(line)) {
     }
-    pageWritten.insert(key, OwnSave { stored, page.from, !lockLostAt.isEmpty() });
+    pageWritten.insert(key, OwnSave { stored, page, !lockLostAt.isEmpty() });
 }
 
 PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
 {
     const auto own = pageWritten.constFind(pageKey(id, visit, plate));
-    return own != pageWritten.cend() && own->stored.sameAs(now) ? own->from : PageCopy();
+    return own != pageWritten.cend() && own->stored.sameAs(now) ? own->page.from : PageCopy();
 }
 
 bool DB::holdsLockOver(quint64 id, unsigned visit, unsigned plate) const
@@ -282,15 +282,12 @@ bool DB::holdsLockOver(quint64 id, unsigned visit, unsigned plate) const
 void DB::dropUncoveredWritten()
 {
     pageWritten.removeIf([this](const auto &written) {
-        if (written.value().afterLoss)
+        const OwnSave &own = written.value();
+        if (own.afterLoss)
             return false;
-        const QStringList keys = written.key().split(QLatin1Char('|'));
-        if (keys.size() != 3)
-            return true;
-        const quint64 id = keys.at(0).toULongLong();
-        const unsigned visit = keys.at(1).toUInt();
-        const unsigned plate = keys.at(2).toUInt();
-        return !holdsLockOver(id, visit, plate) && lastLossOf(id, visit, plate, nullptr) == 0;
+        const WrittenPage &page = own.page;
+        return !holdsLockOver(page.id, page.visit, page.plate)
+            && lastLossOf(page.id, page.visit, page.plate, nullptr) == 0;
     });
 }
 
