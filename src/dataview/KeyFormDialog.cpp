@@ -322,12 +322,14 @@ bool KeyFormDialog::retakeLostKeysLock(QString &why)
     }
     if (!keysReadAnew)
         return true;
-    if (PageAnew::check(study, quint64(newPatient), unsigned(newVisit), unsigned(newPlate), newKeysRead, why)
+    PageCopy now;
+    if (PageAnew::check(study, quint64(newPatient), unsigned(newVisit), unsigned(newPlate), newKeysRead, why, &now)
         != PageAnew::Unchanged) {
         why += tr("<br>Change the keys again to check them against the page now stored under them.");
         releaseNewKeys(false);
         return false;
     }
+    newKeysRead = now;
     keysReadAnew = false;
     return true;
 }

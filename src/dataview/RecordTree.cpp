@@ -30,11 +30,11 @@
 #include "views/gui/ImpDefnTask.h"
 #include "widgets/AskForm.h"
 
-#include <QTextDocumentFragment>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStringDecoder>
+#include <QTextDocumentFragment>
 #include <QTextStream>
 
 #include <iterator>
@@ -475,11 +475,15 @@ bool RecordTree::event(QEvent *e)
                     buildIDsForCenter(stream, item);
                 else if (type == QLatin1String("vessaro/recordlist"))
                     buildKeysForPatient(stream, item);
-                else
+                else {
                     buildRecord(stream, item);
+                    if (item)
+                        item->readCopy.setReadAt(ev->readAt);
+                }
             }
         } else if (status == 404 && known && item && type == QLatin1String("vessaro/record")) {
             item->readCopy = PageCopy::nothingStored();
+            item->readCopy.setReadAt(ev->readAt);
             item->readAnew = readWithoutLock();
         } else if (status != 404) {
             error = ev->message;

@@ -401,7 +401,8 @@ RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &
     // Cleared before the read's wait: a loss told during it marks the page
     // again and is not forgotten.
     page->readAnew = false;
-    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why)
+    PageCopy now;
+    if (PageAnew::check(study, quint64(id), unsigned(visit), unsigned(plate), page->readCopy, why, &now)
         != PageAnew::Unchanged) {
         page->readAnew = true;
         return ReadAnew;
@@ -414,6 +415,9 @@ RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &
                  "was typed is kept: save again.");
         return LockRefused;
     }
+    // Found as it was opened, under the lock held again: the page's copy is
+    // this read from now on.
+    page->readCopy = now;
     return MayWrite;
 }
 

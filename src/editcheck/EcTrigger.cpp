@@ -153,13 +153,17 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
     curVisit = visit;
     curPlate = plate;
     fetchedCopy = PageCopy();
+    // The read's stamp, as its reply carries it: taken as it is queued.
+    const quint64 sentAt = db->readEpoch();
     const int status = wait(db->getRecord(this, id, plate, visit));
     if (status == 404) {
         delete fetchedRecord;
         fetchedRecord = nullptr;
         fetchedCopy = PageCopy::nothingStored();
+        fetchedCopy.setReadAt(sentAt);
         return true;
     }
+    fetchedCopy.setReadAt(sentAt);
     if (status != 200)
         return false;
     if (fetchedRecord && fetchedRecord->isStatusHidden()) {

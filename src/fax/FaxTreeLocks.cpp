@@ -243,13 +243,15 @@ bool FaxTree::retakeLostLocks(const QList<FaxPageKeys> &pages, QString &refusal,
         if (!l->readAnew || !written(l))
             continue;
         QString why;
-        if (PageAnew::check(study, quint64(l->id), unsigned(l->visit), unsigned(l->plate), l->read, why)
+        PageCopy now;
+        if (PageAnew::check(study, quint64(l->id), unsigned(l->visit), unsigned(l->plate), l->read, why, &now)
             != PageAnew::Unchanged) {
             if (!changed.isEmpty())
                 changed += QLatin1String("<br><br>");
             changed += tr("<b>Patient %1, visit %2, plate %3:</b> ").arg(l->id).arg(l->visit).arg(l->plate) + why;
             continue;
         }
+        l->read = now;
         l->readAnew = false;
     }
     return changed.isEmpty();
@@ -658,9 +660,12 @@ bool FaxTree::event(QEvent *e)
     } else if (kind == QLatin1String("vessaro/record")) {
         if (status == 200 && item) {
             buildRecord(stream, item);
+            if (FaxKeyLock *l = lockOf(item))
+                l->read.setReadAt(reply->readAt);
         } else if (status == 404 && item) {
             if (FaxKeyLock *l = lockOf(item)) {
                 l->read = PageCopy::nothingStored();
+                l->read.setReadAt(reply->readAt);
                 l->readAnew = l->lost;
             }
         } else if (status != 200 && status != 404) {

@@ -368,6 +368,7 @@ bool ListData::event(QEvent *e)
         if (kind->parse == &ListData::buildRecord)
             if (KeyLock *l = lockAt(pendingPatientId, pendingVisit, plateNumber)) {
                 l->read = PageCopy::nothingStored();
+                l->read.setReadAt(ev->readAt);
                 l->readAnew = l->lost;
             }
         emit RequestProcessed(404);
@@ -404,6 +405,9 @@ bool ListData::event(QEvent *e)
         QTextStream in(&body, QIODevice::ReadOnly);
         in.setEncoding(QStringConverter::Utf8);
         (this->*kind->parse)(in);
+        if (kind->parse == &ListData::buildRecord)
+            if (KeyLock *l = lockAt(pendingPatientId, pendingVisit, plateNumber))
+                l->read.setReadAt(ev->readAt);
     }
     if (kind->when == After)
         emit RequestProcessed(200);

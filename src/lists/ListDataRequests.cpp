@@ -51,8 +51,11 @@ bool ListData::retakeLostLock(long long patient, int visit, int plateNo, QString
     }
     if (!l->readAnew)
         return true;
-    if (PageAnew::check(study, l->patient, unsigned(l->visit), unsigned(l->plate), l->read, why) != PageAnew::Unchanged)
+    PageCopy now;
+    if (PageAnew::check(study, l->patient, unsigned(l->visit), unsigned(l->plate), l->read, why, &now)
+        != PageAnew::Unchanged)
         return false;
+    l->read = now;
     l->readAnew = false;
     return true;
 }

@@ -21,6 +21,12 @@ public:
     static PageCopy nothingStored();
 
     bool isRead() const { return read; }
+    // When the read was sent, as the connection counts the ends of its
+    // locks' holds (SessionLocks::epoch): the read holds for a write only
+    // while no hold of a lock covering the page ended after it. A copy
+    // never read is stamped when its writer names it.
+    quint64 readAt() const { return sentAt; }
+    void setReadAt(quint64 at) { sentAt = at; }
     // One line of a page reply: its tag ('d', 'q' or 'r'), its text after
     // the tag and the stamp of its last change ("login yy/mm/dd hh:mm:ss").
     void add(char kind, const QString &text, const QString &modified);
@@ -40,4 +46,5 @@ private:
     // By their text, so that two reads compare whatever the order.
     QList<Line> lines;
     bool read = false;
+    quint64 sentAt = 0;
 };

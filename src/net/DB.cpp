@@ -85,6 +85,7 @@ int DB::addCertificateAuthorities(const QString &dir)
 quint16 DB::track(DBEvent *event, int id)
 {
     event->requestId = quint16(id);
+    event->readAt = locks.epoch();
     pending.insert(id, event);
     return quint16(id);
 }
@@ -134,9 +135,8 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     resumeSteps.clear();
     setWaitReason(QString());
     studyPath.clear();
-    heldLocks.clear();
-    lockLostAt.clear();
-    pageVerifiedAt.clear();
+    locks = SessionLocks();
+    takenForWrite.clear();
     savesSent.clear();
     pageWritten.clear();
     queuePagesHeld = false;
@@ -450,6 +450,7 @@ void DB::requestFinished(int id, bool error)
         // A lock asked again is not back yet: its holder may still be
         // changing what it guards.
         if (!askedAgain && commandOf(step).startsWith(QLatin1String("lock"))) {
+            locks.takenBack(step);
             emit lockTakenBack(step);
             if (resumeSteps.isEmpty())
                 failWritesQueuedAcrossResume();
@@ -570,8 +571,7 @@ void DB::failWritesQueuedAcrossResume()
 
 void DB::refuseResumedLock(const QString &step, const QString &serverText, bool heldByOurLogin)
 {
-    heldLocks.removeAll(step);
-    markLost(step);
+    locks.refused(step);
     QString cause = tr("%1 could not be taken back after the connection to the server was set up again; the server "
                        "says: \"%2\"")
                         .arg(lockWords(step), serverText);
@@ -607,7 +607,7 @@ void DB::sessionStepDone(const QString &path)
         // A sign-in releases every lock of the session, as a release does.
         if (cmd == QLatin1String("releasestudy"))
             studyPath.clear();
-        heldLocks.clear();
+        locks.clear();
         // The study's pages are none of the session's once it is let go.
         if (cmd == QLatin1String("releasestudy"))
             pageWritten.clear();
@@ -624,21 +624,10 @@ void DB::sessionStepDone(const QString &path)
         else if (path.contains(QLatin1String("operation=unlockall")))
             queuePagesHeld = false;
     } else if (cmd.startsWith(QLatin1String("unlock"))) {
-        // An unlock with arguments gives back the lock taken with the same
-        // ones; one without gives back every lock of its kind.
-        const QString kind = QLatin1String("lock") + cmd.mid(6);
-        const QString args = argumentsOf(path);
-        const auto given = [&](const QString &held) {
-            return commandOf(held) == kind && (args.isEmpty() || argumentsOf(held) == args);
-        };
-        heldLocks.removeIf(given);
-        // A lock given back is its holder's no longer: its loss concerns no
-        // later write.
-        lockLostAt.removeIf([&](const auto &lost) { return given(lost.key()); });
+        locks.givenBack(path);
         dropUncoveredWritten();
     } else if (cmd.startsWith(QLatin1String("lock"))) {
-        if (!heldLocks.contains(path))
-            heldLocks.append(path);
+        locks.granted(path);
     }
 }
 
@@ -667,14 +656,12 @@ bool DB::resumeSession()
     ahead(new DBEvent(nullptr, QStringLiteral("Connecting")), http->setHost(name, port, HttpsTransport::Ahead),
         QString());
     // Every lock the session held is free from the end of its connection
-    // until the session set up anew has it back: each is a lock lost, and
-    // what it guards is read anew before its next write.
-    for (const QString &held : std::as_const(heldLocks))
-        markLost(held);
+    // until the session set up anew has it back: each hold ends, and what
+    // it guarded is read anew before its next write.
     QStringList steps { signInPath() };
     if (!studyPath.isEmpty())
         steps << studyPath;
-    steps << heldLocks;
+    steps << locks.endAll();
     for (const QString &step : std::as_const(steps)) {
         auto *event = new DBEvent(nullptr, RequestPath::masked(step));
         ahead(event, http->get(step, &event->body, HttpsTransport::Ahead), step);
@@ -833,37 +820,87 @@ quint16 DB::getSeqs(QObject *receiver, quint64 id, unsigned plate)
 
 quint16 DB::unlock(QObject *receiver, quint64 id, unsigned visit, unsigned plate)
 {
-    return enqueue(receiver, RequestPath("unlock").num("id", id).num("visit", visit).num("plate", plate));
+    return giveLock(receiver, lockPath(id, int(visit), int(plate)), unlockPath(id, int(visit), int(plate)));
 }
 
 quint16 DB::unlock(QObject *receiver, quint64 id, unsigned visit)
 {
-    return enqueue(receiver, RequestPath("unlock").num("id", id).num("visit", visit));
+    return giveLock(receiver, lockPath(id, int(visit)), unlockPath(id, int(visit)));
 }
 
 quint16 DB::unlock(QObject *receiver, quint64 id)
 {
-    return enqueue(receiver, RequestPath("unlock").num("id", id));
+    return giveLock(receiver, lockPath(id), unlockPath(id));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate)
 {
-    return enqueue(receiver, lockPath(id, int(visit), int(plate)));
+    return askLock(receiver, lockPath(id, int(visit), int(plate)));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit)
 {
-    return enqueue(receiver, lockPath(id, int(visit)));
+    return askLock(receiver, lockPath(id, int(visit)));
 }
 
 quint16 DB::lock(QObject *receiver, quint64 id)
 {
-    return enqueue(receiver, lockPath(id));
+    return askLock(receiver, lockPath(id));
+}
+
+quint16 DB::askLock(QObject *receiver, const RequestPath &path)
+{
+    // Held by the session already: the part is one more holder, and the
+    // server, which keeps one lock per session and path, is asked nothing.
+    if (connected && !lostConnection && locks.join(path.path()))
+        return answerHere(receiver, path.path(), 200, QString(), QStringLiteral("vessaro/lock"));
+    return enqueue(receiver, path);
+}
+
+quint16 DB::giveLock(QObject *receiver, const RequestPath &lock, const RequestPath &unlock)
+{
+    // Another part still holds the lock: the part's hold ends, the lock
+    // stays the session's.
+    if (!locks.leave(lock.path()))
+        return answerHere(receiver, unlock.path(), 200, QString(), QStringLiteral("vessaro/lock"));
+    return enqueue(receiver, unlock);
+}
+
+quint16 DB::answerHere(
+    QObject *receiver, const QString &shown, int status, const QString &message, const QString &contentType)
+{
+    auto *event = new DBEvent(receiver, shown);
+    event->contentType = contentType;
+    const int id = HttpsTransport::nextId();
+    track(event, id);
+    QTimer::singleShot(1, this, [this, id, status, message] {
+        DBEvent *e = pending.take(id);
+        if (!e)
+            return;
+        if (e->receiver && !lostConnection) {
+            e->status = status;
+            e->message = message;
+            QCoreApplication::postEvent(e->receiver, e);
+        } else {
+            delete e;
+        }
+    });
+    return event->requestId;
 }
 
 RequestPath DB::lockPath(quint64 id, int visit, int plate)
 {
-    RequestPath path("lock");
+    return recordLockPath("lock", id, visit, plate);
+}
+
+RequestPath DB::unlockPath(quint64 id, int visit, int plate)
+{
+    return recordLockPath("unlock", id, visit, plate);
+}
+
+RequestPath DB::recordLockPath(const char *command, quint64 id, int visit, int plate)
+{
+    RequestPath path(command);
     path.num("id", id);
     if (visit >= 0) {
         path.num("visit", unsigned(visit));

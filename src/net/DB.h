@@ -6,6 +6,7 @@
 #include "net/DBEvent.h"
 #include "net/HttpsTransport.h"
 #include "net/RequestPath.h"
+#include "net/SessionLocks.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -111,6 +112,7 @@ public:
     // The path a lock of a patient, of one of its visits or of a page
     // (visit and plate from 0 up; -1 for none) is taken with.
     static RequestPath lockPath(quint64 id, int visit = -1, int plate = -1);
+    static RequestPath unlockPath(quint64 id, int visit = -1, int plate = -1);
     quint16 getRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit);
     quint16 getSequenceNumber(QObject *receiver);
     quint16 runEditCheck(QObject *receiver, const QString &name, const QString &parameters, bool compress);
@@ -124,46 +126,43 @@ public:
         const QString &type, const QString &statuses, const QString &problems, const QString &uses);
     // Every write of a page names the copy of the page its values were made
     // from (see mayWrite).
-    quint16 putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText,
-        const PageCopy &from);
+    quint16 putRecord(
+        QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from);
     // The same, the record's lines given as their UTF-8 bytes: sent as they
     // are when they are plain ASCII, as the text they decode to otherwise.
-    quint16 putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines,
-        const PageCopy &from);
+    quint16 putRecordUtf8(
+        QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines, const PageCopy &from);
     quint16 attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
         unsigned plate, unsigned visit, const QByteArray &image, const PageCopy &from);
 
     // The status a write refused by mayWrite ends with: nothing of it was
     // sent, and the message says why in the user's words (rich text).
     static constexpr int pageWriteRefused = 412;
-    // Whether the pages may be written. A page none of whose locks the
-    // session lost since the connection last found it as a write's copy
-    // holds it may: nothing is asked of the server. A page under a lock the
-    // session did not hold without a gap (refused when the session was set
-    // up again, or taken back then: the lock was free meanwhile) is first
-    // made safe: the lock, where the session does not hold it now, is taken
-    // again, and the page is read anew and compared with the copy the
+    // Whether the pages may be written. A page whose copy was read under a
+    // hold still current (no hold of a lock covering the page ended since
+    // the read was sent: SessionLocks) may: nothing is asked of the server.
+    // Otherwise the page is first made safe: the locks over it that the
+    // session does not hold now are taken again (the gate one more holder
+    // of each), and the page is read anew and compared with the copy the
     // write's values were made from (PageAnew). Where another session
-    // changed it, the lock is refused, or the page cannot be read or its copy
-    // is not known, nothing may be written, and why says so and who made the
-    // change. Every write of a page passes here. Asked by a caller ahead of
-    // its write, a lock taken again that no holder claims is given back at
-    // once, and the write reads the page anew again under it.
+    // changed it, the lock is refused, or the page cannot be read or its
+    // copy is not known, nothing may be written, and why says so and who
+    // made the change. Once every page is made safe, each is checked again,
+    // with no wait between that check and the write's send: a hold that
+    // ended meanwhile makes the pages read anew again. Every write of a
+    // page passes here. Asked by a caller ahead of its write, the locks
+    // taken again are let go at once, and the write takes them again.
     bool mayWrite(const QList<WrittenPage> &pages, QString &why);
-    // Whether a write of the page would first read it anew: a lock covering
-    // it (of its patient, its visit or the page itself) was lost since the
-    // connection last found the page unchanged under it; with a copy, also
-    // where the page was then found as another copy holds it.
+    // Whether a write of the page that names no copy of it would first read
+    // it anew: a lock covering it was lost (the connection ended, or the
+    // lock was refused when the session was set up again) and not let go
+    // since. With a copy: the copy's read does not hold, a hold of a lock
+    // covering the page having ended after it was sent (SessionLocks).
     bool mustReadAnew(quint64 id, unsigned visit, unsigned plate) const;
     bool mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
-    // A page read anew and found as the copy holds it: where every lock
-    // covering it that the session lost is its own again, a write made from
-    // that copy goes without a read anew until a lock covering the page is
-    // lost again.
-    void noteReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from);
-    // The page was read anew and found as the copy holds it since a lock
-    // covering it was last lost.
-    bool foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
+    // The count of ended lock holds now: a copy is stamped with it when the
+    // read that makes it is sent (every reply carries it, DBEvent::readAt).
+    quint64 readEpoch() const { return locks.epoch(); }
     // The copy this session's last save of the page was made from, where
     // `now` is the page as the server stored it at that save (its reply,
     // read as a getrecord is): a page read anew that holds it was changed by
@@ -173,11 +172,12 @@ public:
     // page any more. Not read where no such save was answered or the page
     // now holds something else.
     PageCopy ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
-    // A lost lock its holder gives up rather than take again: the pages
-    // under it are no longer read anew for its loss.
+    // A lost lock its holder gives up rather than take again: the writes
+    // under it that name no copy no longer read anew for its loss.
     void dropLostLock(const QString &lockPath);
-    // Called from a slot of lockTakenAgain by the holder of the lock: it is
-    // the holder's to give back.
+    // Called from a slot of lockTakenAgain by a part that held the lock
+    // before it was lost: it is one more holder, and the lock stays the
+    // session's once the write that took it again lets it go.
     void claimLock(const QString &lockPath);
     // The patient's record list.
     quint16 getKeysForPatient(QObject *receiver, quint64 id);
@@ -501,9 +501,10 @@ signals:
     // anew before it is written.
     void lockTakenBack(const QString &lockPath);
     // A lock lost, taken again by mayWrite for a write under it: the session
-    // holds it again. Whoever holds the lock as its own says so
-    // (claimLock); one nobody claims is given back once the write is sent,
-    // so that no lock is left held that nobody gives back.
+    // holds it again. A part that held it before the loss says so
+    // (claimLock) and is one more holder; the gate lets its own hold go
+    // once the write is sent, and the unlock goes only where nobody else
+    // holds the lock.
     void lockTakenAgain(const QString &lockPath);
 
 private slots:
@@ -559,30 +560,26 @@ private:
         QString protocol;
     } signIn;
     QString studyPath;
-    QStringList heldLocks;
-    // The losses of the session's locks: each lock path, with the count of
-    // losses of the connection when it was last lost. A page verified by
-    // mayWrite keeps the count it was verified at ("id|visit|plate").
-    QHash<QString, quint64> lockLostAt;
-    struct Verified
-    {
-        quint64 at = 0;
-        PageCopy copy;
-    };
-    QHash<QString, Verified> pageVerifiedAt;
-    quint64 losses = 0;
-    void markLost(const QString &lockPath);
-    quint64 lastLossOf(quint64 id, unsigned visit, unsigned plate, QStringList *paths) const;
+    // The session's locks, each held once with its holders counted, and the
+    // holds they were granted under.
+    SessionLocks locks;
+    // A lock asked of a lock the session holds, or an unlock of one another
+    // part still holds: answered here, with nothing sent.
+    quint16 askLock(QObject *receiver, const RequestPath &path);
+    static RequestPath recordLockPath(const char *command, quint64 id, int visit, int plate);
+    quint16 giveLock(QObject *receiver, const RequestPath &lock, const RequestPath &unlock);
+    // A reply made here, as if the server had answered: a timer, so that a
+    // wait begun after this returns sees it.
+    quint16 answerHere(QObject *receiver, const QString &shown, int status, const QString &message,
+        const QString &contentType = QString());
     // mayWrite's check, leaving the locks it took again that nobody
     // claimed in takenForWrite for the caller to give back.
     bool checkPages(const QList<WrittenPage> &pages, QString &why);
     // A refusal of mayWrite as the reply to the write, with nothing sent.
     quint16 refuseWrite(QObject *receiver, const QString &shown, const QString &why);
-    // The locks mayWrite took again that nobody claimed, given back behind
+    // The locks mayWrite took again, the gate holding them, let go behind
     // the write (or at once where it was refused).
     QStringList takenForWrite;
-    QString claimAsked;
-    bool claimed = false;
     void giveBackTakenForWrite(bool written);
     // A write as mayWrite allows it: sent, or refused with why; the locks it
     // took for the write alone are given back behind it.
@@ -606,8 +603,6 @@ private:
     };
     QHash<QString, OwnSave> pageWritten;
     void noteWritten(int id, const DBEvent *reply);
-    // A lock the session holds covers the page.
-    bool holdsLockOver(quint64 id, unsigned visit, unsigned plate) const;
     // The written pages no lock the session holds or lost covers any more
     // are let go: another session may change them from then on.
     void dropUncoveredWritten();

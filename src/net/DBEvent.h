@@ -28,6 +28,10 @@ public:
     int status = 200;
     QString message;
     QBuffer body;
+    // The count of ended lock holds when the request was queued: a page
+    // read by it holds only while no hold over the page ends after that
+    // (SessionLocks).
+    quint64 readAt = 0;
 
     // The reply body, uncompressed when the request asked for "&compress";
     // a body that cannot be uncompressed gives an empty array.

@@ -24,45 +24,6 @@ QString pageKey(quint64 id, unsigned visit, unsigned plate)
     return QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
 }
 
-// The keys a record lock's path names: the patient always, the visit and
-// the plate where the lock is of a visit or of a page (-1 otherwise). False
-// for a path that is no record lock.
-bool lockKeys(const QString &path, quint64 &id, qint64 &visit, qint64 &plate)
-{
-    const qsizetype at = path.indexOf(QLatin1Char('?'));
-    if (at < 0)
-        return false;
-    const QUrlQuery query(path.mid(at + 1));
-    if (query.queryItemValue(QStringLiteral("cmd")) != QLatin1String("lock"))
-        return false;
-    bool ok = false;
-    id = query.queryItemValue(QStringLiteral("id")).toULongLong(&ok);
-    if (!ok)
-        return false;
-    visit = plate = -1;
-    if (query.hasQueryItem(QStringLiteral("visit"))) {
-        visit = query.queryItemValue(QStringLiteral("visit")).toLongLong(&ok);
-        if (!ok)
-            return false;
-        if (query.hasQueryItem(QStringLiteral("plate"))) {
-            plate = query.queryItemValue(QStringLiteral("plate")).toLongLong(&ok);
-            if (!ok)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool covers(const QString &lockPath, quint64 id, unsigned visit, unsigned plate)
-{
-    quint64 lockedId = 0;
-    qint64 lockedVisit = -1;
-    qint64 lockedPlate = -1;
-    if (!lockKeys(lockPath, lockedId, lockedVisit, lockedPlate) || lockedId != id)
-        return false;
-    return (lockedVisit < 0 || lockedVisit == qint64(visit)) && (lockedPlate < 0 || lockedPlate == qint64(plate));
-}
-
 } // namespace
 
 void DB::readPagesFor(Study *study)
@@ -70,71 +31,26 @@ void DB::readPagesFor(Study *study)
     pageStudy = study;
 }
 
-void DB::markLost(const QString &lockPath)
-{
-    lockLostAt.insert(lockPath, ++losses);
-}
-
-quint64 DB::lastLossOf(quint64 id, unsigned visit, unsigned plate, QStringList *paths) const
-{
-    quint64 last = 0;
-    for (auto it = lockLostAt.cbegin(); it != lockLostAt.cend(); ++it) {
-        if (!covers(it.key(), id, visit, plate))
-            continue;
-        last = qMax(last, it.value());
-        if (paths)
-            paths->append(it.key());
-    }
-    return last;
-}
-
 bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate) const
 {
-    if (lockLostAt.isEmpty())
-        return false;
-    const quint64 lost = lastLossOf(id, visit, plate, nullptr);
-    if (lost == 0)
-        return false;
-    const auto verified = pageVerifiedAt.constFind(pageKey(id, visit, plate));
-    return verified == pageVerifiedAt.cend() || verified->at < lost;
+    return locks.lostOver(id, visit, plate);
 }
 
 bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
 {
-    return !lockLostAt.isEmpty() && lastLossOf(id, visit, plate, nullptr) != 0
-        && !foundSinceLoss(id, visit, plate, from);
-}
-
-bool DB::foundSinceLoss(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
-{
-    if (lockLostAt.isEmpty())
-        return false;
-    const quint64 lost = lastLossOf(id, visit, plate, nullptr);
-    const auto verified = pageVerifiedAt.constFind(pageKey(id, visit, plate));
-    return lost != 0 && verified != pageVerifiedAt.cend() && verified->at >= lost && verified->copy.sameAs(from);
-}
-
-void DB::noteReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from)
-{
-    QStringList lost;
-    if (lastLossOf(id, visit, plate, &lost) == 0)
-        return;
-    for (const QString &path : std::as_const(lost))
-        if (!heldLocks.contains(path))
-            return;
-    pageVerifiedAt.insert(pageKey(id, visit, plate), Verified { losses, from });
+    return !locks.copyHolds(id, visit, plate, from);
 }
 
 void DB::dropLostLock(const QString &lockPath)
 {
-    lockLostAt.remove(lockPath);
+    locks.dropLoss(lockPath);
 }
 
 bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
 {
-    // Asked ahead of a write (a move asks before its images go): a lock
-    // taken again here that nobody claims is given back at once, and the
-    // write itself then takes it and reads the page anew under it.
+    // Asked ahead of a write (a move asks before its images go): the locks
+    // taken again here are let go at once, and the write itself then takes
+    // them and reads the page anew under them.
     const bool may = checkPages(pages, why);
     giveBackTakenForWrite(false);
     return may;
@@ -143,57 +59,82 @@ bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
 bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
 {
     why.clear();
-    for (const WrittenPage &page : pages) {
-        if (!mustReadAnew(page.id, page.visit, page.plate, page.from))
-            continue;
-        QStringList lost;
-        lastLossOf(page.id, page.visit, page.plate, &lost);
-        // The lock first: a page read anew without it could be changed again
-        // before the write reaches the server.
-        for (const QString &path : std::as_const(lost)) {
-            if (heldLocks.contains(path))
+    // A hold that ends while a page is read anew, or while the lock of the
+    // write's next page is taken again, leaves the pages read before it
+    // unguarded: they are made safe again, a few times at most.
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        // Each page's read the write goes by: when it was sent, and whether
+        // it read the page (a copy never read is stamped when named).
+        QList<std::pair<quint64, bool>> reads;
+        for (const WrittenPage &page : pages) {
+            if (locks.copyHolds(page.id, page.visit, page.plate, page.from)) {
+                reads.append({ page.from.readAt(), page.from.isRead() });
                 continue;
-            quint64 id = 0;
-            qint64 visit = -1;
-            qint64 plate = -1;
-            lockKeys(path, id, visit, plate);
-            EdcRequest request(this);
-            const bool taken = visit < 0 ? request.lock(id)
-                : plate < 0              ? request.lock(id, unsigned(visit))
-                                         : request.lock(id, unsigned(visit), unsigned(plate));
-            if (!taken) {
-                const QString said = request.message.isEmpty() ? tr("no answer") : request.message;
-                why = tr("Nothing was stored: %1, which the session lost, could not be taken again. The server says: "
-                         "\"%2\"<br>What was typed is kept: save again once the lock is free.")
-                          .arg(lockWords(path).toHtmlEscaped(), said.toHtmlEscaped());
+            }
+            // The lock first: a page read anew without it could be changed
+            // again before the write reaches the server.
+            const QStringList again = locks.toTakeAgain(page.id, page.visit, page.plate, page.from.readAt());
+            for (const QString &path : again) {
+                if (locks.holds(path))
+                    continue;
+                quint64 id = 0;
+                qint64 visit = -1;
+                qint64 plate = -1;
+                SessionLocks::recordLockKeys(path, id, visit, plate);
+                EdcRequest request(this);
+                const bool taken = visit < 0 ? request.lock(id)
+                    : plate < 0              ? request.lock(id, unsigned(visit))
+                                             : request.lock(id, unsigned(visit), unsigned(plate));
+                if (!taken) {
+                    const QString said = request.message.isEmpty() ? tr("no answer") : request.message;
+                    why = tr("Nothing was stored: %1, which the session lost, could not be taken again. The server "
+                             "says: \"%2\"<br>What was typed is kept: save again once the lock is free.")
+                              .arg(lockWords(path).toHtmlEscaped(), said.toHtmlEscaped());
+                    return false;
+                }
+                takenForWrite.append(path);
+                // A part that held the lock before it was lost holds it
+                // again (claimLock).
+                emit lockTakenAgain(path);
+            }
+            if (!pageStudy) {
+                why = tr("Nothing was stored: a lock of page %1/%2/%3, which the session lost, was taken again, but "
+                         "no study is open to read the page anew, so a change another session made meanwhile cannot "
+                         "be ruled out.")
+                          .arg(page.id)
+                          .arg(page.visit)
+                          .arg(page.plate);
                 return false;
             }
-            claimAsked = path;
-            claimed = false;
-            emit lockTakenAgain(path);
-            claimAsked.clear();
-            if (!claimed)
-                takenForWrite.append(path);
+            PageCopy now;
+            if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why, &now)
+                != PageAnew::Unchanged)
+                return false;
+            reads.append({ now.readAt(), true });
         }
-        if (!pageStudy) {
-            why = tr("Nothing was stored: a lock of page %1/%2/%3, which the session lost, was taken again, but no "
-                     "study is open to read the page anew, so a change another session made meanwhile cannot be "
-                     "ruled out.")
-                      .arg(page.id)
-                      .arg(page.visit)
-                      .arg(page.plate);
-            return false;
+        // The last check before the send, with no wait between: every read
+        // the write goes by still holds.
+        bool hold = true;
+        for (qsizetype i = 0; i < pages.size() && hold; ++i) {
+            const WrittenPage &page = pages.at(i);
+            hold = locks.readHolds(page.id, page.visit, page.plate, reads.at(i).first, reads.at(i).second);
         }
-        if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why) != PageAnew::Unchanged)
-            return false;
+        if (hold)
+            return true;
     }
-    return true;
+    const WrittenPage &first = pages.first();
+    why = tr("Nothing was stored: the session lost a lock of page %1/%2/%3 again each time the page was read anew, "
+             "so a change another session made meanwhile cannot be ruled out.<br>What was typed is kept: save again.")
+              .arg(first.id)
+              .arg(first.visit)
+              .arg(first.plate);
+    return false;
 }
 
 void DB::claimLock(const QString &lockPath)
 {
-    if (!claimAsked.isEmpty() && lockPath == claimAsked)
-        claimed = true;
+    locks.claim(lockPath);
 }
 
 void DB::giveBackTakenForWrite(bool written)
@@ -203,23 +144,19 @@ void DB::giveBackTakenForWrite(bool written)
         quint64 id = 0;
         qint64 visit = -1;
         qint64 plate = -1;
-        if (!lockKeys(path, id, visit, plate))
+        if (!SessionLocks::recordLockKeys(path, id, visit, plate))
             continue;
-        const quint16 sent = visit < 0 ? unlock(nullptr, id)
-            : plate < 0                ? unlock(nullptr, id, unsigned(visit))
-                                       : unlock(nullptr, id, unsigned(visit), unsigned(plate));
-        // The connection's own give-back, not a holder's: what it means for
-        // the lock's loss is decided here.
+        // The gate's own hold goes. Where it was the last, the unlock goes,
+        // and the hold ends: a copy read under it is read anew before its
+        // next write. Behind a refused write the lock stays lost, so a write
+        // that names no copy still reads the page anew (and takes the lock
+        // again) first.
+        if (!locks.leave(path, !written))
+            continue;
+        const quint16 sent = enqueue(nullptr, unlockPath(id, int(visit), int(plate)));
+        // What the give-back means for the lock's loss is decided here, not
+        // by its answer.
         followed.remove(sent);
-        heldLocks.removeAll(path);
-        // Given back behind a write made from a copy the page was found as,
-        // the lock is no one's: its loss concerns no later write, which goes
-        // as one under no lock does. Behind a refused write, the page stays
-        // to be read anew (and its lock taken again) before any write.
-        if (written)
-            lockLostAt.remove(path);
-        else
-            markLost(path);
     }
 }
 
@@ -238,7 +175,7 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
     // image review's, still tells this session's own write from another's).
     if (keepStored && pages.size() == 1) {
         const WrittenPage &page = pages.first();
-        if (!lockLostAt.isEmpty() || holdsLockOver(page.id, page.visit, page.plate))
+        if (locks.anyLost() || locks.holdsOver(page.id, page.visit, page.plate))
             savesSent.insert(id, page);
     }
     giveBackTakenForWrite(true);
@@ -262,21 +199,14 @@ void DB::noteWritten(int id, const DBEvent *reply)
     lines.askedFor((long long)page.id, page.visit, page.plate);
     lines.keepCopy(&stored);
     PageReply::Line line;
-    while (lines.next(line)) {
-    }
-    pageWritten.insert(key, OwnSave { stored, page, !lockLostAt.isEmpty() });
+    while (lines.next(line)) { }
+    pageWritten.insert(key, OwnSave { stored, page, locks.anyLost() });
 }
 
 PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
 {
     const auto own = pageWritten.constFind(pageKey(id, visit, plate));
     return own != pageWritten.cend() && own->stored.sameAs(now) ? own->page.from : PageCopy();
-}
-
-bool DB::holdsLockOver(quint64 id, unsigned visit, unsigned plate) const
-{
-    return std::any_of(
-        heldLocks.cbegin(), heldLocks.cend(), [&](const QString &path) { return covers(path, id, visit, plate); });
 }
 
 void DB::dropUncoveredWritten()
@@ -286,30 +216,13 @@ void DB::dropUncoveredWritten()
         if (own.afterLoss)
             return false;
         const WrittenPage &page = own.page;
-        return !holdsLockOver(page.id, page.visit, page.plate)
-            && lastLossOf(page.id, page.visit, page.plate, nullptr) == 0;
+        return !locks.holdsOver(page.id, page.visit, page.plate) && !locks.lostOver(page.id, page.visit, page.plate);
     });
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)
 {
-    auto *event = new DBEvent(receiver, shown);
-    const int id = HttpsTransport::nextId();
-    track(event, id);
-    // As a reply: a timer, so that a wait begun after this returns sees it.
-    QTimer::singleShot(1, this, [this, id, why] {
-        DBEvent *e = pending.take(id);
-        if (!e)
-            return;
-        if (e->receiver && !lostConnection) {
-            e->status = pageWriteRefused;
-            e->message = why;
-            QCoreApplication::postEvent(e->receiver, e);
-        } else {
-            delete e;
-        }
-    });
-    return event->requestId;
+    return answerHere(receiver, shown, pageWriteRefused, why);
 }
 
 quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned plate, const QString &newKeys,
@@ -322,8 +235,7 @@ quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned p
                                  .text("reason", reason)
                                  .flag("movemeta", moveMeta)
                                  .flag("becomesecondary", becomeSecondary);
-    return writeChecked(
-        receiver, pages, path, [&] { return enqueue(receiver, path, newKeys.toUtf8() + "\r\n"); });
+    return writeChecked(receiver, pages, path, [&] { return enqueue(receiver, path, newKeys.toUtf8() + "\r\n"); });
 }
 
 quint16 DB::putRecord(
@@ -345,7 +257,8 @@ quint16 DB::savePage(QObject *receiver, const WrittenPage &page, const QByteArra
 {
     const RequestPath path
         = RequestPath("putrecord").num("id", page.id).num("visit", page.visit).num("plate", page.plate);
-    return writeChecked(receiver, { page }, path, [&] { return enqueue(receiver, path, body); }, true);
+    return writeChecked(
+        receiver, { page }, path, [&] { return enqueue(receiver, path, body); }, true);
 }
 
 quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,

@@ -234,8 +234,16 @@ bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QSt
 
 PageCopy EdcRequest::copyForWrite(quint64 id, unsigned plate, unsigned visit)
 {
-    if (!db || !db->mustReadAnew(id, visit, plate))
-        return PageCopy();
+    // The writer's own read of the page, where its last read was of it: the
+    // write holds while the hold it was read under does.
+    if (pageCopy.isRead() && askedId == id && askedVisit == visit && askedPlate == plate)
+        return pageCopy;
+    if (!db || !db->mustReadAnew(id, visit, plate)) {
+        // Named now, never read: good while no lock over the page is lost.
+        PageCopy none;
+        none.setReadAt(db ? db->readEpoch() : 0);
+        return none;
+    }
     int level = 0;
     getDbRecord(id, plate, visit, level);
     return pageCopy;
@@ -373,14 +381,17 @@ bool EdcRequest::event(QEvent *e)
         result.clear();
         if (status != 200) {
             message = ev->message;
-            if (mode == 3 && status == 404)
+            if (mode == 3 && status == 404) {
                 pageCopy = PageCopy::nothingStored();
+                pageCopy.setReadAt(ev->readAt);
+            }
             emit RequestProcessed(status);
             return true;
         }
         bool found = false;
         if (mode == 3) {
             found = loadDbRecord(body(), record, study, this, &pageCopy);
+            pageCopy.setReadAt(ev->readAt);
         } else {
             PageReply reply(body(), study);
             reply.askedFor((long long)askedId, askedVisit, askedPlate);

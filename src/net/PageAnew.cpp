@@ -5,8 +5,8 @@
 #include "net/DB.h"
 #include "net/EdcRequest.h"
 
-PageAnew::Outcome PageAnew::check(
-    Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom, QString &why)
+PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom,
+    QString &why, PageCopy *readNow)
 {
     why.clear();
     if (!openedFrom.isRead()) {
@@ -15,16 +15,14 @@ PageAnew::Outcome PageAnew::check(
                  "again before saving it.");
         return Unread;
     }
-    // Found as this copy holds it since the lock was last lost, under the
-    // lock the session holds again: nothing to read.
     DB *const connection = study ? study->getDB() : nullptr;
-    if (connection && connection->foundSinceLoss(id, visit, plate, openedFrom))
-        return Unchanged;
     EdcRequest request(connection);
     request.setStudy(study);
     int level = 0;
     request.getDbRecord(id, plate, visit, level);
     const PageCopy &now = request.pageCopy;
+    if (readNow)
+        *readNow = now;
     if (!now.isRead()) {
         const QString cause = request.message.isEmpty() ? tr("no answer") : request.message;
         why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page could not "
@@ -38,13 +36,8 @@ PageAnew::Outcome PageAnew::check(
     // the page anew under its own lock), it carries what that copy held: the
     // page is compared as that save found it.
     const PageCopy ownFrom = connection ? connection->ownSaveFrom(id, visit, plate, now) : PageCopy();
-    if (now.sameAs(openedFrom) || ownFrom.sameAs(openedFrom)) {
-        // Unchanged under the lock the session holds again: the connection
-        // need not read it anew for the writes that follow.
-        if (DB *db = study ? study->getDB() : nullptr)
-            db->noteReadAnew(id, visit, plate, openedFrom);
+    if (now.sameAs(openedFrom) || ownFrom.sameAs(openedFrom))
         return Unchanged;
-    }
     const QString words = stampWords(study, (ownFrom.isRead() ? ownFrom : now).changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
     why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "

@@ -25,8 +25,12 @@ public:
     // the server holds what the copy holds; otherwise why says so in the
     // user's words (rich text): who changed the page and when, from the
     // stamps of the page as it now stands, or why it could not be compared.
-    static Outcome check(
-        Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom, QString &why);
+    // readNow, where given, takes the page as read now, stamped when the
+    // read was sent: Unchanged holds only while that read does, and a
+    // window that goes on writing from the page names that read from then
+    // on (its copy of before stays one of an ended hold).
+    static Outcome check(Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom,
+        QString &why, PageCopy *readNow = nullptr);
     // Who and when of a stamp of the server's ("login yy/mm/dd hh:mm:ss"),
     // as the windows say it: "monitor on <date> <time>"; empty for a stamp
     // that tells neither. A saved list's change is told in the same words.

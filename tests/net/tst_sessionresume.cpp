@@ -455,8 +455,9 @@ private slots:
 
         Collector save;
         bool saveQueued = false;
-        QCOMPARE(s.attachQueuing(
-                     2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record, PageCopy()); }, saveQueued),
+        QCOMPARE(
+            s.attachQueuing(
+                2 * 1024 * 1024, [&] { s.db.putRecord(&save, patient, plate, visit, record, PageCopy()); }, saveQueued),
             408);
         QVERIFY2(saveQueued, "no save was queued during the upload");
         QVERIFY2(save.waitFor(1, 60000), "the save queued behind the session was not told");
@@ -599,10 +600,11 @@ private slots:
         QVERIFY2(saved, qPrintable(page.message));
         QVERIFY2(log.indexOf(read) < log.indexOf(write), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
-        // Found unchanged under the lock taken back, which the session holds:
-        // the next write goes without a read anew. A lock the write took
-        // again that nobody holds as its own is given back behind the write,
-        // and the next write goes as any under no lock does.
+        // The copy was read under a hold that ended: found unchanged once, it
+        // is not made good again. The next write made from it reads the page
+        // anew too, taking the lock again first where the write gave back
+        // the lock it took (another session may have changed the page since),
+        // and is stored: what the server holds is this session's own save.
         const QString next = recordWithWeight(QStringLiteral("083.5"));
         if (refusedAtResume) {
             auto other = ost::studySession(server.port());
@@ -613,7 +615,11 @@ private slots:
         QVERIFY(server.clearLog());
         QVERIFY2(page.putRecord(patient, plate, visit, next, opened), qPrintable(page.message));
         const QStringList again = requestLines(server);
-        QVERIFY2(!again.contains(read) && !again.contains(relock), qPrintable(again.join(QLatin1Char('\n'))));
+        QVERIFY2(again.contains(read) && again.indexOf(read) < again.indexOf(write),
+            qPrintable(again.join(QLatin1Char('\n'))));
+        if (refusedAtResume)
+            QVERIFY2(again.indexOf(relock) >= 0 && again.indexOf(relock) < again.indexOf(read),
+                qPrintable(again.join(QLatin1Char('\n'))));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.5"));
     }
 

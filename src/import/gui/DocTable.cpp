@@ -1667,11 +1667,15 @@ bool DocTable::reqGetRecord(int row)
     replyStatus = 602;
     if (!connectedDB())
         return false;
+    // The read's stamp, as its reply carries it: taken as it is queued.
+    const quint64 sentAt = study->getDB()->readEpoch();
     study->getDB()->getRecord(
         this, quint64(rowPatient(row)), unsigned(text(row, 1).toInt()), unsigned(text(row, 2).toInt()));
     const int status = waitReply();
     if (status == 404)
         rowCopies.insert(row, PageCopy::nothingStored());
+    if (rowCopies.contains(row))
+        rowCopies[row].setReadAt(sentAt);
     return status == 200 || status == 404;
 }
 

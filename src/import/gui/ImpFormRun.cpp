@@ -85,10 +85,13 @@ bool ImpForm::reqGetRecord(long long patient, int plate, int visit)
     if (!db || !db->connected)
         return false;
     dbCopy = PageCopy();
+    // The read's stamp, as its reply carries it: taken as it is queued.
+    const quint64 sentAt = db->readEpoch();
     db->getRecord(this, quint64(patient), unsigned(plate), unsigned(visit));
     const int status = waitReply();
     if (status == 404)
         dbCopy = PageCopy::nothingStored();
+    dbCopy.setReadAt(sentAt);
     return status == 200 || status == 404;
 }
 
