@@ -85,6 +85,7 @@ bool ImpForm::reqGetRecord(long long patient, int plate, int visit)
     if (!db || !db->connected)
         return false;
     dbCopy = PageCopy();
+    dbMisfit.clear();
     db->getRecord(this, quint64(patient), unsigned(plate), unsigned(visit));
     const int status = waitReply();
     if (status == 404)
@@ -117,6 +118,8 @@ void ImpForm::buildRecord(QTextStream &in)
     bool sawData = false;
     PageReply::Line line;
     while (reply.next(line)) {
+        if (!line.fits && dbMisfit.isEmpty())
+            dbMisfit = reply.misfitCause(line);
         if (line.kind == 'd') {
             delete record;
             record = line.record.release();
@@ -416,7 +419,10 @@ bool ImpForm::startImport(bool &taskBuilt)
         const bool none = !dbRecord || dbRecord->isStatusMissing();
         QString refusal;
         int *counter = &rejectCount;
-        if (dbRecord && dbRecord->isStatusHidden()) {
+        if (!dbMisfit.isEmpty()) {
+            refusal = dbMisfit;
+            counter = &errorCount;
+        } else if (dbRecord && dbRecord->isStatusHidden()) {
             refusal = tr("no permission");
             counter = &deniedCount;
         } else if (none && meta) {
