@@ -121,6 +121,8 @@ void EcTrigger::buildRecord(QTextStream &in)
     reply.keepCopy(&fetchedCopy);
     PageReply::Line line;
     while (reply.next(line)) {
+        if (!line.fits && fetchedMisfit.isEmpty())
+            fetchedMisfit = reply.misfitCause(line);
         if (line.kind == 'd') {
             delete fetchedRecord;
             if (line.isLost()) {
@@ -155,6 +157,7 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
     fetchedCopy = PageCopy();
     // The read's stamp, as its reply carries it: taken as it is queued.
     const quint64 sentAt = db->readEpoch();
+    fetchedMisfit.clear();
     const int status = wait(db->getRecord(this, id, plate, visit));
     if (status == 404) {
         delete fetchedRecord;
@@ -166,6 +169,15 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
     fetchedCopy.setReadAt(sentAt);
     if (status != 200)
         return false;
+    // The page's record, its queries and its reasons are written back as
+    // read: a reply with a line of another page, or of fields shifted, gives
+    // none of them.
+    if (!fetchedMisfit.isEmpty()) {
+        errorText = tr("Record [%1,%2,%3] was not read: %4.").arg(id).arg(visit).arg(plate).arg(fetchedMisfit);
+        delete fetchedRecord;
+        fetchedRecord = nullptr;
+        return false;
+    }
     if (fetchedRecord && fetchedRecord->isStatusHidden()) {
         errorText = tr("No permission on rcord [%1,%2,%3].").arg(id).arg(visit).arg(plate);
         delete fetchedRecord;

@@ -97,6 +97,9 @@ private:
     QList<TrigData *> &queue = pages;
     Record *fetchedRecord = nullptr;
     PageCopy fetchedCopy;
+    // Why the page's reply holds a line that does not fit the page: the
+    // queue takes no page from it.
+    QString fetchedMisfit;
     VXeventLoop *waitLoop = nullptr;
     quint16 expectedId = 0;
     quint64 curId = 0;

@@ -4,6 +4,7 @@
 #include "model/WireText.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QTextStream>
 
@@ -225,6 +226,57 @@ bool PageReply::next(Line &line)
         }
     }
     return false;
+}
+
+QString PageReply::misfitCause(const Line &line) const
+{
+    if (line.fits)
+        return QString();
+    long long pid = pagePid;
+    unsigned int visit = pageVisit;
+    unsigned int plate = pagePlate;
+    const char *what = QT_TRANSLATE_NOOP("PageReply", "record");
+    if (line.query) {
+        pid = line.query->pid;
+        visit = line.query->visit;
+        plate = line.query->plate;
+        what = QT_TRANSLATE_NOOP("PageReply", "query");
+    } else if (line.reason) {
+        pid = line.reason->pid;
+        visit = line.reason->visit;
+        plate = line.reason->plate;
+        what = QT_TRANSLATE_NOOP("PageReply", "reason");
+    } else if (line.kind == 'i' || line.kind == 's') {
+        const QStringList parts = line.kind == 'i' ? line.image.split(QLatin1Char('|')) : line.row;
+        const bool image = line.kind == 'i';
+        pid = parts.value(image ? 6 : 0).trimmed().toLongLong();
+        visit = parts.value(image ? 5 : 1).trimmed().toUInt();
+        plate = parts.value(image ? 4 : 2).trimmed().toUInt();
+        what = image ? QT_TRANSLATE_NOOP("PageReply", "image") : QT_TRANSLATE_NOOP("PageReply", "row");
+    }
+    const auto keys
+        = [](long long p, unsigned int v, unsigned int l) { return QStringLiteral("[%1,%2,%3]").arg(p).arg(v).arg(l); };
+    const QString kind = QCoreApplication::translate("PageReply", what);
+    // A record line too short to hold the keys names no page.
+    const qsizetype fieldCount
+        = line.record ? line.record->fields.size() : (line.kind == 'd' ? line.fields.size() : qsizetype(7));
+    if (asked && line.kind == 'd' && line.recordText.isNull() && fieldCount < 7)
+        return QCoreApplication::translate("PageReply", "the server sent a record line that names no page for %1")
+            .arg(askedPlateOnly
+                    ? QCoreApplication::translate("PageReply", "plate %1").arg(askedPlate)
+                    : QCoreApplication::translate("PageReply", "page %1").arg(keys(askedPid, askedVisit, askedPlate)));
+    if (!ofItsPage(pid, visit, plate)) {
+        if (askedPlateOnly)
+            return QCoreApplication::translate(
+                "PageReply", "the server sent a %1 line of page %2 in the listing of plate %3")
+                .arg(kind, keys(pid, visit, plate))
+                .arg(askedPlate);
+        return QCoreApplication::translate("PageReply", "the server sent a %1 line of page %2 for page %3")
+            .arg(kind, keys(pid, visit, plate), keys(askedPid, askedVisit, askedPlate));
+    }
+    return QCoreApplication::translate("PageReply", "the server's %1 line of page %2 does not fit plate %3")
+        .arg(kind, keys(pid, visit, plate))
+        .arg(plate);
 }
 
 void PageReply::keepCopy(PageCopy *into)

@@ -143,6 +143,10 @@ public:
     // The next line the reader may see; false at the reply's end. A line of
     // another kind, an empty one or one withheld whole is passed over.
     bool next(Line &line);
+    // Why the line just given does not fit, as a refusal of a write made
+    // from it says: which page's line it is, and the page it was sent for
+    // or the plate it does not fit. Empty where the line fits.
+    QString misfitCause(const Line &line) const;
 
 private:
     bool nextText(QString &text, QByteArrayView &bytes);

@@ -128,12 +128,14 @@ inline bool writePdf(const QString &path)
 // Patient > Import Patient CRFs of the PDF, its pages attached to the open
 // page ("Attach all pages to the current data record"), the password
 // answered and the import's log closed; false when the dialog did not
-// offer the pages.
-inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf)
+// offer the pages. Given `log`, it gets the import's log, and the dialog,
+// which stays open where nothing was imported, is closed as the user
+// closes it.
+inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf, QString *log = nullptr)
 {
     FileDialogSeam::setNextAnswer({ pdf });
     bool pressed = false;
-    whenModal<DocForm>([&pressed](DocForm *dialog) {
+    whenModal<DocForm>([&pressed, log](DocForm *dialog) {
         dialog->taskBox->setCurrentIndex(0);
         dialog->slotSelectAll();
         if (!dialog->table() || dialog->grid()->rowCount() == 0
@@ -143,6 +145,11 @@ inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf)
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
         dialog->importBtn->click();
         pressed = true;
+        if (!log)
+            return;
+        *log = dialog->grid()->getDocImpLog();
+        if (dialog->isVisible())
+            dialog->reject();
     });
     menu->patientMenu()->row(EDC_DataPatientImport)->trigger();
     FileDialogSeam::clearAnswers();

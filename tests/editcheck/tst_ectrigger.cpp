@@ -241,6 +241,28 @@ private slots:
         study.db = nullptr;
     }
 
+    // A page whose reply holds a line of another page is not queued: the
+    // refusal names that line, and the lock the queue took for it is given
+    // back at once.
+    void aReplyOfAnotherPageQueuesNothingAndLetsTheLockGo()
+    {
+        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=3");
+        QVERIFY(stored.contains("|Headache|"));
+        QByteArray served = stored;
+        served.replace("|254|3|1|1001|Headache|", "|254|3|2|1001|Rash|");
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=3")));
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY(server.clearLog());
+        QVERIFY(!trig.addTrigData(1001, 1, 3, 2, 1, "", 0, true, false));
+        server.clearFaults();
+        QCOMPARE(trig.errorText,
+            QStringLiteral("Record [1001,1,3] was not read: the server sent a record line of page [1001,2,3] for "
+                           "page [1001,1,3]."));
+        QCOMPARE(trig.count(), 0);
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
+        QCOMPARE(server.storedPage("id=1001&visit=1&plate=3"), stored);
+    }
+
     void clearingReleasesEveryLock()
     {
         EcTrigger trig(&study, &db, perm.get());

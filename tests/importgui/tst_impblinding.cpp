@@ -178,7 +178,17 @@ private slots:
             const QString log = form.runLog();
             const QString sent = QString::fromUtf8(server.requestLog());
             const QString who = sees ? QStringLiteral("monitor: ") : QStringLiteral("site user: ");
-            QVERIFY2(log.contains(QStringLiteral("|unable to save record")), qPrintable(who + log));
+            // A line that does not fit its plate is refused before any
+            // write, in the page's own words; the whole one goes on to the
+            // putrecord the fault refuses.
+            if (last == ost::cutline::width - 1) {
+                QVERIFY2(log.contains(QStringLiteral("|unable to save record")), qPrintable(who + log));
+            } else {
+                QVERIFY2(log.contains(QStringLiteral("|the server's record line of page [1001,1,2] does not fit "
+                                                     "plate 2")),
+                    qPrintable(who + log));
+                QVERIFY2(!sent.contains(QLatin1String("cmd=putrecord")), qPrintable(who + sent));
+            }
             QVERIFY2(ost::cutline::blindedIn(log).isEmpty(), qPrintable(who + log));
             if (!sees)
                 QVERIFY2(ost::cutline::blindedIn(sent).isEmpty(), qPrintable(who + sent));
@@ -271,7 +281,15 @@ private slots:
             bool taskCreated = false;
             table.startImport(taskCreated);
             const QString sent = QString::fromUtf8(server.requestLog());
-            QVERIFY2(sent.contains(QLatin1String("cmd=putrecord")), qPrintable(sent));
+            // A line that does not fit its plate becomes no page written,
+            // nor an image stored for it: the log says which line.
+            const bool fits = last < 0 || last == ost::cutline::width - 1;
+            QCOMPARE(sent.contains(QLatin1String("cmd=putrecord")), fits);
+            QCOMPARE(sent.contains(QLatin1String("cmd=putimage")), fits);
+            if (!fits)
+                QVERIFY2(table.getDocImpLog().contains(QLatin1String(
+                             "rejected: the server's record line of page [1001,1,2] does not fit plate 2")),
+                    qPrintable(table.getDocImpLog()));
             QVERIFY2(ost::cutline::blindedIn(sent).isEmpty() && !sent.contains(QLatin1String("82.5"))
                     && !sent.contains(QLatin1String("pounds")),
                 qPrintable(who + sent));

@@ -206,6 +206,62 @@ private slots:
             QVERIFY2(copy.changeStampSince(PageCopy::nothingStored()) == modified, road);
         }
     }
+
+    // A refusal of a write made from a line that does not fit says which
+    // page's line it was: the page it names and the page asked for, or the
+    // plate whose fields it does not stand as; nothing where it fits.
+    void aMisfitSaysWhichPagesLineItIs_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("plateOnly");
+        QTest::addColumn<QString>("cause");
+        const QByteArray page = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|072.5|128|0|s1|s2|\n";
+        const QByteArray query = "q|1|1|0000/0000000|254|2|1|1001|7|1||||Weight|072.5|3|1|Please check||s1|s2||1|\n";
+        QTest::newRow("a line of the page, as its plate has it") << page << false << QString();
+        QTest::newRow("a line one field short")
+            << QByteArray("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|072.5|128|0|s1|\n") << false
+            << "the server's record line of page [1001,1,2] does not fit plate 2";
+        QTest::newRow("a line of another visit")
+            << QByteArray("d|2|1|0000/0000000|254|2|3|1001|09/09/2026|099.9|199|0|s1|s2|\n") << false
+            << "the server sent a record line of page [1001,3,2] for page [1001,1,2]";
+        QTest::newRow("a line too short to name a page")
+            << QByteArray("d|2|\n") << false << "the server sent a record line that names no page for page [1001,1,2]";
+        QTest::newRow("a query of another patient")
+            << page + QByteArray(query).replace("|1001|", "|1002|") << false
+            << "the server sent a query line of page [1002,1,2] for page [1001,1,2]";
+        QTest::newRow("a reason without its field number")
+            << page + "r|2|1|0000/0000000|254|2|1|1001|OTH|Twice|s1|s2|\n"
+            << false << "the server's reason line of page [1001,1,2] does not fit plate 2";
+        QTest::newRow("a line of another plate in a plate's listing")
+            << QByteArray("d|2|1|0000/0000000|254|1|1|1001|05/11/2026|072.5|128|0|s1|s2|\n") << true
+            << "the server sent a record line of page [1001,1,1] in the listing of plate 2";
+    }
+    void aMisfitSaysWhichPagesLineItIs()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, plateOnly);
+        QFETCH(QString, cause);
+        Study study;
+        Plate *two = fixture::plate(study, 2);
+        fixture::place(fixture::keyModule(study), two);
+        Module *vitals = fixture::module(study, QStringLiteral("VITALS"));
+        for (const char *name : { "VISDATE", "WEIGHT", "SYSBP" })
+            fixture::moduleField(vitals, QLatin1String(name), QStringLiteral("SimpleNumber"), 10);
+        fixture::place(vitals, two, 140);
+        PageReply reply(QByteArrayView(body), &study);
+        if (plateOnly)
+            reply.askedForPlate(2);
+        else
+            reply.askedFor(1001, 1, 2);
+        QStringList causes;
+        PageReply::Line line;
+        while (reply.next(line)) {
+            QCOMPARE(reply.misfitCause(line).isEmpty(), line.fits);
+            if (!line.fits)
+                causes << reply.misfitCause(line);
+        }
+        QCOMPARE(causes, cause.isEmpty() ? QStringList() : QStringList { cause });
+    }
 };
 
 OST_TEST(PageReplyTest)

@@ -1664,6 +1664,7 @@ bool DocTable::reqGetRecord(int row)
     requestRow = row;
     delete rowRecords.take(row);
     rowCopies.remove(row);
+    rowMisfits.remove(row);
     replyStatus = 602;
     if (!connectedDB())
         return false;
@@ -1690,6 +1691,8 @@ void DocTable::buildRecord(QTextStream &reply)
     while (page.next(line)) {
         if (line.kind != 'd')
             continue;
+        if (!line.fits && !rowMisfits.contains(requestRow))
+            rowMisfits.insert(requestRow, page.misfitCause(line));
         delete rowRecords.take(requestRow);
         rowRecords.insert(requestRow, line.record.release());
     }
@@ -1700,6 +1703,7 @@ void DocTable::clearRecs()
     qDeleteAll(rowRecords);
     rowRecords.clear();
     rowCopies.clear();
+    rowMisfits.clear();
 }
 
 void DocTable::log(qint64 patient, int visit, int plate, const QString &imageId, const QString &message)
@@ -1871,6 +1875,12 @@ bool DocTable::reqPutRecord(int row)
             return stopped(QString(), QString());
         log(patient, visit, plate, QString(),
             tr("rejected: ") + (requestError.isEmpty() ? tr("unable to read the record") : requestError));
+        return false;
+    }
+    // Nothing of a line that does not fit the page is written over it, nor
+    // an image stored for it.
+    if (rowMisfits.contains(row)) {
+        log(patient, visit, plate, QString(), tr("rejected: ") + rowMisfits.value(row));
         return false;
     }
     const EdcUserPerm *perm = study->getUserPerm();

@@ -221,6 +221,9 @@ private:
     // The page at each row's keys as the import read it under its lock:
     // the row's write names it.
     QMap<int, PageCopy> rowCopies;
+    // Why the reply read at a row holds a record line that does not fit
+    // the row's page: no write of the row is made from it.
+    QMap<int, QString> rowMisfits;
     int requestRow = -1;
     bool quietErrors = false;
     QString requestError;

@@ -243,6 +243,9 @@ private:
     // The page reqGetRecord() read, as its reader saw it: the write of the
     // same keys names it.
     PageCopy dbCopy;
+    // Why the reply reqGetRecord() read holds a line that does not fit the
+    // page: no row is merged with it nor written over it.
+    QString dbMisfit;
     long long reqPatient = 0;
     long long lockedPatient = -1;
     bool closeAfterRun = false;

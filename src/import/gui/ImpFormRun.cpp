@@ -87,6 +87,7 @@ bool ImpForm::reqGetRecord(long long patient, int plate, int visit)
     dbCopy = PageCopy();
     // The read's stamp, as its reply carries it: taken as it is queued.
     const quint64 sentAt = db->readEpoch();
+    dbMisfit.clear();
     db->getRecord(this, quint64(patient), unsigned(plate), unsigned(visit));
     const int status = waitReply();
     if (status == 404)
@@ -120,6 +121,8 @@ void ImpForm::buildRecord(QTextStream &in)
     bool sawData = false;
     PageReply::Line line;
     while (reply.next(line)) {
+        if (!line.fits && dbMisfit.isEmpty())
+            dbMisfit = reply.misfitCause(line);
         if (line.kind == 'd') {
             delete record;
             record = line.record.release();
@@ -419,7 +422,10 @@ bool ImpForm::startImport(bool &taskBuilt)
         const bool none = !dbRecord || dbRecord->isStatusMissing();
         QString refusal;
         int *counter = &rejectCount;
-        if (dbRecord && dbRecord->isStatusHidden()) {
+        if (!dbMisfit.isEmpty()) {
+            refusal = dbMisfit;
+            counter = &errorCount;
+        } else if (dbRecord && dbRecord->isStatusHidden()) {
             refusal = tr("no permission");
             counter = &deniedCount;
         } else if (none && meta) {

@@ -1,0 +1,205 @@
+// The writers of the Data page that build a page from the server's reply,
+// through the real main window against the stand-in server, the server
+// answering the page's getrecord with its lines changed so that they no
+// longer fit the page asked for: the CRF import onto the open page and the
+// page a page-exit check queues (vxtrigger) write nothing of such a reply,
+// and say which page's line did not fit where the user works (the import's
+// log, the edit checks' message log); the page's own lines, served the
+// same way, still import and save.
+
+#include "AttachSteps.h"
+#include "FreshStoreRoadTest.h"
+#include "HangGuard.h"
+#include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
+#include "MisfitReply.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "dataview/DataForm.h"
+#include "editcheck/gui/EcLog.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using ost::misfit::Shape;
+
+// The values of a stored page's record line: its fields after the keys, up
+// to its stamps.
+QList<QByteArray> recordValues(const QByteArray &page)
+{
+    const QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
+    return fields.size() < 12 ? QList<QByteArray>() : fields.mid(8, fields.size() - 12);
+}
+
+// The study's page check of the vital signs (plate 2) with `statement`
+// first, as its setup holds it when the study opens: true once written.
+bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
+{
+    QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray source = file.readAll();
+    file.close();
+    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
+    if (!source.contains(head))
+        return false;
+    source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
+}
+
+// What the edit checks' message log holds: it is the program's, and keeps
+// the text of earlier tests.
+QString messageLogText()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *log = qobject_cast<EcLog *>(w))
+            return log->text();
+    return QString();
+}
+
+// The words a refusal of the page asked for gives for the shape's record
+// line or notes (the other page's keys as reply() makes them).
+QString causeOf(Shape shape, const QString &asked, const QString &otherVisitPage, const QString &otherPlatePage,
+    const QString &plate)
+{
+    switch (shape) {
+    case Shape::OneField:
+        return QStringLiteral("the server sent a record line that names no page for page ") + asked;
+    case Shape::OtherVisitKeys:
+        return QStringLiteral("the server sent a record line of page %1 for page %2").arg(otherVisitPage, asked);
+    case Shape::OtherPlateKeys:
+        return QStringLiteral("the server sent a record line of page %1 for page %2").arg(otherPlatePage, asked);
+    case Shape::NotesOtherVisitKeys:
+        return QStringLiteral("the server sent a query line of page %1 for page %2").arg(otherVisitPage, asked);
+    case Shape::NotesAddedAfterPatient:
+    case Shape::NotesFieldMissing:
+        return QStringLiteral("the server's query line of page %1 does not fit plate %2").arg(asked, plate);
+    default:
+        return QStringLiteral("the server's record line of page %1 does not fit plate %2").arg(asked, plate);
+    }
+}
+
+} // namespace
+
+class MisfitWritesTest : public FreshStoreRoadTest
+{
+    Q_OBJECT
+
+private slots:
+    // Patient > Import Patient CRFs onto the open page 1001/1/2, its
+    // getrecord answered with the page's lines reshaped: a record line that
+    // does not fit is never the page written (no image stored for it
+    // either), and the import's log says which page's line it was; where
+    // only the notes do not fit, the page's own record line imports, as it
+    // does whole, for the import writes no note.
+    void theCrfImportWritesNoLineThatDoesNotFit_data() { ost::misfit::addRows(); }
+
+    void theCrfImportWritesNoLineThatDoesNotFit()
+    {
+        QFETCH(int, shape);
+        const Shape s = Shape(shape);
+        const ost::HangGuard guard(120);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY(before.startsWith("d|2|"));
+        // Visit 3's values, as the server would hold them there.
+        const QByteArray served = ost::misfit::reply(before, s, { "09/09/2026", "99.9", "199", "99" });
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(server.clearLog());
+
+        const QString pdf = home.filePath(QStringLiteral("crf.pdf"));
+        QVERIFY(attachsteps::writePdf(pdf));
+        QString log;
+        QVERIFY2(attachsteps::importOntoOpenPage(menu, pdf, &log), "the import did not offer the document");
+        server.clearFaults();
+        const QByteArray sent = server.requestLog();
+        const QByteArray after = server.storedPage(keys);
+        if (s == Shape::Whole || ost::misfit::changesNotes(s)) {
+            // The page as it was, under the imported document.
+            QVERIFY2(sent.contains(QByteArray("cmd=putrecord&" + keys)), sent.constData());
+            QVERIFY2(after.split('|').value(3) != before.split('|').value(3), after.constData());
+            QCOMPARE(recordValues(after), recordValues(before));
+            return;
+        }
+        QCOMPARE(after, before);
+        QVERIFY2(!sent.contains("cmd=putrecord") && !sent.contains("cmd=putimage"), sent.constData());
+        const QString cause = QStringLiteral("rejected: ")
+            + causeOf(s, QStringLiteral("[1001,1,2]"), QStringLiteral("[1001,3,2]"), QStringLiteral("[1001,1,1]"),
+                QStringLiteral("2"));
+        QVERIFY2(log.contains(cause), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("99.9")), qPrintable(log));
+    }
+
+    // A page-exit check of 1001/1/2 queues visit 1's adverse event
+    // (`vxtrigger(1001, 1, 3, …)`), whose getrecord is answered with the
+    // page's lines reshaped: a reply with a line that does not fit, record
+    // or note, queues no page, so nothing of it is written over 1001/1/3,
+    // and the edit checks' message log says which page's line it was; the
+    // page's own lines queue it and it is saved. The page the user saves
+    // is stored either way.
+    void theTriggerQueueWritesNoLineThatDoesNotFit_data() { ost::misfit::addRows(); }
+
+    void theTriggerQueueWritesNoLineThatDoesNotFit()
+    {
+        QFETCH(int, shape);
+        const Shape s = Shape(shape);
+        const ost::HangGuard guard(120);
+        QVERIFY(vitalsExitCheckDoes(server.dataDir(), "x = vxtrigger(1001, 1, 3, 2, 1, \"\", 0);"));
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        const QByteArray own = "id=1001&visit=1&plate=2";
+        const QByteArray queued = "id=1001&visit=1&plate=3";
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+
+        const QByteArray before = server.storedPage(queued);
+        QVERIFY(before.contains("|Headache|"));
+        // Visit 2's adverse event, as the server would hold it there.
+        const QByteArray served = ost::misfit::reply(before, s, { "Rash", "2" }, "2", "1");
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=3")));
+        QVERIFY(server.clearLog());
+        const QString earlier = messageLogText();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        server.clearFaults();
+        const QByteArray sent = server.requestLog();
+        QVERIFY2(sent.contains(QByteArray("cmd=getrecord&" + queued)), sent.constData());
+        const QByteArray saved = server.storedPage(own);
+        QVERIFY2(saved.contains("|05/11/2026|081.0|128|"), saved.constData());
+        const QByteArray after = server.storedPage(queued);
+        if (s == Shape::Whole) {
+            QVERIFY2(sent.contains(QByteArray("cmd=putrecord&" + queued)), sent.constData());
+            QVERIFY2(after.startsWith("d|2|") && after.contains("|Headache|"), after.constData());
+            return;
+        }
+        QCOMPARE(after, before);
+        QVERIFY2(!sent.contains(QByteArray("cmd=putrecord&" + queued)), sent.constData());
+        const QString told = messageLogText().mid(earlier.size());
+        const QString cause = QStringLiteral("vxtrigger: Record [1001,1,3] was not read: ")
+            + causeOf(s, QStringLiteral("[1001,1,3]"), QStringLiteral("[1001,2,3]"), QStringLiteral("[1001,1,1]"),
+                QStringLiteral("3"))
+            + QLatin1Char('.');
+        QVERIFY2(told.contains(cause), qPrintable(told));
+        QVERIFY2(!told.contains(QLatin1String("Rash")), qPrintable(told));
+    }
+};
+OST_TEST(MisfitWritesTest)
+
+#include "tst_misfitwrites.moc"
