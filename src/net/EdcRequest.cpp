@@ -232,12 +232,20 @@ bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QSt
     return wait() == 200;
 }
 
+void EdcRequest::keepOwnRead(const PageCopy &read)
+{
+    ownRead = read;
+    ownReadId = askedId;
+    ownReadVisit = askedVisit;
+    ownReadPlate = askedPlate;
+}
+
 PageCopy EdcRequest::copyForWrite(quint64 id, unsigned plate, unsigned visit)
 {
     // The writer's own read of the page, where its last read was of it: the
     // write holds while the hold it was read under does.
-    if (pageCopy.isRead() && askedId == id && askedVisit == visit && askedPlate == plate)
-        return pageCopy;
+    if (ownRead.isRead() && ownReadId == id && ownReadVisit == visit && ownReadPlate == plate)
+        return ownRead;
     if (!db || !db->mustReadAnew(id, visit, plate)) {
         // Named now, never read: good while no lock over the page is lost.
         PageCopy none;
@@ -381,9 +389,12 @@ bool EdcRequest::event(QEvent *e)
         result.clear();
         if (status != 200) {
             message = ev->message;
-            if (mode == 3 && status == 404) {
-                pageCopy = PageCopy::nothingStored();
-                pageCopy.setReadAt(ev->readAt);
+            if (status == 404) {
+                PageCopy none = PageCopy::nothingStored();
+                none.setReadAt(ev->readAt);
+                keepOwnRead(none);
+                if (mode == 3)
+                    pageCopy = none;
             }
             emit RequestProcessed(status);
             return true;
@@ -392,18 +403,26 @@ bool EdcRequest::event(QEvent *e)
         if (mode == 3) {
             found = loadDbRecord(body(), record, study, this, &pageCopy);
             pageCopy.setReadAt(ev->readAt);
+            keepOwnRead(pageCopy);
         } else {
+            // The whole page is read, so that a writer that decides by this
+            // read names it (copyForWrite).
+            PageCopy read;
             PageReply reply(body(), study);
             reply.askedFor((long long)askedId, askedVisit, askedPlate);
+            reply.keepCopy(&read);
+            bool misfit = false;
             PageReply::Line line;
             while (reply.next(line)) {
+                // What the reader withheld of a line that does not fit is
+                // all it gives; no write goes by such a read.
+                misfit = misfit || !line.fits;
                 if (line.kind == 'd') {
-                    if (mode == 0) {
+                    if (mode == 0 && !found) {
                         // The record's line as the server sent it, less
                         // what the user may not see.
                         result = line.isLost() ? line.lost : line.record->getRecordString() + QLatin1Char('|');
                         found = true;
-                        break;
                     }
                 } else if (line.query) {
                     if (mode == 1 && line.query->field == qcField) {
@@ -411,13 +430,14 @@ bool EdcRequest::event(QEvent *e)
                         found = true;
                     }
                 } else if (line.reason) {
-                    if (mode == 2 && line.reason->field == rsnField) {
+                    if (mode == 2 && !found && line.reason->field == rsnField) {
                         result = line.text;
                         found = true;
-                        break;
                     }
                 }
             }
+            read.setReadAt(ev->readAt);
+            keepOwnRead(misfit ? PageCopy() : read);
         }
         emit RequestProcessed(found ? status : 404);
         return true;

@@ -52,8 +52,10 @@ public:
     bool changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
         bool moveMeta, bool becomeSecondary, const QList<WrittenPage> &pages);
     bool putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText, const PageCopy &from);
-    // The copy a writer that kept none of the page it read just before its
-    // write names: none where the write would not read the page anew
+    // The copy a writer that kept none of the page it read names: its own
+    // last read of a record, whatever it asked of it (a key check, a query's
+    // or a reason's look-up, the whole page), where that read was of this
+    // page; else none where the write would not read the page anew
     // (DB::mustReadAnew), no request being sent; else the page read now.
     PageCopy copyForWrite(quint64 id, unsigned plate, unsigned visit);
     // After a save, from its reply (the lines of the page as the server
@@ -132,4 +134,10 @@ private:
     bool keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit);
 
     bool replied = false;
+    // The last read of a record, of any mode, whole, with its keys.
+    PageCopy ownRead;
+    quint64 ownReadId = 0;
+    unsigned ownReadVisit = 0;
+    unsigned ownReadPlate = 0;
+    void keepOwnRead(const PageCopy &read);
 };
