@@ -304,6 +304,7 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     connect(tree, &RecordTree::LockModeChanged, this, &DataForm::slotLockModeChanged);
     connect(tree, &RecordTree::ModeLevelChanged, this, &DataForm::slotModeLevelChanged);
     connect(tree, &RecordTree::CurrentPageLevelChanged, this, &DataForm::slotCurrentPageLevelChanged);
+    connect(tree, &RecordTree::TypedPageKept, this, &DataForm::slotTypedPageKept);
     connect(tree, &RecordTree::LockStatusChanged, this, &DataForm::slotChangeLockIcon);
     connect(tree, &RecordTree::SaveChange, this, &DataForm::slotSaveChange);
     connect(tree, &RecordTree::RunTriggerQueue, this, &DataForm::slotRunTriggerQueue);

@@ -353,6 +353,10 @@ protected slots:
     void slotLockModeChanged(EDC_Lock mode);
     void slotModeLevelChanged(EDC_Work mode, int level);
     void slotCurrentPageLevelChanged(int level);
+    // A batch stored the open page under values typed on it and kept over
+    // it: where the next save would store a lower level than the page now
+    // holds, the user says whether to keep them.
+    void slotTypedPageKept(const QString &by);
     void slotHideCrfWindow();
     void slotSwitchKeyRecView();
 

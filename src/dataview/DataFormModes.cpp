@@ -17,6 +17,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "qc/gui/ApproveForm.h"
+#include "widgets/AskForm.h"
 #include "widgets/DataView.h"
 
 #include <QLineEdit>
@@ -142,6 +143,35 @@ void DataForm::slotCurrentPageLevelChanged(int level)
     if (is_reload_rec)
         return;
     RecordTreeItem *item = curItem;
+    tree->reload(item);
+    slotPlateSelected(item, openedViewOnly);
+}
+
+void DataForm::slotTypedPageKept(const QString &by)
+{
+    RecordTreeItem *item = curItem;
+    Record *record = item ? item->getRecord() : nullptr;
+    if (!record)
+        return;
+    const int level = pageLevel(record);
+    fixSaveLevel(level);
+    const int saveTo = imgView->changedSaveLevel(SAVE_INCOMPLETE);
+    if (saveTo >= level)
+        return;
+    AskForm ask(this);
+    ask.setIcon(QMessageBox::Question);
+    ask.setMesg(QStringLiteral("Ostrella - ") + by,
+        tr("%1 stored this page at level %2, without what was typed on it.").arg(by.toHtmlEscaped()).arg(level),
+        tr("Keep what was typed? Saved in this mode, the page then goes back to level %1. Otherwise the page opens "
+           "as the server now holds it, and what was typed is let go.")
+            .arg(saveTo),
+        true);
+    ask.setButtonLabel(tr("&Keep What Was Typed"), tr("&Open the Page"));
+    ask.setMinimumSize(ask.sizeHint());
+    if (ask.exec() == QDialog::Accepted || curItem != item)
+        return;
+    tree->setValueChanged(false);
+    imgView->setValueChanged(false);
     tree->reload(item);
     slotPlateSelected(item, openedViewOnly);
 }

@@ -154,6 +154,11 @@ public:
     bool refusesUnsettledSave(SaveMode mode);
     // Whether the page holds changes the server does not have.
     bool isValueChanged();
+    // The level a save of the mode writes the open page at once it holds a
+    // change: the mode's level where the mode validates, the stored level
+    // where it edits (a new page takes the mode's level, a pending one kept
+    // at 0 stays there). The save's own level step asks it too.
+    int changedSaveLevel(SaveMode mode) const;
     // The page's keys, a field, or a query or reason of the working copy
     // marked changed differ from what is stored.
     bool differsFromStored() const;

@@ -505,6 +505,21 @@ bool ImgView::saveNewKeys(int site, int studyNumber, bool &keysMoved)
         workRecord->getVisitNumber(), QString::fromUtf8(meta), target);
 }
 
+int ImgView::changedSaveLevel(SaveMode mode) const
+{
+    const bool storedPresent = record && record->count() > 0;
+    const bool pending = mode == SAVE_PENDING;
+    const bool isNewPage = record && record->isNew;
+    const int storedLevel = storedPresent ? record->getLevel() : 0;
+    if (workMode == EDC_WORK_VALIDATE || workMode == EDC_WORK_DDE || workMode == EDC_WORK_MODIFY) {
+        const bool storedPendingAtZero = storedPresent && record->getStatus() == 3 && storedLevel == 0;
+        return pending && (isNewPage || storedPendingAtZero) ? 0 : signLevel;
+    }
+    if (workMode == EDC_WORK_VIEW || workMode == EDC_WORK_EDIT)
+        return !pending && isNewPage ? signLevel : storedLevel;
+    return storedLevel;
+}
+
 // The ordinary save: signature, image name, level, then the record line
 // when the page changed and the user may write it, with the page's
 // changed queries and reasons.
@@ -557,14 +572,10 @@ bool ImgView::saveOrdinary(SaveMode mode, int site, int studyNumber, bool &seque
     }
     // 3. Level.
     const bool storedChanged = record ? record->isChanged() : true;
-    const bool pending = mode == SAVE_PENDING;
     const int storedLevel = storedPresent ? record->getLevel() : 0;
-    if (workMode == EDC_WORK_VALIDATE || workMode == EDC_WORK_DDE || (workMode == EDC_WORK_MODIFY && storedChanged)) {
-        const bool storedPendingAtZero = storedPresent && record->getStatus() == 3 && storedLevel == 0;
-        workRecord->setField(1u, pending && (isNewPage || storedPendingAtZero) ? 0 : signLevel);
-    } else if ((workMode == EDC_WORK_VIEW || workMode == EDC_WORK_EDIT) && storedChanged) {
-        workRecord->setField(1u, !pending && isNewPage ? signLevel : storedLevel);
-    }
+    if (workMode == EDC_WORK_VALIDATE || workMode == EDC_WORK_DDE
+        || ((workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_VIEW || workMode == EDC_WORK_EDIT) && storedChanged))
+        workRecord->setField(1u, changedSaveLevel(mode));
 
     // 4. Record line.
     QByteArray lines;

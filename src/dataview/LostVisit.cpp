@@ -10,7 +10,9 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
+#include "net/DB.h"
 #include "net/EdcRequest.h"
+#include "net/PageAnew.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
@@ -74,6 +76,9 @@ struct LostVisit::Candidate
     RecordTreeItem *item;
     int plate;
     QString line;
+    // What the dialog's own look-up read of the page: the copy its write
+    // names, whatever the tree item read (or never read) of it.
+    PageCopy copy;
 };
 
 LostVisit::LostVisit(QWidget *parent)
@@ -235,20 +240,36 @@ bool LostVisit::askPassword(const QString &message)
     return false;
 }
 
-void LostVisit::finishSummary(const QString &heading, const QList<int> &failed)
+void LostVisit::finishSummary(const QString &heading, const QList<Failure> &failed)
 {
     summary = header() + heading.arg(changedPlates.size());
     for (int plate : std::as_const(changedPlates))
         summary += QStringLiteral("<br>") + QString::number(plate) + QStringLiteral(" : ")
             + RecordKeysText::plateDescription(study, plate);
-    // A page whose request failed is named, so the summary never reads as
-    // if the whole assessment had changed.
+    // A page whose request failed is named with its cause, so the summary
+    // never reads as if the whole assessment had changed, nor leaves the
+    // user to guess why a page was not.
     if (!failed.isEmpty()) {
         summary += tr("<br><br><b>%1 pages not saved:</b><br>").arg(failed.size());
-        for (int plate : failed)
-            summary += QStringLiteral("<br>") + QString::number(plate) + QStringLiteral(" : ")
-                + RecordKeysText::plateDescription(study, plate);
+        for (const Failure &f : failed)
+            summary += QStringLiteral("<br>") + QString::number(f.plate) + QStringLiteral(" : ")
+                + RecordKeysText::plateDescription(study, f.plate) + QStringLiteral("<br>&nbsp;&nbsp;&nbsp;") + f.why;
     }
+}
+
+QString LostVisit::requestCause() const
+{
+    if (!request)
+        return tr("Not connected");
+    if (request->lastStatus == 602)
+        return tr("The connection to the server is lost (%1).").arg(request->lostCause().toHtmlEscaped());
+    // The connection's refusal of a write says who and when in its own
+    // rich text.
+    if (request->lastStatus == DB::pageWriteRefused && !request->message.isEmpty())
+        return request->message;
+    const QString said
+        = request->message.isEmpty() ? tr("no answer (status %1)").arg(request->lastStatus) : request->message;
+    return tr("The server says: \"%1\"").arg(said.toHtmlEscaped());
 }
 
 // A fresh pass: nothing changed yet and the keys read again; false when
@@ -263,10 +284,24 @@ bool LostVisit::readyToChange()
     return true;
 }
 
+bool LostVisit::lookUp(int plate, PageCopy &copy, QString &why)
+{
+    int level = 0;
+    request->getDbRecord((unsigned long long)patient, unsigned(plate), unsigned(visit), level);
+    copy = request->pageCopy;
+    if (copy.isRead())
+        return true;
+    // A look-up that failed says nothing of the page: nothing is written
+    // over what may be stored.
+    why = tr("Not changed: the page could not be read to see what the server holds. %1").arg(requestCause());
+    return false;
+}
+
 // The pages of the assessment to change: each required page the user may
 // mark lost that the mode's test keeps (the test may note the page's line
-// and names a page it could not judge in the failed list).
-QList<LostVisit::Candidate> LostVisit::candidatesOf(const std::function<bool(int plate, QString &line)> &keep)
+// and copy, and names a page it could not judge in the failed list).
+QList<LostVisit::Candidate> LostVisit::candidatesOf(
+    const std::function<bool(Candidate &c, QList<Failure> &failed)> &keep, QList<Failure> &failed)
 {
     QList<Candidate> candidates;
     EdcUserPerm *perm = study->getUserPerm();
@@ -277,36 +312,35 @@ QList<LostVisit::Candidate> LostVisit::candidatesOf(const std::function<bool(int
         currentPlate = plate;
         if (!visitRecord->isReqPlate(plate) || !perm || !perm->markLost(pid, unsigned(visit), unsigned(plate)))
             continue;
-        QString line;
-        if (!keep(plate, line))
+        Candidate c { child, plate, QString(), PageCopy() };
+        if (!keep(c, failed))
             continue;
         if (!passwordNeeded && perm->needPassword(pid, unsigned(visit), unsigned(plate)))
             passwordNeeded = true;
-        candidates.append({ child, plate, line });
+        candidates.append(c);
     }
     return candidates;
 }
 
 // Changes each page's record as the mode does (returning the request body)
 // and writes it; a page whose request fails is put back as it was.
-void LostVisit::sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<int> &failed,
+void LostVisit::sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<Failure> &failed,
     const std::function<QString(const Candidate &c, Record *rec)> &change)
 {
     for (const Candidate &c : candidates) {
         currentPlate = c.plate;
         Record *rec = c.item->getRecord();
         if (!rec) {
-            failed << c.plate;
+            failed << Failure { c.plate, tr("Not changed: the record tree holds no record of the page.") };
             continue;
         }
         RecordState before(rec);
         const QString body = change(c, rec);
-        if (request->putRecord(
-                (unsigned long long)patient, unsigned(c.plate), unsigned(visit), body, c.item->readCopy)) {
+        if (request->putRecord((unsigned long long)patient, unsigned(c.plate), unsigned(visit), body, c.copy)) {
             changedPlates << c.plate;
         } else {
             before.restore(reasonAdded);
-            failed << c.plate;
+            failed << Failure { c.plate, requestCause() };
         }
     }
 }
@@ -318,19 +352,32 @@ bool LostVisit::markLost()
     const int studyNumber = int(study->getNumber());
     EdcUserPerm *perm = study->getUserPerm();
     const unsigned long long pid = (unsigned long long)patient;
-    QList<int> failed;
-    const QList<Candidate> candidates = candidatesOf([&](int plate, QString &) {
-        if (!perm->getSignLevels(pid, unsigned(visit), unsigned(plate)).contains(signLevel))
+    QList<Failure> failed;
+    const QList<Candidate> candidates = candidatesOf(
+        [&](Candidate &c, QList<Failure> &notJudged) {
+            if (!perm->getSignLevels(pid, unsigned(visit), unsigned(c.plate)).contains(signLevel))
+                return false;
+            QString why;
+            if (!lookUp(c.plate, c.copy, why)) {
+                notJudged << Failure { c.plate, why };
+                return false;
+            }
+            if (c.copy.sameAs(PageCopy::nothingStored()))
+                return true;
+            // A page the tree showed as holding nothing that the server now
+            // holds was stored by another session since: it is not marked
+            // over, and the user hears by whom.
+            const Record *shown = c.item->getRecord();
+            const Record *stored = request->record;
+            if (shown && shown->isNew && stored && !stored->isStatusHidden()) {
+                const QString words = PageAnew::stampWords(study, stored->getModified());
+                const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
+                notJudged << Failure { c.plate,
+                    tr("Not marked lost: another session stored the page%1 since the assessment was shown.").arg(by) };
+            }
             return false;
-        if (request->isKeyExist(pid, unsigned(plate), unsigned(visit))) {
-            // A lookup that failed says nothing of the page: it is not
-            // marked over what may be stored, and the summary names it.
-            if (request->result.isEmpty())
-                failed << plate;
-            return false;
-        }
-        return true;
-    });
+        },
+        failed);
     if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to mark this "
                         "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
         return false;
@@ -360,19 +407,30 @@ bool LostVisit::unmarkLost()
         return true;
     const int studyNumber = int(study->getNumber());
     const unsigned long long pid = (unsigned long long)patient;
-    QList<int> failed;
-    const QList<Candidate> candidates = candidatesOf([&](int plate, QString &line) {
-        if (!request->isKeyExist(pid, unsigned(plate), unsigned(visit)))
-            return false;
-        // A fetch that failed leaves no line to judge: not a lost page, and
-        // the summary names it.
-        if (request->result.isEmpty()) {
-            failed << plate;
-            return false;
-        }
-        line = request->result;
-        return line.section(QLatin1Char('|'), 0, 0) == QLatin1String("0");
-    });
+    QList<Failure> failed;
+    const QList<Candidate> candidates = candidatesOf(
+        [&](Candidate &c, QList<Failure> &notJudged) {
+            QString why;
+            if (!lookUp(c.plate, c.copy, why)) {
+                notJudged << Failure { c.plate, why };
+                return false;
+            }
+            // Nothing stored, or a page with data: no lost page.
+            if (c.copy.sameAs(PageCopy::nothingStored()) || request->record)
+                return false;
+            if (!request->isKeyExist(pid, unsigned(c.plate), unsigned(visit)))
+                return false;
+            // A fetch that failed leaves no line to judge: not a lost page,
+            // and the summary names it.
+            if (request->result.isEmpty()) {
+                notJudged << Failure { c.plate,
+                    tr("Not changed: the page's marker could not be read. %1").arg(requestCause()) };
+                return false;
+            }
+            c.line = request->result;
+            return c.line.section(QLatin1Char('|'), 0, 0) == QLatin1String("0");
+        },
+        failed);
     if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to unmark this "
                         "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
         return false;

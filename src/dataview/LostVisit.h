@@ -2,6 +2,8 @@
 
 #include "ui_LostVisit.h"
 
+#include "model/PageCopy.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -58,12 +60,24 @@ private:
     bool unmarkLost();
     bool readKeys();
     QString header() const;
-    void finishSummary(const QString &heading, const QList<int> &failed);
+    // A page left as it was, and why, in the user's words (rich text).
+    struct Failure
+    {
+        int plate;
+        QString why;
+    };
+    void finishSummary(const QString &heading, const QList<Failure> &failed);
+    // Why the last request failed, as the summary tells it.
+    QString requestCause() const;
     bool askPassword(const QString &message);
     struct Candidate;
     bool readyToChange();
-    QList<Candidate> candidatesOf(const std::function<bool(int plate, QString &line)> &keep);
-    void sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<int> &failed,
+    // The page at the keys read through the page reader under the dialog's
+    // own lock (or the tree's): false, with why, where it could not be read.
+    bool lookUp(int plate, PageCopy &copy, QString &why);
+    QList<Candidate> candidatesOf(
+        const std::function<bool(Candidate &c, QList<Failure> &failed)> &keep, QList<Failure> &failed);
+    void sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<Failure> &failed,
         const std::function<QString(const Candidate &c, Record *rec)> &change);
 
     bool locked = false;

@@ -500,6 +500,10 @@ signals:
     void LockStatusChanged(LockState state);
     void ModeLevelChanged(EDC_Work mode, int level);
     void CurrentPageLevelChanged(int level);
+    // A batch (its name given) stored the open page while values typed on
+    // it were not saved: the page took what the server now holds, with
+    // what was typed kept over it.
+    void TypedPageKept(const QString &by);
     void CurrentPageImported(bool imported);
     void SetRetainPosition(bool on);
     void PlateSelected(RecordTreeItem *item, bool viewOnly);
@@ -530,6 +534,9 @@ private:
     // Re-reads the open page after an attachment or import, keeping the
     // user's unsaved edits when it had data.
     void refreshOpenPage(bool hadData, bool imported);
+    // After a batch (its name given) that stored the open page: the page
+    // opened anew by `reopen`, or with values typed on it kept.
+    void takeBatchedPage(const QString &by, const std::function<void()> &reopen);
     quint16 sendAndWait(quint16 id, RecordTreeItem *item, int *status);
     bool connectionReady() const;
     // Gives the held lock back with the request made by `unlock` (none

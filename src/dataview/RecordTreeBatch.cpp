@@ -29,6 +29,20 @@ quint64 RecordTree::batchTreeLock() const
     return ~quint64(0);
 }
 
+// The batch stored the open page from the server's copy, not from what was
+// typed on it: typed values not saved yet are kept over what the server now
+// holds, as over an attach, where the page opened anew (reopen) would let
+// them go without a word.
+void RecordTree::takeBatchedPage(const QString &by, const std::function<void()> &reopen)
+{
+    if (!valueChanged || !plateItem || !plateItem->getRecord()) {
+        reopen();
+        return;
+    }
+    refreshOpenPage(true, false);
+    emit TypedPageKept(by);
+}
+
 void RecordTree::slotBatchValidate()
 {
     batchDlg->clearBatchKey();
@@ -60,7 +74,8 @@ void RecordTree::slotBatchValidate()
     batchDlg->setKeyViewKeys(quint64(patient), nullptr);
     if (accepted && task) {
         if (batchDlg->getCurrentNewLevel() > 0)
-            emit CurrentPageLevelChanged(batchDlg->getCurrentNewLevel());
+            takeBatchedPage(
+                tr("Batch Validate"), [this] { emit CurrentPageLevelChanged(batchDlg->getCurrentNewLevel()); });
         // The changed keys come in the order of the pages handed over: each
         // search goes on from the page the one before matched.
         int at = 0;
@@ -108,8 +123,11 @@ void RecordTree::slotBatchSign()
     const std::unique_ptr<AccountedRun> accounted = batchSignDlg->takeAccount();
     if (!accepted)
         return;
-    if (batchSignDlg->currentSigned && plateItem && requestRecord(plateItem))
-        emit PlateSelected(plateItem, false);
+    if (batchSignDlg->currentSigned && plateItem)
+        takeBatchedPage(tr("Batch Sign"), [this] {
+            if (requestRecord(plateItem))
+                emit PlateSelected(plateItem, false);
+        });
 
     int total = 0, sameSign = 0, noPerm = 0, inUse = 0;
     const int signedCount = batchSignDlg->getResult(total, sameSign, noPerm, inUse);

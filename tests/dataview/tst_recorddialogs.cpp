@@ -770,7 +770,8 @@ OST_TEST(LostVisitTest)
 
 // The lost-assessment dialog against vxserver: only missing required
 // pages are marked, a page the server refuses keeps its record and is
-// named in the summary, and unmarking takes the lost pages back.
+// named in the summary with the cause, and unmarking takes the lost pages
+// back.
 class LostVisitServerTest : public QObject
 {
     Q_OBJECT
@@ -850,6 +851,11 @@ private slots:
             const QString summary = dlg.getSummary();
             QVERIFY2(summary.contains(QStringLiteral("<b>2 pages marked lost:</b><br><br>1 : ")), qPrintable(summary));
             QVERIFY(summary.contains(QStringLiteral("<b>1 pages not saved:</b><br><br>12 : ")));
+            // The refused page says why.
+            QVERIFY2(
+                summary.contains(QStringLiteral("12 : Concomitant medication<br>&nbsp;&nbsp;&nbsp;The server says: "
+                                                "\"Page is locked by another user\"")),
+                qPrintable(summary));
             QVERIFY(!summary.contains(QStringLiteral("<br>3 : ")));
         }
         QVERIFY(a.record(0)->isLost(false));
@@ -919,6 +925,9 @@ private slots:
         const QString summary = dlg.getSummary();
         QVERIFY2(summary.contains(QStringLiteral("<b>0 pages marked lost:</b>")), qPrintable(summary));
         QVERIFY2(summary.contains(QStringLiteral("<b>1 pages not saved:</b><br><br>2 : ")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("could not be read to see what the server holds. The server says: "
+                                                 "\"Record store offline\"")),
+            qPrintable(summary));
         QVERIFY(!server.requestLog().contains("cmd=putrecord"));
         QVERIFY(!a.record(0)->getLOST(true));
         QCOMPARE(other.get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body, before);
