@@ -106,9 +106,13 @@ double writeWithWriter(const QTemporaryDir &dir, Study *study, const std::vector
     OdmFormData *form = prepareOdm(odm, study, dir.filePath(QStringLiteral("writer.xml")));
     odm.saveOdmStart();
     odm.saveMetaData();
+    std::vector<OdmFormKeys> keys;
+    for (const auto &r : pool)
+        keys.push_back({ quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber() });
     const auto t0 = Clock::now();
     for (int i = 0; i < writerRecords; ++i) {
-        form->writeFormData(pool[size_t(i % 1000)].get(), true);
+        const size_t at = size_t(i % 1000);
+        form->writeFormData(pool[at].get(), true, keys[at]);
         if (peakAtFirst && i + 1 == firstMark)
             *peakAtFirst = peakKb();
     }

@@ -1,6 +1,7 @@
 #include "odm/OdmClinicalData.h"
 
 #include "login/BlindedFields.h"
+#include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
 #include "model/PageReply.h"
@@ -91,18 +92,23 @@ void OdmItemGroupData::setItemGroupRef(OdmItemGroupRef *r)
     }
 }
 
-void OdmFormData::writeFormData(Record *rec, bool seesBlinded)
+void OdmFormData::writeFormData(Record *rec, bool seesBlinded, const OdmFormKeys &keys)
 {
     if (!writer || !rec || rec->count() < 1)
         return;
     writer->writeStartElement(QStringLiteral("FormData"));
     writer->writeAttribute(QStringLiteral("FormOID"), FormOID);
     for (OdmItemGroupData *g : groups)
-        g->writeItemGroupData(rec, seesBlinded);
+        g->writeItemGroupData(rec, seesBlinded, keys);
     writer->writeEndElement();
 }
 
 namespace {
+// Where a record line holds its page's keys.
+constexpr int PlateAt = 4;
+constexpr int VisitAt = 5;
+constexpr int PatientAt = 6;
+
 bool isDecimalInteger(const QString &text)
 {
     bool ok = false;
@@ -111,7 +117,7 @@ bool isDecimalInteger(const QString &text)
 }
 } // namespace
 
-void OdmItemGroupData::writeItemGroupData(Record *rec, bool seesBlinded)
+void OdmItemGroupData::writeItemGroupData(Record *rec, bool seesBlinded, const OdmFormKeys &keys)
 {
     if (!writer || !rec || rec->count() < 7)
         return;
@@ -126,6 +132,9 @@ void OdmItemGroupData::writeItemGroupData(Record *rec, bool seesBlinded)
         const bool stamp = p == 99998 || p == 99999;
         const QString value = p == 99998 ? rec->getCreated()
             : p == 99999                 ? rec->getModified()
+            : p == PlateAt               ? QString::number(keys.plate)
+            : p == VisitAt               ? QString::number(keys.visit)
+            : p == PatientAt             ? QString::number(keys.id)
             : p >= 0                     ? rec->getField(unsigned(p))
                                          : QString();
         if (p >= 7 && !stamp) {
@@ -472,7 +481,13 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
             if (ok && record && record->count() >= 1) {
                 beginWriteSubjectData(id);
                 beginWriteStudyEventData(f.event->StudyEventOID);
-                f.form->writeFormData(record, seesBlindedValues(study.data(), record));
+                // The blinded values are written only where the user may
+                // see those of the form's own page as well as of the page
+                // the line names.
+                const EdcUserPerm *perm = study->getUserPerm();
+                const bool sees
+                    = seesBlindedValues(study.data(), record) && (!perm || perm->accessBlinded(id, f.visit, f.plate));
+                f.form->writeFormData(record, sees, { id, f.visit, f.plate });
                 written = true;
             }
             delete record;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,17 @@ public:
     QXmlStreamWriter *writer = nullptr;
 };
 
+// The page a form stands for: its subject, its study event's visit and its
+// own plate. The form's key items (VXPLATE, VXSEQ, VXPID) are these, not
+// what the record line says: a line the server sent under another page's
+// keys is still written as the form it was asked for.
+struct OdmFormKeys
+{
+    quint64 id = 0;
+    unsigned visit = 0;
+    unsigned plate = 0;
+};
+
 class OdmItemGroupData
 {
 public:
@@ -54,10 +66,10 @@ public:
 
     void setItemGroupRef(OdmItemGroupRef *ref);
     const QList<OdmItemData *> &getItemDataList() const { return items; }
-    // Writes the group's items of the record; without `seesBlinded` the
-    // values of hidden and masked fields stay out of the file, whatever the
-    // server sent.
-    void writeItemGroupData(Record *record, bool seesBlinded);
+    // Writes the group's items of the record as the form of `keys`; without
+    // `seesBlinded` the values of hidden and masked fields stay out of the
+    // file, whatever the server sent.
+    void writeItemGroupData(Record *record, bool seesBlinded, const OdmFormKeys &keys);
 
     QString ItemGroupOID;
     OdmItemGroupRef *ref = nullptr;
@@ -76,7 +88,7 @@ public:
 
     void setFormRef(OdmFormRef *ref);
     const QList<OdmItemGroupData *> &getItemGroupDataList() const { return groups; }
-    void writeFormData(Record *record, bool seesBlinded);
+    void writeFormData(Record *record, bool seesBlinded, const OdmFormKeys &keys);
 
     QString FormOID;
     OdmFormRef *ref = nullptr;

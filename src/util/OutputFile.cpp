@@ -376,9 +376,11 @@ int openHolder(const QString &folder, const QByteArray &name, int *code)
 // a few megabytes (a long run's trace) in a file beside the file appended
 // to, on its disk, gone once it is closed (see openHolder()). Where that
 // folder takes no file (one the user may not write), the system's temporary
-// folder holds them, and where neither does, memory. A write there that
-// fails says which folder. Or, for an append whose file was made meanwhile,
-// the temporary file written for it.
+// folder holds them, and where neither does, memory, up to a bound: a part
+// longer than that fails, saying why the file's folder took none, and the
+// file stays as it was. The folders are asked once for each part. A write
+// there that fails says which folder. Or, for an append whose file was made
+// meanwhile, the temporary file written for it.
 class HeldPart
 {
 public:
@@ -404,13 +406,20 @@ public:
     // names the folder that refused them.
     bool add(const char *data, qint64 size, int *code, QString *where)
     {
-        if (spill < 0 && memory.size() + size > inMemory) {
+        if (spill < 0 && !foldersAsked && memory.size() + size > inMemory) {
+            foldersAsked = true;
             const QFileInfo info(besideFile);
             for (const QString &folder : { info.absolutePath(), QDir::tempPath() }) {
                 spill = openHolder(folder, QFile::encodeName(info.fileName()), code);
                 if (spill >= 0) {
                     holder = folder;
                     break;
+                }
+                if (stepsWatched())
+                    recordStep(QStringLiteral("no hold ") + folder);
+                if (refusal == 0) {
+                    refusal = *code;
+                    holder = folder;
                 }
             }
             *code = 0;
@@ -422,6 +431,11 @@ public:
             }
             if (spill >= 0)
                 memory = QByteArray();
+        }
+        if (spill < 0 && memory.size() + size > atMostInMemory) {
+            *code = refusal != 0 ? refusal : ENOMEM;
+            *where = holder;
+            return false;
         }
         if (spill < 0)
             memory.append(data, size);
@@ -453,9 +467,13 @@ public:
 
 private:
     static constexpr qint64 inMemory = 8 << 20;
-    // The file appended to, and the folder its part is held in.
+    static constexpr qint64 atMostInMemory = 64 << 20;
+    // The file appended to, and the folder its part is held in (or, where
+    // none took it, the first that refused, with its code).
     QString besideFile;
     QString holder;
+    int refusal = 0;
+    bool foldersAsked = false;
     QByteArray memory;
     int spill = -1;
     bool owned = true;

@@ -51,7 +51,9 @@ class QImage;
 // rename that replaces a file made meanwhile by none: that one is appended
 // to. A part longer than memory holds waits in a file beside the file it is
 // for, on its disk, which goes when the part does; a write of it that fails
-// says in which folder.
+// says in which folder. Where neither that folder nor the system's temporary
+// one takes such a file, the part waits in memory up to 64 MB; a longer one
+// fails, saying why the file's folder took none.
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -139,8 +141,8 @@ public:
     // <bytes>", "sync <file>", "rename <from> <to>", "sync folder <folder>",
     // an append's "lock <file>" and "append <file> <bytes>", "hold <file>"
     // as the system names the file a part longer than memory holds waits
-    // in, and the stale-temporary proof's "stale <file>" (see
-    // onStepForTests()).
+    // in, "no hold <folder>" for each folder that took no such file, and
+    // the stale-temporary proof's "stale <file>" (see onStepForTests()).
     static void recordStepsForTests(QStringList *steps);
     // For tests, called with each step as it is taken: those
     // recordStepsForTests() lists, and for an append "lock <file>" once it

@@ -163,7 +163,10 @@ private slots:
         const QRegularExpression written(QStringLiteral("\nID 1001 \\( *[1-9][0-9]* pages\\): %1\n")
                                              .arg(QRegularExpression::escape(QDir(folder).filePath(pdfs[0]))));
         QVERIFY2(log.contains(written), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("\nID 1002 (  0 pages): The remote host closed the connection\n")),
+        QVERIFY2(
+            log.contains(QStringLiteral("\nID 1002 (  0 pages): <br><b>Error:</b> Creating PDF process stopped: the "
+                                        "connection to the server is lost (The remote host closed the "
+                                        "connection).<br>\n")),
             qPrintable(log));
         QVERIFY2(
             log.contains(QStringLiteral("\nID 3001 (  0 pages): not run: the connection was lost\n")), qPrintable(log));

@@ -1,5 +1,6 @@
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "SettingsHome.h"
 #include "VxServerProcess.h"
 
 #include "batch/DBconn.h"
@@ -17,9 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -85,7 +86,7 @@ QString storedProxyRow()
 class BatchAloneTest : public QObject
 {
     Q_OBJECT
-    QTemporaryDir home;
+    std::unique_ptr<ost::SettingsHome> home;
     QHash<QString, QString> keychain;
     ost::VxServerProcess server;
     bool serverUp = false;
@@ -104,9 +105,8 @@ class BatchAloneTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("native")));
+        home = std::make_unique<ost::SettingsHome>();
+        QVERIFY(home->isValid());
         ProxyPassword::setBackend(std::make_unique<TableKeychain>(&keychain));
         QString why;
         serverUp = server.start(&why);
@@ -120,6 +120,7 @@ private slots:
     {
         ProxyPassword::setBackend(nullptr);
         setDEdavorClient(false);
+        home.reset();
     }
 
     void init()

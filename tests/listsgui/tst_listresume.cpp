@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "KeyDialog.h"
 #include "ListFixture.h"
 #include "OstTest.h"
@@ -18,37 +19,12 @@
 #include "WhenModal.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTimer>
 
 using namespace listtest;
 
 namespace {
-
-// Ends a step that lost its road at once, by name: every dialog still open
-// when it fires is closed and named.
-struct Watchdog
-{
-    QTimer timer;
-    QStringList stuck;
-    explicit Watchdog(int ms)
-    {
-        timer.setSingleShot(false);
-        timer.setInterval(ms);
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-            stuck << QStringLiteral("the step did not end");
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                stuck << QStringLiteral("left open: ") + QString::fromLatin1(d->metaObject()->className())
-                        + QStringLiteral(": ") + d->windowTitle();
-                d->reject();
-            }
-        });
-        timer.start();
-    }
-    QString text() const { return stuck.join(QStringLiteral("; ")); }
-};
 
 // The lines of the stand-in's request log, oldest first.
 QStringList logLines(const QByteArray &log)
@@ -67,6 +43,9 @@ class ListResumeTest : public QObject
     Q_OBJECT
     ost::VxServerProcess server;
     Session monitor;
+    // A step that lost its road fails by name: a dialog no one answers at
+    // once, anything else long before the suite's timeout.
+    std::unique_ptr<ost::HangGuard> guard;
 
     // The tab in validate mode at level 3 with the report's row open, its
     // page locked for the list.
@@ -94,9 +73,8 @@ class ListResumeTest : public QObject
         auto faults = qScopeGuard([this] { server.clearFaults(); });
         QSignalSpy lockLost(&monitor.db, &DB::lockLost);
         Collector attach;
-        monitor.db.attachSecondary(
-            &attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1, QByteArray(64 << 20, 'x'),
-            PageCopy());
+        monitor.db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
         QTRY_VERIFY2_WITH_TIMEOUT(!lockLost.isEmpty(), "the session set up again was never refused the report", 60000);
         QCOMPARE(lockLost.first().first().toString(), DB::lockPath(quint64(report), 1, 501).path());
         QVERIFY(server.clearFaults());
@@ -157,7 +135,14 @@ private slots:
 
     void cleanupTestCase() { EDC::setPasswordPrompt(nullptr); }
 
-    void init() { ModalSeam::clear(); }
+    void init()
+    {
+        ModalSeam::clear();
+        guard = std::make_unique<ost::HangGuard>(
+            qPrintable(QStringLiteral("ListResumeTest::%1").arg(ost::HangGuard::currentTest().c_str())), 120, 10);
+    }
+
+    void cleanup() { guard.reset(); }
 
     // Nobody changed the report while its lock was lost: the save takes the
     // lock again and stores the report at the save level.
@@ -280,7 +265,6 @@ private slots:
         QVERIFY2(store.start(&why), qPrintable(why));
         Session me;
         QVERIFY(openDemo(store, me));
-        Watchdog watchdog(90000);
         const auto guard = qScopeGuard([] { ModalSeam::clear(); });
 
         // The review panel works on the report with an open query, the others
@@ -369,7 +353,6 @@ private slots:
         if (road == QLatin1String("review"))
             QVERIFY2(queryShown, "the review panel showed no query");
         const QStringList log = logLines(store.requestLog());
-        QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
         const QString told = ModalSeam::lastText();
         const auto isWrite = [&](const QString &line) {
             return line.contains(QLatin1String("cmd=putrecord&") + QString::fromLatin1(keys))
@@ -449,7 +432,6 @@ private slots:
         QVERIFY2(store.start(&why), qPrintable(why));
         Session me;
         QVERIFY(openDemo(store, me));
-        Watchdog watchdog(90000);
         const auto guard = qScopeGuard([] { ModalSeam::clear(); });
         const QByteArray keys = QStringLiteral("id=1001&visit=%1&plate=%2").arg(visit).arg(plate).toLatin1();
 
@@ -490,7 +472,6 @@ private slots:
         if (road == QLatin1String("review"))
             QVERIFY2(queryShown, "the review panel showed no query");
         const QString log = QString::fromUtf8(store.requestLog());
-        QVERIFY2(watchdog.stuck.isEmpty(), qPrintable(watchdog.text()));
         QVERIFY2(!log.contains(QLatin1String("cmd=putrecord")) && !log.contains(QLatin1String("cmd=newrouterimage")),
             qPrintable(log));
         QCOMPARE(store.storedPage(keys), before);

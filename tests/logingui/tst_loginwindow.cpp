@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -912,6 +913,67 @@ private slots:
         QVERIFY(w->connection()->signedIn);
         // Signed in with its list, Login asks nothing more.
         QCOMPARE(server.requestLog().count("getstudylist"), said.isEmpty() ? 0 : 1);
+    }
+
+    // A sign-in the server leaves unanswered, at its authorize or at its
+    // study list: once the limit is reached (a minute, shortened here) the
+    // connection goes and the controls take input again, saying the server
+    // did not answer, and the next Login signs in anew and reaches the
+    // list. An answer that comes within the limit, however slowly, signs
+    // in as ever.
+    void anUnansweredSignInGivesTheControlsBack_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("stall");
+        QTest::addColumn<bool>("gaveUp");
+        QTest::newRow("authorize unanswered") << "authorize" << 60000 << true;
+        QTest::newRow("study list unanswered") << "getstudylist" << 60000 << true;
+        QTest::newRow("authorize slow") << "authorize" << 400 << false;
+        QTest::newRow("study list slow") << "getstudylist" << 400 << false;
+    }
+
+    void anUnansweredSignInGivesTheControlsBack()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, stall);
+        QFETCH(bool, gaveUp);
+        constexpr int limit = 1500;
+        auto clear = qScopeGuard([this] {
+            server.clearFaults();
+            LoginForm::setSignInLimitForTests(0);
+        });
+        const QStringList studies = serverStudies(monitor, monitorPassword);
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        LoginForm::setSignInLimitForTests(limit);
+        QVERIFY(server.faultStall(command, stall));
+        QVERIFY(server.clearLog());
+        const QString unanswered
+            = QStringLiteral("The server did not answer the sign-in! - Check server and/or your network connection!");
+        QElapsedTimer waited;
+        waited.start();
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QVERIFY(!w->loginBtn->isEnabled() && !w->proxyBtn->isEnabled() && !w->serverBox->isEnabled());
+        if (gaveUp) {
+            QTRY_COMPARE(w->loginMesgLbl->text(), unanswered);
+            // A coarse timer may end up to a twentieth early.
+            QVERIFY2(waited.elapsed() >= limit - limit / 20, qPrintable(QString::number(waited.elapsed())));
+            QVERIFY(w->loginBtn->isEnabled() && w->proxyBtn->isEnabled() && w->serverBox->isEnabled());
+            QVERIFY(!w->studyFm->isVisible());
+            QVERIFY(!w->connection());
+            QCOMPARE(server.requestLog().count(command.toLatin1()), 1);
+            QVERIFY(server.clearFaults());
+            QVERIFY(server.clearLog());
+            QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        }
+        QTRY_VERIFY(signInStopped(*w));
+        QVERIFY2(w->studyFm->isVisible(), qPrintable(QStringLiteral("no study list: ") + w->loginMesgLbl->text()));
+        QCOMPARE(listedStudies(w->studyList()), studies);
+        QVERIFY(w->connection() && w->connection()->signedIn);
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+        QVERIFY(w->studyMesgLbl->text() != unanswered);
     }
 
     // While the sign-in is authorizing (a slow link, a refusal on its way)

@@ -14,9 +14,12 @@
 #include "odm/VXodm.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -240,6 +243,83 @@ private slots:
             else
                 QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral(", ")) + '\n' + xml));
         }
+    }
+
+    // The export of 1001's baseline vital signs as the server sends the page
+    // whole, under plate 501's keys, and under another visit's and
+    // patient's keys, by the monitor and by the reviewer: the file passes
+    // the schema, and read back, the page's form (plate 2 at visit 1 of
+    // subject 1001) names its own page in its key items (VXPLATE, VXSEQ,
+    // VXPID), never the line's.
+    void aFormNamesItsOwnPage_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("sees");
+        using ost::shifted::Notes;
+        using ost::shifted::Record;
+        QStringList otherPage = ost::shifted::wholeFields(1002);
+        otherPage[5] = QStringLiteral("3");
+        const QByteArray otherLine = "d|" + otherPage.join(QLatin1Char('|')).toUtf8() + "|\n";
+        for (const bool sees : { true, false }) {
+            const char *who = sees ? "monitor" : "reviewer";
+            QTest::addRow("whole, %s", who) << ost::shifted::reply(Record::Whole, Notes::Whole) << sees;
+            QTest::addRow("under plate 501's keys, %s", who)
+                << ost::shifted::reply(Record::OtherPlateKeys, Notes::Whole) << sees;
+            QTest::addRow("under 1002's visit 3 keys, %s", who) << otherLine << sees;
+        }
+    }
+
+    void aFormNamesItsOwnPage()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, sees);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), reply, QStringLiteral("id=1001;visit=1;plate=2")));
+        DemoSession s;
+        QVERIFY(ost::cutline::signIn(s, server.port(), sees));
+        QString path;
+        QCOMPARE(exportAs(s, QStringLiteral("keys-%1.xml").arg(QTest::currentDataTag()), QString(),
+                     QStringLiteral("1001"), &path),
+            1);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString subject;
+        QString event;
+        QString form;
+        QString group;
+        QHash<QString, QString> keys;
+        QStringList plates;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == QLatin1String("SubjectData"))
+                subject = a.value(QLatin1String("SubjectKey")).toString();
+            else if (xml.name() == QLatin1String("StudyEventData"))
+                event = a.value(QLatin1String("StudyEventOID")).toString();
+            else if (xml.name() == QLatin1String("FormData"))
+                form = a.value(QLatin1String("FormOID")).toString();
+            else if (xml.name() == QLatin1String("ItemGroupData"))
+                group = a.value(QLatin1String("ItemGroupOID")).toString();
+            else if (xml.name() == QLatin1String("ItemData") && group == QLatin1String("IG.0")) {
+                const QString item = a.value(QLatin1String("ItemOID")).toString();
+                const QString value = a.value(QLatin1String("Value")).toString();
+                if (item == QLatin1String("IT.4"))
+                    plates << form + QLatin1Char('=') + value;
+                if (subject == QLatin1String("1001") && event == QLatin1String("VISIT.1")
+                    && form == QLatin1String("PLATE.2"))
+                    keys.insert(item, value);
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(keys.value(QStringLiteral("IT.4")), QStringLiteral("2"));
+        QCOMPARE(keys.value(QStringLiteral("IT.5")), QStringLiteral("1"));
+        QCOMPARE(keys.value(QStringLiteral("IT.6")), QStringLiteral("1001"));
+        // Every form of the file names its own plate.
+        for (const QString &written : std::as_const(plates))
+            QCOMPARE(written.section(QLatin1Char('='), 1), written.section(QLatin1Char('='), 0, 0).mid(6));
     }
 
     // The reviewer's export of 1001's baseline vital signs, as the server
@@ -477,7 +557,7 @@ private slots:
             fields[7] = value;
         Record rec(fields.join(QLatin1Char('|')) + QLatin1Char('|'));
         QCOMPARE(rec.count(), 11);
-        group.writeItemGroupData(&rec, seesBlinded);
+        group.writeItemGroupData(&rec, seesBlinded, { 1001, 0, 1 });
         const QByteArray expected = "<ItemData ItemOID=\"IT.1\" Value=\"" + value.toUtf8() + "\"/>";
         const bool written = out.contains(expected);
         QTEST(written, "written");
@@ -498,7 +578,7 @@ private slots:
         group->writer = &w;
         form.groups.append(group);
         Record rec(QStringLiteral("1|1|r|254|"));
-        form.writeFormData(&rec, true);
+        form.writeFormData(&rec, true, { 1001, 0, 1 });
         QCOMPARE(out, QByteArray("<FormData FormOID=\"PLATE.1\"/>"));
     }
 };

@@ -376,6 +376,39 @@ private slots:
         }
     }
 
+    // A connection lost part way stops the run with the lead every stop
+    // says and the loss's cause, whether the failed reply said the loss or
+    // the connection was lost before the run asked anything; no file is
+    // put in place, and it is no cancel, so a package run counts the
+    // patient failed.
+    void aLostConnectionStopsTheRunSayingWhy()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        const QString stopped = QStringLiteral("<br><b>Error:</b> Creating PDF process stopped: the connection to "
+                                               "the server is lost (The remote host closed the connection).<br>");
+        {
+            TestBuilder b(s.study.get());
+            QVERIFY(initBuilder(b, QStringLiteral("dropped.pdf")));
+            b.setRecords({ QStringLiteral("1001|1|0"), QStringLiteral("3001|1|0") });
+            QVERIFY(server.faultDropWhere(QStringLiteral("getrecord"), QStringLiteral("id"), QStringLiteral("3001")));
+            QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
+            QVERIFY(!s.db->connected);
+            QVERIFY(!b.cancelled);
+            QCOMPARE(b.errorText, stopped);
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("dropped.pdf"))));
+        }
+        QVERIFY(server.clearFaults());
+        // The next run finds the connection gone before its first request.
+        TestBuilder b(s.study.get());
+        QVERIFY(initBuilder(b, QStringLiteral("after.pdf")));
+        b.setRecords({ QStringLiteral("1001|1|0") });
+        QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
+        QVERIFY(!b.cancelled);
+        QCOMPARE(b.errorText, stopped);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("after.pdf"))));
+    }
+
     void packageRun()
     {
         DemoSession s;

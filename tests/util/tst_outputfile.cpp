@@ -1082,6 +1082,60 @@ private slots:
         QCOMPARE(left, stays);
     }
 
+    // A long part where neither the file's folder nor the system's
+    // temporary one takes a file to hold it in: the folders are asked once
+    // for the part, not again at every write, and the part waits in memory
+    // up to its bound. One within it is appended whole; a longer one fails
+    // at the bound, saying why the file's folder took none, and the file
+    // stays as it was, with nothing beside it.
+    void aLongPartNoFolderHoldsWaitsInMemoryUpToItsBound_data()
+    {
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("within the bound") << 20 << true;
+        QTest::newRow("past the bound") << 70 << false;
+    }
+
+    void aLongPartNoFolderHoldsWaitsInMemoryUpToItsBound()
+    {
+        QFETCH(int, megabytes);
+        QFETCH(bool, appended);
+        const QString file = path(QStringLiteral("pages.drf"));
+        const QByteArray old("3001|1|2\n");
+        QVERIFY(put(file, old));
+        QByteArray line(99, 'x');
+        line += '\n';
+        QByteArray part;
+        part.reserve(qsizetype(megabytes) << 20);
+        while (part.size() < (qsizetype(megabytes) << 20))
+            part += line;
+        OutputFile::failUnnamedForTests(EACCES);
+        QStringList steps;
+        OutputFile::recordStepsForTests(&steps);
+        OutputFile out(file);
+        QVERIFY(out.open(true));
+        bool written = true;
+        for (qsizetype at = 0; written && at < part.size(); at += 70000)
+            written = out.write(part.mid(at, 70000));
+        const bool committed = out.commit();
+        OutputFile::recordStepsForTests(nullptr);
+        QCOMPARE(steps.filter(QRegularExpression(QStringLiteral("^(no )?hold "))),
+            QStringList({ QStringLiteral("no hold ") + dir->path(), QStringLiteral("no hold ") + QDir::tempPath() }));
+        QCOMPARE(entries(), QStringList { QStringLiteral("pages.drf") });
+        if (appended) {
+            QVERIFY2(written && committed, qPrintable(out.errorString()));
+            QVERIFY(read(file) == old + part);
+            return;
+        }
+        const QString cause = QStringLiteral("Permission denied (in %1, where the lines to append are held until they "
+                                             "are written)")
+                                  .arg(QDir::toNativeSeparators(dir->path()));
+        QVERIFY(!written);
+        QVERIFY(!committed);
+        QCOMPARE(out.errorString(), cause);
+        QVERIFY(read(file) == old);
+    }
+
     // An append to a file that is not there makes it whole when it commits;
     // a file another run made under the name meanwhile is appended to, not
     // replaced, on a file system with the rename that replaces nothing or

@@ -193,6 +193,8 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
 
     waitLoop = new VXeventLoop(this);
     connect(this, &LoginForm::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
+    signInWait.setSingleShot(true);
+    connect(&signInWait, &QTimer::timeout, this, &LoginForm::slotSignInUnanswered);
 
     loginBtn->setEnabled(true);
     proxyBtn->setEnabled(true);
@@ -528,6 +530,44 @@ void LoginForm::endSignIn()
 {
     signInStep = SignInStep::None;
     pendingList = 0;
+    signInWait.stop();
+}
+
+namespace {
+constexpr int signInMinute = 60000;
+int signInLimit = signInMinute;
+} // namespace
+
+void LoginForm::setSignInLimitForTests(int ms)
+{
+    signInLimit = ms > 0 ? ms : signInMinute;
+}
+
+void LoginForm::slotSignInUnanswered()
+{
+    if (signInStep == SignInStep::None)
+        return;
+    // The request stands unanswered at the head of the connection's queue,
+    // where the next sign-in would wait behind it: the connection goes, and
+    // with it the session the server may have begun.
+    if (waitLoop->isWaiting())
+        waitLoop->slotQuit(1);
+    if (db) {
+        db->cancel_request(this);
+        delete db;
+        db = nullptr;
+    }
+    pendingLogin = 0;
+    endSignIn();
+    studyListReady = false;
+    if (studyFm->isVisible())
+        setShowStudy(false);
+    loginBtn->setEnabled(true);
+    proxyBtn->setEnabled(true);
+    serverBox->setEnabled(true);
+    showMessage(
+        tr("The server did not answer the sign-in! - Check server and/or your network connection!"), errorColor);
+    restoreCursor();
 }
 
 void LoginForm::slotLogin(bool force)
@@ -577,6 +617,7 @@ void LoginForm::slotLogin(bool force)
     serverBox->setEnabled(false);
     signInStep = SignInStep::Authorizing;
     pendingLogin = db->login(this, loginName, getPassword(), programId, 3, programVersionText());
+    signInWait.start(signInLimit);
     QCoreApplication::processEvents();
 }
 
@@ -634,6 +675,9 @@ bool LoginForm::event(QEvent *e)
         return QWidget::event(e);
     auto *ev = static_cast<DBEvent *>(e);
     const QByteArray body = ev->bodyBytes();
+    // The server answered what the sign-in waits for.
+    if ((pendingLogin != 0 && ev->requestId == pendingLogin) || (pendingList != 0 && ev->requestId == pendingList))
+        signInWait.stop();
     if (ev->contentType.isEmpty() && ev->status != 200) {
         emit RequestProcessed(ev->status);
         const bool wasPending = ev->requestId == pendingLogin;
@@ -779,6 +823,7 @@ void LoginForm::authorizeReply(const QByteArray &body)
     if (signInStep == SignInStep::Authorizing) {
         signInStep = SignInStep::StudyList;
         pendingList = db->getToolsStudyList(this, false);
+        signInWait.start(signInLimit);
     }
 }
 

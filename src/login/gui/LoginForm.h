@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 class DB;
@@ -70,6 +71,11 @@ public:
     // The help window opens on its home page the next time it is shown.
     void setHelpHomePage(bool on) { helpHomePage = on; }
 
+    // How long a sign-in waits for each answer of the server (to its
+    // authorize, then to its study list) before it gives up: a minute, the
+    // wait dialog's; tests shorten it. 0 puts the minute back.
+    static void setSignInLimitForTests(int ms);
+
 public slots:
     virtual bool isHelpVisible();
     virtual void slotOk();
@@ -115,6 +121,10 @@ public slots:
     void slotHelpOpenHomePage();
     void slotResetPassword();
     void slotPwdResetState();
+    // The server left the sign-in's request unanswered for the limit: the
+    // connection goes, the controls take input again and say so, and the
+    // next Login signs in anew.
+    void slotSignInUnanswered();
 
 protected slots:
     virtual void loadStudy();
@@ -193,6 +203,8 @@ protected:
     quint16 pendingLogin = 0;
     // The study list request in flight; 0 when none.
     quint16 pendingList = 0;
+    // Runs while the sign-in waits for the server's answer.
+    QTimer signInWait;
     bool routerUser = false;
     bool helpHomePage = false;
     VXeventLoop *waitLoop = nullptr;

@@ -754,13 +754,18 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
         // other stops end the run.
         if (!writeFailed)
             cancelled = true;
-        // A loss told before the reply of the request it ended, which then
-        // never comes (a busy machine), is said in the words that reply
-        // would have given: the cause the connection kept.
-        if (errorText.isEmpty())
-            errorText = !writeFailed ? trPdf("<br><b>Error:</b> Creating PDF process terminated by user action.<br>")
-                : !connectionUp()    ? html(DB::causeOfLoss(db))
-                                     : trPdf("<br><b>Error:</b> Creating PDF process stopped: the server refused a request.<br>");
+        // A lost connection says so with its cause, whichever came first:
+        // the failed reply's words, or, where the loss was told before a
+        // reply that then never comes (a busy machine), the words that reply
+        // would have given, the cause the connection kept.
+        if (writeFailed && !connectionUp())
+            errorText = trPdf("<br><b>Error:</b> Creating PDF process stopped: the connection to the server is lost "
+                              "(%1).<br>")
+                            .arg(errorText.isEmpty() ? html(DB::causeOfLoss(db)) : errorText);
+        else if (errorText.isEmpty())
+            errorText = !writeFailed
+                ? trPdf("<br><b>Error:</b> Creating PDF process terminated by user action.<br>")
+                : trPdf("<br><b>Error:</b> Creating PDF process stopped: the server refused a request.<br>");
     }
     return result;
 }
