@@ -284,11 +284,15 @@ void RecordTree::buildKeysForPatient(QTextStream &stream, RecordTreeItem *patien
         const QStringList f = stream.readLine().split(QLatin1Char('|'));
         if (f.size() < 5)
             continue;
-        const qint64 id = f.at(0).toLongLong();
+        bool ok = false;
+        const qint64 id = f.at(0).trimmed().toLongLong(&ok);
         const int visit = f.at(1).toInt();
         const int plate = f.at(2).toInt();
         const int status = f.at(3).toInt();
         const int level = f.at(4).toInt();
+        // A row of another patient is no page of this one.
+        if (!ok || id != pid)
+            continue;
         if (status == 4 || status == 5 || status == 6 || status == 9)
             continue;
         if (perm && !perm->isRecordVisible(quint64(id), unsigned(visit), unsigned(plate), level))

@@ -138,7 +138,8 @@ private slots:
     }
 
     // A record-list line of a plate the study does not define is skipped;
-    // the lines after it still make their pages.
+    // the lines after it still make their pages. A line of another patient
+    // is no page of this one.
     void recordListSkipsUndefinedPlates()
     {
         TreeSession s;
@@ -147,14 +148,16 @@ private slots:
         RecordTreeItem *patient = t.findPatient(s.site(1), 1002);
         if (!patient)
             patient = t.newPatientItem(s.site(1), 1002);
-        QByteArray body("1002|0|77|1|1|x|\n1002|1|2|3|1||\n1002|1|3|9|1||\n1002|1|3|5|1||\n1002|1|3|1\n");
+        QByteArray body(
+            "1002|0|77|1|1|x|\n1002|1|2|3|1||\n1002|1|3|9|1||\n1002|1|3|5|1||\n1002|1|3|1\n1003|1|3|2|1||\n");
         QTextStream in(&body);
         t.buildKeysForPatient(in, patient);
         RecordTreeItem *page = s.page(patient, 1, 2);
         QVERIFY(page);
         QCOMPARE(RecordTree::getNodeStatus(page), int(NodePending));
         QCOMPARE(page->levelText, QStringLiteral("1"));
-        // Hidden (9) and status-5 lines and a four-field line change nothing.
+        // Hidden (9) and status-5 lines, a four-field line and another
+        // patient's line change nothing.
         QCOMPARE(RecordTree::getNodeStatus(s.page(patient, 1, 3)), int(NodeNone));
     }
 
