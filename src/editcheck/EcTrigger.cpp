@@ -219,6 +219,8 @@ void EcTrigger::reloadTrigRecord(TrigData *entry)
         delete entry->record;
         entry->record = fetchedRecord;
         fetchedRecord = nullptr;
+        // The page the queue now writes from is this read: its save names it.
+        entry->read = fetchedCopy;
     }
     if (!entry->record)
         return;
