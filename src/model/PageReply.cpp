@@ -425,7 +425,7 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
     if (bareKind) {
         line.kind = bareKind;
         skip = 0;
-    } else if (bareRecords && first.isDigit()) {
+    } else if ((bareRecords || newPages) && first.isDigit()) {
         line.kind = 'd';
         skip = 0;
     } else {
@@ -455,8 +455,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
             line.record = std::make_unique<Record>(text.mid(skip));
         }
         // A lost page's marker: its status field is "0".
-        const bool lost
-            = size > skip && at(skip) == QLatin1Char('0') && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
+        const bool lost = !newPages && size > skip && at(skip) == QLatin1Char('0')
+            && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
         RecordFields &fields = line.record ? line.record->fields : line.fields;
         const long long pid = Record::patientIdIn(fields);
         const unsigned int visit = Record::visitIn(fields);
@@ -464,7 +464,7 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         const BlindingTable &table = blinding();
         // The verdict comes before the line starts its page: a line of
         // another page than the one asked is judged by that one too.
-        line.fits = table.recordFits(fields) && ofItsPage(pid, visit, plate);
+        line.fits = (newPages ? table.newPageFits(fields) : table.recordFits(fields)) && ofItsPage(pid, visit, plate);
         const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
         inPage = true;
         pagePid = pid;
@@ -473,7 +473,9 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         const qsizetype held = lost ? heldAfterKeys(fields) : 0;
         if (keysOnly)
             BlindingTable::keepKeysOnly(fields);
-        if (line.record)
+        if (newPages)
+            table.withholdNewPage(fields);
+        else if (line.record)
             table.withhold(*line.record);
         else
             table.withhold(line.fields);

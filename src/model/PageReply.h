@@ -109,6 +109,10 @@ public:
     // Lines that begin with a digit are record lines without their tag, as
     // an exported plate carries them.
     void readBareRecords() { bareRecords = true; }
+    // Every line is an incoming page's line (newrecords, newrecordop), a
+    // record line without its tag (BlindingTable::newPageFits): its status
+    // 0 tells of no loss, and its record is never a lost page's.
+    void readNewPages() { newPages = true; }
     // Every line is a query's ('q') or a reason's ('r') line without its
     // tag, as the Queries and Reasons lists' listings carry them.
     void readBareNotes(char kind) { bareKind = kind == 'r' ? 'r' : 'q'; }
@@ -176,6 +180,7 @@ private:
     const BlindingTable *handed = nullptr;
     BlindingTable own;
     bool bareRecords = false;
+    bool newPages = false;
     bool recordTexts = false;
     bool recordFields = false;
     bool recordsOnly = false;
