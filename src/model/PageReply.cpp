@@ -299,7 +299,8 @@ bool PageReply::takeNote(Line &line, char kind)
     if (BlindingTable::fieldCount(line.text) < 8)
         field = -1;
     const BlindingTable &table = blinding();
-    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field) && ofItsPage(pid, visit, plate)
+    line.ofPage = ofItsPage(pid, visit, plate);
+    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field) && line.ofPage
         && (!inPage || (pid == pagePid && visit == pageVisit && plate == pagePlate));
     // A listing of notes is of the patients' pages: one of the QC report
     // plate there stands for no page whose fields are known, and is none
@@ -324,7 +325,8 @@ bool PageReply::takeImage(Line &line, QString text)
     const unsigned int visit = parts.value(5).toUInt();
     const unsigned int plate = parts.value(4).toUInt();
     const BlindingTable &table = blinding();
-    line.fits = table.imageFits(parts.size(), plate) && ofItsPage(pid, visit, plate);
+    line.ofPage = ofItsPage(pid, visit, plate);
+    line.fits = table.imageFits(parts.size(), plate) && line.ofPage;
     const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
     // The image's type, its last field, is no field of the plate.
     bool changed = false;
@@ -464,7 +466,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         const BlindingTable &table = blinding();
         // The verdict comes before the line starts its page: a line of
         // another page than the one asked is judged by that one too.
-        line.fits = (newPages ? table.newPageFits(fields) : table.recordFits(fields)) && ofItsPage(pid, visit, plate);
+        line.ofPage = ofItsPage(pid, visit, plate);
+        line.fits = (newPages ? table.newPageFits(fields) : table.recordFits(fields)) && line.ofPage;
         const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
         inPage = true;
         pagePid = pid;

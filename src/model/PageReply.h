@@ -81,6 +81,10 @@ public:
         // with a field blinded to the reader, keeps its keys alone (a record
         // or image line) or is not given at all (a note, a search's row).
         bool fits = true;
+        // Whether the line names the page (or the plate) asked for, as one
+        // part of its verdict: a line of another page is none of the page a
+        // reader of one page reads.
+        bool ofPage = true;
 
         bool isLost() const { return !lost.isNull(); }
     };
