@@ -92,7 +92,8 @@ bool giveFaxTab(const ost::VxServerProcess &server)
 } // namespace
 
 // The Faxes tab's new pages as the claim of a page answers them (the manual
-// retrieval's OK), each line shaped as the row says, read by the site user
+// retrieval's OK) and as a search's list of the queue does (the retrieval's
+// OK), each line shaped as the row says, read by the site user
 // (the Faxes tab in its role, no right to blinded fields) and by the
 // monitor, against vxserver. The one page reader's verdict holds on the
 // page the tab opens and on its save: a line that does not fit its plate,
@@ -162,13 +163,21 @@ private slots:
         QVERIFY(server.clearFaults());
     }
 
-    void aClaimedLineIsReadByTheOneVerdict_data()
+    void aNewPagesLineIsReadByTheOneVerdict_data()
     {
         QTest::addColumn<int>("shape");
         QTest::addColumn<bool>("monitor");
+        QTest::addColumn<bool>("claimed");
         const auto row = [](const char *name, Shape s) {
-            for (const bool monitor : { false, true })
-                QTest::addRow("%s, %s", name, monitor ? "monitor" : "site user") << int(s) << monitor;
+            for (const bool claimed : { true, false }) {
+                // A search's list names no keys but the line's own.
+                if (!claimed && s == Shape::OtherPatientKeys)
+                    continue;
+                for (const bool monitor : { false, true })
+                    QTest::addRow(
+                        "%s, %s, %s", name, claimed ? "claimed" : "searched", monitor ? "monitor" : "site user")
+                        << int(s) << monitor << claimed;
+            }
         };
         row("whole", Shape::Whole);
         row("one field long", Shape::OneField);
@@ -179,14 +188,15 @@ private slots:
         row("another patient's keys at the plate's width", Shape::OtherPatientKeys);
     }
 
-    void aClaimedLineIsReadByTheOneVerdict()
+    void aNewPagesLineIsReadByTheOneVerdict()
     {
         QFETCH(int, shape);
         QFETCH(bool, monitor);
+        QFETCH(bool, claimed);
         const auto s = Shape(shape);
         const bool fits = s == Shape::Whole;
         // A patient of the first site of its own for each row.
-        const qint64 pid = 1100 + 10 * shape + (monitor ? 2 : 0);
+        const qint64 pid = 1100 + 10 * shape + (monitor ? 2 : 0) + (claimed ? 0 : 4);
         const QByteArray keys = "id=" + QByteArray::number(pid) + "&plate=2&visit=1";
         const QByteArray otherKeys = "id=" + QByteArray::number(pid + 1) + "&plate=2&visit=1";
         ost::HangGuard guard(120);
@@ -195,21 +205,28 @@ private slots:
         FaxTree *tree = tab.form->faxTree;
         QVERIFY(tree);
 
-        // The queue lists the page under PID/1/2; its claim answers with
-        // the row's line.
-        QVERIFY(server.faultAnswer(QStringLiteral("newrecords"),
-            "0|0|" + image.toUtf8() + "|254|2|1|" + QByteArray::number(pid) + '|' + visitDate.toUtf8() + "|||"
-                + pain.toUtf8() + "|0|\n"));
-        QVERIFY(server.faultAnswer(QStringLiteral("newrecordop"), claimLine(s, pid)));
-        FaxSelect *d = tree->manualRetrieval;
-        QVERIFY(d);
-        d->setSettings("m|1|1|0|0||1||", QString());
-        d->slotGoBtn();
-        FaxTable *table = d->table();
-        QCOMPARE(table->rowCount(), 1);
-        QList<int> rows = { 0 };
-        QVERIFY(table->selectByList(rows, true));
-        d->slotOkBtn();
+        if (claimed) {
+            // The queue lists the page under PID/1/2; its claim answers
+            // with the row's line.
+            QVERIFY(server.faultAnswer(QStringLiteral("newrecords"),
+                "0|0|" + image.toUtf8() + "|254|2|1|" + QByteArray::number(pid) + '|' + visitDate.toUtf8() + "|||"
+                    + pain.toUtf8() + "|0|\n"));
+            QVERIFY(server.faultAnswer(QStringLiteral("newrecordop"), claimLine(s, pid)));
+            FaxSelect *d = tree->manualRetrieval;
+            QVERIFY(d);
+            d->setSettings("m|1|1|0|0||1||", QString());
+            d->slotGoBtn();
+            FaxTable *table = d->table();
+            QCOMPARE(table->rowCount(), 1);
+            QList<int> rows = { 0 };
+            QVERIFY(table->selectByList(rows, true));
+            d->slotOkBtn();
+        } else {
+            // The search's list of the queue answers with the row's line,
+            // as the retrieval's OK asks for it.
+            QVERIFY(server.faultAnswer(QStringLiteral("newrecords"), claimLine(s, pid)));
+            QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
+        }
         QVERIFY(server.clearFaults());
         if (s == Shape::OneField) {
             // A line that names no plate is no page of the list.
