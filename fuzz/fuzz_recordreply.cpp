@@ -8,7 +8,7 @@
 // for its fields (as the List tab's threads read a long export), a record
 // line's fields make the record it reads. The listings' readers (notes
 // without their tags, a search's rows, a plate's listing) read alike over
-// its bytes and over a slow device.
+// its bytes and over a slow device; so do an incoming page's lines.
 
 #include "FuzzCheck.h"
 
@@ -70,6 +70,8 @@ void setUp(PageReply &reply, int options)
         reply.readRecordTexts();
     if (options & 4)
         reply.askedFor(1001, 1, 2);
+    if (options & 8)
+        reply.readNewPages();
 }
 
 std::vector<PageReply::Line> readAll(PageReply &reply)
@@ -99,7 +101,9 @@ void sameLine(const PageReply::Line &x, const PageReply::Line &y)
     check(x.lost == y.lost && x.isLost() == y.isLost());
     check(x.image == y.image && x.imageName == y.imageName);
     check(x.text == y.text);
-    check(x.row == y.row && x.fits == y.fits);
+    check(x.row == y.row && x.fits == y.fits && x.ofPage == y.ofPage);
+    // A line of another page than the one asked never fits.
+    check(x.ofPage || !x.fits);
     check(!x.query == !y.query && !x.reason == !y.reason);
     if (x.query)
         check(x.query->getRecordString(nullptr, 254, 1) == y.query->getRecordString(nullptr, 254, 1));

@@ -168,7 +168,7 @@ bool BatchTrigger::addTrigData(
         candidate->addRSN(newLostRsnRecord());
     } else {
         const int fields = candidate->count() + (p->sequenceCoded ? 0 : 1);
-        if (fields != int(p->getFieldList(false).size()) + 9)
+        if (fields != int(p->getFieldList(false).size()) + 9 || !candidate->fitsItsPlate())
             return refuse(tr("Record %1 does not match plate definition.").arg(keys), true);
         if (curStatus < 1)
             curStatus = candidate->getStatus();

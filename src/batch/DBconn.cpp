@@ -136,6 +136,7 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
     askedVisit = visit;
     askedPlate = plate;
     lastRead = PageCopy();
+    lastReadFits = true;
     lastReadId = id;
     lastReadVisit = visit;
     lastReadPlate = plate;
@@ -149,6 +150,14 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
 
 bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body)
 {
+    if (!lastReadFits && lastReadId == id && lastReadVisit == visit && lastReadPlate == plate) {
+        errMesg = tr("The server's line of page [%1,%2,%3] does not fit the plate's definition: nothing is "
+                     "written from it.")
+                      .arg(id)
+                      .arg(visit)
+                      .arg(plate);
+        return false;
+    }
     const bool readHere = lastReadId == id && lastReadVisit == visit && lastReadPlate == plate;
     const PageCopy from = readHere ? lastRead : PageCopy();
     return request([&](DB *d) { return d->putRecordUtf8(this, id, plate, visit, body, from); }) == 200;
@@ -418,6 +427,8 @@ void DBconn::readRecord(PageReply &reply)
     PageReply::Line line;
     while (reply.next(line)) {
         if (line.kind == 'd') {
+            if (asking && !line.fits)
+                lastReadFits = false;
             delete record;
             record = line.record.release();
             lookupFound = !record;

@@ -42,6 +42,9 @@ public:
     // Requests: without a study or a signed-in connection they send nothing
     // and leave "Not connected".
     Record *reqGetRecord(quint64 id, uint visit, uint plate, bool collect);
+    // A page whose line, as reqGetRecord() last read it, does not fit its
+    // plate is not written: the write is refused unsent, errMesg naming the
+    // page.
     bool reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body);
     bool reqLock(quint64 id, uint visit, uint plate);
     // A release the server did not answer with 200 ends our hold all the
@@ -170,6 +173,10 @@ protected:
     quint64 lastReadId = 0;
     uint lastReadVisit = 0;
     uint lastReadPlate = 0;
+    // Whether every page line of the page the last reqGetRecord() read fits
+    // (the one page reader's verdict): nothing is written back of one that
+    // does not.
+    bool lastReadFits = true;
     // The page reqGetRecord() asks for, while it waits.
     bool asking = false;
     quint64 askedId = 0;

@@ -383,6 +383,14 @@ int DEdavor::runBatch(Batch *b)
             log->logBadRecord(key.id, key.visit, key.plate, tr("This record does not exist or no permission."));
             continue;
         }
+        // The checks get no page whose line does not fit its plate: its
+        // fields' numbers do not tell what they hold.
+        if (!record->fitsItsPlate()) {
+            releaseLock();
+            log->logBadRecord(key.id, key.visit, key.plate,
+                tr("The server's line of this record does not fit the plate's definition: it was not processed."));
+            continue;
+        }
         int level = signLevel;
         if (workMode == EDC_WORK_EDIT && perm) {
             const QList<int> levels = perm->getSignLevels(id, visit, plate);
@@ -421,8 +429,8 @@ int DEdavor::runBatch(Batch *b)
         const RecKey &key = keys.at(stopAt);
         if (stopText.isEmpty())
             stopText = tr("Not connected");
-        log->logBadRecord(key.id, key.visit, key.plate,
-            tr("Error: batch process was stopped at this record: %1").arg(stopText));
+        log->logBadRecord(
+            key.id, key.visit, key.plate, tr("Error: batch process was stopped at this record: %1").arg(stopText));
         QStringList text { tr("Batch process was stopped at record [%1, %2, %3]: %4")
                                .arg(key.id)
                                .arg(key.visit)

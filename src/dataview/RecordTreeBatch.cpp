@@ -157,7 +157,14 @@ void RecordTree::slotBatchSign()
     if (notRun > 0)
         text += QLatin1Char(' ') + tr("%1 records not run: the connection was lost.").arg(notRun)
             + QLatin1String("\n\n");
-    const int notEligible = total - signedCount - sameSign - noPerm - inUse - failed - notRun;
+    const QStringList notFitting = batchSignDlg->notFitting();
+    if (!notFitting.isEmpty())
+        text += QLatin1Char(' ')
+            + tr("%1 records not signed: the server's line of the page does not fit its plate's definition: %2.")
+                  .arg(notFitting.size())
+                  .arg(notFitting.join(QStringLiteral(", ")))
+            + QLatin1String("\n\n");
+    const int notEligible = total - signedCount - sameSign - noPerm - inUse - failed - notRun - int(notFitting.size());
     if (notEligible > 0)
         text += QLatin1Char(' ') + tr("%1 records not eligible for signing.").arg(notEligible) + QLatin1String("\n\n");
     if (signedCount > 0)

@@ -417,7 +417,11 @@ void FaxSelect::loadSelectedRecords()
             QString line = page->lockLine;
             if (line.count(QLatin1Char('|')) <= 5)
                 line += QStringLiteral("||");
-            if (FaxTreeItem *item = tree->newFaxItem(line, page->getRaster4()))
+            // The page was listed under its keys: a line of other keys the
+            // claim answers with does not fit.
+            const FaxPageKeys listed { page->getPatient().toLongLong(), page->getVisit().toInt(),
+                page->getPlate().toInt() };
+            if (FaxTreeItem *item = tree->newFaxItem(line, page->getRaster4(), &listed))
                 items.append(item);
             else
                 insertAsc(&refused, page);

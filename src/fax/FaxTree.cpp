@@ -9,6 +9,7 @@
 #include "fax/RawSelect.h"
 #include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -313,7 +314,7 @@ FaxTreeItem *FaxTree::newFaxItem(const QString &line)
     return newFaxItem(line, name4(line.section(QLatin1Char('|'), 2, 2), startYear));
 }
 
-FaxTreeItem *FaxTree::newFaxItem(const QString &line, const QString &name4Text)
+FaxTreeItem *FaxTree::newFaxItem(const QString &line, const QString &name4Text, const FaxPageKeys *listed)
 {
     const QString name = line.section(QLatin1Char('|'), 2, 2);
     const QString plateText = line.section(QLatin1Char('|'), 4, 4);
@@ -321,7 +322,7 @@ FaxTreeItem *FaxTree::newFaxItem(const QString &line, const QString &name4Text)
     const QString idText = line.section(QLatin1Char('|'), 6, 6);
     if (plateText.isEmpty() || plateText.toInt() < 1)
         return nullptr;
-    Record *r = newRecord(line);
+    Record *r = newRecord(line, listed);
     if (!r)
         return nullptr;
     auto *item = new FaxTreeItem;
@@ -340,19 +341,28 @@ FaxTreeItem *FaxTree::newFaxItem(const QString &line, const QString &name4Text)
     return item;
 }
 
-Record *FaxTree::newRecord(const QString &line)
+Record *FaxTree::newRecord(const QString &line, const FaxPageKeys *listed)
 {
-    const QStringList parts = line.split(QLatin1Char('|'));
-    if (parts.size() < 5 || !study)
+    if (!study)
         return nullptr;
-    Plate *plate = study->getPlate(parts.at(4).toUInt());
-    const int width = plate ? plate->recordFieldCount() : int(parts.size());
+    const QByteArray bytes = line.toUtf8();
+    PageReply reply(QByteArrayView(bytes), study);
+    reply.readNewPages();
+    if (listed)
+        reply.askedFor(listed->id, unsigned(listed->visit), unsigned(listed->plate));
+    PageReply::Line read;
+    if (!reply.next(read) || read.kind != 'd' || !read.record || read.record->count() < 5)
+        return nullptr;
+    const Record &from = *read.record;
+    Plate *plate = study->getPlate(from.getPlateNumber());
+    const int width = plate ? plate->recordFieldCount() : from.count();
     auto *r = new Record(width);
     r->isNew = true;
     r->setField(0u, 3);
     r->setField(1u, 0);
-    for (int i = 2; i < width - 3 && i < parts.size(); ++i)
-        r->setField(unsigned(i), parts.at(i));
+    for (int i = 2; i < width - 3 && i < from.count(); ++i)
+        r->setField(unsigned(i), from.getField(unsigned(i)));
+    r->setReadFits(read.fits);
     return r;
 }
 

@@ -86,8 +86,14 @@ public:
         const QString &lastRaster, const QString &plates, const QString &visits, bool ascending, bool byFax, int count);
     void buildFaxList(QTextStream &reply);
     FaxTreeItem *newFaxItem(const QString &line);
-    FaxTreeItem *newFaxItem(const QString &line, const QString &name4);
-    Record *newRecord(const QString &line);
+    // A new page's row of an incoming page's line; where the keys the page
+    // was listed under are given, a line of other keys does not fit.
+    FaxTreeItem *newFaxItem(const QString &line, const QString &name4, const FaxPageKeys *listed = nullptr);
+    // The page's record as the one page reader reads the line
+    // (PageReply::readNewPages), its verdict with it: a line that does not
+    // fit keeps its keys alone for a user kept from the page's blinded
+    // fields, and no save is made of it.
+    Record *newRecord(const QString &line, const FaxPageKeys *listed = nullptr);
     Record *newRecord(const QString &name, qint64 id, int plate, int visit, int status, int level);
     int addInOrder(QList<QTreeWidgetItem *> *list, QTreeWidgetItem *item);
     void sortFaxByName();

@@ -145,6 +145,20 @@ bool FaxView::save(int mode, const std::function<void()> &step)
     // page's save starts on what it leaves.
     if (!verifyEditedKeys())
         return false;
+    // A page made of a line that does not fit its plate (the one page
+    // reader's verdict) holds what its fields' numbers do not tell: nothing
+    // is written from it.
+    if (hasRecord() && !record->fitsItsPlate()) {
+        saveError = tr("Error in saving record changes.<br>Cause: ")
+            + tr("The server's line of page %1 at patient %2, visit %3, plate %4 does not fit the plate's "
+                 "definition: nothing is saved from it.")
+                  .arg(record->getImageName().toHtmlEscaped())
+                  .arg(record->getPatientID())
+                  .arg(record->getVisitNumber())
+                  .arg(record->getPlateNumber());
+        showSaveError(saveError);
+        return false;
+    }
     // A lock of the page that the session lost is taken again first: while
     // another session holds it nothing is saved, and what was typed stays.
     // The page, left open through the loss, is then read anew: where

@@ -445,7 +445,16 @@ void ListData::buildRecordLines(QByteArrayView body)
     RowKey lastKey;
     std::set<QString> lostLines;
     // One line the readers gave; false once the user cancels.
+    const unsigned listedPlate = listKind == LIST_DATA && plateNumber > 0 ? unsigned(plateNumber) : 0;
     const auto take = [&](RecordReaders::Line &read) {
+        // A line of another plate in a plate's listing is no page of it:
+        // it makes no row beside the plate's own (the one page reader's
+        // verdict, PageReply::askedForPlate). One too short to name a plate
+        // makes a row of no page, as before.
+        if (read.kind == 'd' && listedPlate > 0 && read.plate != 0 && read.plate != listedPlate) {
+            progress.check(dataLines);
+            return !progress.canceled();
+        }
         if (read.kind == 'd') {
             const RowKey k { read.patient, read.visit, read.plate, 0, 0 };
             // A line sent twice makes one row: the rows are in key order,

@@ -79,8 +79,17 @@ void ListData::buildRecord(QTextStream &in)
         lock->readAnew = lock->lost;
     }
     PageReply::Line line;
+    // The lines after one of another page are that page's.
+    bool otherPage = false;
     while (reply.next(line)) {
         const char kind = line.kind;
+        // A line of another page than the row's (the one page reader's
+        // verdict) is none of the row: nothing of it is shown in the row or
+        // written from it.
+        if (kind == 'd')
+            otherPage = !line.ofPage;
+        if (otherPage || !line.ofPage)
+            continue;
         if (kind == 'd') {
             // A lost page's marker is read from its own text.
             const QString text = line.isLost() ? line.lost : line.record->getRecordString();

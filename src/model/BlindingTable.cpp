@@ -119,6 +119,16 @@ int BlindingTable::recordFieldCount(unsigned int plate) const
 
 void BlindingTable::withhold(RecordFields &fields) const
 {
+    withholdFields(fields, Record::statusIn(fields) == 0);
+}
+
+void BlindingTable::withholdNewPage(RecordFields &fields) const
+{
+    withholdFields(fields, false);
+}
+
+void BlindingTable::withholdFields(RecordFields &fields, bool lostPage) const
+{
     const long long pid = Record::patientIdIn(fields);
     const unsigned int visit = Record::visitIn(fields);
     const unsigned int plate = Record::plateIn(fields);
@@ -126,7 +136,6 @@ void BlindingTable::withhold(RecordFields &fields) const
         return;
     const PlateRule *r = nothingSeen ? nullptr : rule(plate);
     const qsizetype n = fields.size();
-    const bool lostPage = Record::statusIn(fields) == 0;
     const bool byNumber = nothingSeen || (r && !lostPage);
     const qsizetype end = byNumber ? n : n - 3;
     for (qsizetype i = 7; i < end; ++i)
@@ -186,6 +195,13 @@ bool BlindingTable::recordFits(const RecordFields &fields) const
     if (n == r->width)
         return true;
     return Record::statusIn(fields) == 0 && (n == lostMarkerWidth || n == oldLostMarkerWidth);
+}
+
+bool BlindingTable::newPageFits(const RecordFields &fields) const
+{
+    const PlateRule *r = nothingSeen ? nullptr : rule(Record::plateIn(fields));
+    const qsizetype n = fields.size();
+    return !r || n <= 7 || n == r->width - 3;
 }
 
 bool BlindingTable::imageFits(qsizetype count, unsigned int plate) const

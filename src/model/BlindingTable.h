@@ -63,6 +63,9 @@ public:
     // PageReply keeps its keys alone where keepsMisfitFrom says.
     void withhold(RecordFields &fields) const;
     void withhold(Record &record) const;
+    // The same of an incoming page's line (newPageFits): its status 0 tells
+    // of no loss, and every field is withheld by its number.
+    void withholdNewPage(RecordFields &fields) const;
 
     // The verdict on a line read from a reply, one for each kind of line:
     // whether it stands where its plate says, so that a field's number
@@ -75,6 +78,11 @@ public:
     // row names a field of its plate too. A plate the study lacks has no
     // rule to judge by: its lines fit, and are withheld whole (above).
     bool recordFits(const RecordFields &fields) const;
+    // An incoming page's line (newrecords, newrecordop: status and level 0,
+    // its image, the keys, then the values recognition read off the page)
+    // fits with the keys alone or with each field of its plate up to the
+    // three that close a stored line, which it has not.
+    bool newPageFits(const RecordFields &fields) const;
     bool imageFits(qsizetype count, unsigned int plate) const;
     bool noteFits(char kind, qsizetype count, unsigned int plate, int field) const;
     // The number of fields of a "taskbyfields" reply's row of the search's
@@ -122,6 +130,8 @@ private:
     // Whether what the page's blinded fields hold is kept from the user.
     bool keepsFrom(long long pid, unsigned int visit, unsigned int plate) const;
     bool blinds(const PlateRule *rule, unsigned int plate, unsigned int index) const;
+    // A lost page's line ends with its own stamps, kept.
+    void withholdFields(RecordFields &fields, bool lostPage) const;
     static PlateRule ruleOf(Plate *plate);
 
     // The study a table for one thread reads each plate from, as it is

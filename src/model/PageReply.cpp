@@ -351,7 +351,8 @@ bool PageReply::takeNote(Line &line, char kind)
     if (BlindingTable::fieldCount(line.text) < 8)
         field = -1;
     const BlindingTable &table = blinding();
-    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field) && ofItsPage(pid, visit, plate)
+    line.ofPage = ofItsPage(pid, visit, plate);
+    line.fits = table.noteFits(kind, BlindingTable::fieldCount(line.text), plate, field) && line.ofPage
         && (!inPage || (pid == pagePid && visit == pageVisit && plate == pagePlate));
     // A listing of notes is of the patients' pages: one of the QC report
     // plate there stands for no page whose fields are known, and is none
@@ -376,7 +377,8 @@ bool PageReply::takeImage(Line &line, QString text)
     const unsigned int visit = parts.value(5).toUInt();
     const unsigned int plate = parts.value(4).toUInt();
     const BlindingTable &table = blinding();
-    line.fits = table.imageFits(parts.size(), plate) && ofItsPage(pid, visit, plate);
+    line.ofPage = ofItsPage(pid, visit, plate);
+    line.fits = table.imageFits(parts.size(), plate) && line.ofPage;
     const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
     // The image's type, its last field, is no field of the plate.
     bool changed = false;
@@ -477,7 +479,7 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
     if (bareKind) {
         line.kind = bareKind;
         skip = 0;
-    } else if (bareRecords && first.isDigit()) {
+    } else if ((bareRecords || newPages) && first.isDigit()) {
         line.kind = 'd';
         skip = 0;
     } else {
@@ -507,8 +509,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
             line.record = std::make_unique<Record>(text.mid(skip));
         }
         // A lost page's marker: its status field is "0".
-        const bool lost
-            = size > skip && at(skip) == QLatin1Char('0') && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
+        const bool lost = !newPages && size > skip && at(skip) == QLatin1Char('0')
+            && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
         RecordFields &fields = line.record ? line.record->fields : line.fields;
         const long long pid = Record::patientIdIn(fields);
         const unsigned int visit = Record::visitIn(fields);
@@ -516,7 +518,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         const BlindingTable &table = blinding();
         // The verdict comes before the line starts its page: a line of
         // another page than the one asked is judged by that one too.
-        line.fits = table.recordFits(fields) && ofItsPage(pid, visit, plate);
+        line.ofPage = ofItsPage(pid, visit, plate);
+        line.fits = (newPages ? table.newPageFits(fields) : table.recordFits(fields)) && line.ofPage;
         const bool keysOnly = !line.fits && keepsMisfit(pid, visit, plate);
         inPage = true;
         pagePid = pid;
@@ -525,7 +528,9 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         const qsizetype held = lost ? heldAfterKeys(fields) : 0;
         if (keysOnly)
             BlindingTable::keepKeysOnly(fields);
-        if (line.record)
+        if (newPages)
+            table.withholdNewPage(fields);
+        else if (line.record)
             table.withhold(*line.record);
         else
             table.withhold(line.fields);

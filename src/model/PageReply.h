@@ -81,6 +81,10 @@ public:
         // with a field blinded to the reader, keeps its keys alone (a record
         // or image line) or is not given at all (a note, a search's row).
         bool fits = true;
+        // Whether the line names the page (or the plate) asked for, as one
+        // part of its verdict: a line of another page is none of the page a
+        // reader of one page reads.
+        bool ofPage = true;
 
         bool isLost() const { return !lost.isNull(); }
     };
@@ -109,6 +113,10 @@ public:
     // Lines that begin with a digit are record lines without their tag, as
     // an exported plate carries them.
     void readBareRecords() { bareRecords = true; }
+    // Every line is an incoming page's line (newrecords, newrecordop), a
+    // record line without its tag (BlindingTable::newPageFits): its status
+    // 0 tells of no loss, and its record is never a lost page's.
+    void readNewPages() { newPages = true; }
     // Every line is a query's ('q') or a reason's ('r') line without its
     // tag, as the Queries and Reasons lists' listings carry them.
     void readBareNotes(char kind) { bareKind = kind == 'r' ? 'r' : 'q'; }
@@ -180,6 +188,7 @@ private:
     const BlindingTable *handed = nullptr;
     BlindingTable own;
     bool bareRecords = false;
+    bool newPages = false;
     bool recordTexts = false;
     bool recordFields = false;
     bool recordsOnly = false;

@@ -188,9 +188,6 @@ public:
     // Members as the task set's users read and set them.
     QString requestErrorText;
     int recordCount = 0;
-    // The type of the last search by data fields ("data", "qcs",
-    // "reasons"): its reply's rows are of that kind.
-    QString byFieldsType;
     // Set by the Status view before it builds a set of queries or reasons:
     // 1 pending, 2 outstanding, 3 resolved, 0 any other set.
     int statusCategory = 0;
@@ -269,15 +266,20 @@ private:
     void restoreAfterBuild(
         bool kept, const QString &oldTaskSpec, const QString &oldListSpec, const QString &oldTaskName);
 
-    void buildTaskByIDs(const QByteArray &reply);
-    void fillTaskByIDs(const QByteArray &reply);
-    int evaluateExpression(const QByteArray &reply);
+    // The reply's rows are of the kind ("data", "qcs", "reasons") its
+    // search was sent with.
+    void buildTaskByIDs(const QByteArray &reply, const QString &rowKind);
+    void fillTaskByIDs(const QByteArray &reply, const QString &rowKind);
+    int evaluateExpression(const QByteArray &reply, const QString &rowKind);
     void buildTaskByExpression();
     void buildIDsByField(QTextStream &stream);
     void buildTaskByDrf(QTextStream &stream);
     void buildServerDrfList(QTextStream &stream);
     bool myRequestByIDs();
-    void myBuildByIDs(const QByteArray &reply);
+    void myBuildByIDs(const QByteArray &reply, const QString &rowKind);
+    // Sends a search by data fields whose rows are of the kind and waits
+    // for it.
+    int waitSearch(const QByteArray &body, const QString &rowKind);
     void buildStudyRoles(QTextStream &stream);
     bool listRequest(quint16 id, bool successOn404);
     bool lockRequest(quint16 id);
@@ -336,6 +338,10 @@ private:
     Q_UINT32RangeList visitRanges;
     Q_UINT32RangeList plateRanges;
     bool requestBusy = false;
+    // The kind of rows each search by data fields not yet answered was sent
+    // with, by its request: a reply is read by its own search's kind, never
+    // by the one another search left.
+    QHash<quint16, QString> searchKinds;
     DrfInfoList serverDrfList;
     bool quietErrors = false;
     bool drfUnreadable = false;

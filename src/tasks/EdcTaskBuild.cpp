@@ -127,6 +127,16 @@ int EdcTask::waitRequest(quint16)
     return eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
 }
 
+int EdcTask::waitSearch(const QByteArray &body, const QString &rowKind)
+{
+    const quint16 id = study->getDB()->getRecordsByFields(this, body);
+    searchKinds.insert(id, rowKind);
+    const int status = waitRequest(id);
+    // A search the wait gave up on is read by no kind once it comes.
+    searchKinds.remove(id);
+    return status;
+}
+
 void EdcTask::switchSites()
 {
     taskSites = taskSites == &sitesA ? &sitesB : &sitesA;
@@ -227,7 +237,6 @@ bool EdcTask::requestTaskByIDs(const QString &sites, const QString &pids, const 
     const QString oldTaskName = taskName;
     resetBuild();
     taskName = task;
-    byFieldsType = type;
 
     if (type == QLatin1String("data") && !expression.isEmpty()) {
         bool ok = false;
@@ -258,7 +267,7 @@ bool EdcTask::requestTaskByIDs(const QString &sites, const QString &pids, const 
     const QByteArray body = taskByFieldsBody({ sites, pids, visits, plates, levels, statuses, fields, creations,
         modifications, pattern, resolutions, creators, modifiers, resolvers, qcUsage, qcTypes, qcProblems, lastReports,
         queryText, noteText, replyText, type });
-    const int status = waitRequest(db->getRecordsByFields(this, body));
+    const int status = waitSearch(body, type);
     if (status != 200) {
         listSpec = oldListSpec;
         if (taskName.isEmpty() && !oldTaskName.isEmpty())
@@ -285,7 +294,7 @@ void EdcTask::showNoRecords(const QString &titleText, const QString &instruction
         windows->showMessage(QString(), tr("No records match the search criteria."), 0, 20, true);
 }
 
-void EdcTask::buildTaskByIDs(const QByteArray &reply)
+void EdcTask::buildTaskByIDs(const QByteArray &reply, const QString &rowKind)
 {
     CursorPause cursor;
     QString instructions;
@@ -294,12 +303,12 @@ void EdcTask::buildTaskByIDs(const QByteArray &reply)
 
     // The count offered is the count of usable lines, not of line feeds.
     recordCount = 0;
-    forEachRow(study, reply, byFieldsType, [this](const QStringList &row) {
+    forEachRow(study, reply, rowKind, [this](const QStringList &row) {
         ReplyKeys k;
         recordCount += replyKeys(study, row, k) ? 1 : 0;
     });
     if (recordCount > 0 && exprPending && exprListData)
-        recordCount = evaluateExpression(reply);
+        recordCount = evaluateExpression(reply, rowKind);
 
     if (recordCount == 0) {
         showNoRecords(titleText, instructions, true);
@@ -330,7 +339,7 @@ void EdcTask::buildTaskByIDs(const QByteArray &reply)
     if (exprPending && exprListData) {
         buildTaskByExpression();
     } else {
-        fillTaskByIDs(reply);
+        fillTaskByIDs(reply, rowKind);
     }
     buildOk = true;
     finishSpec();
@@ -347,11 +356,11 @@ void EdcTask::prepareFill()
     }
 }
 
-void EdcTask::fillTaskByIDs(const QByteArray &reply)
+void EdcTask::fillTaskByIDs(const QByteArray &reply, const QString &rowKind)
 {
     prepareFill();
     recordCount = 0;
-    forEachRow(study, reply, byFieldsType, [this](const QStringList &row) {
+    forEachRow(study, reply, rowKind, [this](const QStringList &row) {
         ReplyKeys k;
         if (!replyKeys(study, row, k))
             return;
@@ -361,12 +370,12 @@ void EdcTask::fillTaskByIDs(const QByteArray &reply)
     });
 }
 
-int EdcTask::evaluateExpression(const QByteArray &reply)
+int EdcTask::evaluateExpression(const QByteArray &reply, const QString &rowKind)
 {
     if (!plateLists->requestRecords(exprListData) || plateLists->numRows(exprListData) == 0)
         return 0;
     int n = 0;
-    forEachRow(study, reply, byFieldsType, [this, &n](const QStringList &f) {
+    forEachRow(study, reply, rowKind, [this, &n](const QStringList &f) {
         if (f.size() < 3)
             return;
         const QString id = f.at(0).trimmed();
@@ -657,7 +666,7 @@ bool EdcTask::myRequestByIDs()
     const QByteArray body = "pids " + range(pidRanges.GetRangeString()) + "\r\nvisits "
         + range(visitRanges.GetRangeString()) + "\r\nplates " + range(plateRanges.GetRangeString())
         + "\r\ntype data\r\n";
-    const int status = waitRequest(db->getRecordsByFields(this, body));
+    const int status = waitSearch(body, QStringLiteral("data"));
     requestBusy = false;
     return status == 200 || status == 404;
 }
@@ -671,7 +680,7 @@ void EdcTask::dropBuiltList()
     mergeMode = false;
 }
 
-void EdcTask::myBuildByIDs(const QByteArray &reply)
+void EdcTask::myBuildByIDs(const QByteArray &reply, const QString &rowKind)
 {
     CursorPause cursor;
     QString instructions;
@@ -687,7 +696,7 @@ void EdcTask::myBuildByIDs(const QByteArray &reply)
     TaskSite *keys = workSite(workSiteA);
     TaskSite *pages = workSite(workSiteB);
     recordCount = 0;
-    forEachRow(study, reply, byFieldsType, [&](const QStringList &f) {
+    forEachRow(study, reply, rowKind, [&](const QStringList &f) {
         if (f.size() < 3 || !beginsWithDigit(f.at(0).trimmed()))
             return;
         const long long pid = f.at(0).trimmed().toLongLong();
@@ -788,7 +797,7 @@ bool EdcTask::requestKeysByBatch(const QString &pids, const QString &visits, con
     }
     const QByteArray body = batchKeysBody(pids, visits, plates, levels, statuses, creations, modifications, sites);
     quietErrors = true;
-    const int status = waitRequest(db->getRecordsByFields(this, body));
+    const int status = waitSearch(body, QStringLiteral("data"));
     quietErrors = false;
     return status == 200 || status == 404;
 }
@@ -817,6 +826,7 @@ bool EdcTask::event(QEvent *e)
         return QObject::event(e);
     auto *ev = static_cast<DBEvent *>(e);
     const int status = ev->status;
+    const QString rowKind = searchKinds.take(ev->requestId);
     if (ev->contentType.isEmpty() && status != 200) {
         requestErrorText = ev->message;
         emit RequestProcessed(status);
@@ -864,9 +874,9 @@ bool EdcTask::event(QEvent *e)
                 if (status == 200)
                     buildKeysByBatch(*stream(reply), study, batchFilter, batchKeys, batchPids);
             } else if (requestBusy) {
-                myBuildByIDs(reply);
+                myBuildByIDs(reply, rowKind);
             } else {
-                buildTaskByIDs(reply);
+                buildTaskByIDs(reply, rowKind);
             }
         } else {
             requestErrorText = ev->message;

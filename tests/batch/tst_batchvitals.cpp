@@ -2,6 +2,7 @@
 #include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
+#include "ShiftedLines.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchAction.h"
@@ -120,6 +121,83 @@ private slots:
         QVERIFY2(log.contains(sysbpQuery), log);
         QCOMPARE(server.storedPage(vitals).count(sysbpQuery), 1);
         QVERIFY(lockable(server.port(), vitals));
+    }
+
+    // The vitals batch, writing its queries, over 1001's baseline vital
+    // signs as the server sends them with the record line shifted (weight
+    // 300, pressure 163): a line that does not fit its plate goes to no
+    // check and nothing is written back, the log naming the page and the
+    // store as it was; of the whole line the weight's query is written.
+    void aPageWhoseLineDoesNotFitIsNotWrittenBack_data()
+    {
+        using ost::shifted::Record;
+        QTest::addColumn<int>("record");
+        QTest::newRow("record one field long") << int(Record::OneField);
+        QTest::newRow("record one field short") << int(Record::OneShort);
+        QTest::newRow("record field added after the visit date") << int(Record::AddedAfterDate);
+        QTest::newRow("record visit date missing") << int(Record::DateMissing);
+        QTest::newRow("record under plate 501's keys") << int(Record::OtherPlateKeys);
+        // Last: it changes the store.
+        QTest::newRow("whole") << int(Record::Whole);
+    }
+
+    void aPageWhoseLineDoesNotFitIsNotWrittenBack()
+    {
+        QFETCH(int, record);
+        const auto shape = ost::shifted::Record(record);
+        const QByteArray weightQuery = "A weight above 250 kg: was it entered in pounds?";
+        const QByteArray before = server.storedPage(vitals);
+        QVERIFY(!before.contains(weightQuery));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), ost::shifted::reply(shape, ost::shifted::Notes::Whole),
+            QStringLiteral("id=1001;visit=1;plate=2")));
+        Batch *b = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(b && b->action);
+        b->action->apply = new BatchActionApply;
+        b->action->apply->which = 4;
+        QVERIFY(server.clearLog());
+        QByteArray log;
+        run(list, QStringLiteral("vitals"), &log);
+        delete b->action->apply;
+        b->action->apply = nullptr;
+        QVERIFY(server.clearFaults());
+        const QByteArray sent = server.requestLog();
+        const QByteArray after = server.storedPage(vitals);
+        if (shape == ost::shifted::Record::Whole) {
+            QVERIFY2(log.contains(weightQuery), log);
+            QCOMPARE(after.count(weightQuery), 1);
+        } else {
+            QVERIFY2(!sent.contains("cmd=putrecord&id=1001&visit=1&plate=2"), sent);
+            QCOMPARE(after, before);
+            QVERIFY2(log.contains("does not fit the plate"), log);
+        }
+        QVERIFY(lockable(server.port(), vitals));
+    }
+
+    // The page a plate check queues, read as the server sends another
+    // page's line for it (1001's adverse event at visit 8, at plate 3's own
+    // width): it is refused as no page of its keys, and nothing of the other
+    // page is written under them or under its own.
+    void aQueuedPageReadAsAnotherPagesLineIsNotWritten()
+    {
+        BatchList l;
+        l.setWriteLevels({ 0, 1, 2, 3, 4, 5, 6, 7 });
+        QVERIFY2(read(l, QStringLiteral("visit_dates.ctl"), visitDatesCtl), qPrintable(l.errorText));
+        const QByteArray other = "id=1001&visit=8&plate=3";
+        QVERIFY(server.storedPage(triggered).isEmpty() && server.storedPage(other).isEmpty());
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            "d|1|1|2645R0001003|254|3|8|1001|Rash|2|01/11/2026|0|10:00|x|1|siteuser 26/11/06 09:00:00|"
+            "siteuser 26/11/06 09:30:00|\n",
+            QStringLiteral("id=1001;visit=9;plate=3")));
+        QVERIFY(server.clearLog());
+        QByteArray log;
+        run(l, QStringLiteral("visit_dates"), &log);
+        QVERIFY(server.clearFaults());
+        const QByteArray sent = server.requestLog();
+        for (const QByteArray &line : sent.split('\n'))
+            QVERIFY2(!(line.contains("cmd=putrecord") && line.contains("plate=3")), line);
+        QVERIFY(server.storedPage(triggered).isEmpty() && server.storedPage(other).isEmpty());
+        QVERIFY2(log.contains("Record [1001,9,3] does not match plate definition."), log);
+        QVERIFY(lockable(server.port(), triggered));
     }
 
     void aPlateCheckWritesTheQueuedPage()

@@ -244,6 +244,46 @@ private slots:
         }
     }
 
+    // The batch connection's write of a page it read with its lines shifted,
+    // by the monitor, who may write it: where the record line does not fit
+    // its plate the write is refused unsent, the refusal naming the page,
+    // and the store is as it was; the whole line's write is stored.
+    void aShiftedLineIsNotWrittenBack_data() { ost::shifted::addRows(); }
+
+    void aShiftedLineIsNotWrittenBack()
+    {
+        QFETCH(int, record);
+        QFETCH(int, notes);
+        const auto shape = ost::shifted::Record(record);
+        if (shape == ost::shifted::Record::LostLonger)
+            QSKIP("a lost page's marker is no page a batch writes back");
+        QVERIFY(ost::shifted::serve(server, shape, ost::shifted::Notes(notes)));
+        DemoSession s;
+        QVERIFY(ost::cutline::signIn(s, server.port(), true));
+        DBconn conn;
+        QVERIFY(conn.fromStudy(s.study.get()));
+        const std::unique_ptr<Record> r(conn.reqGetRecord(1001, 1, 2, false));
+        QVERIFY(r);
+        QVERIFY(server.clearFaults());
+        const QByteArray before = server.storedPage("id=1001&plate=2&visit=1");
+        QByteArray body;
+        r->setField(0u, 2);
+        r->appendWireLine(body);
+        QVERIFY(server.clearLog());
+        const bool written = conn.reqPutRecord(1001, 1, 2, body);
+        const QByteArray sent = server.requestLog();
+        if (shape == ost::shifted::Record::Whole) {
+            QVERIFY2(written, qPrintable(conn.getErrMesg()));
+            QVERIFY(server.storedPage("id=1001&plate=2&visit=1").contains("|06/11/2026|300|163|"));
+        } else {
+            QVERIFY(!written);
+            QVERIFY2(!sent.contains("cmd=putrecord"), sent);
+            QCOMPARE(server.storedPage("id=1001&plate=2&visit=1"), before);
+            QVERIFY2(
+                conn.getErrMesg().contains(QStringLiteral("[1001,1,2] does not fit")), qPrintable(conn.getErrMesg()));
+        }
+    }
+
     // A batch's selection of pages, from a search's reply as a server may
     // send it: a row that does not stand where the search's kind says, of
     // the vital signs (a plate with blinded fields), is none of the

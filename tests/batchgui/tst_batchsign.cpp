@@ -330,6 +330,72 @@ private slots:
         QCOMPARE(requestCount("unlock"), 1);
     }
 
+    // A final page whose line the server sends shifted, or under another
+    // patient's keys at the plate's own width: the one page reader's
+    // verdict keeps it from being signed, nothing is written and the store
+    // is as it was, and the page is named among those not signed; the
+    // whole line beside it is signed.
+    void aLineThatDoesNotFitIsNotSigned_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("whole") << QString();
+        QTest::newRow("one field long") << QStringLiteral("one");
+        QTest::newRow("one field short") << QStringLiteral("short");
+        QTest::newRow("a field added after the visit date") << QStringLiteral("added");
+        QTest::newRow("the visit date missing") << QStringLiteral("missing");
+        QTest::newRow("another patient's keys") << QStringLiteral("other");
+    }
+
+    void aLineThatDoesNotFitIsNotSigned()
+    {
+        QFETCH(QString, shape);
+        static quint64 next = 2601;
+        const quint64 pid = next++;
+        QVERIFY(putVitals(*request, vitals(pid, 1, 1, 1)));
+        QStringList f = storedVitals(server, pid, 1);
+        QVERIFY(f.size() > timeAt + 2);
+        if (!f.isEmpty() && f.last().isEmpty())
+            f.removeLast();
+        const QByteArray before = server.storedPage("id=" + QByteArray::number(pid) + "&plate=2&visit=1");
+        if (shape == QLatin1String("one"))
+            f = f.mid(0, 1);
+        else if (shape == QLatin1String("short"))
+            f.removeLast();
+        else if (shape == QLatin1String("added"))
+            f.insert(8, QStringLiteral("x"));
+        else if (shape == QLatin1String("missing"))
+            f.removeAt(7);
+        else if (shape == QLatin1String("other"))
+            f[6] = QString::number(pid + 100);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), "d|" + f.join(QLatin1Char('|')).toUtf8() + "|\n",
+            QStringLiteral("id=%1;visit=1;plate=2").arg(pid)));
+        auto d = dialog();
+        d->addBatchKey(pid, 1, 2);
+        d->setEdcTask(task.get(), nullptr, ~quint64(0));
+        server.clearLog();
+        d->slotSign();
+        QVERIFY(server.clearFaults());
+        int total = 0, same = 0, noPerm = 0, inUse = 0;
+        const int signedCount = d->getResult(total, same, noPerm, inUse);
+        const QByteArray after = server.storedPage("id=" + QByteArray::number(pid) + "&plate=2&visit=1");
+        if (shape.isEmpty()) {
+            QCOMPARE(signedCount, 1);
+            QVERIFY(d->notFitting().isEmpty());
+            QVERIFY(!storedVitals(server, pid, 1).value(nameAt).isEmpty());
+            return;
+        }
+        QCOMPARE(signedCount, 0);
+        QCOMPARE(requestCount("putrecord"), 0);
+        QCOMPARE(after, before);
+        QVERIFY(server.storedPage("id=" + QByteArray::number(pid + 100) + "&plate=2&visit=1").isEmpty());
+        // A line of the status alone is of level 0, which the user may not
+        // sign from: it is refused before it is read.
+        if (shape == QLatin1String("one"))
+            QCOMPARE(noPerm, 1);
+        else
+            QCOMPARE(d->notFitting(), QStringList { QStringLiteral("[%1, 1, 2]").arg(pid) });
+    }
+
     // Cancelling the progress ends the run before the next page: nothing is
     // locked or written, and the dialog is still accepted so that the caller
     // reports what was done.

@@ -262,6 +262,40 @@ private slots:
             t.workingPlate()->getRecord()->getField(12), savesRefused ? QString() : QStringLiteral("Mona Monitor"));
         QVERIFY(!server.requestLog().contains("cmd=lock&"));
     }
+
+    // A page whose line the server sends with a field added after the
+    // visit date is not signed: the report names it, nothing is written to
+    // it, and the store is as it was.
+    void signReportNamesAPageWhoseLineDoesNotFit()
+    {
+        TreeSession s;
+        QVERIFY(openPatient(s));
+        RecordTree &t = *s.tree;
+        EdcRequest request(s.db.get());
+        request.study = s.study.get();
+        QVERIFY(putVitals(request, vitals(1001, 90, 1, 1)));
+        const QByteArray keys = "id=1001&plate=2&visit=90";
+        const QByteArray before = server.storedPage(keys);
+        QStringList f = QString::fromUtf8(before.left(before.indexOf('\n'))).split(QLatin1Char('|'));
+        QVERIFY(f.size() > 9 && f.first() == QLatin1String("d"));
+        f.insert(9, QStringLiteral("x"));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), f.join(QLatin1Char('|')).toUtf8() + '\n',
+            QStringLiteral("id=1001;visit=90;plate=2")));
+        RecordTreeItem *current = s.page(t.workingPatientItem(), 3, 2);
+        t.slotAboutToChange(current);
+        BatchSign *dialog = t.batchSignForm();
+        QTimer::singleShot(0, dialog, &BatchSign::slotSign);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
+        server.clearLog();
+        t.slotBatchSign();
+        QVERIFY(server.clearFaults());
+        const QString report = ModalSeam::lastText();
+        QVERIFY2(report.contains(QStringLiteral(" 1 records not signed: the server's line of the page does not fit its "
+                                                "plate's definition: [1001, 90, 2].\n\n")),
+            qPrintable(report));
+        QVERIFY2(!server.requestLog().contains("cmd=putrecord&id=1001&visit=90&plate=2"), server.requestLog());
+        QCOMPARE(server.storedPage(keys), before);
+    }
 };
 
 OST_TEST(RecordTreeBatchTest)

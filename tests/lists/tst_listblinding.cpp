@@ -572,25 +572,28 @@ private slots:
             ListData *list = addList(map, 2);
             QVERIFY(list->requestRecords());
             // A line one field long names no page: it makes a row of no
-            // patient.
+            // patient. A line of another plate makes no row of the plate's.
             const bool named = shape != ost::shifted::Record::OneField;
+            const bool ofPlate = shape != ost::shifted::Record::OtherPlateKeys;
             int pages = 0;
             for (int i = 0; i < list->numRows(); ++i)
                 pages += list->getRecord(i)->getPatientID() == (named ? 1001 : 0);
-            QCOMPARE(pages, 1);
+            QCOMPARE(pages, ofPlate ? 1 : 0);
             QStringList texts;
-            const int row = named ? vitalsRow(list, true) : 0;
-            QVERIFY(row >= 0 && row < list->numRows());
-            const Record *r = list->getRecord(row);
-            texts << r->getRecordString();
-            for (int c = 0; c < list->numCols(); ++c)
-                texts << list->cell(row, c);
-            for (const QC_record *q : r->getQcList())
-                texts << q->query << q->value;
-            QList<RSN_record *> rsns;
-            r->getAllRSNs(rsns);
-            for (const RSN_record *n : std::as_const(rsns))
-                texts << n->text;
+            if (ofPlate) {
+                const int row = named ? vitalsRow(list, true) : 0;
+                QVERIFY(row >= 0 && row < list->numRows());
+                const Record *r = list->getRecord(row);
+                texts << r->getRecordString();
+                for (int c = 0; c < list->numCols(); ++c)
+                    texts << list->cell(row, c);
+                for (const QC_record *q : r->getQcList())
+                    texts << q->query << q->value;
+                QList<RSN_record *> rsns;
+                r->getAllRSNs(rsns);
+                for (const RSN_record *n : std::as_const(rsns))
+                    texts << n->text;
+            }
             VitalsListing listing(s->study.get());
             QVERIFY(listing.data->reqModRecords());
             int moduleRows = 0;
@@ -617,6 +620,91 @@ private slots:
             const QStringList shown = ost::shifted::blindedIn(all);
             QVERIFY2(sees || shown.isEmpty(),
                 qPrintable(QStringLiteral("reviewer: ") + shown.join(QStringLiteral(", ")) + '\n' + all));
+        }
+    }
+
+    // The List tab's plate listing of the vital signs, its module listing,
+    // its row of 1001's baseline vital signs read again and its Queries and
+    // Reasons listings, as a server answers them with a line of another
+    // page at the plate's own width beside the page's own: a line of
+    // adverse events (plate 3) in the plate's export, another patient's
+    // vital signs for the page read again (before and after the page's own
+    // line), and notes one field long whose
+    // one field is the number of a real field. No row is made of another
+    // page's line nor counted twice, the row read again keeps its own page,
+    // and nothing blinded reaches the reviewer.
+    void aLineOfAnotherPageReachesNoRow()
+    {
+        const QByteArray own = ost::shifted::reply(ost::shifted::Record::Whole, ost::shifted::Notes::Whole);
+        QByteArray other = ost::shifted::recordLine(ost::shifted::Record::Whole, 1001);
+        other.replace("|254|2|1|1001|", "|254|3|1|1001|");
+        QByteArray otherPatient = ost::shifted::recordLine(ost::shifted::Record::Whole, 1002);
+        otherPatient.replace("|06/11/2026|", "|07/11/2026|");
+        QVERIFY(server.faultAnswer(QStringLiteral("exportplate"), own + other, QStringLiteral("plate=2")));
+        const QByteArray oneField = QByteArray::number(ost::shifted::weightAt - 2) + "|\n";
+        QVERIFY(server.faultAnswer(
+            QStringLiteral("qcs"), ost::shifted::listing('q', ost::shifted::Notes::Whole) + oneField));
+        QVERIFY(server.faultAnswer(
+            QStringLiteral("reasons"), ost::shifted::listing('r', ost::shifted::Notes::Whole) + oneField));
+        for (Session *s : { &reviewer, &monitor }) {
+            const bool sees = s == &monitor;
+            const QString who = sees ? QStringLiteral("monitor: ") : QStringLiteral("reviewer: ");
+            Prompts prompts;
+            prompts.install();
+            ListDataMap map(s->study.get(), &task);
+            ListData *list = addList(map, 2);
+            QVERIFY(list->requestRecords());
+            QStringList rows;
+            for (int i = 0; i < list->numRows(); ++i) {
+                const Record *r = list->getRecord(i);
+                rows << QStringLiteral("%1/%2/%3")
+                            .arg(r->getPatientID())
+                            .arg(r->getVisitNumber())
+                            .arg(r->getPlateNumber());
+            }
+            QVERIFY2(rows == QStringList { "1001/1/2" }, qPrintable(who + rows.join(QLatin1Char(' '))));
+            QStringList texts;
+            // The row read again is answered with another patient's line
+            // before or after its own: the row stays 1001's, with nothing
+            // of 1002's.
+            for (const bool otherFirst : { true, false }) {
+                QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+                    otherFirst ? otherPatient + own : own + otherPatient, QStringLiteral("id=1001;visit=1;plate=2")));
+                QVERIFY(list->requestRecord(0, 1001, 1));
+                QCOMPARE(list->numRows(), 1);
+                const Record *r = list->getRecord(0);
+                QCOMPARE(r->getPatientID(), 1001);
+                QVERIFY2(!r->getRecordString().contains(QStringLiteral("07/11/2026")),
+                    qPrintable(who + r->getRecordString()));
+                texts << r->getRecordString();
+                for (int c = 0; c < list->numCols(); ++c)
+                    texts << list->cell(0, c);
+            }
+            VitalsListing listing(s->study.get());
+            QVERIFY(listing.data->reqModRecords());
+            QStringList moduleRows;
+            for (int i = 0; i < listing.data->numRows(); ++i) {
+                const MOD_record *m = listing.data->getModRecord(i);
+                texts << m->getRecordString();
+                if (m->getField(6).toLongLong() == 1001 && m->getField(5).toUInt() == 1)
+                    moduleRows << m->getField(4);
+            }
+            QVERIFY2(moduleRows == QStringList { "2" }, qPrintable(who + moduleRows.join(QLatin1Char(' '))));
+            for (const int notesList : { 511, 510 }) {
+                ListData *meta = addList(map, notesList);
+                QVERIFY(meta->requestRecords());
+                // The one-field note is no note of a page.
+                QVERIFY2(meta->numRows() == (sees ? 2 : 0),
+                    qPrintable(
+                        who + QString::number(notesList) + QStringLiteral(": ") + QString::number(meta->numRows())));
+                for (int i = 0; i < meta->numRows(); ++i)
+                    for (int c = 0; c < meta->numCols(); ++c)
+                        texts << meta->cell(i, c);
+            }
+            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            const QString all = texts.join(QLatin1Char('|'));
+            const QStringList shown = ost::shifted::blindedIn(all);
+            QVERIFY2(sees || shown.isEmpty(), qPrintable(who + shown.join(QStringLiteral(", ")) + '\n' + all));
         }
     }
 

@@ -251,7 +251,11 @@ private slots:
         cancel.cancelAfter = 1;
         auto *list = new ListData(3);
         map.addListData(list);
-        feed(list, &ListData::buildRecords, body);
+        // A plate's listing makes rows of its own plate's lines alone.
+        QByteArray plate3;
+        for (int i = 1; i <= 6000; ++i)
+            plate3 += dataLine(i, 1, 3);
+        feed(list, &ListData::buildRecords, plate3);
         QCOMPARE(list->numRows(), 1100);
     }
 

@@ -244,6 +244,53 @@ private slots:
         QCOMPARE(t.getTaskMesg(1, 1001, 0, 1), QStringLiteral("Initials to confirm"));
     }
 
+    // A program's set is read as the rows of data it asked for, whatever
+    // search went before: the reviewer, kept from the vital signs' blinded
+    // fields, gets every page the program names that the server holds, as
+    // the monitor does, on a fresh task set and after a search of another
+    // kind.
+    void aProgramsSetIsReadAsItsOwnKindOfRows_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("fresh") << QString();
+        QTest::newRow("after a query search") << QStringLiteral("qcs");
+        QTest::newRow("after a reason search") << QStringLiteral("reasons");
+        QTest::newRow("after a data search") << QStringLiteral("data");
+    }
+
+    void aProgramsSetIsReadAsItsOwnKindOfRows()
+    {
+        QFETCH(QString, before);
+        QStringList held;
+        for (const char *keys : { "1001/0/1", "1001/1/2" }) {
+            const QStringList k = QString::fromLatin1(keys).split(QLatin1Char('/'));
+            const QByteArray query = QStringLiteral("id=%1&plate=%2&visit=%3").arg(k[0], k[2], k[1]).toUtf8();
+            if (server.storedPage(query).startsWith("d|"))
+                held << QString::fromLatin1(keys);
+        }
+        QCOMPARE(held.size(), 2);
+        for (const bool monitor : { false, true }) {
+            Session who;
+            QVERIFY(monitor ? who.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+                            : who.open(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+            EdcTask &t = *who.task;
+            if (!before.isEmpty()) {
+                // A search that finds nothing still leaves its kind behind.
+                QVERIFY(who.byFields(QStringLiteral("9999"), QString(), QStringLiteral("2"), QString(), before));
+                QVERIFY(!t.buildOk);
+            }
+            who.shown.clear();
+            t.setSelectMode(EDC_SELECT_FIELDS);
+            QVERIFY(t.requestTaskByProg(QStringLiteral("visit_review"), QString()));
+            const QString reader = monitor ? QStringLiteral("monitor: ") : QStringLiteral("reviewer: ");
+            QVERIFY2(t.buildOk, qPrintable(reader + who.shown.join(QLatin1Char('\n'))));
+            QVERIFY2(who.shown.value(1).contains(QStringLiteral("<b>2</b> records match")),
+                qPrintable(reader + who.shown.join(QLatin1Char('\n'))));
+            t.setMergeAccepted(true);
+            QCOMPARE(keysOf(t), held);
+        }
+    }
+
     void lockHeldByAnotherSessionGoesToTheOwnerText()
     {
         Session other;

@@ -3,6 +3,7 @@
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageReply.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -97,6 +98,7 @@ void BatchSign::setEdcTask(EdcTask *t, Record *current, quint64 lockedPatient)
     currentId = -1;
     currentVisit = currentPlate = -1;
     signedCount = sameSignCount = noPermCount = inUseCount = saveFailedCount = notRunCount = 0;
+    unfitPages.clear();
     lostKey.clear();
     lostWhy.clear();
     if (current && current->count() > 0) {
@@ -281,8 +283,24 @@ bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
         return false;
     }
 
-    auto stored = std::make_unique<Record>(text);
-    auto copy = std::make_unique<Record>(text);
+    // The page as the one page reader reads the line the look-up gave,
+    // its verdict with it: a line that does not fit its plate, or names
+    // another page, is not signed, nor is anything written from it.
+    const QByteArray line = "d|" + text.toUtf8() + '\n';
+    const auto read = [&](bool &fits) {
+        PageReply reply(QByteArrayView(line), study.data());
+        reply.askedFor((long long)id, visit, plate);
+        PageReply::Line l;
+        fits = reply.next(l) && l.kind == 'd' && l.record && l.fits;
+        return fits ? std::move(l.record) : std::unique_ptr<Record>();
+    };
+    bool fits = false;
+    std::unique_ptr<Record> stored = read(fits);
+    std::unique_ptr<Record> copy = fits ? read(fits) : nullptr;
+    if (!stored || !copy) {
+        unfitPages << QStringLiteral("[%1, %2, %3]").arg(id).arg(visit).arg(plate);
+        return false;
+    }
     stored->setNewRecPtr(copy.get());
     QList<int> names, dates, times;
     def->getSigFields(names, dates, times);

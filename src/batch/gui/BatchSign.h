@@ -46,6 +46,9 @@ public:
     int getResult(int &total, int &sameSign, int &noPerm, int &inUse) const;
     // Pages that were signed but whose save the server refused.
     int failedSaves() const { return saveFailedCount; }
+    // Pages not signed because the server's line of the page does not fit
+    // its plate or names another page ("[pid, visit, plate]").
+    QStringList notFitting() const { return unfitPages; }
     // Where a lost connection stopped the run ("[pid, visit, plate]"), the
     // connection's cause, and the pages not run from there on; empty and 0
     // when it was not lost.
@@ -93,6 +96,7 @@ private:
     int inUseCount = 0;
     int saveFailedCount = 0;
     int notRunCount = 0;
+    QStringList unfitPages;
     QString lostKey;
     QString lostWhy;
     std::unique_ptr<AccountedRun> accounted;
