@@ -372,6 +372,72 @@ protected:
         }
     }
 
+    // After the resume refused the patient's lock, the server refuses the
+    // save of one page of the batch: the window the user works in names
+    // that page and the server's words, and the batch's other page, and the
+    // next try, are stored.
+    void aRefusedSaveSaysWhy()
+    {
+        QFETCH(int, writer);
+        const ost::HangGuard guard(240, 10);
+        const bool sign = writer == BatchSignRun;
+        if (sign) {
+            server.stop();
+            QString why;
+            QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
+        }
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w->study->getDB();
+        const unsigned visit = sign ? 3 : 1;
+        if (sign) {
+            EdcRequest request(db);
+            request.study = w->study;
+            QVERIFY(putVitals(request, vitals(1001, visit, 1, 1)));
+        } else {
+            attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
+        }
+        QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
+        QCOMPARE(lose(RefusedAtResume, db), QStringList { DB::lockPath(1001).path() });
+
+        // Batch Validate's refused page is the adverse events, Batch Sign's
+        // the one page it signs.
+        const QByteArray refused = sign ? "id=1001&visit=3&plate=2" : "id=1001&visit=1&plate=3";
+        const QByteArray before = server.storedPage(refused);
+        QVERIFY(server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("plate"),
+            sign ? QStringLiteral("2") : QStringLiteral("3"), 500, QStringLiteral("The store is busy")));
+        const QString said = sign ? signOpenPages(*w, 7) : validateOpenPages(*w, 2);
+        QVERIFY(server.clearFaults());
+        QVERIFY2(!said.isEmpty(), "no result came");
+        QCOMPARE(server.storedPage(refused), before);
+        if (sign) {
+            QVERIFY2(said.contains(QLatin1String("\n 0 records successfully signed.\n"))
+                    && said.contains(QLatin1String(" 1 records not signed because the save failed:\n   [1001, 3, 2]: "
+                                                   "The store is busy\n")),
+                qPrintable(said));
+        } else {
+            QVERIFY2(said.contains(QLatin1String("<b>1</b> records changed to level <b>2</b>"))
+                    && said.contains(QLatin1String("<b>1</b> could not be saved<br>"))
+                    && said.contains(QLatin1String("[1001, 1, 3]: The store is busy<br>")),
+                qPrintable(said));
+            QCOMPARE(levelOf(server.storedPage("id=1001&visit=1&plate=2")), 2);
+        }
+
+        // The next try is stored.
+        const QString again = sign ? signOpenPages(*w, 7) : validateOpenPages(*w, 2);
+        if (sign) {
+            QVERIFY2(again.contains(QLatin1String("\n 1 records successfully signed.\n")), qPrintable(again));
+            const QByteArray page = server.storedPage(refused);
+            QVERIFY2(page.startsWith("d|1|7|") && page.contains("Mona Monitor"), page.constData());
+        } else {
+            QVERIFY2(again.contains(QLatin1String("<b>1</b> records changed to level <b>2</b>"))
+                    && again.contains(QLatin1String("<b>1</b> already at this level")),
+                qPrintable(again));
+            QCOMPARE(levelOf(server.storedPage(refused)), 2);
+        }
+    }
+
 private slots:
     void cleanup()
     {
@@ -393,6 +459,14 @@ private slots:
             { "page-exit check writing one page twice", PageExitCheck } });
     }
     void storedAtEachTry() { OwnReadWriteRows::storedAtEachTry(); }
+
+    void aRefusedSaveSaysWhy_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::newRow("batch validate") << int(BatchValidate);
+        QTest::newRow("batch sign") << int(BatchSignRun);
+    }
+    void aRefusedSaveSaysWhy() { OwnReadWriteRows::aRefusedSaveSaysWhy(); }
 };
 OST_TEST(OwnReadBatchesTest)
 
