@@ -321,7 +321,7 @@ protected:
                 QVERIFY2(sent(log, "putrecord", "id=1001&visit=3&plate=2") == 2,
                     qPrintable(at + QStringLiteral(": ") + QString::fromUtf8(log)));
                 const QByteArray missing = server.storedPage("id=1001&visit=3&plate=2");
-                QVERIFY2(missing.isEmpty() || missing.startsWith("q|7|"),
+                QVERIFY2(missing.isEmpty(),
                     qPrintable(
                         at + QStringLiteral(": the missing-page query stays open: ") + QString::fromLatin1(missing)));
                 break;
