@@ -22,6 +22,7 @@
 #include "app/menus/EdcMenu.h"
 #include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
+#include "editcheck/gui/EcLog.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "import/gui/ImpFile.h"
@@ -438,6 +439,51 @@ protected:
         }
     }
 
+    // After the resume refused the patient's lock, the server refuses the
+    // page-exit check's missing-page query: the message log names the page
+    // and the server's words, the page's own save is stored, and at the
+    // next save the check asks for the page and takes the query back.
+    void aRefusedMissingPageQuerySaysWhy()
+    {
+        const ost::HangGuard guard(240, 10);
+        QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(),
+            "x = vxaddmpqc(1001, 3, 2, \"Please send the vital signs of visit 3\", 1, 1, \"\");\n    "
+            "x = vxdelmpqc(1001, 3, 2);"));
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QCOMPARE(lose(RefusedAtResume, w->study->getDB()), QStringList { DB::lockPath(1001).path() });
+        const QByteArray missing = "id=1001&visit=3&plate=2";
+        for (const QByteArray weight : { QByteArray("81"), QByteArray("82") }) {
+            const bool refused = weight == "81";
+            QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+            QVERIFY(typeInto(form, QStringLiteral("Weight"), QString::fromLatin1(weight)));
+            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            if (refused)
+                QVERIFY(server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("visit"),
+                    QStringLiteral("3"), 500, QStringLiteral("The store is busy")));
+            QVERIFY(server.clearLog());
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            form->slotSaveIncomplete();
+            QVERIFY(server.clearFaults());
+            const QByteArray own = server.storedPage("id=1001&visit=1&plate=2");
+            QVERIFY2(own.startsWith("d|2|") && own.contains(QByteArray("|0" + weight + ".0|")), own.constData());
+            QVERIFY2(server.storedPage(missing).isEmpty(), server.storedPage(missing).constData());
+            const QByteArray log = server.requestLog();
+            QCOMPARE(sent(log, "putrecord", missing), refused ? 1 : 2);
+            QString told;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *messages = qobject_cast<EcLog *>(top))
+                    told = messages->text();
+            // Told once, at the refused save, and kept.
+            QVERIFY2(told.contains(QLatin1String("vxaddmpqc: record [1001,3,2] was not saved: The store is busy"))
+                    && told.count(QLatin1String("was not saved")) == 1,
+                qPrintable(told));
+        }
+    }
+
 private slots:
     void cleanup()
     {
@@ -467,6 +513,7 @@ private slots:
         QTest::newRow("batch sign") << int(BatchSignRun);
     }
     void aRefusedSaveSaysWhy() { OwnReadWriteRows::aRefusedSaveSaysWhy(); }
+    void aRefusedMissingPageQuerySaysWhy() { OwnReadWriteRows::aRefusedMissingPageQuerySaysWhy(); }
 };
 OST_TEST(OwnReadBatchesTest)
 
