@@ -151,9 +151,12 @@ void RecordTree::slotBatchSign()
             + QLatin1String("\n\n");
     // A save the server refused is a failure, told apart from the pages that
     // were never eligible.
-    if (failed > 0)
-        text += QLatin1Char(' ') + tr("%1 records not signed because the save failed.").arg(failed)
-            + QLatin1String("\n\n");
+    if (failed > 0) {
+        text += QLatin1Char(' ') + tr("%1 records not signed because the save failed:").arg(failed) + QLatin1Char('\n');
+        for (const QString &why : batchSignDlg->failedSaveCauses())
+            text += QLatin1String("   ") + why + QLatin1Char('\n');
+        text += QLatin1Char('\n');
+    }
     if (notRun > 0)
         text += QLatin1Char(' ') + tr("%1 records not run: the connection was lost.").arg(notRun)
             + QLatin1String("\n\n");

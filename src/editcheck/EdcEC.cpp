@@ -1739,7 +1739,7 @@ int EdcEC::mpqc_handler(
         return 0;
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
-    return ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body), from) ? 1 : 0;
+    return savedMissingPageQuery("vxaddmpqc", id, visit, plateNumber, body, from);
 }
 
 int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
@@ -1769,7 +1769,24 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     // The line goes back with site 0.
     const QByteArray body = EcQueries::deletedMissingPageBody(q, study, 0);
-    return ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body), from) ? 1 : 0;
+    return savedMissingPageQuery("vxdelmpqc", id, visit, plateNumber, body, from);
+}
+
+int EdcEC::savedMissingPageQuery(
+    const char *builtin, quint64 id, unsigned visit, unsigned plateNumber, const QByteArray &body, const PageCopy &from)
+{
+    if (ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body), from))
+        return 1;
+    // A refused save is never dropped silently: the message log keeps it,
+    // with the server's or the connection's why.
+    message_handler(isBatchWindow() ? 77 : 111,
+        tr("%1: record [%2,%3,%4] was not saved: %5")
+            .arg(QLatin1String(builtin))
+            .arg(id)
+            .arg(visit)
+            .arg(plateNumber)
+            .arg(ecRequest->message.isEmpty() ? tr("the server did not say why") : ecRequest->message));
+    return 0;
 }
 
 // ---- Reasons

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+class PageCopy;
+
 class TraceFile;
 class InputForm;
 class Study;
@@ -184,6 +186,10 @@ protected:
     EdcRequest *request();
     bool runningQueued() const;
     bool connected() const;
+    // The missing-page query's line saved from the copy, 1; else 0, the
+    // message log told which page was not saved and why.
+    int savedMissingPageQuery(const char *builtin, quint64 id, unsigned visit, unsigned plateNumber,
+        const QByteArray &body, const PageCopy &from);
     // The current page holds these keys (a record with fields, not lost).
     bool isCurrentPage(quint64 id, unsigned visit, unsigned plate) const;
     bool hasLiveRecord() const;

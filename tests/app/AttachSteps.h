@@ -21,6 +21,7 @@
 #include "widgets/VXcomboBox.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,6 +63,46 @@ inline QStringList refusedLocksAtResume(
     for (const QList<QVariant> &l : std::as_const(lost))
         paths << l.first().toString();
     return paths;
+}
+
+// As refusedLocksAtResume, but the session set up again is
+// refused only the lock of the patient `refused` (none: takes every lock
+// back): true once it took back each of `back` and lost each of `lost`.
+inline bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &heldKeys, quint64 id, unsigned visit,
+    unsigned plate, const QByteArray &refused, const QStringList &back, const QStringList &lost)
+{
+    const std::unique_ptr<ost::VxHttpClient> holder
+        = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+    if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200)
+        return false;
+    if (!refused.isEmpty()
+        && !server.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), QString::fromLatin1(refused), 500,
+            QStringLiteral("The store is busy")))
+        return false;
+    QSignalSpy tookBack(db, &DB::lockTakenBack);
+    QSignalSpy lostNow(db, &DB::lockLost);
+    const auto paths = [](const QSignalSpy &spy) {
+        QStringList out;
+        for (const QList<QVariant> &l : spy)
+            out << l.first().toString();
+        out.sort();
+        return out;
+    };
+    QStringList wantBack = back;
+    QStringList wantLost = lost;
+    wantBack.sort();
+    wantLost.sort();
+    if (!lost.isEmpty())
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+    QObject attach;
+    db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
+        QByteArray(64 << 20, 'x'), PageCopy());
+    const bool done = QTest::qWaitFor([&] { return paths(tookBack) == wantBack && paths(lostNow) == wantLost; }, 60000);
+    // The resume's message, where a lock was refused, is told after the loss.
+    const bool told = lost.isEmpty()
+        || QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 30000);
+    server.clearFaults();
+    return done && told;
 }
 
 // Another session of the monitor takes the patient's lock, stores the page
@@ -183,6 +224,22 @@ inline void chooseModeLevel(DataMenu *menu, int mode, int level)
         dialog->okBtn->click();
     });
     menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
+}
+
+// The study's page check of the vital signs (plate 2) with `statement`
+// first, as its setup holds it when the study opens: true once written.
+inline bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
+{
+    QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray source = file.readAll();
+    file.close();
+    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
+    if (!source.contains(head))
+        return false;
+    source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
 }
 
 } // namespace attachsteps

@@ -31,7 +31,7 @@ class MarkLostRoadTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
-    enum Loss { NoLoss, RefusedAtResume, TakenBackAfterAnotherHeldIt };
+    enum Loss { NoLoss, RefusedAtResume, TakenBackAtOnce, TakenBackAfterAnotherHeldIt };
 
     std::unique_ptr<HeldByAnotherSession> heldMeanwhile;
 
@@ -43,6 +43,10 @@ class MarkLostRoadTest : public FreshStoreRoadTest
         const QStringList paths { DB::lockPath(1001).path() };
         if (how == RefusedAtResume)
             return attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3);
+        if (how == TakenBackAtOnce)
+            return attachsteps::resumedWith(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, QByteArray(), paths, {})
+                ? paths
+                : QStringList();
         heldMeanwhile = std::make_unique<HeldByAnotherSession>(server, db);
         return heldMeanwhile->begin("id=1002&visit=1&plate=3", 1002, 1, 3, "1001", paths) ? paths : QStringList();
     }
@@ -95,6 +99,7 @@ private slots:
         QTest::addColumn<int>("loss");
         QTest::newRow("no loss") << int(NoLoss);
         QTest::newRow("refused at the resume") << int(RefusedAtResume);
+        QTest::newRow("taken back at once") << int(TakenBackAtOnce);
         QTest::newRow("taken back after another session held it and stored a page") << int(TakenBackAfterAnotherHeldIt);
     }
 

@@ -40,21 +40,7 @@ QList<QByteArray> recordValues(const QByteArray &page)
     return fields.size() < 12 ? QList<QByteArray>() : fields.mid(8, fields.size() - 12);
 }
 
-// The study's page check of the vital signs (plate 2) with `statement`
-// first, as its setup holds it when the study opens: true once written.
-bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
-{
-    QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray source = file.readAll();
-    file.close();
-    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
-    if (!source.contains(head))
-        return false;
-    source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
-}
+using attachsteps::vitalsExitCheckDoes;
 
 // What the edit checks' message log holds: it is the program's, and keeps
 // the text of earlier tests.

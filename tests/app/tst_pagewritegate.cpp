@@ -51,45 +51,8 @@
 
 namespace {
 
-// As attachsteps::refusedLocksAtResume, but the session set up again is
-// refused only the lock of the patient `refused` (none: takes every lock
-// back): true once it took back each of `back` and lost each of `lost`.
-bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &heldKeys, quint64 id, unsigned visit,
-    unsigned plate, const QByteArray &refused, const QStringList &back, const QStringList &lost)
-{
-    const std::unique_ptr<ost::VxHttpClient> holder
-        = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-    if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200)
-        return false;
-    if (!refused.isEmpty()
-        && !server.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), QString::fromLatin1(refused), 500,
-            QStringLiteral("The store is busy")))
-        return false;
-    QSignalSpy tookBack(db, &DB::lockTakenBack);
-    QSignalSpy lostNow(db, &DB::lockLost);
-    const auto paths = [](const QSignalSpy &spy) {
-        QStringList out;
-        for (const QList<QVariant> &l : spy)
-            out << l.first().toString();
-        out.sort();
-        return out;
-    };
-    QStringList wantBack = back;
-    QStringList wantLost = lost;
-    wantBack.sort();
-    wantLost.sort();
-    if (!lost.isEmpty())
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-    QObject attach;
-    db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
-        QByteArray(64 << 20, 'x'), PageCopy());
-    const bool done = QTest::qWaitFor([&] { return paths(tookBack) == wantBack && paths(lostNow) == wantLost; }, 60000);
-    // The resume's message, where a lock was refused, is told after the loss.
-    const bool told = lost.isEmpty()
-        || QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 30000);
-    server.clearFaults();
-    return done && told;
-}
+using attachsteps::resumedWith;
+using attachsteps::vitalsExitCheckDoes;
 
 // The lines a page's holder stores to add one note (a query or a reason)
 // and change nothing else: every line the server holds of it, its images
@@ -176,22 +139,6 @@ ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const QStrin
     panel->noteVal->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel->noteVal, text);
     return panel;
-}
-
-// The study's page check of the vital signs (plate 2) with `statement`
-// first, as its setup holds it when the study opens: true once written.
-bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
-{
-    QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray source = file.readAll();
-    file.close();
-    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
-    if (!source.contains(head))
-        return false;
-    source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
 }
 
 } // namespace
@@ -485,9 +432,10 @@ protected:
                 body = meanwhile == AddedQuery ? withNote(before,
                            "q|2|1|0000/0000000|254|1|0|" + patient + "|6|1||||Date of birth|" + born
                                + "|3|1|Please confirm the date of birth||*|*||1|")
-                    : meanwhile == AddedReason ? withNote(before,
-                          "r|1|1|0000/0000000|254|1|0|" + patient + "|6|OTH|Date of birth from the ID card|*|*|")
-                                               : attachsteps::changedLine(before, born, id == 1001 ? "12/03/1971" : "01/01/1991");
+                    : meanwhile == AddedReason
+                    ? withNote(
+                        before, "r|1|1|0000/0000000|254|1|0|" + patient + "|6|OTH|Date of birth from the ID card|*|*|")
+                    : attachsteps::changedLine(before, born, id == 1001 ? "12/03/1971" : "01/01/1991");
                 break;
             }
             case MarkLost:

@@ -219,7 +219,8 @@ private slots:
         // A refused save is a failure, not a page out of reach.
         QTest::newRow("saves refused") << false << true
                                        << QStringList { " 0 records successfully signed.\n\n 3 records not signed "
-                                                        "because the save failed.\n\nEnd: " }
+                                                        "because the save failed:\n   [1001, 3, 2]: Disk full\n",
+                                              ": Disk full\n\nEnd: " }
                                        << QStringList { "not eligible", "Signed record list:" };
     }
 

@@ -60,8 +60,9 @@ inline VitalsPage vitals(quint64 pid, unsigned visit, int status, int level)
     return p;
 }
 
-// Writes the page as a new or changed record ("*" stamps for the server).
-inline bool putVitals(EdcRequest &request, const VitalsPage &p)
+// Writes the page as a new or changed record ("*" stamps for the server),
+// from the copy of it the writer names.
+inline bool putVitals(EdcRequest &request, const VitalsPage &p, const PageCopy &from = PageCopy())
 {
     const QString line = QStringLiteral("d|%1|%2|%3|254|2|%4|%5|05/11/2026|70.0|120|35|0|%6|%7|%8|%1|*|*|\r\n")
                              .arg(p.status)
@@ -70,7 +71,7 @@ inline bool putVitals(EdcRequest &request, const VitalsPage &p)
                              .arg(p.visit)
                              .arg(p.pid)
                              .arg(p.sigName, p.sigDate, p.sigTime);
-    return request.putRecord(p.pid, 2, p.visit, line, PageCopy());
+    return request.putRecord(p.pid, 2, p.visit, line, from);
 }
 
 // The prefix of the image names the session may give its pages, from its

@@ -459,8 +459,9 @@ private slots:
         const int before = page->getLevel();
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 403, QStringLiteral("No permission")));
         const QString result = runCurrent(*site, page.get(), before == 1 ? 1 : 0);
-        QVERIFY2(
-            result.endsWith(QStringLiteral("&nbsp;&nbsp;&nbsp;<b>1</b> could not be saved<br>")), qPrintable(result));
+        QVERIFY2(result.endsWith(QStringLiteral("&nbsp;&nbsp;&nbsp;<b>1</b> could not be saved<br>"
+                                                "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;[1001, 0, 1]: No permission<br>")),
+            qPrintable(result));
         QVERIFY(!result.contains(QStringLiteral("not found")));
         QCOMPARE(page->getLevel(), before);
     }

@@ -99,6 +99,7 @@ void BatchSign::setEdcTask(EdcTask *t, Record *current, quint64 lockedPatient)
     currentVisit = currentPlate = -1;
     signedCount = sameSignCount = noPermCount = inUseCount = saveFailedCount = notRunCount = 0;
     unfitPages.clear();
+    saveFailedWhy.clear();
     lostKey.clear();
     lostWhy.clear();
     if (current && current->count() > 0) {
@@ -338,6 +339,11 @@ bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
             return false;
         // A refused save is a failure of its own, not a page out of reach.
         ++saveFailedCount;
+        saveFailedWhy << tr("[%1, %2, %3]: %4")
+                             .arg(id)
+                             .arg(visit)
+                             .arg(plate)
+                             .arg(request->message.isEmpty() ? tr("the server did not say why") : request->message);
         return false;
     }
     if (currentId >= 0 && quint64(currentId) == id && currentVisit == int(visit) && currentPlate == int(plate))

@@ -44,11 +44,13 @@ public:
     // The signed count; total is the number of keys. Keys that none of the
     // counts here and failedSaves() cover were not eligible.
     int getResult(int &total, int &sameSign, int &noPerm, int &inUse) const;
-    // Pages that were signed but whose save the server refused.
+    // Pages that were signed but whose save the server refused, and each
+    // one's why ("[pid, visit, plate]: why").
     int failedSaves() const { return saveFailedCount; }
     // Pages not signed because the server's line of the page does not fit
     // its plate or names another page ("[pid, visit, plate]").
     QStringList notFitting() const { return unfitPages; }
+    QStringList failedSaveCauses() const { return saveFailedWhy; }
     // Where a lost connection stopped the run ("[pid, visit, plate]"), the
     // connection's cause, and the pages not run from there on; empty and 0
     // when it was not lost.
@@ -95,6 +97,7 @@ private:
     int noPermCount = 0;
     int inUseCount = 0;
     int saveFailedCount = 0;
+    QStringList saveFailedWhy;
     int notRunCount = 0;
     QStringList unfitPages;
     QString lostKey;

@@ -195,6 +195,7 @@ bool BatchForm::lostAt(unsigned long long pid, unsigned int visit, unsigned int 
 void BatchForm::slotOkBtn()
 {
     nChanged = nSameLevel = nNotFound = nNoPermission = nInUse = nNotSaved = nNotRun = 0;
+    notSavedWhy.clear();
     lostCause.clear();
     lostPage.clear();
     const bool current = curChk->isChecked() && curChk->isEnabled();
@@ -254,8 +255,12 @@ void BatchForm::slotOkBtn()
             text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> already at this level<br>").arg(nSameLevel);
         if (nNotFound > 0)
             text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> not found<br>").arg(nNotFound);
-        if (nNotSaved > 0)
+        if (nNotSaved > 0) {
             text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> could not be saved<br>").arg(nNotSaved);
+            for (const QString &why : std::as_const(notSavedWhy))
+                text += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;") + why.toHtmlEscaped()
+                    + QStringLiteral("<br>");
+        }
         if (nNotRun > 0)
             text += tr("&nbsp;&nbsp;&nbsp;<b>%1</b> not run: the connection was lost<br>").arg(nNotRun);
     }
@@ -422,6 +427,11 @@ bool BatchForm::changeRecord(unsigned long long pid, unsigned int visit, unsigne
         if (lostAt(pid, visit, plate))
             return false;
         count(Change::NotSaved);
+        notSavedWhy << tr("[%1, %2, %3]: %4")
+                           .arg(pid)
+                           .arg(visit)
+                           .arg(plate)
+                           .arg(request->message.isEmpty() ? tr("the server did not say why") : request->message);
         return false;
     }
     count(Change::Changed);

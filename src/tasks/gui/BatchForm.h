@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class EdcRequest;
 class EdcTask;
@@ -96,6 +97,8 @@ private:
     int nNoPermission = 0;
     int nInUse = 0;
     int nNotSaved = 0;
+    // Each page whose save was refused, with why ("[pid, visit, plate]: why").
+    QStringList notSavedWhy;
     int nNotRun = 0;
     QString lostCause;
     QString lostPage;

@@ -1,0 +1,128 @@
+// The unattended batch run over vxserver writes each page from its own read
+// of it, made under the page's lock the run took: at the first run and
+// again at the next, after the connection ended and was set up again, and
+// where another session changed the page between the runs, each write goes
+// after that one read and no other, and what the other session stored
+// stands beside what the run filled in.
+
+#include "BatchServerFixture.h"
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchList.h"
+#include "batch/DEdavor.h"
+#include "model/Study.h"
+#include "net/DB.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+const QByteArray aeHeadache = "id=1001&visit=1&plate=3";
+
+// The adverse event with no start date, for the batch to fill from the
+// visit date; under the term given.
+QByteArray withoutStartDate(const QByteArray &term)
+{
+    return "d|1|1|0000/0000000|254|3|1|1001|" + term + "|1||0|14:15|GLU|1|*|*|\r\n";
+}
+
+// The log's getrecord requests of the page between its lock and each
+// putrecord of it: one count per putrecord.
+QList<int> readsBeforeEachWrite(const QByteArray &log, const QByteArray &keys)
+{
+    QList<int> out;
+    int reads = -1;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.contains(QByteArray("cmd=lock&" + keys)))
+            reads = 0;
+        else if (line.contains(QByteArray("cmd=getrecord&" + keys)) && reads >= 0)
+            ++reads;
+        else if (line.contains(QByteArray("cmd=putrecord&" + keys)))
+            out << reads;
+    }
+    return out;
+}
+
+} // namespace
+
+class BatchOwnReadTest : public QObject, batchtest::RunnerFixture
+{
+    Q_OBJECT
+
+    enum Between { NothingElse, ConnectionEnded, ChangedByAnotherSession };
+
+    // The connection ends as a refused upload ends it (to a page another
+    // session holds) and is set up again: true once the session set up
+    // again has chosen the study anew.
+    bool loseTheConnection()
+    {
+        DB *db = session->study->getDB();
+        auto holder = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        if (!holder || holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status != 200 || !server.clearLog())
+            return false;
+        QObject attach;
+        db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        const bool back = QTest::qWaitFor(
+            [&] { return server.requestLog().contains("setstudy") && db->connected && !db->lostConnection; },
+            OST_WAIT_MS);
+        if (!back)
+            qWarning("the session was not set up again");
+        return back;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OST_START_TRUSTED_SERVER(server);
+        const QString failed = batchtest::startRunner(server.port(), session, runner);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
+        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
+        QVERIFY(QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl));
+        QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
+    }
+
+    void cleanup() { server.clearFaults(); }
+
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
+
+    void eachRunWritesFromItsOwnRead_data()
+    {
+        QTest::addColumn<int>("between");
+        QTest::newRow("nothing else") << int(NothingElse);
+        QTest::newRow("the connection ended and was set up again") << int(ConnectionEnded);
+        QTest::newRow("another session changed the page") << int(ChangedByAnotherSession);
+    }
+
+    // The demo's adverse-event batch fills the headache's start date; the
+    // start date is emptied again between the runs by another session.
+    void eachRunWritesFromItsOwnRead()
+    {
+        QFETCH(int, between);
+        QVERIFY(batchtest::storePage(server.port(), aeHeadache, withoutStartDate("Headache")));
+        QByteArray log;
+        for (int run = 1; run <= 2; ++run) {
+            QVERIFY(server.clearLog());
+            QCOMPARE(batchtest::runLogged(*runner, list, *session->study, QStringLiteral("ae_defaults"), &log), 2);
+            const QByteArray page = server.storedPage(aeHeadache);
+            const QByteArray term = run == 2 && between == ChangedByAnotherSession ? "Migraine" : "Headache";
+            QVERIFY2(page.contains(QByteArray("|" + term + "|1|05/11/2026|0|")), page.constData());
+            const QByteArray requests = server.requestLog();
+            QCOMPARE(readsBeforeEachWrite(requests, aeHeadache), QList<int> { 1 });
+            QVERIFY(batchtest::lockable(server.port(), aeHeadache));
+            if (run == 2)
+                break;
+            if (between == ConnectionEnded)
+                QVERIFY(loseTheConnection());
+            QVERIFY(batchtest::storePage(server.port(), aeHeadache,
+                withoutStartDate(between == ChangedByAnotherSession ? "Migraine" : "Headache")));
+        }
+    }
+};
+OST_TEST(BatchOwnReadTest)
+
+#include "tst_batchownread.moc"
