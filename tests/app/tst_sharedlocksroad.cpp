@@ -335,6 +335,18 @@ private slots:
             QCOMPARE(recordValues(server.storedPage(keys)), want);
             const QByteArray log = server.requestLog();
             QVERIFY2(log.contains("cmd=putrecord&id=1001&visit=1&plate=3"), log.constData());
+            // The queued page is read and written under a lock of the
+            // session's: the patient's, or in page-lock mode its own, taken
+            // before its read and let go behind its write.
+            const QByteArray queued = "id=1001&visit=1&plate=3";
+            const qsizetype queuedLock = log.indexOf(QByteArray("GET /DEdid?cmd=lock&" + queued + '\n'));
+            const qsizetype queuedRead = log.indexOf(QByteArray("cmd=getrecord&" + queued));
+            const qsizetype queuedWrite = log.indexOf(QByteArray("cmd=putrecord&" + queued));
+            const qsizetype queuedUnlock = log.indexOf(QByteArray("GET /DEdid?cmd=unlock&" + queued + '\n'));
+            if (lockMode == EDC_LOCK_PATIENT)
+                QVERIFY2(queuedLock < 0 && queuedUnlock < 0, log.constData());
+            else
+                QVERIFY2(queuedLock >= 0 && queuedLock < queuedRead && queuedWrite < queuedUnlock, log.constData());
             // The page's own lock, where it goes with the page, goes once
             // its save stored.
             const qsizetype putAt = log.indexOf(QByteArray("cmd=putrecord&" + keys));
@@ -382,5 +394,6 @@ private slots:
     }
 };
 OST_TEST(SharedLocksDataPageTest)
+
 
 #include "tst_sharedlocksroad.moc"
