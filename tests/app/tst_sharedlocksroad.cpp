@@ -28,9 +28,14 @@
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
+#include "login/gui/InputForm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
@@ -395,5 +400,115 @@ private slots:
 };
 OST_TEST(SharedLocksDataPageTest)
 
+// The Faxes tab's lock of the page it works on (its keys' page lock) while
+// the List view's data import or the Data page's Batch Validate of the
+// same patient's pages locks the patient and lets go: another session is
+// still refused the page, no unlock of it went, and the page's Final save
+// stores what was typed on it.
+class SharedLocksFaxesTest : public FreshStoreRoadTest
+{
+    Q_OBJECT
+
+    int anotherSessionAsks(const QByteArray &lockPath)
+    {
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        return other ? other->get(lockPath).status : -1;
+    }
+
+    // Clicks the list's row of the page and waits until it is the page
+    // worked on; null when the list has no such row or it did not open.
+    static FaxTreeItem *clickRow(FaxTree *tree, const QString &name)
+    {
+        FaxTreeItem *item = nullptr;
+        for (int i = 0; i < tree->faxCount() && !item; ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
+                item = tree->faxItem(i);
+        if (!item)
+            return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
+    }
+
+private slots:
+    void theFaxPagesLockOutlivesTheSecondPart_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::newRow("data import") << int(DataImport);
+        QTest::newRow("Batch Validate") << int(BatchValidate);
+    }
+
+    // The new fax 2612/0016001 is patient 2001's baseline vital signs,
+    // which the server does not hold yet; Weight 070.0 is typed on it.
+    void theFaxPagesLockOutlivesTheSecondPart()
+    {
+        QFETCH(int, part);
+        const ost::HangGuard guard(60);
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *faxes = faxesWithNewPages(*w, 2);
+        QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
+        FaxTree *tree = faxes->faxTree;
+        QVERIFY(clickRow(tree, QStringLiteral("2612/0016001")));
+        const QByteArray keys = "id=2001&visit=1&plate=2";
+        const QByteArray held = "/DEdid?cmd=lock&" + keys;
+        QVERIFY(server.storedPage(keys).isEmpty());
+        FieldWidget *weight = fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"));
+        QVERIFY(weight && weight->line_widget);
+        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), weight);
+        weight->line_widget->selectAll();
+        QTest::keyClicks(weight->line_widget, QStringLiteral("070.0"));
+        QTRY_VERIFY(faxes->finalBtn->isEnabled());
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY(server.clearLog());
+
+        if (part == DataImport) {
+            const QString said
+                = importRows(*w, home.path(), QStringLiteral("1|1|0000/0000000|254|2|4|2001||70.5|120|||\n"));
+            QVERIFY2(said.contains(QStringLiteral("Import completed")), qPrintable(said));
+            QVERIFY2(server.storedPage("id=2001&visit=4&plate=2").contains("|070.5|120|"),
+                server.storedPage("id=2001&visit=4&plate=2").constData());
+        } else {
+            QVERIFY(showView(*w, 2));
+            auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+            attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
+            QVERIFY(openFromTree(form, 2, 2001, 0, 1));
+            QVERIFY(validateOpenPages(*w, 7));
+            QVERIFY2(server.storedPage("id=2001&visit=0&plate=1").startsWith("d|1|7|"),
+                server.storedPage("id=2001&visit=0&plate=1").constData());
+        }
+        w->slotGotoEdcTab(6);
+        QTRY_VERIFY(faxes->isVisible());
+        QCOMPARE(tree->getWorkingItem() ? FaxTree::getFaxName(tree->getWorkingItem()) : QString(),
+            QStringLiteral("2612/0016001"));
+
+        // Once the part let go, the page's lock is still the fax's.
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY2(unlocksOf(server.requestLog(), QString::fromLatin1(held)).isEmpty(), server.requestLog().constData());
+        QCOMPARE(weight->line_widget->text(), QStringLiteral("070.0"));
+        // Each password prompt is answered as the monitor answers it.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [] {
+            auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible())
+                return;
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+        answer.start(5);
+        ModalSeam::clear();
+        // Back from the Data page, which showed patient 2001's enrolment
+        // page, the fax page's exit check still looks for its fields on
+        // plate 1 and says so; its message is closed as the user closes it.
+        if (part == BatchValidate)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        faxes->slotSaveFinal();
+        QTRY_VERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
+        QVERIFY2(server.storedPage(keys).contains("|070.0|"), server.storedPage(keys).constData());
+    }
+};
+OST_TEST(SharedLocksFaxesTest)
 
 #include "tst_sharedlocksroad.moc"
