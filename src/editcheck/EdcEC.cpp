@@ -749,7 +749,12 @@ int EdcEC::trigger_handler(
         return 0;
     }
     const bool reload = int(visit) == exec_data.visit && int(plate) == exec_data.plate;
-    const bool lock = (pageKind == EC_PAGE_FAX && !inOpenStudy && !inOpenBinder) || pageKind == EC_PAGE_BATCH;
+    // The Data page's own lock covers a queued page of its patient in
+    // patient-lock mode only: in visit or page-lock mode, or once the lock
+    // was lost, the queue locks the page it reads and writes itself.
+    const DB *db = study ? study->getDB() : nullptr;
+    const bool lock = (pageKind == EC_PAGE_FAX && !inOpenStudy && !inOpenBinder) || pageKind == EC_PAGE_BATCH
+        || (pageKind == EC_PAGE_DATA && !reload && !(db && db->holdsLockOver(id, visit, plate)));
     if (!ecTrigger->addTrigData(id, visit, plate, status, level, QString::fromUtf8(ecNames), action, lock, reload)) {
         // A refused change is never dropped silently: the message log keeps
         // it on the data and fax pages too (without popping the log up).

@@ -163,6 +163,8 @@ public:
     // The count of ended lock holds now: a copy is stamped with it when the
     // read that makes it is sent (every reply carries it, DBEvent::readAt).
     quint64 readEpoch() const { return locks.epoch(); }
+    // A record lock the session holds now covers the page.
+    bool holdsLockOver(quint64 id, unsigned visit, unsigned plate) const { return locks.holdsOver(id, visit, plate); }
     // The copy this session's last save of the page was made from, where
     // `now` is the page as the server stored it at that save (its reply,
     // read as a getrecord is): a page read anew that holds it was changed by

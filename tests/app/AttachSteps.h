@@ -3,23 +3,31 @@
 // The steps the Data page's road tests take as the monitor does: an attach
 // from the page's menu (the password prompt answered, a small picture
 // chosen in the file dialog and attached), a CRF import onto the open page,
-// another session's store of a page, the mode and level chosen. Header only.
+// another session's store of a page, the mode and level chosen, a note
+// typed in the review panel, the page check the study's setup holds.
+// Header only.
 
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
+#include "OstTest.h"
+
 #include "app/menus/DataMenu.h"
+#include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocTable.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
+#include "model/Field.h"
 #include "net/DB.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -31,6 +39,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTextEdit>
 
 namespace attachsteps {
 
@@ -240,6 +249,34 @@ inline bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statem
         return false;
     source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
+}
+
+// Field Review of the open page on the field at the record position, the
+// note's end typed as a user types; null when a step failed.
+inline ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const QString &text)
+{
+    menu->slotFieldReview();
+    ApproveForm *panel = form->approvePanel();
+    if (!QTest::qWaitFor([panel] { return panel->isVisible(); }, OST_WAIT_MS))
+        return nullptr;
+    const QList<Field *> &fields = panel->listedFields();
+    int row = -1;
+    for (int i = 0; i < fields.size(); ++i)
+        if (int(fields.at(i)->getNumber(true)) == position)
+            row = i;
+    if (row < 0)
+        return nullptr;
+    panel->selectFieldItem(row);
+    panel->activateWindow();
+    QApplication::setActiveWindow(panel);
+    if (!panel->shownQuery() || !QTest::qWaitForWindowActive(panel))
+        return nullptr;
+    panel->noteVal->setFocus();
+    if (!QTest::qWaitFor([panel] { return panel->noteVal->hasFocus(); }, OST_WAIT_MS))
+        return nullptr;
+    panel->noteVal->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel->noteVal, text);
+    return panel;
 }
 
 } // namespace attachsteps

@@ -113,34 +113,6 @@ QString writesFollowReads(const QByteArray &log, const QList<QByteArray> &pages,
     return QString();
 }
 
-// Field Review of the open page on the field at the record position, the
-// note's end typed as a user types; null when a step failed.
-ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const QString &text)
-{
-    menu->slotFieldReview();
-    ApproveForm *panel = form->approvePanel();
-    if (!QTest::qWaitFor([panel] { return panel->isVisible(); }, OST_WAIT_MS))
-        return nullptr;
-    const QList<Field *> &fields = panel->listedFields();
-    int row = -1;
-    for (int i = 0; i < fields.size(); ++i)
-        if (int(fields.at(i)->getNumber(true)) == position)
-            row = i;
-    if (row < 0)
-        return nullptr;
-    panel->selectFieldItem(row);
-    panel->activateWindow();
-    QApplication::setActiveWindow(panel);
-    if (!panel->shownQuery() || !QTest::qWaitForWindowActive(panel))
-        return nullptr;
-    panel->noteVal->setFocus();
-    if (!QTest::qWaitFor([panel] { return panel->noteVal->hasFocus(); }, OST_WAIT_MS))
-        return nullptr;
-    panel->noteVal->moveCursor(QTextCursor::End);
-    QTest::keyClicks(panel->noteVal, text);
-    return panel;
-}
-
 } // namespace
 
 // The table's road and row, shared by the two tests of its rows below.
@@ -306,9 +278,9 @@ protected:
         const ost::HangGuard guard(240);
         const LockWent how = LockWent(lockWent);
         if (road == QueuedPage)
-            QVERIFY(vitalsExitCheckDoes(server.dataDir(), "x = vxtrigger(1001, 1, 3, 2, 1, \"\", 0);"));
+            QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), "x = vxtrigger(1001, 1, 3, 2, 1, \"\", 0);"));
         else if (road == MissingPageQuery)
-            QVERIFY(vitalsExitCheckDoes(server.dataDir(),
+            QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(),
                 "x = vxaddmpqc(1001, 3, 2, \"Please send the vital signs of visit 3\", 1, 1, \"\");"));
 
         auto w = makeMainWindow();
@@ -517,7 +489,7 @@ protected:
             form->slotSaveIncomplete();
             break;
         case ReviewPanel: {
-            ApproveForm *panel = typeNote(form, menu, 7, QStringLiteral(", log checked"));
+            ApproveForm *panel = attachsteps::typeNote(form, menu, 7, QStringLiteral(", log checked"));
             QVERIFY2(panel, "the review panel did not take the note");
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             panel->saveBtn->click();

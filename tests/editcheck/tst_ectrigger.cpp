@@ -7,6 +7,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
+#include "net/EdcRequest.h"
 
 using namespace ectest;
 
@@ -221,10 +222,13 @@ private slots:
         Record record(QStringLiteral("1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|a|b|"));
         ec.setRecord(&record, page.canvas(), true);
         ec.setFieldWidget(FakePage::handle(page.fields.last()), EC_PROC_PAGE_EXIT);
+        // The data page holds the patient's lock, which covers the page.
+        EdcRequest patient(&db);
+        QVERIFY(patient.lock(1001));
         QVERIFY(server.clearLog());
         QCOMPARE(ec.trigger_handler(1001, 1, 2, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 1);
-        QVERIFY(!trig.getTrigData(0)->locked); // the data page locks when it runs the entry
+        QVERIFY(!trig.getTrigData(0)->locked);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
         // The page is declared, waiting for the trigger to be carried out.
         EcNeed *needs = ec.getEcNeed();
@@ -237,6 +241,17 @@ private slots:
         page.shown.clear();
         QCOMPARE(ec.trigger_handler(1001, 1, 501, 1, 1, "ALL", 1), 0);
         QCOMPARE(page.shown, (QStringList { "log0:vxtrigger: Invalid plate number 501.\n" }));
+        // Where no lock of the session covers the page (the data page's
+        // lock is of its own page, or was lost), the queue locks the page
+        // before its read, and lets it go with the queue.
+        QVERIFY(patient.unlock(1001));
+        QVERIFY(server.clearLog());
+        QCOMPARE(ec.trigger_handler(1001, 1, 3, 1, 1, "ALL", 1), 1);
+        QCOMPARE(trig.count(), 2);
+        QVERIFY(trig.getTrigData(1)->locked);
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord" }));
+        trig.clear();
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
         ec.setRecord(nullptr, nullptr, true);
         study.db = nullptr;
     }

@@ -1,0 +1,514 @@
+// A lock the Data page holds for its open page, in patient and in page-lock
+// mode, while a second part of the session locks and lets go through the
+// real main window against the stand-in server: the data import, the CRF
+// import, Batch Validate and Batch Sign of the open pages, Mark Assessment
+// Lost of another visit, the page-exit check's trigger queue and the write
+// gate's own retake. Once the second part let go, another session is still
+// refused the page's lock, no unlock of it went, and the page's save of what
+// was typed stores it, the rest of the page as the server held it.
+
+#include "AttachSteps.h"
+#include "FreshStoreRoadTest.h"
+#include "HangGuard.h"
+#include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "SignedDemo.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+#include "WhenModal.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "batch/gui/BatchSign.h"
+#include "dataview/DataForm.h"
+#include "dataview/ImgView.h"
+#include "dataview/LostVisit.h"
+#include "dataview/RecordTree.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpForm.h"
+#include "import/gui/ImpSave.h"
+#include "login/gui/InputForm.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/EdcRequest.h"
+#include "qc/gui/ApproveForm.h"
+#include "tasks/gui/BatchForm.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace sharedlocks {
+
+// The second part of the session that locks and lets go.
+enum Part { DataImport, CrfImport, BatchValidate, BatchSignOpen, MarkLostOther, TriggerQueue, GateRetake };
+
+// The values of a stored page's record line: its fields after the keys, up
+// to its stamps.
+inline QList<QByteArray> recordValues(const QByteArray &page)
+{
+    const QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
+    return fields.size() < 12 ? QList<QByteArray>() : fields.mid(8, fields.size() - 12);
+}
+
+// The request log's lines that give back the lock path ("/DEdid?cmd=lock&..."):
+// its unlock, and the unlock of every lock of the kind.
+inline QStringList unlocksOf(const QByteArray &log, const QString &lockPath)
+{
+    QString unlock = lockPath;
+    unlock.replace(QStringLiteral("cmd=lock"), QStringLiteral("cmd=unlock"));
+    QStringList out;
+    for (const QByteArray &line : log.split('\n')) {
+        const QString l = QString::fromUtf8(line.trimmed());
+        if (l == QStringLiteral("GET ") + unlock || l == QStringLiteral("GET /DEdid?cmd=unlock"))
+            out << l;
+    }
+    return out;
+}
+
+// The List view's File > Import Data of the rows into plate 2, the columns
+// mapped in order, saved to the database in mode New with the log to a
+// file; the closing message's text, empty when the wizard did not come.
+inline QString importRows(DEdid &w, const QString &folder, const QString &rows)
+{
+    if (!showView(w, 9))
+        return QString();
+    QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
+    const QString data = folder + QStringLiteral("/rows.dat");
+    if (!action || !ost::writeFileBytes(data, rows.toUtf8()))
+        return QString();
+    whenModal<ImpFile>([&](ImpFile *step) {
+        step->fileVal->setText(data);
+        step->fldCk->setChecked(false);
+        step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
+        step->slotOK();
+    });
+    action->trigger();
+    ImpForm *form = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
+            form = f;
+    if (!form || !form->importData())
+        return QString();
+    form->slotMapAll();
+    form->slotApply();
+    auto *save = form->findChild<ImpSave *>();
+    if (!save)
+        return QString();
+    save->addCk->setChecked(true);
+    save->logfCk->setChecked(true);
+    save->fileVal->setText(folder + QStringLiteral("/import.log"));
+    form->fmtBox->setChecked(true);
+    ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+    ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+    form->slotSaveDataBase();
+    return ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
+}
+
+// Select > Batch Validate of the open patient's open pages to the level,
+// the signature password answered; false when the dialog did not offer it.
+inline bool validateOpenPages(DEdid &w, int level)
+{
+    QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
+    if (!action)
+        return false;
+    bool chosen = false;
+    whenModal<BatchForm>([&](BatchForm *d) {
+        d->allChk->setChecked(true);
+        for (int i = 0; i < d->levelBox->count(); ++i)
+            if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
+                d->levelBox->setCurrentIndex(i);
+        chosen = d->getSignLevel() == level;
+        if (!chosen)
+            return;
+        attachsteps::answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        d->okBtn->click();
+    });
+    action->trigger();
+    return chosen;
+}
+
+// Select > Batch Sign of the open patient's signable pages to the level,
+// the signature password answered; false when the dialog did not offer it.
+inline bool signOpenPages(DEdid &w, int level)
+{
+    QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
+    if (!action)
+        return false;
+    bool chosen = false;
+    whenModal<BatchSign>([&](BatchSign *d) {
+        d->pidCk->setChecked(true);
+        for (int i = 0; i < d->levelBox->count(); ++i)
+            if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
+                d->levelBox->setCurrentIndex(i);
+        chosen = d->levelBox->currentIndex() > 0;
+        if (!chosen)
+            return;
+        attachsteps::answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        d->signBtn->click();
+    });
+    action->trigger();
+    return chosen;
+}
+
+// The visit's Mark Assessment Lost from the record tree, a reason chosen
+// and Save pressed in the dialog; the summary shown, or the empty text
+// where the dialog never came.
+inline QString markLostFromTree(RecordTree *tree, qint64 patient, int visitNumber)
+{
+    RecordTreeItem *visit = tree->findVisit(treePatient(tree, 1, patient), visitNumber);
+    if (!visit)
+        return QString();
+    tree->setCurrentItem(visit);
+    bool shown = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto *d = qobject_cast<LostVisit *>(QApplication::activeModalWidget());
+        if (!d || shown)
+            return;
+        shown = true;
+        d->whyBox->setCurrentIndex(1);
+        emit d->whyBox->activated(1);
+        QMetaObject::invokeMethod(d->saveBtn, &QPushButton::click, Qt::QueuedConnection);
+    });
+    user.start(20);
+    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+    tree->slotMarkAssessmentLost();
+    user.stop();
+    return shown && ModalSeam::lastDialog() == QLatin1String("DisplayForm") ? ModalSeam::lastText() : QString();
+}
+
+} // namespace sharedlocks
+
+using namespace sharedlocks;
+
+class SharedLocksDataPageTest : public FreshStoreRoadTest
+{
+    Q_OBJECT
+
+    // Another session of the monitor asks for the lock: its status.
+    int anotherSessionAsks(const QString &lockPath)
+    {
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        return other ? other->get(lockPath.toLatin1()).status : -1;
+    }
+
+private slots:
+    void theOpenPagesLockOutlivesTheSecondPart_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("lockMode");
+        const struct
+        {
+            const char *name;
+            Part part;
+        } parts[] = { { "data import", DataImport }, { "CRF import", CrfImport }, { "Batch Validate", BatchValidate },
+            { "Batch Sign", BatchSignOpen }, { "Mark Lost of another visit", MarkLostOther },
+            { "trigger queue", TriggerQueue }, { "the gate's retake", GateRetake } };
+        for (const auto &p : parts) {
+            QTest::addRow("%s, patient lock", p.name) << int(p.part) << int(EDC_LOCK_PATIENT);
+            QTest::addRow("%s, page lock", p.name) << int(p.part) << int(EDC_LOCK_PAGE);
+        }
+    }
+
+    // The Data page opens the patient's vital signs (baseline; week 3 in
+    // the study seeded for signing, for Batch Sign) and Weight 81 is typed.
+    void theOpenPagesLockOutlivesTheSecondPart()
+    {
+        QFETCH(int, part);
+        QFETCH(int, lockMode);
+        const ost::HangGuard guard(60);
+        if (part == BatchSignOpen) {
+            server.stop();
+            QString why;
+            QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
+        }
+        if (part == TriggerQueue)
+            QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), "x = vxtrigger(1001, 1, 3, 2, 1, \"\", 0);"));
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w->study->getDB();
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const unsigned visit = part == BatchSignOpen ? 3 : 1;
+        if (part == BatchSignOpen) {
+            EdcRequest request(db);
+            request.study = w->study;
+            QVERIFY(putVitals(request, vitals(1001, visit, 1, 1)));
+        }
+        form->setLockMode(EDC_Lock(lockMode));
+        // The batch's level kept by the page's next save.
+        if (part == BatchValidate || part == BatchSignOpen)
+            attachsteps::chooseModeLevel(menu, EDC_WORK_EDIT, 1);
+        const QByteArray keys = "id=1001&visit=" + QByteArray::number(visit) + "&plate=2";
+        const QString held
+            = (lockMode == EDC_LOCK_PAGE ? DB::lockPath(1001, int(visit), 2) : DB::lockPath(1001)).path();
+        const QList<QByteArray> opened = recordValues(server.storedPage(keys));
+        QVERIFY2(opened.size() > 2, server.storedPage(keys).constData());
+        const QByteArray systolic = opened.at(2);
+        if (visit == 1)
+            QCOMPARE(systolic, QByteArray("128"));
+        QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY(server.clearLog());
+
+        // The second part locks and lets go.
+        QString weight = QStringLiteral("081.0");
+        switch (Part(part)) {
+        case DataImport: {
+            const QString said
+                = importRows(*w, home.path(), QStringLiteral("1|1|0000/0000000|254|2|4|1001||70.5|120|||\n"));
+            QVERIFY2(said.contains(QStringLiteral("Import completed")), qPrintable(said));
+            QVERIFY2(server.storedPage("id=1001&visit=4&plate=2").contains("|070.5|120|"),
+                server.storedPage("id=1001&visit=4&plate=2").constData());
+            QVERIFY(showView(*w, 2));
+            break;
+        }
+        case CrfImport: {
+            const QString pdf = home.filePath(QStringLiteral("crf.pdf"));
+            QVERIFY(attachsteps::writePdf(pdf));
+            QVERIFY2(attachsteps::importOntoOpenPage(menu, pdf), "the import did not offer the document");
+            const QByteArray image = server.storedPage(keys).split('|').value(3);
+            QVERIFY2(image != "0000/0000000", server.storedPage(keys).constData());
+            break;
+        }
+        case BatchValidate:
+            QVERIFY(validateOpenPages(*w, 7));
+            QVERIFY2(server.storedPage(keys).startsWith("d|2|7|"), server.storedPage(keys).constData());
+            break;
+        case BatchSignOpen:
+            QVERIFY(signOpenPages(*w, 7));
+            QVERIFY2(server.storedPage(keys).contains("Mona Monitor"), server.storedPage(keys).constData());
+            break;
+        case MarkLostOther: {
+            const QString summary = markLostFromTree(form->recordTree(), 1001, 3);
+            QVERIFY2(summary.contains(QStringLiteral("1 pages marked lost:")), qPrintable(summary));
+            QVERIFY2(server.storedPage("id=1001&visit=3&plate=2").startsWith("d|0|1|"),
+                server.storedPage("id=1001&visit=3&plate=2").constData());
+            break;
+        }
+        case GateRetake: {
+            // The session set up again is refused the page's lock; the
+            // review panel's note on the open page's weight is written
+            // through the gate, which takes the lock again for it, the page
+            // claiming it, and gives its own hold back behind the write.
+            QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+                QStringList { held });
+            ModalSeam::clear();
+            QVERIFY(server.clearLog());
+            ApproveForm *panel = attachsteps::typeNote(form, menu, 8, QStringLiteral(", weighed again"));
+            QVERIFY2(panel, "the review panel did not take the note");
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            panel->saveBtn->click();
+            panel->close();
+            const QByteArray noted = server.storedPage(keys);
+            QVERIFY2(noted.contains("Scale was recalibrated, weighed again"), noted.constData());
+            QVERIFY2(server.requestLog().contains(QStringLiteral("GET %1\n").arg(held).toLatin1()),
+                server.requestLog().constData());
+            break;
+        }
+        case TriggerQueue: {
+            // The page's save runs the part: the trigger queue of its exit
+            // check.
+            ModalSeam::clear();
+            QVERIFY(server.clearLog());
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            form->slotSaveIncomplete();
+            QList<QByteArray> want = opened;
+            want[1] = "081.0";
+            QCOMPARE(recordValues(server.storedPage(keys)), want);
+            const QByteArray log = server.requestLog();
+            QVERIFY2(log.contains("cmd=putrecord&id=1001&visit=1&plate=3"), log.constData());
+            // The queued page is read and written under a lock of the
+            // session's: the patient's, or in page-lock mode its own, taken
+            // before its read and let go behind its write.
+            const QByteArray queued = "id=1001&visit=1&plate=3";
+            const qsizetype queuedLock = log.indexOf(QByteArray("GET /DEdid?cmd=lock&" + queued + '\n'));
+            const qsizetype queuedRead = log.indexOf(QByteArray("cmd=getrecord&" + queued));
+            const qsizetype queuedWrite = log.indexOf(QByteArray("cmd=putrecord&" + queued));
+            const qsizetype queuedUnlock = log.indexOf(QByteArray("GET /DEdid?cmd=unlock&" + queued + '\n'));
+            if (lockMode == EDC_LOCK_PATIENT)
+                QVERIFY2(queuedLock < 0 && queuedUnlock < 0, log.constData());
+            else
+                QVERIFY2(queuedLock >= 0 && queuedLock < queuedRead && queuedWrite < queuedUnlock, log.constData());
+            // The page's own lock, where it goes with the page, goes once
+            // its save stored.
+            const qsizetype putAt = log.indexOf(QByteArray("cmd=putrecord&" + keys));
+            QVERIFY2(putAt >= 0, log.constData());
+            QVERIFY2(unlocksOf(lockMode == EDC_LOCK_PAGE ? log.left(putAt) : log, held).isEmpty(), log.constData());
+            if (lockMode == EDC_LOCK_PAGE)
+                return;
+            QCOMPARE(anotherSessionAsks(held), 409);
+            // What is typed next on the page is saved under the lock kept.
+            QVERIFY(server.clearLog());
+            QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
+            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
+            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            weight = QStringLiteral("082.0");
+            break;
+        }
+        }
+
+        // Once the part let go, the lock is still the page's.
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY2(unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), weight);
+
+        // The save stores what was typed over the page as the part left it.
+        QList<QByteArray> want = recordValues(server.storedPage(keys));
+        QCOMPARE(want.value(2), systolic);
+        want[1] = weight.toLatin1();
+        // A signed page changed is saved without its signature, its date
+        // and its time.
+        if (part == BatchSignOpen)
+            for (int i = 5; i <= 7; ++i)
+                want[i].clear();
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        if (part == BatchSignOpen)
+            attachsteps::answerPassword();
+        form->slotSaveIncomplete();
+        const QByteArray saved = server.storedPage(keys);
+        QVERIFY2(saved.contains(QByteArray('|' + weight.toLatin1() + '|')), saved.constData());
+        QCOMPARE(recordValues(saved), want);
+        // The patient's lock outlives the save; a page's lock goes with its
+        // page.
+        if (lockMode == EDC_LOCK_PATIENT)
+            QCOMPARE(anotherSessionAsks(held), 409);
+    }
+};
+OST_TEST(SharedLocksDataPageTest)
+
+// The Faxes tab's lock of the page it works on (its keys' page lock) while
+// the List view's data import or the Data page's Batch Validate of the
+// same patient's pages locks the patient and lets go: another session is
+// still refused the page, no unlock of it went, and the page's Final save
+// stores what was typed on it.
+class SharedLocksFaxesTest : public FreshStoreRoadTest
+{
+    Q_OBJECT
+
+    int anotherSessionAsks(const QByteArray &lockPath)
+    {
+        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        return other ? other->get(lockPath).status : -1;
+    }
+
+    // Clicks the list's row of the page and waits until it is the page
+    // worked on; null when the list has no such row or it did not open.
+    static FaxTreeItem *clickRow(FaxTree *tree, const QString &name)
+    {
+        FaxTreeItem *item = nullptr;
+        for (int i = 0; i < tree->faxCount() && !item; ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
+                item = tree->faxItem(i);
+        if (!item)
+            return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
+    }
+
+private slots:
+    void theFaxPagesLockOutlivesTheSecondPart_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::newRow("data import") << int(DataImport);
+        QTest::newRow("Batch Validate") << int(BatchValidate);
+    }
+
+    // The new fax 2612/0016001 is patient 2001's baseline vital signs,
+    // which the server does not hold yet; Weight 070.0 is typed on it.
+    void theFaxPagesLockOutlivesTheSecondPart()
+    {
+        QFETCH(int, part);
+        const ost::HangGuard guard(60);
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *faxes = faxesWithNewPages(*w, 2);
+        QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
+        FaxTree *tree = faxes->faxTree;
+        QVERIFY(clickRow(tree, QStringLiteral("2612/0016001")));
+        const QByteArray keys = "id=2001&visit=1&plate=2";
+        const QByteArray held = "/DEdid?cmd=lock&" + keys;
+        QVERIFY(server.storedPage(keys).isEmpty());
+        FieldWidget *weight = fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"));
+        QVERIFY(weight && weight->line_widget);
+        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), weight);
+        weight->line_widget->selectAll();
+        QTest::keyClicks(weight->line_widget, QStringLiteral("070.0"));
+        QTRY_VERIFY(faxes->finalBtn->isEnabled());
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY(server.clearLog());
+
+        if (part == DataImport) {
+            const QString said
+                = importRows(*w, home.path(), QStringLiteral("1|1|0000/0000000|254|2|4|2001||70.5|120|||\n"));
+            QVERIFY2(said.contains(QStringLiteral("Import completed")), qPrintable(said));
+            QVERIFY2(server.storedPage("id=2001&visit=4&plate=2").contains("|070.5|120|"),
+                server.storedPage("id=2001&visit=4&plate=2").constData());
+        } else {
+            QVERIFY(showView(*w, 2));
+            auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+            attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
+            QVERIFY(openFromTree(form, 2, 2001, 0, 1));
+            QVERIFY(validateOpenPages(*w, 7));
+            QVERIFY2(server.storedPage("id=2001&visit=0&plate=1").startsWith("d|1|7|"),
+                server.storedPage("id=2001&visit=0&plate=1").constData());
+        }
+        w->slotGotoEdcTab(6);
+        QTRY_VERIFY(faxes->isVisible());
+        QCOMPARE(tree->getWorkingItem() ? FaxTree::getFaxName(tree->getWorkingItem()) : QString(),
+            QStringLiteral("2612/0016001"));
+
+        // Once the part let go, the page's lock is still the fax's.
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY2(unlocksOf(server.requestLog(), QString::fromLatin1(held)).isEmpty(), server.requestLog().constData());
+        QCOMPARE(weight->line_widget->text(), QStringLiteral("070.0"));
+        // Each password prompt is answered as the monitor answers it.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [] {
+            auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible())
+                return;
+            if (prompt->nameVal->isVisible())
+                prompt->nameVal->setText(QStringLiteral("monitor"));
+            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+            prompt->okBtn->click();
+        });
+        answer.start(5);
+        ModalSeam::clear();
+        // Back from the Data page, which showed patient 2001's enrolment
+        // page, the fax page's exit check still looks for its fields on
+        // plate 1 and says so; its message is closed as the user closes it.
+        if (part == BatchValidate)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        faxes->slotSaveFinal();
+        QTRY_VERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
+        QVERIFY2(server.storedPage(keys).contains("|070.0|"), server.storedPage(keys).constData());
+    }
+};
+OST_TEST(SharedLocksFaxesTest)
+
+#include "tst_sharedlocksroad.moc"
