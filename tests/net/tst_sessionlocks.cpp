@@ -135,16 +135,17 @@ QByteArray anotherSessionsPage(const QByteArray &stored, bool changed, bool addQ
 }
 
 // What this session sent, and the locks asked: the log without another
-// session's store of `body` (its putrecord and the record line after it)
+// session's stores of `bodies` (a putrecord and the record line after it)
 // and without the test's own looks at the store (a sign-in of the test's
 // client, its study and its read).
-QList<QByteArray> thisSessionsLines(const QList<QByteArray> &lines, const QByteArray &body)
+QList<QByteArray> thisSessionsLines(const QList<QByteArray> &lines, const QList<QByteArray> &bodies)
 {
-    const QByteArray record = "record " + body.left(body.indexOf('\n')).trimmed();
+    QList<QByteArray> records;
+    for (const QByteArray &body : bodies)
+        records.append("record " + body.left(body.indexOf('\n')).trimmed());
     QList<QByteArray> out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!body.isEmpty() && lines.at(i).contains("cmd=putrecord") && i + 1 < lines.size()
-            && lines.at(i + 1) == record) {
+        if (lines.at(i).contains("cmd=putrecord") && i + 1 < lines.size() && records.contains(lines.at(i + 1))) {
             ++i;
             continue;
         }
@@ -410,12 +411,31 @@ class LockHoldsTest : public SessionLockSteps
 public:
     enum End { RefusedAtResume, TakenBackAtOnce, UnlockByAnotherHolder, GateGaveBack };
     enum Write { PutRecord, ChangeKeys, AttachSecondary, NewRouterImage };
-    // Another session cannot change only a line's stamps: the server keeps
-    // the stored ones on a line that differs in nothing else.
-    enum Other { Changed, AddedQuery, Nothing };
+    // Only the stamps: the record changed and changed back, its values as
+    // the writer read them, the stamp of its last change not.
+    enum Other { Changed, StampsOnly, AddedQuery, Nothing };
     Q_ENUM(End)
     Q_ENUM(Write)
     Q_ENUM(Other)
+
+private:
+    // What another session stores over the page as the server holds it,
+    // save by save (none where it does nothing).
+    static QList<QByteArray> anotherSessionsSaves(const QByteArray &stored, Other other)
+    {
+        switch (other) {
+        case Changed:
+            return { anotherSessionsPage(stored, true, false, rowName()) };
+        case StampsOnly:
+            return { anotherSessionsPage(stored, true, false, rowName()),
+                anotherSessionsPage(stored, false, false, rowName()) };
+        case AddedQuery:
+            return { anotherSessionsPage(stored, false, true, rowName()) };
+        case Nothing:
+            break;
+        }
+        return {};
+    }
 
 private slots:
     void initTestCase() { SessionLockSteps::initTestCase(); }
@@ -431,8 +451,8 @@ private slots:
                   { UnlockByAnotherHolder, "let go by its other holder" }, { GateGaveBack, "given back by the gate" } };
         const QList<std::pair<Write, const char *>> writes = { { PutRecord, "putrecord" }, { ChangeKeys, "changekeys" },
             { AttachSecondary, "attachsecondary" }, { NewRouterImage, "newrouterimage" } };
-        const QList<std::pair<Other, const char *>> others
-            = { { Changed, "record changed" }, { AddedQuery, "query added" }, { Nothing, "nothing done" } };
+        const QList<std::pair<Other, const char *>> others = { { Changed, "record changed" },
+            { StampsOnly, "only the stamps changed" }, { AddedQuery, "query added" }, { Nothing, "nothing done" } };
         for (const auto &e : ends)
             for (const auto &w : writes)
                 for (const auto &o : others) {
@@ -491,10 +511,12 @@ private slots:
         if (other != Nothing) {
             auto o = ost::studySession(server.port());
             QVERIFY(o);
-            const QByteArray body
-                = anotherSessionsPage(server.storedPage(pageKeys), other == Changed, other == AddedQuery, rowName());
-            QVERIFY(!body.isEmpty());
-            QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
+            // The server stamps a change to the second: the change back
+            // goes in a second after the one the writer read.
+            if (other == StampsOnly)
+                QTest::qWait(1100);
+            for (const QByteArray &body : anotherSessionsSaves(server.storedPage(pageKeys), other))
+                QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
         }
         const QByteArray held = server.storedPage(pageKeys);
         QVERIFY(server.clearLog());
@@ -631,7 +653,7 @@ private slots:
         const int status = writer.lastStatus;
         poll.stop();
         server.clearFaults();
-        const QList<QByteArray> log = thisSessionsLines(logLines(server), theirs);
+        const QList<QByteArray> log = thisSessionsLines(logLines(server), { theirs });
         const QString shown = shownLog(log);
 
         // The loss came after the read was asked, and the other session
@@ -674,6 +696,7 @@ private slots:
     {
         QTest::addColumn<Other>("other");
         QTest::newRow("record changed") << Changed;
+        QTest::newRow("only the stamps changed") << StampsOnly;
         QTest::newRow("query added") << AddedQuery;
         QTest::newRow("nothing done") << Nothing;
     }
@@ -701,10 +724,7 @@ private slots:
             QCOMPARE(lost.first().first().toString(), lockOfB);
         }
         const QByteArray before = server.storedPage(pageKeys);
-        const QByteArray theirs = other == Nothing
-            ? QByteArray()
-            : anotherSessionsPage(before, other == Changed, other == AddedQuery, rowName());
-        QVERIFY(other == Nothing || !theirs.isEmpty());
+        const QList<QByteArray> theirs = anotherSessionsSaves(before, other);
 
         // B's lock is answered late; meanwhile an upload to a page the site
         // user holds is refused and ends the connection, and the session
@@ -736,7 +756,9 @@ private slots:
                 auto o = ost::studySession(server.port());
                 for (int tries = 0; o && tries < 40 && step == 2; ++tries) {
                     if (o->get("/DEdid?cmd=lock&id=1001").status == 200) {
-                        if (o->post("/DEdid?cmd=putrecord&" + pageKeys, theirs).status == 200)
+                        if (std::all_of(theirs.cbegin(), theirs.cend(), [&](const QByteArray &body) {
+                                return o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status == 200;
+                            }))
                             step = 3;
                         o->get("/DEdid?cmd=unlock&id=1001");
                     } else {
@@ -768,7 +790,11 @@ private slots:
                 qPrintable(writer.message + QLatin1Char('\n') + shown));
             QVERIFY2(changed < 0, qPrintable(shown));
             const QByteArray now = server.storedPage(pageKeys);
-            QVERIFY2(now.contains(other == Changed ? "|071.0|" : "Please confirm the date"), now.constData());
+            QVERIFY2(now.contains(other == Changed ? "|071.0|"
+                             : other == StampsOnly ? before.left(before.indexOf('|', before.indexOf("|128|") + 1))
+                                                   : "Please confirm the date"),
+                now.constData());
+            QVERIFY(now != before);
             QVERIFY(server.storedPage(targetKeys).isEmpty());
             return;
         }
