@@ -575,6 +575,116 @@ private slots:
         }
     }
 
+    // The lock the resume was refused is held by another session when the
+    // write comes: the gate cannot take it again, and nothing is read or
+    // sent without it. The refusal names the lock and gives the server's
+    // words. Once the other session lets go, the same write takes the lock
+    // again, reads the page under it and is stored.
+    void aWriteWhoseLockCannotBeTakenAgainIsRefusedWithTheServersWords_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::newRow("putrecord") << PutRecord;
+        QTest::newRow("changekeys") << ChangeKeys;
+        QTest::newRow("attachsecondary") << AttachSecondary;
+        QTest::newRow("newrouterimage") << NewRouterImage;
+    }
+    void aWriteWhoseLockCannotBeTakenAgainIsRefusedWithTheServersWords()
+    {
+        QFETCH(Write, write);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest writer(s.db.get());
+        writer.setStudy(s.study.get());
+        QVERIFY(writer.lock(patient));
+        int level = 0;
+        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
+        const PageCopy page = writer.pageCopy;
+        writer.getDbRecord(patient, plate, targetVisit, level);
+        const PageCopy target = writer.pageCopy;
+        QVERIFY(target.isRead());
+        QVERIFY(loseTheConnection(s, true));
+        const QByteArray held = server.storedPage(pageKeys);
+
+        auto other = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(other && other->get("/DEdid?cmd=lock&id=1001").status == 200);
+        // What the server says to a session that asks for the lock now.
+        auto third = ost::studySession(server.port());
+        QVERIFY(third);
+        const ost::VxReply busy = third->get("/DEdid?cmd=lock&id=1001");
+        QVERIFY(busy.status != 200 && !busy.reason.isEmpty());
+        third.reset();
+
+        const auto send = [&]() -> std::pair<int, QString> {
+            switch (write) {
+            case PutRecord:
+                writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
+                return { writer.lastStatus, writer.message };
+            case ChangeKeys:
+                writer.changeKeys(patient, plate, visit,
+                    QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
+                    QStringLiteral("Keys misread"), true, false,
+                    { WrittenPage { patient, visit, plate, page },
+                        WrittenPage { patient, targetVisit, plate, target } });
+                return { writer.lastStatus, writer.message };
+            case AttachSecondary: {
+                if (!writer.reqSequence())
+                    return { 0, writer.message };
+                Collector reply;
+                s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
+                    patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
+                if (!reply.waitFor(1, OST_WAIT_MS))
+                    return { 0, QStringLiteral("no answer") };
+                return { reply.got.first().status, reply.got.first().message };
+            }
+            case NewRouterImage: {
+                Collector reply;
+                s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
+                    WrittenPage { patient, visit, plate, page });
+                if (!reply.waitFor(1, OST_WAIT_MS))
+                    return { 0, QStringLiteral("no answer") };
+                return { reply.got.first().status, reply.got.first().message };
+            }
+            }
+            return { 0, QString() };
+        };
+        const auto sentWrite = [](const QList<QByteArray> &log) {
+            return lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
+                || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+        };
+
+        QVERIFY(server.clearLog());
+        const auto [status, why] = send();
+        QList<QByteArray> log = logLines(server);
+        QCOMPARE(status, int(DB::pageWriteRefused));
+        QVERIFY2(why.contains(QLatin1String("the lock of patient 1001"))
+                && why.contains(QLatin1String("could not be taken again"))
+                && why.contains(QString::fromUtf8(busy.reason).toHtmlEscaped()),
+            qPrintable(why + QLatin1Char('\n') + QString::fromUtf8(busy.reason)));
+        QVERIFY2(!sentWrite(log), qPrintable(shownLog(log)));
+        QVERIFY2(lastIndexWith(log, "cmd=getrecord&id=1001") < 0, qPrintable(shownLog(log)));
+        QCOMPARE(server.storedPage(pageKeys), held);
+
+        // The legitimate write, once the lock is free.
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1001").status, 200);
+        other.reset();
+        QVERIFY(server.clearLog());
+        const auto [again, said] = send();
+        log = logLines(server);
+        // The stand-in knows no router image to add: the write went, and
+        // was answered by the server, not the gate.
+        QVERIFY2(write == NewRouterImage ? again != DB::pageWriteRefused : again == 200,
+            qPrintable(QString::number(again) + QLatin1Char(' ') + said));
+        QVERIFY2(sentWrite(log), qPrintable(shownLog(log)));
+        const QString order = writesFollowReads(
+            log, write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys });
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+        if (write == PutRecord)
+            QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        else if (write == ChangeKeys)
+            QVERIFY(server.storedPage(targetKeys).startsWith("d|2|"));
+    }
+
     // A loss that comes while the gate's read anew waits: the read is
     // queued behind an upload the server refuses, so it goes only after the
     // session set up again took the patient's lock back. During that resume
