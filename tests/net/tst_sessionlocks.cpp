@@ -685,6 +685,73 @@ private slots:
             QVERIFY(server.storedPage(targetKeys).startsWith("d|2|"));
     }
 
+    // The session's own save, made under the lock before the resume was
+    // refused it, is no other session's change: a second save made from the
+    // copy the first was made from is stored once the gate reads the page
+    // anew and finds it as this session left it, though another part of the
+    // session let go of another patient's lock meanwhile (the session holds
+    // nothing over the page then, but its loss is not let go). Where another
+    // session stored over that save, the second save is refused.
+    void theSessionsOwnSaveBeforeALossIsNoOtherSessionsChange_data()
+    {
+        QTest::addColumn<bool>("otherLockLetGo");
+        QTest::addColumn<Other>("other");
+        for (const bool letGo : { true, false })
+            for (const Other other : { Changed, Nothing })
+                QTest::addRow("%s, %s", letGo ? "another patient's lock let go" : "nothing let go",
+                    other == Changed ? "record changed" : "nothing done")
+                    << letGo << other;
+    }
+    void theSessionsOwnSaveBeforeALossIsNoOtherSessionsChange()
+    {
+        QFETCH(bool, otherLockLetGo);
+        QFETCH(Other, other);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest writer(s.db.get());
+        writer.setStudy(s.study.get());
+        QVERIFY(writer.lock(patient));
+        int level = 0;
+        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
+        const PageCopy opened = writer.pageCopy;
+        const QByteArray before = server.storedPage(pageKeys);
+        QVERIFY2(
+            writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "082.0")), opened),
+            qPrintable(writer.message));
+        QVERIFY(loseTheConnection(s, true));
+        if (otherLockLetGo) {
+            EdcRequest part(s.db.get());
+            part.setStudy(s.study.get());
+            QVERIFY(part.lock(1003));
+            QVERIFY(part.unlock(1003));
+        }
+        const QByteArray ours = server.storedPage(pageKeys);
+        QVERIFY(ours.contains("|082.0|"));
+        if (other == Changed) {
+            auto o = ost::studySession(server.port());
+            QVERIFY(o);
+            for (const QByteArray &body : anotherSessionsSaves(ours, other))
+                QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
+        }
+        const QByteArray held = server.storedPage(pageKeys);
+
+        QVERIFY(server.clearLog());
+        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), opened);
+        const QList<QByteArray> log = logLines(server);
+        if (other == Changed) {
+            QCOMPARE(writer.lastStatus, int(DB::pageWriteRefused));
+            QVERIFY2(writer.message.contains(QLatin1String("another session changed it")), qPrintable(writer.message));
+            QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shownLog(log)));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            return;
+        }
+        QVERIFY2(writer.lastStatus == 200, qPrintable(writer.message + QLatin1Char('\n') + shownLog(log)));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        const QString order = writesFollowReads(log, { pageKeys });
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+    }
+
     // A loss that comes while the gate's read anew waits: the read is
     // queued behind an upload the server refuses, so it goes only after the
     // session set up again took the patient's lock back. During that resume
