@@ -9,6 +9,7 @@
 #include "AttachSteps.h"
 #include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
+#include "HeldByAnotherSession.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -181,6 +182,122 @@ private slots:
         QVERIFY2(now.startsWith("d|2|") && now.contains(changed ? "|05/11/2026|082.0|131|" : "|05/11/2026|081.0|128|"),
             qPrintable(QString::fromUtf8(now) + QStringLiteral("\n") + ModalSeam::lastText() + QStringLiteral("\n")
                 + QString::fromUtf8(server.requestLog())));
+        QVERIFY(!form->imageView()->isValueChanged());
+    }
+
+    // The first loss takes the patient's lock back at once, so the save
+    // reads the page anew at once, and that read is answered late. Behind
+    // it, an upload the server refuses ends the connection; the session set
+    // up again waits for the patient, which the monitor's other session
+    // holds, stores over (or not) and lets go. The read was answered before
+    // the loss, under the hold that ended: nothing is stored from it, and
+    // the page says the lock was lost again while it was read anew. The
+    // next save reads the page under the hold taken back: over the other
+    // session's change nothing is stored and the page says who changed it;
+    // where nothing changed, what was typed is stored.
+    void aReadAnewAnsweredBeforeALossStoresNothingFromIt_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("another session changes the page during the resume") << true;
+        QTest::newRow("nobody changes the page") << false;
+    }
+
+    void aReadAnewAnsweredBeforeALossStoresNothingFromIt()
+    {
+        QFETCH(bool, changed);
+        const ost::HangGuard guard(240, 20);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w->study->getDB();
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        const QString patientLock = DB::lockPath(1001).path();
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        const QByteArray before = server.storedPage(keys);
+        const QByteArray theirBody = changed ? attachsteps::changedLine(before, "128", "131") : QByteArray();
+        QVERIFY(!changed || !theirBody.isEmpty());
+
+        // The first loss: the lock is taken back at once.
+        {
+            const std::unique_ptr<ost::VxHttpClient> holder
+                = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+            QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status == 200);
+            QSignalSpy tookBack(db, &DB::lockTakenBack);
+            QObject upload;
+            db->attachSecondary(&upload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
+                QByteArray(64 << 20, 'x'), PageCopy());
+            QTRY_VERIFY_WITH_TIMEOUT(tookBack.contains(QVariantList { patientLock }), 60000);
+        }
+
+        // The second, once the save's read anew is asked and answered late.
+        HeldByAnotherSession held(server, db);
+        QVERIFY(server.faultStall(QStringLiteral("getrecord"), 1500));
+        QVERIFY(server.clearLog());
+        int step = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (step != 0 || !server.requestLog().contains(QByteArray("cmd=getrecord&" + keys)))
+                return;
+            step = 1;
+            if (!held.begin("id=1002&visit=1&plate=3", 1002, 1, 3, "1001", { patientLock }))
+                return;
+            step = 2;
+            if (held.letGo(changed ? keys : QByteArray(), theirBody))
+                step = 3;
+        });
+        poll.start();
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        poll.stop();
+        server.clearFaults();
+        const QString why = ModalSeam::lastText();
+        const QByteArray log = server.requestLog();
+        const QList<QByteArray> lines = log.split('\n');
+        QVERIFY2(step == 3, qPrintable(QStringLiteral("stopped at step %1\n%2").arg(step).arg(QString::fromUtf8(log))));
+
+        // The read went, and was answered, before the upload that ended the
+        // connection. Nothing was stored from it: the page says the lock was
+        // lost again while the page was read anew, what was typed kept.
+        const qsizetype firstRead = lineWith(lines, QByteArray("cmd=getrecord&" + keys));
+        const qsizetype upload = lineWith(lines, "cmd=attachsecondary");
+        QVERIFY2(firstRead >= 0 && firstRead < upload, log.constData());
+        QVERIFY2(lineWith(lines, "|081.0|") < 0, log.constData());
+        QVERIFY2(why.contains(QLatin1String("the session lost its lock again while the page was read anew")),
+            qPrintable(why));
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), QStringLiteral("081.0"));
+        QVERIFY(form->imageView()->isValueChanged());
+        const QByteArray theirs = server.storedPage(keys);
+        if (changed)
+            QVERIFY2(theirs.contains("|05/11/2026|") && theirs.contains("|131|") && !theirs.contains("|081.0|"),
+                theirs.constData());
+        else
+            QCOMPARE(theirs, before);
+
+        // The next save reads the page under the hold taken back: over the
+        // other session's change it stores nothing and says who changed it;
+        // else it stores what was typed.
+        QVERIFY(server.clearLog());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        const QList<QByteArray> next = server.requestLog().split('\n');
+        const QByteArray now = server.storedPage(keys);
+        const qsizetype readAgain = lineWith(next, QByteArray("cmd=getrecord&" + keys));
+        const qsizetype ours = lineWith(next, "|081.0|");
+        if (changed) {
+            QVERIFY2(ours < 0 && now == theirs, now.constData());
+            QVERIFY2(ModalSeam::lastText().contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(ModalSeam::lastText()));
+            return;
+        }
+        QVERIFY2(readAgain >= 0 && ours > readAgain && now.contains("|05/11/2026|081.0|128|"),
+            qPrintable(ModalSeam::lastText() + QStringLiteral("\n") + QString::fromUtf8(now)));
         QVERIFY(!form->imageView()->isValueChanged());
     }
 };

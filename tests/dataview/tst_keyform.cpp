@@ -8,6 +8,7 @@
 #include "login/VXrolePerm.h"
 #include "model/Record.h"
 #include "net/DB.h"
+#include "net/EdcRequest.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
@@ -81,10 +82,7 @@ class KeyFormTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        OST_START_TRUSTED_SERVER(server);
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup()
     {
@@ -139,6 +137,83 @@ private slots:
         // Without a reason the message ends with the keys.
         k.rsnVal->clear();
         QCOMPARE(message(k), QStringLiteral("Keys changed from [1001,1,2] to [1001,3,2]"));
+    }
+
+    // The new keys' lock, lost when the session set up again was refused
+    // it, is taken again by the write gate for another part's write under
+    // it while the dialog still holds the keys: the lock is the dialog's
+    // after that write, keeps another session out, and goes with the
+    // dialog's own release.
+    void theNewKeysLockTakenAgainForAWriteStaysTheDialogs()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        DB *db = s.study->getDB();
+        KeyForm k;
+        k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, pageOf(s, 1, 1001, 1, 2), 1, 0);
+        k.newVnum->setText(QStringLiteral("3"));
+        k.rsnVal->setPlainText(QStringLiteral("wrong visit"));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 3);
+        k.slotOk();
+        QVERIFY(k.holdsNewKeysLock());
+        const QByteArray newKeysLock = "id=1001&visit=3&plate=2";
+        const auto anotherSessionGets = [this, &newKeysLock] {
+            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+            const bool got = other && other->get("/DEdid?cmd=lock&" + newKeysLock).status == 200;
+            if (got)
+                other->get("/DEdid?cmd=unlock&" + newKeysLock);
+            return got;
+        };
+        QVERIFY(!anotherSessionGets());
+        // Another part of the session reads the page at the new keys under
+        // the dialog's lock.
+        EdcRequest part(db);
+        part.setStudy(s.study.get());
+        int level = 0;
+        part.getDbRecord(1001, 2, 3, level);
+        const PageCopy read = part.pageCopy;
+        QVERIFY(read.isRead());
+
+        // An upload to a page the site user holds is refused and ends the
+        // connection; the session set up again is refused the new keys.
+        {
+            const std::unique_ptr<ost::VxHttpClient> holder
+                = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+            QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status == 200);
+            QVERIFY(server.faultStatusWhere(
+                QStringLiteral("lock"), QStringLiteral("visit"), QStringLiteral("3"), 409, QStringLiteral("Busy")));
+            QSignalSpy lost(db, &DB::lockLost);
+            QObject upload;
+            db->attachSecondary(&upload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 2, 1,
+                QByteArray(64 << 20, 'x'), PageCopy());
+            QTRY_VERIFY_WITH_TIMEOUT(lost.contains(QVariantList { DB::lockPath(1001, 3, 2).path() }), 60000);
+            server.clearFaults();
+        }
+
+        // The part's write: the gate takes the lock again, reads the page
+        // anew and sends the write (the server has no page there to take
+        // the document, which changes nothing).
+        QVERIFY(server.clearLog());
+        QSignalSpy takenAgain(db, &DB::lockTakenAgain);
+        QObject reply;
+        db->attachSecondary(&reply, QStringLiteral("2612/0098002"), QStringLiteral("pdf"), 1001, 2, 3,
+            QByteArray("%PDF-1.4 a page"), read);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=attachsecondary"), 10000);
+        QCOMPARE(takenAgain.size(), 1);
+        QTest::qWait(200);
+        const QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("cmd=unlock"), log.constData());
+        QVERIFY2(!anotherSessionGets(), "another session took the new keys' lock the dialog holds");
+        QVERIFY(server.storedPage(newKeysLock).isEmpty());
+
+        // The dialog's caller checks the new keys as before a key change,
+        // and the dialog's own release lets the lock go.
+        QString why;
+        QVERIFY2(k.retakeLostKeysLock(why), qPrintable(why));
+        QVERIFY(server.clearLog());
+        k.reject();
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains(QByteArray("cmd=unlock&" + newKeysLock)), 10000);
+        QVERIFY(anotherSessionGets());
     }
 
     // Each refusal is shown and keeps the dialog open.

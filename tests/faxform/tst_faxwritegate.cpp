@@ -48,6 +48,30 @@ QStringList logLines(ost::VxServerProcess &server)
     return QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Where the key dialog itself, before anything of the move is asked, took
+// back the new keys' lock it lost (where the resume was refused it) and
+// read the page at the new keys anew: its own retake, ahead of the write
+// gate's reads of the moved page. Empty, else what broke the order.
+QString newKeysRetakenFirst(const QStringList &log, bool lockRefused)
+{
+    const auto first = [&log](const QString &part) {
+        for (qsizetype i = 0; i < log.size(); ++i)
+            if (log.at(i).contains(part))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype newKeysRead = first(QStringLiteral("cmd=getrecord&") + QString::fromLatin1(targetKeys));
+    const qsizetype movedRead = first(QStringLiteral("cmd=getrecord&") + QString::fromLatin1(pageKeys));
+    const qsizetype locked = first(QStringLiteral("cmd=lock&id=1005"));
+    if (newKeysRead < 0)
+        return QStringLiteral("the page at the new keys was never read anew");
+    if (movedRead >= 0 && movedRead < newKeysRead)
+        return QStringLiteral("the moved page was read before the dialog read the page at the new keys");
+    if (lockRefused && (locked < 0 || locked > newKeysRead))
+        return QStringLiteral("the page at the new keys was read before the dialog took its lock again");
+    return QString();
+}
+
 bool isPageWrite(const QString &line)
 {
     for (const char *cmd : { "cmd=putrecord", "cmd=changekeys", "cmd=newrouterimage", "cmd=attachsecondary" })
@@ -707,16 +731,23 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
         keys->slotOk();
         QVERIFY2(lost, qPrintable(shownText()));
-        const QString logText = logLines(*server).join(QLatin1Char('\n'));
+        const QStringList log = logLines(*server);
+        const QString logText = log.join(QLatin1Char('\n'));
         QVERIFY2(
             !logText.contains(QLatin1String("cmd=changekeys")) && !logText.contains(QLatin1String("cmd=putrecord")),
             qPrintable(logText));
+        const QString order = newKeysRetakenFirst(log, lockWent == RefusedAtResume);
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + logText));
         QVERIFY2(server->storedPage(targetKeys).startsWith("d|1|1|0000/0000000|254|3|1|1005|Rash|"),
             server->storedPage(targetKeys).constData());
         QCOMPARE(server->storedPage(pageKeys), seeded);
         const QString error = form->faxView->lastSaveError();
         QVERIFY2(error.contains(QLatin1String("another session changed it (by monitor on ")) && !error.contains("&lt;")
                 && !error.contains("&amp;"),
+            qPrintable(error));
+        // The dialog's own words: the keys are to be changed again.
+        QVERIFY2(error.startsWith(QLatin1String("Error in saving record changes.<br>Cause: "))
+                && error.contains(QLatin1String("Change the keys again to check them against the page now stored")),
             qPrintable(error));
         QVERIFY2(shownText().contains(error), qPrintable(shownText()));
         QCOMPARE(page->text(FaxTreeItem::ColId), QStringLiteral("3001"));
@@ -782,8 +813,16 @@ private slots:
         const QString logText = log.join(QLatin1Char('\n'));
         const QString unread = writeReadBefore(log, { pageKeys, targetKeys });
         QVERIFY2(unread.isEmpty(), qPrintable(unread + QStringLiteral("\n") + logText));
+        const QString order = newKeysRetakenFirst(log, lockWent == RefusedAtResume);
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + logText));
         const QByteArray target = server->storedPage(targetKeys);
         if (!theirs.isEmpty()) {
+            // The review's own words, with the dialog's: nothing of the
+            // images changed, and the keys are to be changed again.
+            QVERIFY2(shownText().contains(QLatin1String("Nothing was changed in this page's images.<br>Cause: "))
+                    && shownText().contains(
+                        QLatin1String("Change the keys again to check them against the page now stored under them.")),
+                qPrintable(shownText()));
             for (const QString &line : log)
                 QVERIFY2(!isPageWrite(line), qPrintable(logText));
             QVERIFY2(target.startsWith("d|1|1|0000/0000000|254|3|1|1005|Rash|"), target.constData());

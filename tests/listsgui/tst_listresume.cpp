@@ -403,7 +403,15 @@ private slots:
             QVERIFY2(now.isEmpty(), now.constData());
             QVERIFY2(log.at(firstWrite).contains(QLatin1String("cmd=newrouterimage&info=2612.0501001")),
                 qPrintable(log.at(firstWrite)));
+            return;
         }
+        // The report stays open in the tab: the lock the write took again
+        // is the tab's after the write, and keeps another session out.
+        const ost::VxReply asked = other->get("/DEdid?cmd=lock&" + keys);
+        if (asked.status == 200)
+            other->get("/DEdid?cmd=unlock&" + keys);
+        QCOMPARE(asked.status, 409);
+        QVERIFY(tab.recordTable()->dataSource()->isLocked(report, 1, 501));
     }
 
     // An ordinary page, of which the tab holds no lock, under a patient lock

@@ -60,6 +60,18 @@ private slots:
         QTest::newRow("record and a note: the record's")
             << record << stored + reason << false << "monitor 26/11/02 11:30:00";
         QTest::newRow("a note gone") << record + query << record << false << "";
+        // A record changed and changed back holds the values read, but it
+        // was stored over meanwhile: its stamp tells so.
+        QString restamped = record;
+        restamped.replace(
+            QLatin1String("monitor 26/11/02 10:00:00|\n"), QLatin1String("siteuser 26/11/02 11:30:00|\n"));
+        QTest::newRow("only the record's stamp changed")
+            << record + query << restamped + query << false << "siteuser 26/11/02 11:30:00";
+        QString requeried = query;
+        requeried.replace(
+            QLatin1String("monitor 26/11/03 09:00:00||1"), QLatin1String("siteuser 26/11/03 12:00:00||1"));
+        QTest::newRow("only a note's stamp changed")
+            << record + query << record + requeried << false << "siteuser 26/11/03 12:00:00";
         // A page marked lost holds its marker beside its record line; the
         // marker is the page's too.
         QTest::newRow("marked lost") << record + query << record + query + lost << false << "monitor 26/11/05 08:15:00";

@@ -3,12 +3,15 @@
 
 #include "DemoSession.h"
 #include "NetTestHelpers.h"
+#include "PatientLockTaker.h"
 
 #include "model/Study.h"
 #include "net/EdcRequest.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -67,8 +70,23 @@ qsizetype lastIndexWith(const QList<QByteArray> &lines, const QByteArray &part)
     return -1;
 }
 
+// The log as a test's message shows it: a request asked again and again
+// (another session's lock it waits for) shown once, with its count.
+QString shownLog(const QList<QByteArray> &lines)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype next = i + 1;
+        while (next < lines.size() && lines.at(next) == lines.at(i))
+            ++next;
+        out << QString::fromLatin1(lines.at(i)) + (next - i > 1 ? QStringLiteral(" (x%1)").arg(next - i) : QString());
+        i = next;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 // Where every write in the log follows, since `from`, a read of each page
-// it writes after the last grant of the patient's lock before it: empty,
+// it writes after the last ask for the patient's lock before it: empty,
 // else what broke the rule.
 QString writesFollowReads(const QList<QByteArray> &lines, const QList<QByteArray> &pages)
 {
@@ -79,7 +97,8 @@ QString writesFollowReads(const QList<QByteArray> &lines, const QList<QByteArray
             lockedAt = i;
         const bool write = line.contains("cmd=putrecord") || line.contains("cmd=changekeys")
             || line.contains("cmd=attachsecondary") || line.contains("cmd=newrouterimage");
-        if (!write)
+        // The upload that ends the connection is of another patient.
+        if (!write || line.contains("id=1002"))
             continue;
         for (const QByteArray &page : pages) {
             bool read = false;
@@ -91,6 +110,67 @@ QString writesFollowReads(const QList<QByteArray> &lines, const QList<QByteArray
         }
     }
     return QString();
+}
+
+// The page as another session stores it over what the server holds: the
+// weight changed, or a query of its own added (named by `tag`, the row's
+// name: a query some row left behind, put back as the page was, leaves the
+// page as it is), or both.
+QByteArray anotherSessionsPage(const QByteArray &stored, bool changed, bool addQuery, const QByteArray &tag)
+{
+    const QByteArray notes = pageLines(stored).mid(pageLines(stored).indexOf('\n') + 1);
+    QList<QByteArray> record = stored.left(stored.indexOf('\n')).trimmed().split('|');
+    if (record.size() <= weightField + 3)
+        return QByteArray();
+    if (changed)
+        record[weightField] = "071.0";
+    // The last change's stamp, the field before the line's end, is the
+    // server's to write.
+    record[record.size() - 2] = "*";
+    QByteArray body = record.join('|') + "\r\n" + notes;
+    if (addQuery)
+        body += "q|2|1|0000/0000000|254|2|1|1001|5|1||||Visit date|05/11/2026|3|1|Please confirm the date ("
+            + tag.toPercentEncoding() + ")||*|*||1|\r\n";
+    return body;
+}
+
+// What this session sent, and the locks asked: the log without another
+// session's stores of `bodies` (a putrecord and the record line after it)
+// and without the test's own looks at the store (a sign-in of the test's
+// client, its study and its read).
+QList<QByteArray> thisSessionsLines(const QList<QByteArray> &lines, const QList<QByteArray> &bodies)
+{
+    QList<QByteArray> records;
+    for (const QByteArray &body : bodies)
+        records.append("record " + body.left(body.indexOf('\n')).trimmed());
+    QList<QByteArray> out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains("cmd=putrecord") && i + 1 < lines.size() && records.contains(lines.at(i + 1))) {
+            ++i;
+            continue;
+        }
+        if (lines.at(i).contains("cmd=authorize") && lines.at(i).contains("&prog=Ost&")) {
+            i += 2;
+            continue;
+        }
+        out.append(lines.at(i));
+    }
+    return out;
+}
+
+qsizetype countWith(const QList<QByteArray> &lines, const QByteArray &part, qsizetype from = 0)
+{
+    qsizetype n = 0;
+    for (qsizetype i = qMax<qsizetype>(from, 0); i < lines.size(); ++i)
+        n += lines.at(i).contains(part) ? 1 : 0;
+    return n;
+}
+
+// The test function and row running, to tell one row's query from
+// another's.
+QByteArray rowName()
+{
+    return QByteArray(QTest::currentTestFunction()) + ": " + QTest::currentDataTag();
 }
 
 } // namespace
@@ -155,11 +235,12 @@ protected:
     // the server refuses it before reading it, and the connection ends. The
     // session set up again is refused patient 1001's lock, or takes it
     // back. False, with the test's log saying why, where a step failed.
-    bool loseTheConnection(DemoSession &s, bool refuseTheLock)
+    // The locks refused are those whose `name` is `value` (all of the
+    // patient's by default).
+    bool loseTheConnection(DemoSession &s, bool refuseTheLock, const QString &name = QStringLiteral("id"),
+        const QString &value = QStringLiteral("1001"))
     {
-        if (refuseTheLock
-            && !server.faultStatusWhere(
-                QStringLiteral("lock"), QStringLiteral("id"), QStringLiteral("1001"), 409, QStringLiteral("Busy")))
+        if (refuseTheLock && !server.faultStatusWhere(QStringLiteral("lock"), name, value, 409, QStringLiteral("Busy")))
             return false;
         QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
         QSignalSpy lost(s.db.get(), &DB::lockLost);
@@ -330,12 +411,31 @@ class LockHoldsTest : public SessionLockSteps
 public:
     enum End { RefusedAtResume, TakenBackAtOnce, UnlockByAnotherHolder, GateGaveBack };
     enum Write { PutRecord, ChangeKeys, AttachSecondary, NewRouterImage };
-    // Another session cannot change only a line's stamps: the server keeps
-    // the stored ones on a line that differs in nothing else.
-    enum Other { Changed, AddedQuery, Nothing };
+    // Only the stamps: the record changed and changed back, its values as
+    // the writer read them, the stamp of its last change not.
+    enum Other { Changed, StampsOnly, AddedQuery, Nothing };
     Q_ENUM(End)
     Q_ENUM(Write)
     Q_ENUM(Other)
+
+private:
+    // What another session stores over the page as the server holds it,
+    // save by save (none where it does nothing).
+    static QList<QByteArray> anotherSessionsSaves(const QByteArray &stored, Other other)
+    {
+        switch (other) {
+        case Changed:
+            return { anotherSessionsPage(stored, true, false, rowName()) };
+        case StampsOnly:
+            return { anotherSessionsPage(stored, true, false, rowName()),
+                anotherSessionsPage(stored, false, false, rowName()) };
+        case AddedQuery:
+            return { anotherSessionsPage(stored, false, true, rowName()) };
+        case Nothing:
+            break;
+        }
+        return {};
+    }
 
 private slots:
     void initTestCase() { SessionLockSteps::initTestCase(); }
@@ -351,8 +451,8 @@ private slots:
                   { UnlockByAnotherHolder, "let go by its other holder" }, { GateGaveBack, "given back by the gate" } };
         const QList<std::pair<Write, const char *>> writes = { { PutRecord, "putrecord" }, { ChangeKeys, "changekeys" },
             { AttachSecondary, "attachsecondary" }, { NewRouterImage, "newrouterimage" } };
-        const QList<std::pair<Other, const char *>> others
-            = { { Changed, "record changed" }, { AddedQuery, "query added" }, { Nothing, "nothing done" } };
+        const QList<std::pair<Other, const char *>> others = { { Changed, "record changed" },
+            { StampsOnly, "only the stamps changed" }, { AddedQuery, "query added" }, { Nothing, "nothing done" } };
         for (const auto &e : ends)
             for (const auto &w : writes)
                 for (const auto &o : others) {
@@ -411,22 +511,12 @@ private slots:
         if (other != Nothing) {
             auto o = ost::studySession(server.port());
             QVERIFY(o);
-            const QByteArray stored = server.storedPage(pageKeys);
-            const QByteArray notes = pageLines(stored).mid(pageLines(stored).indexOf('\n') + 1);
-            QList<QByteArray> record = stored.left(stored.indexOf('\n')).trimmed().split('|');
-            QVERIFY(record.size() > weightField + 3);
-            if (other == Changed)
-                record[weightField] = "071.0";
-            // The last change's stamp, the field before the line's end, is
-            // the server's to write.
-            record[record.size() - 2] = "*";
-            QByteArray body = record.join('|') + "\r\n" + notes;
-            // A query of its own for each row: a row's query put back as
-            // the page was leaves the page as it is.
-            if (other == AddedQuery)
-                body += "q|2|1|0000/0000000|254|2|1|1001|5|1||||Visit date|05/11/2026|3|1|Please confirm the date ("
-                    + QByteArray(QTest::currentDataTag()).toPercentEncoding() + ")||*|*||1|\r\n";
-            QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
+            // The server stamps a change to the second: the change back
+            // goes in a second after the one the writer read.
+            if (other == StampsOnly)
+                QTest::qWait(1100);
+            for (const QByteArray &body : anotherSessionsSaves(server.storedPage(pageKeys), other))
+                QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
         }
         const QByteArray held = server.storedPage(pageKeys);
         QVERIFY(server.clearLog());
@@ -482,6 +572,418 @@ private slots:
         } else if (write == ChangeKeys) {
             QCOMPARE(status, 200);
             QVERIFY(server.storedPage(targetKeys).startsWith("d|2|"));
+        }
+    }
+
+    // The lock the resume was refused is held by another session when the
+    // write comes: the gate cannot take it again, and nothing is read or
+    // sent without it. The refusal names the lock and gives the server's
+    // words. Once the other session lets go, the same write takes the lock
+    // again, reads the page under it and is stored.
+    void aWriteWhoseLockCannotBeTakenAgainIsRefusedWithTheServersWords_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::newRow("putrecord") << PutRecord;
+        QTest::newRow("changekeys") << ChangeKeys;
+        QTest::newRow("attachsecondary") << AttachSecondary;
+        QTest::newRow("newrouterimage") << NewRouterImage;
+    }
+    void aWriteWhoseLockCannotBeTakenAgainIsRefusedWithTheServersWords()
+    {
+        QFETCH(Write, write);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest writer(s.db.get());
+        writer.setStudy(s.study.get());
+        QVERIFY(writer.lock(patient));
+        int level = 0;
+        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
+        const PageCopy page = writer.pageCopy;
+        writer.getDbRecord(patient, plate, targetVisit, level);
+        const PageCopy target = writer.pageCopy;
+        QVERIFY(target.isRead());
+        QVERIFY(loseTheConnection(s, true));
+        const QByteArray held = server.storedPage(pageKeys);
+
+        auto other = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(other && other->get("/DEdid?cmd=lock&id=1001").status == 200);
+        // What the server says to a session that asks for the lock now.
+        auto third = ost::studySession(server.port());
+        QVERIFY(third);
+        const ost::VxReply busy = third->get("/DEdid?cmd=lock&id=1001");
+        QVERIFY(busy.status != 200 && !busy.reason.isEmpty());
+        third.reset();
+
+        const auto send = [&]() -> std::pair<int, QString> {
+            switch (write) {
+            case PutRecord:
+                writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
+                return { writer.lastStatus, writer.message };
+            case ChangeKeys:
+                writer.changeKeys(patient, plate, visit,
+                    QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
+                    QStringLiteral("Keys misread"), true, false,
+                    { WrittenPage { patient, visit, plate, page },
+                        WrittenPage { patient, targetVisit, plate, target } });
+                return { writer.lastStatus, writer.message };
+            case AttachSecondary: {
+                if (!writer.reqSequence())
+                    return { 0, writer.message };
+                Collector reply;
+                s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
+                    patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
+                if (!reply.waitFor(1, OST_WAIT_MS))
+                    return { 0, QStringLiteral("no answer") };
+                return { reply.got.first().status, reply.got.first().message };
+            }
+            case NewRouterImage: {
+                Collector reply;
+                s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
+                    WrittenPage { patient, visit, plate, page });
+                if (!reply.waitFor(1, OST_WAIT_MS))
+                    return { 0, QStringLiteral("no answer") };
+                return { reply.got.first().status, reply.got.first().message };
+            }
+            }
+            return { 0, QString() };
+        };
+        const auto sentWrite = [](const QList<QByteArray> &log) {
+            return lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
+                || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+        };
+
+        QVERIFY(server.clearLog());
+        const auto [status, why] = send();
+        QList<QByteArray> log = logLines(server);
+        QCOMPARE(status, int(DB::pageWriteRefused));
+        QVERIFY2(why.contains(QLatin1String("the lock of patient 1001"))
+                && why.contains(QLatin1String("could not be taken again"))
+                && why.contains(QString::fromUtf8(busy.reason).toHtmlEscaped()),
+            qPrintable(why + QLatin1Char('\n') + QString::fromUtf8(busy.reason)));
+        QVERIFY2(!sentWrite(log), qPrintable(shownLog(log)));
+        QVERIFY2(lastIndexWith(log, "cmd=getrecord&id=1001") < 0, qPrintable(shownLog(log)));
+        QCOMPARE(server.storedPage(pageKeys), held);
+
+        // The legitimate write, once the lock is free.
+        QCOMPARE(other->get("/DEdid?cmd=unlock&id=1001").status, 200);
+        other.reset();
+        QVERIFY(server.clearLog());
+        const auto [again, said] = send();
+        log = logLines(server);
+        // The stand-in knows no router image to add: the write went, and
+        // was answered by the server, not the gate.
+        QVERIFY2(write == NewRouterImage ? again != DB::pageWriteRefused : again == 200,
+            qPrintable(QString::number(again) + QLatin1Char(' ') + said));
+        QVERIFY2(sentWrite(log), qPrintable(shownLog(log)));
+        const QString order = writesFollowReads(
+            log, write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys });
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+        if (write == PutRecord)
+            QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        else if (write == ChangeKeys)
+            QVERIFY(server.storedPage(targetKeys).startsWith("d|2|"));
+    }
+
+    // The session's own save, made under the lock before the resume was
+    // refused it, is no other session's change: a second save made from the
+    // copy the first was made from is stored once the gate reads the page
+    // anew and finds it as this session left it, though another part of the
+    // session let go of another patient's lock meanwhile (the session holds
+    // nothing over the page then, but its loss is not let go). Where another
+    // session stored over that save, the second save is refused.
+    void theSessionsOwnSaveBeforeALossIsNoOtherSessionsChange_data()
+    {
+        QTest::addColumn<bool>("otherLockLetGo");
+        QTest::addColumn<Other>("other");
+        for (const bool letGo : { true, false })
+            for (const Other other : { Changed, Nothing })
+                QTest::addRow("%s, %s", letGo ? "another patient's lock let go" : "nothing let go",
+                    other == Changed ? "record changed" : "nothing done")
+                    << letGo << other;
+    }
+    void theSessionsOwnSaveBeforeALossIsNoOtherSessionsChange()
+    {
+        QFETCH(bool, otherLockLetGo);
+        QFETCH(Other, other);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest writer(s.db.get());
+        writer.setStudy(s.study.get());
+        QVERIFY(writer.lock(patient));
+        int level = 0;
+        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
+        const PageCopy opened = writer.pageCopy;
+        const QByteArray before = server.storedPage(pageKeys);
+        QVERIFY2(
+            writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "082.0")), opened),
+            qPrintable(writer.message));
+        QVERIFY(loseTheConnection(s, true));
+        if (otherLockLetGo) {
+            EdcRequest part(s.db.get());
+            part.setStudy(s.study.get());
+            QVERIFY(part.lock(1003));
+            QVERIFY(part.unlock(1003));
+        }
+        const QByteArray ours = server.storedPage(pageKeys);
+        QVERIFY(ours.contains("|082.0|"));
+        if (other == Changed) {
+            auto o = ost::studySession(server.port());
+            QVERIFY(o);
+            for (const QByteArray &body : anotherSessionsSaves(ours, other))
+                QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
+        }
+        const QByteArray held = server.storedPage(pageKeys);
+
+        QVERIFY(server.clearLog());
+        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), opened);
+        const QList<QByteArray> log = logLines(server);
+        if (other == Changed) {
+            QCOMPARE(writer.lastStatus, int(DB::pageWriteRefused));
+            QVERIFY2(writer.message.contains(QLatin1String("another session changed it")), qPrintable(writer.message));
+            QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shownLog(log)));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            return;
+        }
+        QVERIFY2(writer.lastStatus == 200, qPrintable(writer.message + QLatin1Char('\n') + shownLog(log)));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        const QString order = writesFollowReads(log, { pageKeys });
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+    }
+
+    // A loss that comes while the gate's read anew waits: the read is
+    // queued behind an upload the server refuses, so it goes only after the
+    // session set up again took the patient's lock back. During that resume
+    // another session of the login holds the patient, and stores the page
+    // or not. The read was asked under a hold that has since ended: where
+    // the page changed, the write is refused and says so, and the store
+    // holds the other session's page; where nothing changed, the page is
+    // read once more and the write stored.
+    void aLossWhileTheGateReadsThePageAnewIsNotForgotten_data()
+    {
+        QTest::addColumn<Other>("other");
+        QTest::newRow("record changed") << Changed;
+        QTest::newRow("query added") << AddedQuery;
+        QTest::newRow("nothing done") << Nothing;
+    }
+    void aLossWhileTheGateReadsThePageAnewIsNotForgotten()
+    {
+        QFETCH(Other, other);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest writer(s.db.get());
+        writer.setStudy(s.study.get());
+        QVERIFY(writer.lock(patient));
+        int level = 0;
+        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
+        const PageCopy page = writer.pageCopy;
+        // The first loss takes the lock back at once: the gate has no lock
+        // to take, and reads the page anew at once.
+        QVERIFY(loseTheConnection(s, false));
+        const QByteArray before = server.storedPage(pageKeys);
+        const QByteArray theirs = other == Nothing
+            ? QByteArray()
+            : anotherSessionsPage(before, other == Changed, other == AddedQuery, rowName());
+        QVERIFY(other == Nothing || !theirs.isEmpty());
+
+        // The second: the site user holds the page the upload goes to, and
+        // the monitor's other session waits for the patient this session
+        // lets go when its connection ends. The resume is held at its study
+        // a moment, so the other session takes the patient first.
+        const auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status == 200);
+        ost::PatientLockTaker taker(server.port(), "1001");
+        QVERIFY(QTest::qWaitFor([&] { return taker.asking(); }, OST_WAIT_MS) && taker.state() >= 0);
+        QSignalSpy waits(s.db.get(), &DB::waitReasonChanged);
+        QSignalSpy tookBack(s.db.get(), &DB::lockTakenBack);
+        QSignalSpy lost(s.db.get(), &DB::lockLost);
+        const QString words = DB::lockWords(DB::lockPath(patient).path());
+        QVERIFY(server.faultStall(QStringLiteral("setstudy"), 400));
+        QVERIFY(server.clearLog());
+        Collector refusedUpload;
+        s.db->attachSecondary(&refusedUpload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, plate, visit,
+            QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+        // Once the resume waits for the lock the other session holds, that
+        // session stores or not, and lets the patient go.
+        bool letGo = false;
+        bool done = false;
+        QByteArray held;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (letGo || taker.state() != 1)
+                return;
+            const bool waiting = std::any_of(waits.cbegin(), waits.cend(),
+                [&](const QList<QVariant> &l) { return l.first().toString().contains(words); });
+            if (!waiting)
+                return;
+            letGo = true;
+            server.clearFaults();
+            done = theirs.isEmpty() ? taker.released() : taker.storedAndReleased(pageKeys, theirs);
+            held = server.storedPage(pageKeys);
+        });
+        poll.start();
+        QVERIFY(tookBack.isEmpty());
+        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "083.4")), page);
+        const int status = writer.lastStatus;
+        poll.stop();
+        server.clearFaults();
+        const QList<QByteArray> log = thisSessionsLines(logLines(server), { theirs });
+        const QString shown = shownLog(log);
+
+        // The loss came after the read was asked, and the other session
+        // held the patient while the resume waited for it.
+        QVERIFY2(letGo && done, qPrintable(shown));
+        QCOMPARE(tookBack.size(), 1);
+        QVERIFY(lost.isEmpty());
+        const qsizetype resumed = lastIndexWith(log, "cmd=setstudy");
+        QVERIFY2(resumed >= 0, qPrintable(shown));
+        // The read asked before the loss went only after the session was
+        // set up again.
+        QCOMPARE(countWith(log, QByteArray("cmd=getrecord&" + pageKeys)),
+            countWith(log, QByteArray("cmd=getrecord&" + pageKeys), resumed));
+        const QString order = writesFollowReads(log, { pageKeys });
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shown));
+        if (other != Nothing) {
+            QVERIFY2(status == DB::pageWriteRefused, qPrintable(QString::number(status) + QLatin1Char('\n') + shown));
+            QVERIFY2(writer.message.contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(writer.message));
+            QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shown));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            return;
+        }
+        QVERIFY2(status == 200, qPrintable(writer.message + QLatin1Char('\n') + shown));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        // The read asked before the loss is no read under the hold the
+        // write goes in, though it went after the lock was taken back: the
+        // page was read once more.
+        QVERIFY2(countWith(log, QByteArray("cmd=getrecord&" + pageKeys), resumed) >= 2, qPrintable(shown));
+    }
+
+    // A key change of page A (1001/1/2) to B (1001/3/2), each under a page
+    // lock of its own: the resume took A back and was refused B. While the
+    // gate takes B's lock again, the connection ends once more; another
+    // session stores A in the gap before the session is set up again, or
+    // does nothing. The read of A made before that loss is no read under
+    // the hold A was taken back with the second time: A is read again, and
+    // the key change goes only where A is as the writer read it.
+    void aLossWhileTheGateWaitsForASecondPagesLockIsNotForgotten_data()
+    {
+        QTest::addColumn<Other>("other");
+        QTest::newRow("record changed") << Changed;
+        QTest::newRow("only the stamps changed") << StampsOnly;
+        QTest::newRow("query added") << AddedQuery;
+        QTest::newRow("nothing done") << Nothing;
+    }
+    void aLossWhileTheGateWaitsForASecondPagesLockIsNotForgotten()
+    {
+        QFETCH(Other, other);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
+        EdcRequest writer(s.db.get());
+        writer.setStudy(s.study.get());
+        QVERIFY(writer.lock(patient, visit, plate));
+        QVERIFY(writer.lock(patient, targetVisit, plate));
+        int level = 0;
+        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
+        const PageCopy page = writer.pageCopy;
+        writer.getDbRecord(patient, plate, targetVisit, level);
+        const PageCopy target = writer.pageCopy;
+        QVERIFY(target.isRead());
+        const QString lockOfB = DB::lockPath(patient, int(targetVisit), int(plate)).path();
+        {
+            QSignalSpy lost(s.db.get(), &DB::lockLost);
+            QVERIFY(loseTheConnection(s, true, QStringLiteral("visit"), QString::number(targetVisit)));
+            QCOMPARE(lost.size(), 1);
+            QCOMPARE(lost.first().first().toString(), lockOfB);
+        }
+        const QByteArray before = server.storedPage(pageKeys);
+        const QList<QByteArray> theirs = anotherSessionsSaves(before, other);
+
+        // B's lock is answered late; meanwhile an upload to a page the site
+        // user holds is refused and ends the connection, and the session
+        // set up again is held at its study, the patient free in that gap.
+        const auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status == 200);
+        QVERIFY(server.faultStall(QStringLiteral("lock"), 1500));
+        QVERIFY(server.clearLog());
+        QSignalSpy tookBack(s.db.get(), &DB::lockTakenBack);
+        Collector refusedUpload;
+        int step = 0;
+        QByteArray held;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (step == 0 && server.requestLog().contains(QByteArray("cmd=lock&" + targetKeys))) {
+                step = 1;
+                server.clearFaults();
+                server.faultStall(QStringLiteral("setstudy"), 3000);
+                s.db->attachSecondary(&refusedUpload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
+                    plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+            } else if (step == 1 && server.requestLog().contains("cmd=setstudy")) {
+                step = 2;
+                server.clearFaults();
+                if (theirs.isEmpty())
+                    return;
+                // The ended session's locks are free once the server saw
+                // its connection close.
+                auto o = ost::studySession(server.port());
+                for (int tries = 0; o && tries < 40 && step == 2; ++tries) {
+                    if (o->get("/DEdid?cmd=lock&id=1001").status == 200) {
+                        if (std::all_of(theirs.cbegin(), theirs.cend(), [&](const QByteArray &body) {
+                                return o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status == 200;
+                            }))
+                            step = 3;
+                        o->get("/DEdid?cmd=unlock&id=1001");
+                    } else {
+                        QThread::msleep(50);
+                    }
+                }
+            }
+        });
+        poll.start();
+        writer.changeKeys(patient, plate, visit,
+            QString::fromUtf8(withField(before, 6, QByteArray::number(targetVisit)).trimmed()),
+            QStringLiteral("Keys misread"), true, false,
+            { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
+        const int status = writer.lastStatus;
+        poll.stop();
+        server.clearFaults();
+        const QList<QByteArray> log = thisSessionsLines(logLines(server), theirs);
+        const QString shown = shownLog(log);
+
+        // The connection ended while B's lock was asked, and the other
+        // session stored A before A was taken back.
+        QVERIFY2(step == (other == Nothing ? 2 : 3), qPrintable(QStringLiteral("step %1\n").arg(step) + shown));
+        QVERIFY2(tookBack.size() >= 1, qPrintable(shown));
+        const qsizetype resumed = lastIndexWith(log, "cmd=setstudy");
+        const qsizetype changed = lastIndexWith(log, "cmd=changekeys");
+        if (other != Nothing) {
+            QCOMPARE(status, int(DB::pageWriteRefused));
+            QVERIFY2(writer.message.contains(QLatin1String("another session changed it (by monitor on ")),
+                qPrintable(writer.message + QLatin1Char('\n') + shown));
+            QVERIFY2(changed < 0, qPrintable(shown));
+            const QByteArray now = server.storedPage(pageKeys);
+            QVERIFY2(now.contains(other == Changed ? "|071.0|"
+                             : other == StampsOnly ? before.left(before.indexOf('|', before.indexOf("|128|") + 1))
+                                                   : "Please confirm the date"),
+                now.constData());
+            QVERIFY(now != before);
+            QVERIFY(server.storedPage(targetKeys).isEmpty());
+            return;
+        }
+        QVERIFY2(status == 200, qPrintable(writer.message + QLatin1Char('\n') + shown));
+        QVERIFY(server.storedPage(targetKeys).startsWith("d|2|"));
+        // Each page read after the session was set up again, under the
+        // holds the change went in.
+        for (const QByteArray &keys : { pageKeys, targetKeys }) {
+            bool read = false;
+            for (qsizetype i = resumed + 1; i < changed && !read; ++i)
+                read = log.at(i).contains(QByteArray("cmd=getrecord&" + keys));
+            QVERIFY2(read, qPrintable(QString::fromLatin1(keys) + QLatin1Char('\n') + shown));
         }
     }
 };
