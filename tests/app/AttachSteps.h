@@ -3,16 +3,20 @@
 // The steps the Data page's road tests take as the monitor does: an attach
 // from the page's menu (the password prompt answered, a small picture
 // chosen in the file dialog and attached), a CRF import onto the open page,
-// another session's store of a page, the mode and level chosen, a note
+// another session's store of a page, the mode and level chosen, Batch
+// Validate and Batch Sign of the open patient's pages, a note
 // typed in the review panel, the page check the study's setup holds.
 // Header only.
 
+#include "MainWindowSession.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
 #include "OstTest.h"
 
+#include "app/DEdid.h"
 #include "app/menus/DataMenu.h"
+#include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "import/gui/DocForm.h"
@@ -23,6 +27,7 @@
 #include "net/DB.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
+#include "tasks/gui/BatchForm.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
@@ -221,18 +226,71 @@ inline QByteArray changedLine(const QByteArray &page, const QByteArray &from, co
     return fields.join('|') + "|*|*|\r\n";
 }
 
+// The level chosen in a dialog's list of levels ("7 ..."), as the user picks
+// it; the list left as it was where it does not offer the level.
+inline void chooseLevel(QComboBox *levels, int level)
+{
+    for (int i = 0; i < levels->count(); ++i)
+        if (levels->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
+            levels->setCurrentIndex(i);
+}
+
 // Select > Change Mode & Level, the mode and level chosen in its dialog and
 // OK pressed.
 inline void chooseModeLevel(DataMenu *menu, int mode, int level)
 {
     whenModal<AllSelect>([mode, level](AllSelect *dialog) {
         dialog->getModeBox()->setCurrentIndex(mode);
-        for (int i = 0; i < dialog->levelBox->count(); ++i)
-            if (dialog->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                dialog->levelBox->setCurrentIndex(i);
+        chooseLevel(dialog->levelBox, level);
         dialog->okBtn->click();
     });
     menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
+}
+
+// Select > Batch Validate of the open patient's open pages to the level,
+// the signature password answered and the result's message closed; false
+// when the dialog did not offer the level.
+inline bool validateOpenPages(DEdid &w, int level)
+{
+    QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
+    if (!action)
+        return false;
+    bool chosen = false;
+    whenModal<BatchForm>([&](BatchForm *d) {
+        d->allChk->setChecked(true);
+        chooseLevel(d->levelBox, level);
+        chosen = d->getSignLevel() == level;
+        if (!chosen)
+            return;
+        answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        d->okBtn->click();
+    });
+    action->trigger();
+    return chosen;
+}
+
+// Select > Batch Sign of the open patient's signable pages to the level,
+// the signature password answered and the report closed; false when the
+// dialog did not offer the level.
+inline bool signOpenPages(DEdid &w, int level)
+{
+    QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
+    if (!action)
+        return false;
+    bool chosen = false;
+    whenModal<BatchSign>([&](BatchSign *d) {
+        d->pidCk->setChecked(true);
+        chooseLevel(d->levelBox, level);
+        chosen = d->levelBox->currentIndex() > 0;
+        if (!chosen)
+            return;
+        answerPassword();
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        d->signBtn->click();
+    });
+    action->trigger();
+    return chosen;
 }
 
 // The study's page check of the vital signs (plate 2) with `statement`

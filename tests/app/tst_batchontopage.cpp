@@ -33,56 +33,6 @@ class BatchOntoPageTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
-    // Select > Batch Validate of the open patient's open pages to the
-    // level, the signature password answered and the result read; false
-    // when the dialog did not offer the level.
-    static bool validateOpenPages(DEdid &w, int level)
-    {
-        QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
-        if (!action)
-            return false;
-        bool chosen = false;
-        whenModal<BatchForm>([&](BatchForm *d) {
-            d->allChk->setChecked(true);
-            for (int i = 0; i < d->levelBox->count(); ++i)
-                if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                    d->levelBox->setCurrentIndex(i);
-            chosen = d->getSignLevel() == level;
-            if (!chosen)
-                return;
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            d->okBtn->click();
-        });
-        action->trigger();
-        return chosen;
-    }
-
-    // Select > Batch Sign of the open patient's signable pages to the
-    // level, the signature password answered and the report read; false
-    // when the dialog did not offer the level.
-    static bool signOpenPages(DEdid &w, int level)
-    {
-        QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
-        if (!action)
-            return false;
-        bool chosen = false;
-        whenModal<BatchSign>([&](BatchSign *d) {
-            d->pidCk->setChecked(true);
-            for (int i = 0; i < d->levelBox->count(); ++i)
-                if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                    d->levelBox->setCurrentIndex(i);
-            chosen = d->levelBox->currentIndex() > 0;
-            if (!chosen)
-                return;
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-            d->signBtn->click();
-        });
-        action->trigger();
-        return chosen;
-    }
-
     // What the user answers where the batch's page would go back to a lower
     // level: none asked, keep what was typed, or open the page as stored.
     enum Answer { NotAsked, Keep, Open };
@@ -143,7 +93,7 @@ private slots:
             if (dialog == QLatin1String("AskForm"))
                 asked << ModalSeam::lastText();
         });
-        QVERIFY(sign ? signOpenPages(*w, 7) : validateOpenPages(*w, 7));
+        QVERIFY(sign ? attachsteps::signOpenPages(*w, 7) : attachsteps::validateOpenPages(*w, 7));
         ModalSeam::setOnShown(nullptr);
         QCOMPARE(ModalSeam::pending(), 0);
         // The batch stored the page as the server held it, at level 7.

@@ -80,55 +80,25 @@ private:
     }
 
     // Select > Batch Validate of the open patient's open pages to the
-    // level, the signature password answered; the result's text, empty
-    // when the dialog did not offer the level or told nothing.
+    // level; the result's text, empty when the dialog did not offer the
+    // level or told nothing.
     static QString validateOpenPages(DEdid &w, int level)
     {
-        QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
-        if (!action)
-            return QString();
-        bool chosen = false;
-        whenModal<BatchForm>([&](BatchForm *d) {
-            d->allChk->setChecked(true);
-            for (int i = 0; i < d->levelBox->count(); ++i)
-                if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                    d->levelBox->setCurrentIndex(i);
-            chosen = d->getSignLevel() == level;
-            if (!chosen)
-                return;
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            d->okBtn->click();
-        });
         ModalSeam::clear();
-        action->trigger();
-        return chosen && ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
+        return attachsteps::validateOpenPages(w, level) && ModalSeam::lastDialog() == QLatin1String("MesgForm")
+            ? ModalSeam::lastText()
+            : QString();
     }
 
     // Select > Batch Sign of the open patient's signable pages to the
-    // level, the signature password answered; the report's text, empty
-    // when the dialog did not offer the level or no report came.
+    // level; the report's text, empty when the dialog did not offer the
+    // level or no report came.
     static QString signOpenPages(DEdid &w, int level)
     {
-        QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
-        if (!action)
-            return QString();
-        bool chosen = false;
-        whenModal<BatchSign>([&](BatchSign *d) {
-            d->pidCk->setChecked(true);
-            for (int i = 0; i < d->levelBox->count(); ++i)
-                if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                    d->levelBox->setCurrentIndex(i);
-            chosen = d->levelBox->currentIndex() > 0;
-            if (!chosen)
-                return;
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-            d->signBtn->click();
-        });
         ModalSeam::clear();
-        action->trigger();
-        return chosen && ModalSeam::lastDialog() == QLatin1String("DisplayForm") ? ModalSeam::lastText() : QString();
+        return attachsteps::signOpenPages(w, level) && ModalSeam::lastDialog() == QLatin1String("DisplayForm")
+            ? ModalSeam::lastText()
+            : QString();
     }
 
     // The List view's File > Import Data of the rows into plate 2, the

@@ -120,54 +120,6 @@ inline QString importRows(DEdid &w, const QString &folder, const QString &rows)
     return ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
 }
 
-// Select > Batch Validate of the open patient's open pages to the level,
-// the signature password answered; false when the dialog did not offer it.
-inline bool validateOpenPages(DEdid &w, int level)
-{
-    QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
-    if (!action)
-        return false;
-    bool chosen = false;
-    whenModal<BatchForm>([&](BatchForm *d) {
-        d->allChk->setChecked(true);
-        for (int i = 0; i < d->levelBox->count(); ++i)
-            if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                d->levelBox->setCurrentIndex(i);
-        chosen = d->getSignLevel() == level;
-        if (!chosen)
-            return;
-        attachsteps::answerPassword();
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        d->okBtn->click();
-    });
-    action->trigger();
-    return chosen;
-}
-
-// Select > Batch Sign of the open patient's signable pages to the level,
-// the signature password answered; false when the dialog did not offer it.
-inline bool signOpenPages(DEdid &w, int level)
-{
-    QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
-    if (!action)
-        return false;
-    bool chosen = false;
-    whenModal<BatchSign>([&](BatchSign *d) {
-        d->pidCk->setChecked(true);
-        for (int i = 0; i < d->levelBox->count(); ++i)
-            if (d->levelBox->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == level)
-                d->levelBox->setCurrentIndex(i);
-        chosen = d->levelBox->currentIndex() > 0;
-        if (!chosen)
-            return;
-        attachsteps::answerPassword();
-        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        d->signBtn->click();
-    });
-    action->trigger();
-    return chosen;
-}
-
 // The visit's Mark Assessment Lost from the record tree, a reason chosen
 // and Save pressed in the dialog; the summary shown, or the empty text
 // where the dialog never came.
@@ -293,11 +245,11 @@ private slots:
             break;
         }
         case BatchValidate:
-            QVERIFY(validateOpenPages(*w, 7));
+            QVERIFY(attachsteps::validateOpenPages(*w, 7));
             QVERIFY2(server.storedPage(keys).startsWith("d|2|7|"), server.storedPage(keys).constData());
             break;
         case BatchSignOpen:
-            QVERIFY(signOpenPages(*w, 7));
+            QVERIFY(attachsteps::signOpenPages(*w, 7));
             QVERIFY2(server.storedPage(keys).contains("Mona Monitor"), server.storedPage(keys).constData());
             break;
         case MarkLostOther: {
@@ -473,7 +425,7 @@ private slots:
             auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
             attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
             QVERIFY(openFromTree(form, 2, 2001, 0, 1));
-            QVERIFY(validateOpenPages(*w, 7));
+            QVERIFY(attachsteps::validateOpenPages(*w, 7));
             QVERIFY2(server.storedPage("id=2001&visit=0&plate=1").startsWith("d|1|7|"),
                 server.storedPage("id=2001&visit=0&plate=1").constData());
         }
