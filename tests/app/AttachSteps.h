@@ -9,6 +9,7 @@
 // Header only.
 
 #include "MainWindowSession.h"
+#include "TestSupport.h"
 #include "VxServerProcess.h"
 #include "WhenModal.h"
 
@@ -21,6 +22,9 @@
 #include "entry/EDC.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocTable.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpForm.h"
+#include "import/gui/ImpSave.h"
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Field.h"
@@ -33,6 +37,7 @@
 #include "widgets/VXcomboBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -209,6 +214,43 @@ inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf, QString *log 
     menu->patientMenu()->row(EDC_DataPatientImport)->trigger();
     FileDialogSeam::clearAnswers();
     return pressed;
+}
+
+// The List view's File > Import Data of the rows, written to the file data,
+// into plate 2, the columns mapped in order, up to the save to the database:
+// mode New (or Replace), the log to the file log. The wizard as it stands
+// then; null when a step did not come.
+inline ImpForm *importUpToSave(
+    DEdid &w, const QString &data, const QByteArray &rows, const QString &log, bool replace = false)
+{
+    if (!showView(w, 9))
+        return nullptr;
+    QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
+    if (!action || !ost::writeFileBytes(data, rows))
+        return nullptr;
+    whenModal<ImpFile>([&](ImpFile *step) {
+        step->fileVal->setText(data);
+        step->fldCk->setChecked(false);
+        step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
+        step->slotOK();
+    });
+    action->trigger();
+    ImpForm *form = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
+            form = f;
+    if (!form || !form->importData())
+        return nullptr;
+    form->slotMapAll();
+    form->slotApply();
+    auto *save = form->findChild<ImpSave *>();
+    if (!save)
+        return nullptr;
+    (replace ? save->replaceCk : save->addCk)->setChecked(true);
+    save->logfCk->setChecked(true);
+    save->fileVal->setText(log);
+    form->fmtBox->setChecked(true);
+    return form;
 }
 
 // The record line of a stored page with one field changed, as putrecord

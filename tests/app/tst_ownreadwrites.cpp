@@ -107,36 +107,11 @@ private:
     // not come.
     QString importRows(DEdid &w, const QByteArray &rows, bool replace)
     {
-        if (!showView(w, 9))
-            return QString();
-        QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
-        const QString data = home.filePath(QStringLiteral("rows.dat"));
         const QString log = home.filePath(QStringLiteral("import.log"));
         QFile::remove(log);
-        if (!action || !ost::writeFileBytes(data, rows))
+        ImpForm *form = attachsteps::importUpToSave(w, home.filePath(QStringLiteral("rows.dat")), rows, log, replace);
+        if (!form)
             return QString();
-        whenModal<ImpFile>([&](ImpFile *step) {
-            step->fileVal->setText(data);
-            step->fldCk->setChecked(false);
-            step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
-            step->slotOK();
-        });
-        action->trigger();
-        ImpForm *form = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
-                form = f;
-        if (!form || !form->importData())
-            return QString();
-        form->slotMapAll();
-        form->slotApply();
-        auto *save = form->findChild<ImpSave *>();
-        if (!save)
-            return QString();
-        (replace ? save->replaceCk : save->addCk)->setChecked(true);
-        save->logfCk->setChecked(true);
-        save->fileVal->setText(log);
-        form->fmtBox->setChecked(true);
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

@@ -10,6 +10,7 @@
 // written; once the fault is gone the same run on a new sign-in writes its
 // file.
 
+#include "AttachSteps.h"
 #include "DocFixture.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
@@ -228,34 +229,9 @@ class RunLostLinkTest : public MainWindowRoadTest
     // not come.
     ImpForm *importRows(DEdid &w, const QString &rows, const QString &log)
     {
-        if (!showView(w, 9))
+        ImpForm *form = attachsteps::importUpToSave(w, home.filePath(QStringLiteral("rows.dat")), rows.toUtf8(), log);
+        if (!form)
             return nullptr;
-        QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
-        const QString data = home.filePath(QStringLiteral("rows.dat"));
-        if (!action || !ost::writeFileBytes(data, rows.toUtf8()))
-            return nullptr;
-        whenModal<ImpFile>([&](ImpFile *step) {
-            step->fileVal->setText(data);
-            step->fldCk->setChecked(false);
-            step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
-            step->slotOK();
-        });
-        action->trigger();
-        ImpForm *form = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
-                form = f;
-        if (!form || !form->importData())
-            return nullptr;
-        form->slotMapAll();
-        form->slotApply();
-        auto *save = form->findChild<ImpSave *>();
-        if (!save)
-            return nullptr;
-        save->addCk->setChecked(true);
-        save->logfCk->setChecked(true);
-        save->fileVal->setText(log);
-        form->fmtBox->setChecked(true);
         noteDialogs(0);
         ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
         UnansweredDialogs unanswered;
@@ -453,8 +429,7 @@ class RunLostLinkTest : public MainWindowRoadTest
     // The List view's Page > Fix Keys of the row in view to study 255.
     bool moveListPageToStudy255(DEdid &w)
     {
-        return showView(w, 9)
-            && answerMoveTo255<ListKeyForm>(2, true, [&w] { w.listForm->slotPageFixKey(); });
+        return showView(w, 9) && answerMoveTo255<ListKeyForm>(2, true, [&w] { w.listForm->slotPageFixKey(); });
     }
 
     // The List view on the row of the page, as a user picks it from the
@@ -799,13 +774,15 @@ private slots:
                                              << "2612.0001002|Moved from study 254|254|3001|0|1" << QStringList()
                                              << stoppedAt.arg(QStringLiteral("2612/0001002")).arg(0).arg(1);
         QTest::newRow("Faxes, a filed page's own image")
-            << "faxes" << "2612/0004001"
+            << "faxes"
+            << "2612/0004001"
             << "0|0|2612/0004001|254|3|1|3001|"
             << "newrouterimage"
             << "2612.0004001|Moved from study 254|254|3001|1|3" << QStringList { "2612.0004002" }
             << stoppedAt.arg(QStringLiteral("2612/0004001")).arg(1).arg(1);
         QTest::newRow("Faxes, a new page's removal")
-            << "faxes" << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
+            << "faxes"
+            << "2612/0016001" << QString() << "newrecordop" << QString() << QStringList { "2612.0016001" }
             << "The page <b>2612/0016001</b> was sent to the router for study 255, but it could not be taken off "
                "the new pages: the connection to the server is lost (The remote host closed the connection).<br><br>1 "
                "images sent to the router.";

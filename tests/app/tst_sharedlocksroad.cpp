@@ -86,34 +86,10 @@ inline QStringList unlocksOf(const QByteArray &log, const QString &lockPath)
 // file; the closing message's text, empty when the wizard did not come.
 inline QString importRows(DEdid &w, const QString &folder, const QString &rows)
 {
-    if (!showView(w, 9))
+    ImpForm *form = attachsteps::importUpToSave(
+        w, folder + QStringLiteral("/rows.dat"), rows.toUtf8(), folder + QStringLiteral("/import.log"));
+    if (!form)
         return QString();
-    QAction *action = shownMenuAction(w, QStringLiteral("Import Data..."));
-    const QString data = folder + QStringLiteral("/rows.dat");
-    if (!action || !ost::writeFileBytes(data, rows.toUtf8()))
-        return QString();
-    whenModal<ImpFile>([&](ImpFile *step) {
-        step->fileVal->setText(data);
-        step->fldCk->setChecked(false);
-        step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
-        step->slotOK();
-    });
-    action->trigger();
-    ImpForm *form = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<ImpForm *>(top); f && f->isVisible())
-            form = f;
-    if (!form || !form->importData())
-        return QString();
-    form->slotMapAll();
-    form->slotApply();
-    auto *save = form->findChild<ImpSave *>();
-    if (!save)
-        return QString();
-    save->addCk->setChecked(true);
-    save->logfCk->setChecked(true);
-    save->fileVal->setText(folder + QStringLiteral("/import.log"));
-    form->fmtBox->setChecked(true);
     ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
     ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
     form->slotSaveDataBase();
