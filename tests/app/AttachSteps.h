@@ -8,6 +8,7 @@
 // typed in the review panel, the page check the study's setup holds.
 // Header only.
 
+#include "HeldByAnotherSession.h"
 #include "MainWindowSession.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -50,6 +51,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace attachsteps {
 
@@ -122,6 +125,29 @@ inline bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &
         || QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 30000);
     server.clearFaults();
     return done && told;
+}
+
+// How the session loses the lock of patient 1001 its Data page holds: its
+// set-up again refused the lock, or taking it back at once, or taking it
+// back only once another session held the patient and let go.
+enum class LockLoss { RefusedAtResume, TakenBackAtOnce, TakenBackAfterAnotherHeldIt };
+
+// The lock of patient 1001 lost as asked: the upload that ends the
+// connection goes to a page of patient 1002 the site user holds. Where
+// another session holds the patient while the resume waits, it is left in
+// heldMeanwhile to let go. The lock paths lost or taken back; empty where
+// the road broke.
+inline QStringList losePatientLock(
+    ost::VxServerProcess &server, DB *db, LockLoss how, std::unique_ptr<HeldByAnotherSession> &heldMeanwhile)
+{
+    const QStringList paths { DB::lockPath(1001).path() };
+    if (how == LockLoss::RefusedAtResume)
+        return refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3);
+    if (how == LockLoss::TakenBackAtOnce)
+        return resumedWith(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, QByteArray(), paths, {}) ? paths
+                                                                                                       : QStringList();
+    heldMeanwhile = std::make_unique<HeldByAnotherSession>(server, db);
+    return heldMeanwhile->begin("id=1002&visit=1&plate=3", 1002, 1, 3, "1001", paths) ? paths : QStringList();
 }
 
 // Another session of the monitor takes the patient's lock, stores the page

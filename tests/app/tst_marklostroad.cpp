@@ -31,24 +31,20 @@ class MarkLostRoadTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
-    enum Loss { NoLoss, RefusedAtResume, TakenBackAtOnce, TakenBackAfterAnotherHeldIt };
+    enum Loss {
+        NoLoss = -1,
+        RefusedAtResume = int(attachsteps::LockLoss::RefusedAtResume),
+        TakenBackAtOnce = int(attachsteps::LockLoss::TakenBackAtOnce),
+        TakenBackAfterAnotherHeldIt = int(attachsteps::LockLoss::TakenBackAfterAnotherHeldIt)
+    };
 
     std::unique_ptr<HeldByAnotherSession> heldMeanwhile;
 
-    // The patient's lock lost as the row asks: the upload that ends the
-    // connection goes to a page of patient 1002 the site user holds. The
-    // lock paths lost; empty where the road broke.
+    // The patient's lock lost as the row asks; the lock paths lost or
+    // taken back, empty where the road broke.
     QStringList lose(Loss how, DB *db)
     {
-        const QStringList paths { DB::lockPath(1001).path() };
-        if (how == RefusedAtResume)
-            return attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3);
-        if (how == TakenBackAtOnce)
-            return attachsteps::resumedWith(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, QByteArray(), paths, {})
-                ? paths
-                : QStringList();
-        heldMeanwhile = std::make_unique<HeldByAnotherSession>(server, db);
-        return heldMeanwhile->begin("id=1002&visit=1&plate=3", 1002, 1, 3, "1001", paths) ? paths : QStringList();
+        return attachsteps::losePatientLock(server, db, attachsteps::LockLoss(how), heldMeanwhile);
     }
 
     // The visit's Mark (or Unmark) Assessment Lost from the record tree, a
