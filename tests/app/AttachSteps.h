@@ -5,7 +5,8 @@
 // chosen in the file dialog and attached), a CRF import onto the open page,
 // another session's store of a page, the mode and level chosen, Batch
 // Validate and Batch Sign of the open patient's pages, a note
-// typed in the review panel, the page check the study's setup holds.
+// typed in the review panel, the page check the study's setup holds, a
+// visit's Mark or Unmark Assessment Lost from the record tree.
 // Header only.
 
 #include "HeldByAnotherSession.h"
@@ -20,6 +21,8 @@
 #include "app/menus/DataMenu.h"
 #include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
+#include "dataview/LostVisit.h"
+#include "dataview/RecordTree.h"
 #include "entry/EDC.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocTable.h"
@@ -51,6 +54,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -403,6 +407,42 @@ inline ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const
     panel->noteVal->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel->noteVal, text);
     return panel;
+}
+
+// The visit's Mark (or Unmark) Assessment Lost from the record tree, a
+// reason chosen (or typed) and Save pressed in the dialog; the summary
+// shown, or the empty text where the dialog never came.
+inline QString markLostFromTree(RecordTree *tree, qint64 patient, int visitNumber, bool unmark = false)
+{
+    RecordTreeItem *visit = tree->findVisit(treePatient(tree, 1, patient), visitNumber);
+    if (!visit) {
+        qWarning("no visit %d of patient %lld in the record tree", visitNumber, static_cast<long long>(patient));
+        return QString();
+    }
+    tree->setCurrentItem(visit);
+    bool shown = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto *d = qobject_cast<LostVisit *>(QApplication::activeModalWidget());
+        if (!d || shown)
+            return;
+        shown = true;
+        if (unmark) {
+            d->reasonVal->setPlainText(QStringLiteral("found in the binder"));
+        } else {
+            d->whyBox->setCurrentIndex(1);
+            emit d->whyBox->activated(1);
+        }
+        QMetaObject::invokeMethod(d->saveBtn, &QPushButton::click, Qt::QueuedConnection);
+    });
+    user.start(20);
+    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+    if (unmark)
+        tree->slotUnmarkAssessmentLost();
+    else
+        tree->slotMarkAssessmentLost();
+    user.stop();
+    return shown && ModalSeam::lastDialog() == QLatin1String("DisplayForm") ? ModalSeam::lastText() : QString();
 }
 
 } // namespace attachsteps

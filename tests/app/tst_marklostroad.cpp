@@ -16,14 +16,12 @@
 #include "VxServerProcess.h"
 
 #include "dataview/DataForm.h"
-#include "dataview/LostVisit.h"
 #include "dataview/RecordTree.h"
 #include "net/DB.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -45,42 +43,6 @@ class MarkLostRoadTest : public FreshStoreRoadTest
     QStringList lose(Loss how, DB *db)
     {
         return attachsteps::losePatientLock(server, db, attachsteps::LockLoss(how), heldMeanwhile);
-    }
-
-    // The visit's Mark (or Unmark) Assessment Lost from the record tree, a
-    // reason given and Save pressed in the dialog; the summary shown, or
-    // the empty text where the dialog never came.
-    static QString markFromTree(RecordTree *tree, int visitNumber, bool unmark)
-    {
-        RecordTreeItem *visit = tree->findVisit(treePatient(tree, 1, 1001), visitNumber);
-        if (!visit) {
-            qWarning("no visit %d of patient 1001 in the record tree", visitNumber);
-            return QString();
-        }
-        tree->setCurrentItem(visit);
-        bool shown = false;
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, &user, [&] {
-            auto *d = qobject_cast<LostVisit *>(QApplication::activeModalWidget());
-            if (!d || shown)
-                return;
-            shown = true;
-            if (unmark) {
-                d->reasonVal->setPlainText(QStringLiteral("found in the binder"));
-            } else {
-                d->whyBox->setCurrentIndex(1);
-                emit d->whyBox->activated(1);
-            }
-            QMetaObject::invokeMethod(d->saveBtn, &QPushButton::click, Qt::QueuedConnection);
-        });
-        user.start(20);
-        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        if (unmark)
-            tree->slotUnmarkAssessmentLost();
-        else
-            tree->slotMarkAssessmentLost();
-        user.stop();
-        return shown && ModalSeam::lastDialog() == QLatin1String("DisplayForm") ? ModalSeam::lastText() : QString();
     }
 
 private slots:
@@ -132,7 +94,7 @@ private slots:
         }
 
         // The first try: week 3.
-        QString summary = markFromTree(tree, 3, false);
+        QString summary = attachsteps::markLostFromTree(tree, 1001, 3);
         QVERIFY2(!summary.isEmpty(), "the Mark Assessment Lost dialog or its summary did not come");
         if (theirs.isEmpty()) {
             QVERIFY2(summary.contains(QStringLiteral("1 pages marked lost:\n\n2 : Vital signs")), qPrintable(summary));
@@ -150,13 +112,13 @@ private slots:
         }
 
         // The next try: the final visit.
-        summary = markFromTree(tree, 99, false);
+        summary = attachsteps::markLostFromTree(tree, 1001, 99);
         QVERIFY2(summary.contains(QStringLiteral("1 pages marked lost:\n\n2 : Vital signs")), qPrintable(summary));
         QVERIFY2(!summary.contains(QStringLiteral("not saved")), qPrintable(summary));
         QVERIFY2(server.storedPage(final).startsWith("d|0|1|"), server.storedPage(final).constData());
 
         // Week 2's lost page, never opened either, is taken back.
-        summary = markFromTree(tree, 2, true);
+        summary = attachsteps::markLostFromTree(tree, 1001, 2, true);
         QVERIFY2(summary.contains(QStringLiteral("1 pages unmarked lost:\n\n2 : Vital signs")), qPrintable(summary));
         QVERIFY2(!summary.contains(QStringLiteral("not saved")), qPrintable(summary));
         QVERIFY2(!server.storedPage(week2).startsWith("d|0|"), server.storedPage(week2).constData());

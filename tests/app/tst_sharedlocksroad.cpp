@@ -23,7 +23,6 @@
 #include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
-#include "dataview/LostVisit.h"
 #include "dataview/RecordTree.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -94,33 +93,6 @@ inline QString importRows(DEdid &w, const QString &folder, const QString &rows)
     ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
     form->slotSaveDataBase();
     return ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
-}
-
-// The visit's Mark Assessment Lost from the record tree, a reason chosen
-// and Save pressed in the dialog; the summary shown, or the empty text
-// where the dialog never came.
-inline QString markLostFromTree(RecordTree *tree, qint64 patient, int visitNumber)
-{
-    RecordTreeItem *visit = tree->findVisit(treePatient(tree, 1, patient), visitNumber);
-    if (!visit)
-        return QString();
-    tree->setCurrentItem(visit);
-    bool shown = false;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, &user, [&] {
-        auto *d = qobject_cast<LostVisit *>(QApplication::activeModalWidget());
-        if (!d || shown)
-            return;
-        shown = true;
-        d->whyBox->setCurrentIndex(1);
-        emit d->whyBox->activated(1);
-        QMetaObject::invokeMethod(d->saveBtn, &QPushButton::click, Qt::QueuedConnection);
-    });
-    user.start(20);
-    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-    tree->slotMarkAssessmentLost();
-    user.stop();
-    return shown && ModalSeam::lastDialog() == QLatin1String("DisplayForm") ? ModalSeam::lastText() : QString();
 }
 
 } // namespace sharedlocks
@@ -229,7 +201,7 @@ private slots:
             QVERIFY2(server.storedPage(keys).contains("Mona Monitor"), server.storedPage(keys).constData());
             break;
         case MarkLostOther: {
-            const QString summary = markLostFromTree(form->recordTree(), 1001, 3);
+            const QString summary = attachsteps::markLostFromTree(form->recordTree(), 1001, 3);
             QVERIFY2(summary.contains(QStringLiteral("1 pages marked lost:")), qPrintable(summary));
             QVERIFY2(server.storedPage("id=1001&visit=3&plate=2").startsWith("d|0|1|"),
                 server.storedPage("id=1001&visit=3&plate=2").constData());
