@@ -64,6 +64,12 @@ protected:
         }
     }
 
+    // The page-exit check's statements that ask for visit 3's vital signs
+    // and take the query back, writing that one page twice.
+    static constexpr const char *missingPageQuery
+        = "x = vxaddmpqc(1001, 3, 2, \"Please send the vital signs of visit 3\", 1, 1, \"\");\n    "
+          "x = vxdelmpqc(1001, 3, 2);";
+
 private:
     std::unique_ptr<HeldByAnotherSession> heldMeanwhile;
 
@@ -151,9 +157,7 @@ protected:
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         }
         if (writer == PageExitCheck)
-            QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(),
-                "x = vxaddmpqc(1001, 3, 2, \"Please send the vital signs of visit 3\", 1, 1, \"\");\n    "
-                "x = vxdelmpqc(1001, 3, 2);"));
+            QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), missingPageQuery));
         auto w = makeMainWindow();
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
@@ -386,9 +390,7 @@ protected:
     void aRefusedMissingPageQuerySaysWhy()
     {
         const ost::HangGuard guard(240, 10);
-        QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(),
-            "x = vxaddmpqc(1001, 3, 2, \"Please send the vital signs of visit 3\", 1, 1, \"\");\n    "
-            "x = vxdelmpqc(1001, 3, 2);"));
+        QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), missingPageQuery));
         auto w = makeMainWindow();
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
