@@ -259,6 +259,51 @@ protected:
         return resumed;
     }
 
+    // The monitor's session of the demo study opened, and a part of it
+    // made that locks and writes, as the Data page's tree (or the Faxes and
+    // List tabs) makes its own: null where the study did not open.
+    std::unique_ptr<EdcRequest> writerOf(DemoSession &s)
+    {
+        if (!s.openStudy(server.port(), monitor, monitorPassword))
+            return nullptr;
+        return partOf(s);
+    }
+
+    // One more part of the same session.
+    static std::unique_ptr<EdcRequest> partOf(DemoSession &s)
+    {
+        auto part = std::make_unique<EdcRequest>(s.db.get());
+        part->setStudy(s.study.get());
+        return part;
+    }
+
+    // Patient 1001's vital signs page read under the locks the part holds,
+    // as the copy it is written from. False, with the part's words in the
+    // test's log, where the read failed.
+    static bool readsPage(EdcRequest &part, PageCopy &copy)
+    {
+        int level = 0;
+        const bool read = part.getDbRecord(patient, plate, visit, level);
+        copy = part.pageCopy;
+        if (!read)
+            qWarning("the page was not read: %s", qPrintable(part.message));
+        return read;
+    }
+
+    // The vital signs page read, and the page a key change moves it to
+    // (none is stored there, but its copy says it was read).
+    static bool readsBothPages(EdcRequest &part, PageCopy &page, PageCopy &target)
+    {
+        if (!readsPage(part, page))
+            return false;
+        int level = 0;
+        part.getDbRecord(patient, plate, targetVisit, level);
+        target = part.pageCopy;
+        if (!target.isRead())
+            qWarning("the key change's target page was not read");
+        return target.isRead();
+    }
+
     void initTestCase()
     {
         VxServerTest::initTestCase();
@@ -315,21 +360,18 @@ private slots:
         QFETCH(int, times);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest first(s.db.get());
-        first.setStudy(s.study.get());
-        QVERIFY(lockAt(first, level));
-        int pageLevel = 0;
-        QVERIFY(first.getDbRecord(patient, plate, visit, pageLevel));
-        const PageCopy opened = first.pageCopy;
+        const auto first = writerOf(s);
+        QVERIFY(first);
+        QVERIFY(lockAt(*first, level));
+        PageCopy opened;
+        QVERIFY(readsPage(*first, opened));
         QVERIFY(!anotherSessionGets(lockQuery));
 
         QVERIFY(server.clearLog());
-        EdcRequest second(s.db.get());
-        second.setStudy(s.study.get());
+        const auto second = partOf(s);
         for (int i = 0; i < times; ++i) {
-            QVERIFY(lockAt(second, level));
-            QVERIFY(unlockAt(second, level));
+            QVERIFY(lockAt(*second, level));
+            QVERIFY(unlockAt(*second, level));
         }
         const QList<QByteArray> meanwhile = logLines(server);
         QVERIFY2(lastIndexWith(meanwhile, "cmd=lock&") < 0 && lastIndexWith(meanwhile, "cmd=unlock&") < 0,
@@ -337,11 +379,11 @@ private slots:
         QVERIFY2(!anotherSessionGets(lockQuery), "another session took the lock the first part holds");
 
         const QByteArray typed = withField(server.storedPage(pageKeys), weightField, "081.0");
-        QVERIFY2(first.putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(first.message));
+        QVERIFY2(first->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(first->message));
         QVERIFY(server.storedPage(pageKeys).contains("|081.0|"));
         // Only the last holder's unlock goes.
         QVERIFY(server.clearLog());
-        QVERIFY(unlockAt(first, level));
+        QVERIFY(unlockAt(*first, level));
         QCOMPARE(lastIndexWith(logLines(server), QByteArray("cmd=unlock&" + lockQuery)), 0);
         QVERIFY(anotherSessionGets(lockQuery));
     }
@@ -363,13 +405,11 @@ private slots:
         QFETCH(bool, claimed);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest page(s.db.get());
-        page.setStudy(s.study.get());
-        QVERIFY(page.lock(patient));
-        int pageLevel = 0;
-        QVERIFY(page.getDbRecord(patient, plate, visit, pageLevel));
-        const PageCopy opened = page.pageCopy;
+        const auto page = writerOf(s);
+        QVERIFY(page);
+        QVERIFY(page->lock(patient));
+        PageCopy opened;
+        QVERIFY(readsPage(*page, opened));
         QVERIFY(loseTheConnection(s, true));
 
         QObject holder;
@@ -378,7 +418,7 @@ private slots:
                 s.db.get(), &DB::lockTakenAgain, &holder, [&s](const QString &path) { s.db->claimLock(path); });
         QVERIFY(server.clearLog());
         const QByteArray typed = withField(server.storedPage(pageKeys), weightField, "081.0");
-        QVERIFY2(page.putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(page.message));
+        QVERIFY2(page->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(page->message));
         const QList<QByteArray> log = logLines(server);
         const QString order = writesFollowReads(log, { pageKeys });
         QVERIFY2(order.isEmpty(), qPrintable(order));
@@ -391,7 +431,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(lastIndexWith(logLines(server), "cmd=unlock&id=1001"), -1);
         QVERIFY(!anotherSessionGets("id=1001"));
-        QVERIFY(page.unlock(patient));
+        QVERIFY(page->unlock(patient));
         QVERIFY(anotherSessionGets("id=1001"));
     }
 };
@@ -470,20 +510,17 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
-        EdcRequest part(s.db.get());
-        part.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
+        const auto part = partOf(s);
         // The writer's pages read under the patient's lock: its own, or
         // another part's that lets it go.
-        QVERIFY(end == UnlockByAnotherHolder ? part.lock(patient) : writer.lock(patient));
+        QVERIFY(end == UnlockByAnotherHolder ? part->lock(patient) : writer.lock(patient));
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
         int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
-        writer.getDbRecord(patient, plate, targetVisit, level);
-        const PageCopy target = writer.pageCopy;
-        QVERIFY(target.isRead());
         QVERIFY(writer.getDbRecord(patient, 1, 0, level));
         const PageCopy baseline = writer.pageCopy;
 
@@ -493,7 +530,7 @@ private slots:
             QVERIFY(loseTheConnection(s, end == RefusedAtResume));
             break;
         case UnlockByAnotherHolder:
-            QVERIFY(part.unlock(patient));
+            QVERIFY(part->unlock(patient));
             QVERIFY(anotherSessionGets("id=1001"));
             break;
         case GateGaveBack: {
@@ -593,16 +630,13 @@ private slots:
         QFETCH(Write, write);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
-        writer.getDbRecord(patient, plate, targetVisit, level);
-        const PageCopy target = writer.pageCopy;
-        QVERIFY(target.isRead());
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
         QVERIFY(loseTheConnection(s, true));
         const QByteArray held = server.storedPage(pageKeys);
 
@@ -708,23 +742,21 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy opened = writer.pageCopy;
+        PageCopy opened;
+        QVERIFY(readsPage(writer, opened));
         const QByteArray before = server.storedPage(pageKeys);
         QVERIFY2(
             writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "082.0")), opened),
             qPrintable(writer.message));
         QVERIFY(loseTheConnection(s, true));
         if (otherLockLetGo) {
-            EdcRequest part(s.db.get());
-            part.setStudy(s.study.get());
-            QVERIFY(part.lock(1003));
-            QVERIFY(part.unlock(1003));
+            const auto part = partOf(s);
+            QVERIFY(part->lock(1003));
+            QVERIFY(part->unlock(1003));
         }
         const QByteArray ours = server.storedPage(pageKeys);
         QVERIFY(ours.contains("|082.0|"));
@@ -772,13 +804,12 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
+        PageCopy page;
+        QVERIFY(readsPage(writer, page));
         // The first loss takes the lock back at once: the gate has no lock
         // to take, and reads the page anew at once.
         QVERIFY(loseTheConnection(s, false));
@@ -882,17 +913,14 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient, visit, plate));
         QVERIFY(writer.lock(patient, targetVisit, plate));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
-        writer.getDbRecord(patient, plate, targetVisit, level);
-        const PageCopy target = writer.pageCopy;
-        QVERIFY(target.isRead());
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
         const QString lockOfB = DB::lockPath(patient, int(targetVisit), int(plate)).path();
         {
             QSignalSpy lost(s.db.get(), &DB::lockLost);
