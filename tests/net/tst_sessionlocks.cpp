@@ -477,6 +477,66 @@ private:
         return {};
     }
 
+    // How a write was answered, as its caller is told. Not answered where
+    // no reply came, or no sequence number was given for its document.
+    struct Sent
+    {
+        bool answered = false;
+        int status = 0;
+        QString message;
+    };
+
+    // The write of the kind, from the copies its pages were read as: the
+    // page stored with a new weight, its keys changed to the target's, a
+    // document added to it, or a router image moved to it.
+    static Sent sendWrite(Write write, DemoSession &s, EdcRequest &writer, const QByteArray &held, const PageCopy &page,
+        const PageCopy &target)
+    {
+        switch (write) {
+        case PutRecord:
+            writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
+            return { true, writer.lastStatus, writer.message };
+        case ChangeKeys:
+            writer.changeKeys(patient, plate, visit,
+                QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
+                QStringLiteral("Keys misread"), true, false,
+                { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
+            return { true, writer.lastStatus, writer.message };
+        case AttachSecondary: {
+            if (!writer.reqSequence())
+                return { false, 0, writer.message };
+            Collector reply;
+            s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
+                patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
+            if (!reply.waitFor(1, OST_WAIT_MS))
+                return { false, 0, QStringLiteral("no answer") };
+            return { true, reply.got.first().status, reply.got.first().message };
+        }
+        case NewRouterImage: {
+            Collector reply;
+            s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
+                WrittenPage { patient, visit, plate, page });
+            if (!reply.waitFor(1, OST_WAIT_MS))
+                return { false, 0, QStringLiteral("no answer") };
+            return { true, reply.got.first().status, reply.got.first().message };
+        }
+        }
+        return {};
+    }
+
+    // Whether the log shows a write of any kind sent.
+    static bool sentAWrite(const QList<QByteArray> &log)
+    {
+        return lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
+            || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+    }
+
+    // The pages a write of the kind writes.
+    static QList<QByteArray> pagesWritten(Write write)
+    {
+        return write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys };
+    }
+
 private slots:
     void initTestCase() { SessionLockSteps::initTestCase(); }
     void cleanup() { server.clearFaults(); }
@@ -558,43 +618,13 @@ private slots:
         const QByteArray held = server.storedPage(pageKeys);
         QVERIFY(server.clearLog());
 
-        int status = 0;
-        switch (write) {
-        case PutRecord:
-            writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
-            status = writer.lastStatus;
-            break;
-        case ChangeKeys:
-            writer.changeKeys(patient, plate, visit,
-                QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
-                QStringLiteral("Keys misread"), true, false,
-                { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
-            status = writer.lastStatus;
-            break;
-        case AttachSecondary: {
-            QVERIFY(writer.reqSequence());
-            Collector reply;
-            s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
-                patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
-            QVERIFY(reply.waitFor(1, OST_WAIT_MS));
-            status = reply.got.first().status;
-            break;
-        }
-        case NewRouterImage: {
-            Collector reply;
-            s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
-                WrittenPage { patient, visit, plate, page });
-            QVERIFY(reply.waitFor(1, OST_WAIT_MS));
-            status = reply.got.first().status;
-            break;
-        }
-        }
+        const Sent answer = sendWrite(write, s, writer, held, page, target);
+        QVERIFY2(answer.answered, qPrintable(answer.message));
+        const int status = answer.status;
         const QList<QByteArray> log = logLines(server);
-        const QString order = writesFollowReads(
-            log, write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys });
+        const QString order = writesFollowReads(log, pagesWritten(write));
         QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + QString::fromLatin1(log.join('\n'))));
-        const bool sent = lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
-            || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+        const bool sent = sentAWrite(log);
         if (other != Nothing) {
             QCOMPARE(status, int(DB::pageWriteRefused));
             QVERIFY2(!sent, log.join('\n').constData());
@@ -649,42 +679,9 @@ private slots:
         QVERIFY(busy.status != 200 && !busy.reason.isEmpty());
         third.reset();
 
-        const auto send = [&]() -> std::pair<int, QString> {
-            switch (write) {
-            case PutRecord:
-                writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
-                return { writer.lastStatus, writer.message };
-            case ChangeKeys:
-                writer.changeKeys(patient, plate, visit,
-                    QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
-                    QStringLiteral("Keys misread"), true, false,
-                    { WrittenPage { patient, visit, plate, page },
-                        WrittenPage { patient, targetVisit, plate, target } });
-                return { writer.lastStatus, writer.message };
-            case AttachSecondary: {
-                if (!writer.reqSequence())
-                    return { 0, writer.message };
-                Collector reply;
-                s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
-                    patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
-                if (!reply.waitFor(1, OST_WAIT_MS))
-                    return { 0, QStringLiteral("no answer") };
-                return { reply.got.first().status, reply.got.first().message };
-            }
-            case NewRouterImage: {
-                Collector reply;
-                s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
-                    WrittenPage { patient, visit, plate, page });
-                if (!reply.waitFor(1, OST_WAIT_MS))
-                    return { 0, QStringLiteral("no answer") };
-                return { reply.got.first().status, reply.got.first().message };
-            }
-            }
-            return { 0, QString() };
-        };
-        const auto sentWrite = [](const QList<QByteArray> &log) {
-            return lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
-                || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+        const auto send = [&] {
+            const Sent answer = sendWrite(write, s, writer, held, page, target);
+            return std::pair<int, QString> { answer.status, answer.message };
         };
 
         QVERIFY(server.clearLog());
@@ -695,7 +692,7 @@ private slots:
                 && why.contains(QLatin1String("could not be taken again"))
                 && why.contains(QString::fromUtf8(busy.reason).toHtmlEscaped()),
             qPrintable(why + QLatin1Char('\n') + QString::fromUtf8(busy.reason)));
-        QVERIFY2(!sentWrite(log), qPrintable(shownLog(log)));
+        QVERIFY2(!sentAWrite(log), qPrintable(shownLog(log)));
         QVERIFY2(lastIndexWith(log, "cmd=getrecord&id=1001") < 0, qPrintable(shownLog(log)));
         QCOMPARE(server.storedPage(pageKeys), held);
 
@@ -709,9 +706,8 @@ private slots:
         // was answered by the server, not the gate.
         QVERIFY2(write == NewRouterImage ? again != DB::pageWriteRefused : again == 200,
             qPrintable(QString::number(again) + QLatin1Char(' ') + said));
-        QVERIFY2(sentWrite(log), qPrintable(shownLog(log)));
-        const QString order = writesFollowReads(
-            log, write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys });
+        QVERIFY2(sentAWrite(log), qPrintable(shownLog(log)));
+        const QString order = writesFollowReads(log, pagesWritten(write));
         QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
         if (write == PutRecord)
             QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
