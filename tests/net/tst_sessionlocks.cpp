@@ -248,8 +248,7 @@ protected:
         if (!holder || holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status != 200)
             return false;
         Collector refused;
-        s.db->attachSecondary(&refused, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, plate, visit,
-            QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+        sendRefusedUpload(*s.db, &refused);
         const bool resumed
             = QTest::qWaitFor([&] { return refuseTheLock ? !lost.isEmpty() : !takenBack.isEmpty(); }, OST_WAIT_MS);
         holder.reset();
@@ -830,8 +829,7 @@ private slots:
         QVERIFY(server.faultStall(QStringLiteral("setstudy"), 400));
         QVERIFY(server.clearLog());
         Collector refusedUpload;
-        s.db->attachSecondary(&refusedUpload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, plate, visit,
-            QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+        sendRefusedUpload(*s.db, &refusedUpload);
         // Once the resume waits for the lock the other session holds, that
         // session stores or not, and lets the patient go.
         bool letGo = false;
@@ -945,8 +943,7 @@ private slots:
                 step = 1;
                 server.clearFaults();
                 server.faultStall(QStringLiteral("setstudy"), 3000);
-                s.db->attachSecondary(&refusedUpload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
-                    plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+                sendRefusedUpload(*s.db, &refusedUpload);
             } else if (step == 1 && server.requestLog().contains("cmd=setstudy")) {
                 step = 2;
                 server.clearFaults();
