@@ -66,6 +66,17 @@ inline QStringList requestLines(ost::VxServerProcess &server)
     return l;
 }
 
+// A document far larger than the server takes for a page, sent for the
+// page of `id`, `plate` and `visit`: where another session holds that page,
+// the server refuses it before reading it, and the connection that sent it
+// ends. Patient 1002's vital signs page by default, which a test's other
+// session holds to end the connection of a session that works on 1001.
+inline quint16 sendRefusedUpload(DB &db, QObject *receiver, quint64 id = 1002, unsigned plate = 2, unsigned visit = 1)
+{
+    return db.attachSecondary(receiver, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
+        QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+}
+
 inline bool trustServer()
 {
     return DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0;

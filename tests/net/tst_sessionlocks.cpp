@@ -248,8 +248,7 @@ protected:
         if (!holder || holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status != 200)
             return false;
         Collector refused;
-        s.db->attachSecondary(&refused, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, plate, visit,
-            QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+        sendRefusedUpload(*s.db, &refused);
         const bool resumed
             = QTest::qWaitFor([&] { return refuseTheLock ? !lost.isEmpty() : !takenBack.isEmpty(); }, OST_WAIT_MS);
         holder.reset();
@@ -257,6 +256,51 @@ protected:
         if (!resumed)
             qWarning("the session was not set up again");
         return resumed;
+    }
+
+    // The monitor's session of the demo study opened, and a part of it
+    // made that locks and writes, as the Data page's tree (or the Faxes and
+    // List tabs) makes its own: null where the study did not open.
+    std::unique_ptr<EdcRequest> writerOf(DemoSession &s)
+    {
+        if (!s.openStudy(server.port(), monitor, monitorPassword))
+            return nullptr;
+        return partOf(s);
+    }
+
+    // One more part of the same session.
+    static std::unique_ptr<EdcRequest> partOf(DemoSession &s)
+    {
+        auto part = std::make_unique<EdcRequest>(s.db.get());
+        part->setStudy(s.study.get());
+        return part;
+    }
+
+    // Patient 1001's vital signs page read under the locks the part holds,
+    // as the copy it is written from. False, with the part's words in the
+    // test's log, where the read failed.
+    static bool readsPage(EdcRequest &part, PageCopy &copy)
+    {
+        int level = 0;
+        const bool read = part.getDbRecord(patient, plate, visit, level);
+        copy = part.pageCopy;
+        if (!read)
+            qWarning("the page was not read: %s", qPrintable(part.message));
+        return read;
+    }
+
+    // The vital signs page read, and the page a key change moves it to
+    // (none is stored there, but its copy says it was read).
+    static bool readsBothPages(EdcRequest &part, PageCopy &page, PageCopy &target)
+    {
+        if (!readsPage(part, page))
+            return false;
+        int level = 0;
+        part.getDbRecord(patient, plate, targetVisit, level);
+        target = part.pageCopy;
+        if (!target.isRead())
+            qWarning("the key change's target page was not read");
+        return target.isRead();
     }
 
     void initTestCase()
@@ -315,21 +359,18 @@ private slots:
         QFETCH(int, times);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest first(s.db.get());
-        first.setStudy(s.study.get());
-        QVERIFY(lockAt(first, level));
-        int pageLevel = 0;
-        QVERIFY(first.getDbRecord(patient, plate, visit, pageLevel));
-        const PageCopy opened = first.pageCopy;
+        const auto first = writerOf(s);
+        QVERIFY(first);
+        QVERIFY(lockAt(*first, level));
+        PageCopy opened;
+        QVERIFY(readsPage(*first, opened));
         QVERIFY(!anotherSessionGets(lockQuery));
 
         QVERIFY(server.clearLog());
-        EdcRequest second(s.db.get());
-        second.setStudy(s.study.get());
+        const auto second = partOf(s);
         for (int i = 0; i < times; ++i) {
-            QVERIFY(lockAt(second, level));
-            QVERIFY(unlockAt(second, level));
+            QVERIFY(lockAt(*second, level));
+            QVERIFY(unlockAt(*second, level));
         }
         const QList<QByteArray> meanwhile = logLines(server);
         QVERIFY2(lastIndexWith(meanwhile, "cmd=lock&") < 0 && lastIndexWith(meanwhile, "cmd=unlock&") < 0,
@@ -337,11 +378,11 @@ private slots:
         QVERIFY2(!anotherSessionGets(lockQuery), "another session took the lock the first part holds");
 
         const QByteArray typed = withField(server.storedPage(pageKeys), weightField, "081.0");
-        QVERIFY2(first.putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(first.message));
+        QVERIFY2(first->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(first->message));
         QVERIFY(server.storedPage(pageKeys).contains("|081.0|"));
         // Only the last holder's unlock goes.
         QVERIFY(server.clearLog());
-        QVERIFY(unlockAt(first, level));
+        QVERIFY(unlockAt(*first, level));
         QCOMPARE(lastIndexWith(logLines(server), QByteArray("cmd=unlock&" + lockQuery)), 0);
         QVERIFY(anotherSessionGets(lockQuery));
     }
@@ -363,13 +404,11 @@ private slots:
         QFETCH(bool, claimed);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest page(s.db.get());
-        page.setStudy(s.study.get());
-        QVERIFY(page.lock(patient));
-        int pageLevel = 0;
-        QVERIFY(page.getDbRecord(patient, plate, visit, pageLevel));
-        const PageCopy opened = page.pageCopy;
+        const auto page = writerOf(s);
+        QVERIFY(page);
+        QVERIFY(page->lock(patient));
+        PageCopy opened;
+        QVERIFY(readsPage(*page, opened));
         QVERIFY(loseTheConnection(s, true));
 
         QObject holder;
@@ -378,7 +417,7 @@ private slots:
                 s.db.get(), &DB::lockTakenAgain, &holder, [&s](const QString &path) { s.db->claimLock(path); });
         QVERIFY(server.clearLog());
         const QByteArray typed = withField(server.storedPage(pageKeys), weightField, "081.0");
-        QVERIFY2(page.putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(page.message));
+        QVERIFY2(page->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(page->message));
         const QList<QByteArray> log = logLines(server);
         const QString order = writesFollowReads(log, { pageKeys });
         QVERIFY2(order.isEmpty(), qPrintable(order));
@@ -391,7 +430,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(lastIndexWith(logLines(server), "cmd=unlock&id=1001"), -1);
         QVERIFY(!anotherSessionGets("id=1001"));
-        QVERIFY(page.unlock(patient));
+        QVERIFY(page->unlock(patient));
         QVERIFY(anotherSessionGets("id=1001"));
     }
 };
@@ -437,6 +476,66 @@ private:
         return {};
     }
 
+    // How a write was answered, as its caller is told. Not answered where
+    // no reply came, or no sequence number was given for its document.
+    struct Sent
+    {
+        bool answered = false;
+        int status = 0;
+        QString message;
+    };
+
+    // The write of the kind, from the copies its pages were read as: the
+    // page stored with a new weight, its keys changed to the target's, a
+    // document added to it, or a router image moved to it.
+    static Sent sendWrite(Write write, DemoSession &s, EdcRequest &writer, const QByteArray &held, const PageCopy &page,
+        const PageCopy &target)
+    {
+        switch (write) {
+        case PutRecord:
+            writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
+            return { true, writer.lastStatus, writer.message };
+        case ChangeKeys:
+            writer.changeKeys(patient, plate, visit,
+                QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
+                QStringLiteral("Keys misread"), true, false,
+                { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
+            return { true, writer.lastStatus, writer.message };
+        case AttachSecondary: {
+            if (!writer.reqSequence())
+                return { false, 0, writer.message };
+            Collector reply;
+            s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
+                patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
+            if (!reply.waitFor(1, OST_WAIT_MS))
+                return { false, 0, QStringLiteral("no answer") };
+            return { true, reply.got.first().status, reply.got.first().message };
+        }
+        case NewRouterImage: {
+            Collector reply;
+            s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
+                WrittenPage { patient, visit, plate, page });
+            if (!reply.waitFor(1, OST_WAIT_MS))
+                return { false, 0, QStringLiteral("no answer") };
+            return { true, reply.got.first().status, reply.got.first().message };
+        }
+        }
+        return {};
+    }
+
+    // Whether the log shows a write of any kind sent.
+    static bool sentAWrite(const QList<QByteArray> &log)
+    {
+        return lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
+            || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+    }
+
+    // The pages a write of the kind writes.
+    static QList<QByteArray> pagesWritten(Write write)
+    {
+        return write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys };
+    }
+
 private slots:
     void initTestCase() { SessionLockSteps::initTestCase(); }
     void cleanup() { server.clearFaults(); }
@@ -470,20 +569,17 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
-        EdcRequest part(s.db.get());
-        part.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
+        const auto part = partOf(s);
         // The writer's pages read under the patient's lock: its own, or
         // another part's that lets it go.
-        QVERIFY(end == UnlockByAnotherHolder ? part.lock(patient) : writer.lock(patient));
+        QVERIFY(end == UnlockByAnotherHolder ? part->lock(patient) : writer.lock(patient));
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
         int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
-        writer.getDbRecord(patient, plate, targetVisit, level);
-        const PageCopy target = writer.pageCopy;
-        QVERIFY(target.isRead());
         QVERIFY(writer.getDbRecord(patient, 1, 0, level));
         const PageCopy baseline = writer.pageCopy;
 
@@ -493,7 +589,7 @@ private slots:
             QVERIFY(loseTheConnection(s, end == RefusedAtResume));
             break;
         case UnlockByAnotherHolder:
-            QVERIFY(part.unlock(patient));
+            QVERIFY(part->unlock(patient));
             QVERIFY(anotherSessionGets("id=1001"));
             break;
         case GateGaveBack: {
@@ -521,43 +617,13 @@ private slots:
         const QByteArray held = server.storedPage(pageKeys);
         QVERIFY(server.clearLog());
 
-        int status = 0;
-        switch (write) {
-        case PutRecord:
-            writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
-            status = writer.lastStatus;
-            break;
-        case ChangeKeys:
-            writer.changeKeys(patient, plate, visit,
-                QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
-                QStringLiteral("Keys misread"), true, false,
-                { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
-            status = writer.lastStatus;
-            break;
-        case AttachSecondary: {
-            QVERIFY(writer.reqSequence());
-            Collector reply;
-            s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
-                patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
-            QVERIFY(reply.waitFor(1, OST_WAIT_MS));
-            status = reply.got.first().status;
-            break;
-        }
-        case NewRouterImage: {
-            Collector reply;
-            s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
-                WrittenPage { patient, visit, plate, page });
-            QVERIFY(reply.waitFor(1, OST_WAIT_MS));
-            status = reply.got.first().status;
-            break;
-        }
-        }
+        const Sent answer = sendWrite(write, s, writer, held, page, target);
+        QVERIFY2(answer.answered, qPrintable(answer.message));
+        const int status = answer.status;
         const QList<QByteArray> log = logLines(server);
-        const QString order = writesFollowReads(
-            log, write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys });
+        const QString order = writesFollowReads(log, pagesWritten(write));
         QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + QString::fromLatin1(log.join('\n'))));
-        const bool sent = lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
-            || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+        const bool sent = sentAWrite(log);
         if (other != Nothing) {
             QCOMPARE(status, int(DB::pageWriteRefused));
             QVERIFY2(!sent, log.join('\n').constData());
@@ -593,16 +659,13 @@ private slots:
         QFETCH(Write, write);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
-        writer.getDbRecord(patient, plate, targetVisit, level);
-        const PageCopy target = writer.pageCopy;
-        QVERIFY(target.isRead());
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
         QVERIFY(loseTheConnection(s, true));
         const QByteArray held = server.storedPage(pageKeys);
 
@@ -615,42 +678,9 @@ private slots:
         QVERIFY(busy.status != 200 && !busy.reason.isEmpty());
         third.reset();
 
-        const auto send = [&]() -> std::pair<int, QString> {
-            switch (write) {
-            case PutRecord:
-                writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), page);
-                return { writer.lastStatus, writer.message };
-            case ChangeKeys:
-                writer.changeKeys(patient, plate, visit,
-                    QString::fromUtf8(withField(held, 6, QByteArray::number(targetVisit)).trimmed()),
-                    QStringLiteral("Keys misread"), true, false,
-                    { WrittenPage { patient, visit, plate, page },
-                        WrittenPage { patient, targetVisit, plate, target } });
-                return { writer.lastStatus, writer.message };
-            case AttachSecondary: {
-                if (!writer.reqSequence())
-                    return { 0, writer.message };
-                Collector reply;
-                s.db->attachSecondary(&reply, writer.sequence.trimmed() + QStringLiteral("001"), QStringLiteral("pdf"),
-                    patient, plate, visit, QByteArray("%PDF-1.4 a page"), page);
-                if (!reply.waitFor(1, OST_WAIT_MS))
-                    return { 0, QStringLiteral("no answer") };
-                return { reply.got.first().status, reply.got.first().message };
-            }
-            case NewRouterImage: {
-                Collector reply;
-                s.db->addRouterImage(&reply, QStringLiteral("2645R0001002|Moved from study 254|254|1001|1|2"),
-                    WrittenPage { patient, visit, plate, page });
-                if (!reply.waitFor(1, OST_WAIT_MS))
-                    return { 0, QStringLiteral("no answer") };
-                return { reply.got.first().status, reply.got.first().message };
-            }
-            }
-            return { 0, QString() };
-        };
-        const auto sentWrite = [](const QList<QByteArray> &log) {
-            return lastIndexWith(log, "cmd=putrecord") >= 0 || lastIndexWith(log, "cmd=changekeys") >= 0
-                || lastIndexWith(log, "cmd=attachsecondary") >= 0 || lastIndexWith(log, "cmd=newrouterimage") >= 0;
+        const auto send = [&] {
+            const Sent answer = sendWrite(write, s, writer, held, page, target);
+            return std::pair<int, QString> { answer.status, answer.message };
         };
 
         QVERIFY(server.clearLog());
@@ -661,7 +691,7 @@ private slots:
                 && why.contains(QLatin1String("could not be taken again"))
                 && why.contains(QString::fromUtf8(busy.reason).toHtmlEscaped()),
             qPrintable(why + QLatin1Char('\n') + QString::fromUtf8(busy.reason)));
-        QVERIFY2(!sentWrite(log), qPrintable(shownLog(log)));
+        QVERIFY2(!sentAWrite(log), qPrintable(shownLog(log)));
         QVERIFY2(lastIndexWith(log, "cmd=getrecord&id=1001") < 0, qPrintable(shownLog(log)));
         QCOMPARE(server.storedPage(pageKeys), held);
 
@@ -675,9 +705,8 @@ private slots:
         // was answered by the server, not the gate.
         QVERIFY2(write == NewRouterImage ? again != DB::pageWriteRefused : again == 200,
             qPrintable(QString::number(again) + QLatin1Char(' ') + said));
-        QVERIFY2(sentWrite(log), qPrintable(shownLog(log)));
-        const QString order = writesFollowReads(
-            log, write == ChangeKeys ? QList<QByteArray> { pageKeys, targetKeys } : QList<QByteArray> { pageKeys });
+        QVERIFY2(sentAWrite(log), qPrintable(shownLog(log)));
+        const QString order = writesFollowReads(log, pagesWritten(write));
         QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
         if (write == PutRecord)
             QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
@@ -708,23 +737,21 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy opened = writer.pageCopy;
+        PageCopy opened;
+        QVERIFY(readsPage(writer, opened));
         const QByteArray before = server.storedPage(pageKeys);
         QVERIFY2(
             writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "082.0")), opened),
             qPrintable(writer.message));
         QVERIFY(loseTheConnection(s, true));
         if (otherLockLetGo) {
-            EdcRequest part(s.db.get());
-            part.setStudy(s.study.get());
-            QVERIFY(part.lock(1003));
-            QVERIFY(part.unlock(1003));
+            const auto part = partOf(s);
+            QVERIFY(part->lock(1003));
+            QVERIFY(part->unlock(1003));
         }
         const QByteArray ours = server.storedPage(pageKeys);
         QVERIFY(ours.contains("|082.0|"));
@@ -772,13 +799,12 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
+        PageCopy page;
+        QVERIFY(readsPage(writer, page));
         // The first loss takes the lock back at once: the gate has no lock
         // to take, and reads the page anew at once.
         QVERIFY(loseTheConnection(s, false));
@@ -803,8 +829,7 @@ private slots:
         QVERIFY(server.faultStall(QStringLiteral("setstudy"), 400));
         QVERIFY(server.clearLog());
         Collector refusedUpload;
-        s.db->attachSecondary(&refusedUpload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, plate, visit,
-            QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+        sendRefusedUpload(*s.db, &refusedUpload);
         // Once the resume waits for the lock the other session holds, that
         // session stores or not, and lets the patient go.
         bool letGo = false;
@@ -882,17 +907,14 @@ private slots:
         QFETCH(Other, other);
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), monitor, monitorPassword));
-        EdcRequest writer(s.db.get());
-        writer.setStudy(s.study.get());
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
         QVERIFY(writer.lock(patient, visit, plate));
         QVERIFY(writer.lock(patient, targetVisit, plate));
-        int level = 0;
-        QVERIFY2(writer.getDbRecord(patient, plate, visit, level), qPrintable(writer.message));
-        const PageCopy page = writer.pageCopy;
-        writer.getDbRecord(patient, plate, targetVisit, level);
-        const PageCopy target = writer.pageCopy;
-        QVERIFY(target.isRead());
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
         const QString lockOfB = DB::lockPath(patient, int(targetVisit), int(plate)).path();
         {
             QSignalSpy lost(s.db.get(), &DB::lockLost);
@@ -921,8 +943,7 @@ private slots:
                 step = 1;
                 server.clearFaults();
                 server.faultStall(QStringLiteral("setstudy"), 3000);
-                s.db->attachSecondary(&refusedUpload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
-                    plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
+                sendRefusedUpload(*s.db, &refusedUpload);
             } else if (step == 1 && server.requestLog().contains("cmd=setstudy")) {
                 step = 2;
                 server.clearFaults();

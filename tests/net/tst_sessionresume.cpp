@@ -546,12 +546,7 @@ private slots:
         auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
         QVERIFY(holder);
         QCOMPARE(holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status, 200);
-        QCOMPARE(answerOn(*s.db,
-                     [&](QObject *r) {
-                         return s.db->attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
-                             plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
-                     }),
-            409);
+        QCOMPARE(answerOn(*s.db, [&](QObject *r) { return sendRefusedUpload(*s.db, r); }), 409);
         QTRY_VERIFY2(refusedAtResume ? !lost.isEmpty() : !takenBack.isEmpty(), "the session was not set up again");
         QVERIFY(server.clearFaults());
         QVERIFY2(s.db->mustReadAnew(patient, visit, plate), "the lock's loss was not counted");
@@ -656,12 +651,7 @@ private slots:
                       s.db->putRecord(&save, patient, plate, visit, ours, opened);
                   }
               });
-        QCOMPARE(answerOn(*s.db,
-                     [&](QObject *r) {
-                         return s.db->attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002,
-                             plate, visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
-                     }),
-            409);
+        QCOMPARE(answerOn(*s.db, [&](QObject *r) { return sendRefusedUpload(*s.db, r); }), 409);
         disconnect(during);
         QVERIFY2(queued, "no save was queued during the upload");
         QVERIFY2(save.waitFor(1, OST_WAIT_MS), "the save queued across the resume was not told");
@@ -710,11 +700,7 @@ private slots:
         QVERIFY(server.clearLog());
 
         // Refused at once, long before the link could take it all.
-        QCOMPARE(answer([&db](QObject *r) {
-            return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate, visit,
-                QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
-        }),
-            409);
+        QCOMPARE(answer([&db](QObject *r) { return sendRefusedUpload(db, r, patient, plate, visit); }), 409);
         QTRY_VERIFY2(!told.isEmpty(), "the refused lock was not told");
         QVERIFY2(told.first().first().toString().startsWith(QLatin1String("The lock of the study tasks of study 254")),
             qPrintable(told.first().first().toString()));
@@ -747,12 +733,8 @@ private slots:
         const auto answer = [&db](const std::function<quint16(QObject *)> &ask) { return answerOn(db, ask); };
         // Refused at once, long before the link could take it all: the
         // page is the site user's.
-        const auto refusedUpload = [&] {
-            return answer([&db](QObject *r) {
-                return db.attachSecondary(r, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), patient, plate,
-                    visit, QByteArray(64 * 1024 * 1024, 'x'), PageCopy());
-            });
-        };
+        const auto refusedUpload
+            = [&] { return answer([&db](QObject *r) { return sendRefusedUpload(db, r, patient, plate, visit); }); };
         QCOMPARE(answer([&db](QObject *r) { return db.lockStudyViewLists(r, 254); }), 200);
         QCOMPARE(answer([&db](QObject *r) { return db.lockStudyTasks(r, 254); }), 200);
         auto pageHolder = ost::studySession(server.port(), siteUser, siteUserPassword);
