@@ -267,14 +267,6 @@ QString commandOf(const QString &path)
     return path.mid(at + 4, end < 0 ? -1 : end - at - 4);
 }
 
-// "&id=1" of "/DEdid?cmd=lock&id=1".
-QString argumentsOf(const QString &path)
-{
-    const qsizetype at = path.indexOf(QLatin1String("cmd="));
-    const qsizetype end = at < 0 ? -1 : path.indexOf(QLatin1Char('&'), at);
-    return end < 0 ? QString() : path.mid(end);
-}
-
 // The server's limits on a request's body, as it is set up by default: a
 // body whose bytes stop for the request limit is ended, and one that
 // averages less than the floor over a window is cut. The rest of a body
