@@ -397,7 +397,7 @@ protected:
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
         QCOMPARE(lose(RefusedAtResume, w->study->getDB()), QStringList { DB::lockPath(1001).path() });
         const QByteArray missing = "id=1001&visit=3&plate=2";
-        for (const QByteArray weight : { QByteArray("81"), QByteArray("82") }) {
+        for (const QByteArray &weight : { QByteArray("81"), QByteArray("82") }) {
             const bool refused = weight == "81";
             QVERIFY(openFromTree(form, 1, 1001, 1, 2));
             QVERIFY(typeInto(form, QStringLiteral("Weight"), QString::fromLatin1(weight)));
