@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -198,17 +199,22 @@ bool SessionLocks::holds(const QString &lockPath) const
     return it != locks.cend() && it->held;
 }
 
-QStringList SessionLocks::held() const
+QStringList SessionLocks::inOrderTaken(const std::function<bool(const Lock &)> &pick) const
 {
     QList<std::pair<quint64, QString>> inOrder;
     for (auto it = locks.cbegin(); it != locks.cend(); ++it)
-        if (it->held)
+        if (pick(it.value()))
             inOrder.append({ it->order, it.key() });
     std::sort(inOrder.begin(), inOrder.end());
     QStringList paths;
     for (const auto &entry : std::as_const(inOrder))
         paths.append(entry.second);
     return paths;
+}
+
+QStringList SessionLocks::held() const
+{
+    return inOrderTaken([](const Lock &lock) { return lock.held; });
 }
 
 bool SessionLocks::holdsOver(quint64 id, unsigned visit, unsigned plate) const
@@ -262,16 +268,7 @@ bool SessionLocks::copyHolds(quint64 id, unsigned visit, unsigned plate, const P
 
 QStringList SessionLocks::toTakeAgain(quint64 id, unsigned visit, unsigned plate, quint64 readAt) const
 {
-    QList<std::pair<quint64, QString>> inOrder;
-    for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
-        const Lock &lock = it.value();
-        if (lock.held || !(lock.lost || lock.endedAt > readAt) || !lock.covers(id, visit, plate))
-            continue;
-        inOrder.append({ lock.order, it.key() });
-    }
-    std::sort(inOrder.begin(), inOrder.end());
-    QStringList paths;
-    for (const auto &entry : std::as_const(inOrder))
-        paths.append(entry.second);
-    return paths;
+    return inOrderTaken([&](const Lock &lock) {
+        return !lock.held && (lock.lost || lock.endedAt > readAt) && lock.covers(id, visit, plate);
+    });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class PageCopy;
 
 // The locks of one session, for the whole session: each held once, however
@@ -125,6 +127,8 @@ private:
         bool covers(quint64 pageId, unsigned pageVisit, unsigned pagePlate) const;
     };
     Lock &entry(const QString &lockPath);
+    // The paths of the locks picked, in the order they were first taken.
+    QStringList inOrderTaken(const std::function<bool(const Lock &)> &pick) const;
     void end(Lock &lock, bool lost);
 
     QHash<QString, Lock> locks;
