@@ -156,10 +156,8 @@ public:
     // Whether a write of the page that names no copy of it would first read
     // it anew: a lock covering it was lost (the connection ended, or the
     // lock was refused when the session was set up again) and not let go
-    // since. With a copy: the copy's read does not hold, a hold of a lock
-    // covering the page having ended after it was sent (SessionLocks).
+    // since.
     bool mustReadAnew(quint64 id, unsigned visit, unsigned plate) const;
-    bool mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const;
     // The count of ended lock holds now: a copy is stamped with it when the
     // read that makes it is sent (every reply carries it, DBEvent::readAt).
     quint64 readEpoch() const { return locks.epoch(); }

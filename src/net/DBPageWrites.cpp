@@ -36,11 +36,6 @@ bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate) const
     return locks.lostOver(id, visit, plate);
 }
 
-bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate, const PageCopy &from) const
-{
-    return !locks.copyHolds(id, visit, plate, from);
-}
-
 void DB::dropLostLock(const QString &lockPath)
 {
     locks.dropLoss(lockPath);
