@@ -1,0 +1,204 @@
+// A page's copy holds for a write only within the hold it was read under:
+// the hold current when its read was sent, and only where that hold is
+// still current when the reply comes; a writer that names no copy of its
+// own names its own last read of the page. Each is tested at the connection
+// alone, against vxserver, its log and the store read back.
+
+#include "OstTest.h"
+#include "SessionLockSteps.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace nettest;
+using namespace locksteps;
+
+class CopyHoldsTest : public SessionLockSteps
+{
+    Q_OBJECT
+
+public:
+    enum End { StillHeld, LetGoByItsLastHolder, RefusedAtResume };
+    Q_ENUM(End)
+
+private:
+    // Another session of the study stores the page with the weight changed,
+    // under the patient's lock (free once the server has seen an ended
+    // connection close); what the server then holds of the page, empty where
+    // a step failed.
+    QByteArray anotherSessionChangesThePage()
+    {
+        auto other = ost::studySession(server.port());
+        if (!other
+            || !QTest::qWaitFor([&] { return other->get("/DEdid?cmd=lock&id=1001").status == 200; }, OST_WAIT_MS))
+            return QByteArray();
+        const QByteArray theirs = anotherSessionsPage(server.storedPage(pageKeys), true, false, rowName());
+        const bool stored = other->post("/DEdid?cmd=putrecord&" + pageKeys, theirs).status == 200;
+        other->get("/DEdid?cmd=unlock&id=1001");
+        return stored ? server.storedPage(pageKeys) : QByteArray();
+    }
+
+    // The write from the copy, as the log shows it: refused with its cause and nothing sent,
+    // the other session's page kept byte for byte, where `held` is that
+    // page; else stored, after a read of the page under the hold it goes in.
+    void checkTheWrite(EdcRequest &writer, bool changed, const QByteArray &held, const QList<QByteArray> &log)
+    {
+        const QString shown = shownLog(log);
+        if (changed) {
+            QVERIFY2(writer.lastStatus == DB::pageWriteRefused,
+                qPrintable(QString::number(writer.lastStatus) + QLatin1Char('\n') + shown));
+            QVERIFY2(writer.message.contains(QLatin1String("another session changed it")), qPrintable(writer.message));
+            QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shown));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            return;
+        }
+        QVERIFY2(writer.lastStatus == 200, qPrintable(writer.message + QLatin1Char('\n') + shown));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+    }
+
+private slots:
+    void initTestCase() { SessionLockSteps::initTestCase(); }
+    void cleanup() { server.clearFaults(); }
+
+    // The writer reads the page under the lock another part of the session
+    // holds. While the read's reply is held at the server (its page read as
+    // it stood), that part lets the lock go: the hold the read was sent
+    // under ends before the reply comes, and the server is free to give the
+    // patient to another session, which changes the page or not. The writer
+    // then locks the patient again (a new hold, nothing lost) and writes
+    // from that copy: it is no read of the new hold, so the page is read
+    // anew first, and the write is refused where the page changed.
+    void aReadWhoseHoldEndsBeforeItsReplyHoldsNoLaterHold_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("another session changed the page") << true;
+        QTest::newRow("nothing changed") << false;
+    }
+    void aReadWhoseHoldEndsBeforeItsReplyHoldsNoLaterHold()
+    {
+        QFETCH(bool, changed);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
+        const auto holder = partOf(s);
+        QVERIFY(holder->lock(patient));
+
+        // Once the server has the read, the holder lets go; the read's
+        // reply has not been handled by then.
+        QVERIFY(server.faultStall(QStringLiteral("getrecord"), 800));
+        QVERIFY(server.clearLog());
+        QSignalSpy answered(&writer, &EdcRequest::RequestProcessed);
+        bool letGo = false;
+        bool beforeTheReply = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (letGo || !server.requestLog().contains(QByteArray("cmd=getrecord&" + pageKeys)))
+                return;
+            letGo = true;
+            beforeTheReply = answered.isEmpty();
+            holder->unlock(patient);
+        });
+        poll.start();
+        PageCopy copy;
+        QVERIFY(readsPage(writer, copy));
+        poll.stop();
+        server.clearFaults();
+        QVERIFY2(letGo && beforeTheReply, "the hold did not end while the read's reply was held");
+        QVERIFY(anotherSessionGets("id=1001"));
+
+        const QByteArray held = changed ? anotherSessionChangesThePage() : server.storedPage(pageKeys);
+        QVERIFY(!held.isEmpty());
+        QVERIFY(writer.lock(patient));
+        QVERIFY(server.clearLog());
+        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), copy);
+        const QList<QByteArray> log = logLines(server);
+        checkTheWrite(writer, changed, held, log);
+        if (!changed) {
+            const QString order = writesFollowReads(log, { pageKeys });
+            QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+        }
+        QVERIFY(writer.unlock(patient));
+    }
+
+    // A writer that keeps no copy of its own (Batch Validate, Batch Sign,
+    // the page-exit checks) names its own last read of the page, the key
+    // check or the whole page, made under its lock. Where that hold ended
+    // (the writer let the lock go, the unlock sent; or the session set up
+    // again was refused it) and another session changed the page, the
+    // writer locks the patient again and writes: the copy is of the ended
+    // hold, so the page is read anew and the write refused. Where nothing
+    // changed, it is stored; where the hold never ended, it goes straight
+    // after the writer's own read, nothing read again.
+    void aWriterNamesItsOwnReadOfThePage_data()
+    {
+        QTest::addColumn<bool>("keyCheck");
+        QTest::addColumn<End>("end");
+        QTest::addColumn<bool>("changed");
+        for (const bool keyCheck : { true, false }) {
+            const char *read = keyCheck ? "key check" : "whole page";
+            QTest::addRow("%s, hold still current, nothing changed", read) << keyCheck << StillHeld << false;
+            for (const End end : { LetGoByItsLastHolder, RefusedAtResume })
+                for (const bool changed : { true, false })
+                    QTest::addRow("%s, %s, %s", read,
+                        end == LetGoByItsLastHolder ? "let go by its last holder" : "refused at the resume",
+                        changed ? "another session changed the page" : "nothing changed")
+                        << keyCheck << end << changed;
+        }
+    }
+    void aWriterNamesItsOwnReadOfThePage()
+    {
+        QFETCH(bool, keyCheck);
+        QFETCH(End, end);
+        QFETCH(bool, changed);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
+        QVERIFY(writer.lock(patient));
+        if (keyCheck) {
+            QVERIFY(writer.isKeyExist(patient, plate, visit));
+        } else {
+            PageCopy opened;
+            QVERIFY(readsPage(writer, opened));
+        }
+
+        switch (end) {
+        case StillHeld:
+            break;
+        case LetGoByItsLastHolder:
+            QVERIFY(server.clearLog());
+            QVERIFY(writer.unlock(patient));
+            QVERIFY(lastIndexWith(logLines(server), "cmd=unlock&id=1001") >= 0);
+            break;
+        case RefusedAtResume:
+            QVERIFY(loseTheConnection(s, true));
+            break;
+        }
+        const QByteArray held = changed ? anotherSessionChangesThePage() : server.storedPage(pageKeys);
+        QVERIFY(!held.isEmpty());
+        if (end != StillHeld)
+            QVERIFY(writer.lock(patient));
+
+        QVERIFY(server.clearLog());
+        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")),
+            writer.copyForWrite(patient, plate, visit));
+        const QList<QByteArray> log = logLines(server);
+        checkTheWrite(writer, changed, held, log);
+        if (end == StillHeld) {
+            // Nothing ended: nothing is added to the save.
+            QVERIFY2(lastIndexWith(log, "cmd=getrecord") < 0 && lastIndexWith(log, "cmd=lock") < 0,
+                qPrintable(shownLog(log)));
+        } else if (!changed) {
+            QVERIFY2(lastIndexWith(log, QByteArray("cmd=getrecord&" + pageKeys)) >= 0, qPrintable(shownLog(log)));
+        }
+        QVERIFY(writer.unlock(patient));
+    }
+};
+
+OST_TEST(CopyHoldsTest)
+
+#include "tst_copyholds.moc"
