@@ -140,17 +140,34 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
     lastReadId = id;
     lastReadVisit = visit;
     lastReadPlate = plate;
+    // Stamped as the read is sent: it holds for a write only while no hold
+    // of a lock over the page ended after it.
+    const quint64 sentAt = db ? db->readEpoch() : 0;
     if (request([&](DB *d) { return d->getRecord(this, id, plate, visit); }) == 404)
         lastRead = PageCopy::nothingStored();
     asking = false;
+    lastRead.setReadAt(sentAt);
+    const auto held = heldPages.find(pageKey(id, visit, plate));
+    if (held != heldPages.end() && !lookupOnly && lastRead.isRead()) {
+        held->read = lastRead;
+        held->fits = lastReadFits;
+    }
     Record *r = record;
     record = nullptr;
     return r;
 }
 
+QString DBconn::pageKey(quint64 id, uint visit, uint plate)
+{
+    return QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
+}
+
 bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body)
 {
-    if (!lastReadFits && lastReadId == id && lastReadVisit == visit && lastReadPlate == plate) {
+    const bool readHere = lastReadId == id && lastReadVisit == visit && lastReadPlate == plate;
+    const auto held = heldPages.constFind(pageKey(id, visit, plate));
+    const bool heldRead = held != heldPages.cend() && held->read.isRead();
+    if (heldRead ? !held->fits : !lastReadFits && readHere) {
         errMesg = tr("The server's line of page [%1,%2,%3] does not fit the plate's definition: nothing is "
                      "written from it.")
                       .arg(id)
@@ -158,18 +175,24 @@ bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &
                       .arg(plate);
         return false;
     }
-    const bool readHere = lastReadId == id && lastReadVisit == visit && lastReadPlate == plate;
-    const PageCopy from = readHere ? lastRead : PageCopy();
+    const PageCopy from = heldRead ? held->read : readHere ? lastRead : PageCopy();
     return request([&](DB *d) { return d->putRecordUtf8(this, id, plate, visit, body, from); }) == 200;
 }
 
 bool DBconn::reqLock(quint64 id, uint visit, uint plate)
 {
-    return request([&](DB *d) { return d->lock(this, id, visit, plate); }) == 200;
+    if (request([&](DB *d) { return d->lock(this, id, visit, plate); }) != 200)
+        return false;
+    ++heldPages[pageKey(id, visit, plate)].locks;
+    return true;
 }
 
 bool DBconn::reqUnlock(quint64 id, uint visit, uint plate)
 {
+    // The run's hold ends here, whatever the server answers.
+    const auto held = heldPages.find(pageKey(id, visit, plate));
+    if (held != heldPages.end() && --held->locks <= 0)
+        heldPages.erase(held);
     if (request([&](DB *d) { return d->unlock(this, id, visit, plate); }) == 200)
         return true;
     unreleasedLocks.append({ id, visit, plate, errMesg });

@@ -168,7 +168,7 @@ protected:
     };
     QList<UnreleasedLock> unreleasedLocks;
     // The page the last reqGetRecord() read, whole, as the run's reader saw
-    // it under the run's lock: its save names it.
+    // it, stamped when the read was sent: its save names it.
     PageCopy lastRead;
     quint64 lastReadId = 0;
     uint lastReadVisit = 0;
@@ -177,6 +177,18 @@ protected:
     // (the one page reader's verdict): nothing is written back of one that
     // does not.
     bool lastReadFits = true;
+    // The pages whose locks the run holds, each with its own read of the
+    // page under that lock: the checks' look-ups of other pages, between
+    // the read and the write, do not take its place, so the write still
+    // names what the run read of its page. Let go with the lock.
+    struct HeldPage
+    {
+        int locks = 0;
+        PageCopy read;
+        bool fits = true;
+    };
+    QHash<QString, HeldPage> heldPages;
+    static QString pageKey(quint64 id, uint visit, uint plate);
     // The page reqGetRecord() asks for, while it waits.
     bool asking = false;
     quint64 askedId = 0;
