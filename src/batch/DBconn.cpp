@@ -306,6 +306,7 @@ bool DBconn::event(QEvent *e)
         case 400:
         case 403:
         case 500:
+        case DB::pageWriteRefused:
             errMesg = ev->message;
             break;
         case 600:

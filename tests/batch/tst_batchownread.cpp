@@ -208,7 +208,8 @@ private slots:
             // The other session's save alone.
             QVERIFY2(requests.count(QByteArray("cmd=putrecord&" + aeHeadache)) == 1, requests.constData());
             QCOMPARE(page, held);
-            QVERIFY2(log.contains("another session changed it"), log.constData());
+            QVERIFY2(log.contains("another session changed it") && !log.contains("Check if Vessaro server is running"),
+                log.constData());
             return;
         }
         QCOMPARE(processed, 2);
