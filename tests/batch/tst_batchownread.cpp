@@ -168,9 +168,10 @@ private slots:
         const QByteArray theirs = withoutStartDate("Migraine");
 
         // The run's read of the page is held at the server while the other
-        // session comes to ask for the patient; the document goes behind
-        // the read, so the connection ends once the read is answered.
-        QVERIFY(server.faultStall(QStringLiteral("getrecord"), 3000));
+        // session signs in and comes to ask for the patient; the document
+        // goes behind the read, so the connection ends once the read is
+        // answered.
+        QVERIFY(server.faultStall(QStringLiteral("getrecord"), changed ? 5000 : 1000));
         QVERIFY(server.clearLog());
         std::unique_ptr<ost::PatientLockTaker> taker;
         QObject attach;

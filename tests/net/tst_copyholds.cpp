@@ -38,9 +38,10 @@ private:
         return stored ? server.storedPage(pageKeys) : QByteArray();
     }
 
-    // The write from the copy, as the log shows it: refused with its cause and nothing sent,
-    // the other session's page kept byte for byte, where `held` is that
-    // page; else stored, after a read of the page under the hold it goes in.
+    // The write from the copy, with the log of what it sent: where another
+    // session changed the page (`held`, as the server holds it), refused
+    // with its cause, nothing sent and that page kept byte for byte; else
+    // stored.
     void checkTheWrite(EdcRequest &writer, bool changed, const QByteArray &held, const QList<QByteArray> &log)
     {
         const QString shown = shownLog(log);
@@ -116,6 +117,8 @@ private slots:
         writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), copy);
         const QList<QByteArray> log = logLines(server);
         checkTheWrite(writer, changed, held, log);
+        if (QTest::currentTestFailed())
+            return;
         if (!changed) {
             const QString order = writesFollowReads(log, { pageKeys });
             QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
@@ -188,6 +191,8 @@ private slots:
             writer.copyForWrite(patient, plate, visit));
         const QList<QByteArray> log = logLines(server);
         checkTheWrite(writer, changed, held, log);
+        if (QTest::currentTestFailed())
+            return;
         if (end == StillHeld) {
             // Nothing ended: nothing is added to the save.
             QVERIFY2(lastIndexWith(log, "cmd=getrecord") < 0 && lastIndexWith(log, "cmd=lock") < 0,
