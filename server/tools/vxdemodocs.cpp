@@ -407,6 +407,29 @@ int addSignatureFields(const QString &studyDir)
         if (i + 1 < lines.size())
             records += '\n';
     }
+    // A received page of the plate waiting in the fax queue has its keys,
+    // its fax and time of receipt, and the values a record holds between
+    // its keys and its stamps: it gains the signature fields at their end,
+    // empty, so that the page fits the plate as it now is.
+    const QString incomingPath = studyDir + QStringLiteral("/incoming");
+    QFile incomingFile(incomingPath);
+    QByteArray incoming;
+    const bool queued = incomingFile.open(QIODevice::ReadOnly);
+    if (queued) {
+        const QList<QByteArray> faxLines = incomingFile.readAll().split('\n');
+        incomingFile.close();
+        for (int i = 0; i < faxLines.size(); ++i) {
+            QByteArray line = faxLines.at(i);
+            QList<QByteArray> f = line.split('|');
+            if (!f.isEmpty() && f.last().isEmpty())
+                f.removeLast();
+            if (f.size() == 6 + oldCount - 10 && f.at(3).toInt() == vitalsPlate)
+                line = f.join('|') + "||||";
+            incoming += line;
+            if (i + 1 < faxLines.size())
+                incoming += '\n';
+        }
+    }
     // The monitor's data rights gain 5: a save asks for the signature
     // password, which a signed page needs.
     const QString permsPath = studyDir + QStringLiteral("/perms/monitor.xml");
@@ -415,7 +438,7 @@ int addSignatureFields(const QString &studyDir)
     permsFile.close();
     perms.replace("<DATA>1,2,3,4</DATA>", "<DATA>1,2,3,4,5</DATA>");
     if (!writeFile(setupPath, QJsonDocument(root).toJson(QJsonDocument::Indented)) || !writeFile(recordsPath, records)
-        || perms.isEmpty() || !writeFile(permsPath, perms)) {
+        || perms.isEmpty() || !writeFile(permsPath, perms) || (queued && !writeFile(incomingPath, incoming))) {
         std::fprintf(stderr, "vxdemodocs: cannot write into %s\n", qPrintable(studyDir));
         return 1;
     }

@@ -409,12 +409,13 @@ inline ApproveForm *typeNote(DataForm *form, DataMenu *menu, int position, const
     return panel;
 }
 
-// The visit's Mark (or Unmark) Assessment Lost from the record tree, a
-// reason chosen (or typed) and Save pressed in the dialog; the summary
-// shown, or the empty text where the dialog never came.
-inline QString markLostFromTree(RecordTree *tree, qint64 patient, int visitNumber, bool unmark = false)
+// The visit's Mark (or Unmark) Assessment Lost from the record tree (the
+// patient under its site), a reason chosen (or typed) and Save pressed in
+// the dialog; the summary shown, or the empty text where the dialog never
+// came.
+inline QString markLostFromTree(RecordTree *tree, qint64 patient, int visitNumber, bool unmark = false, int site = 1)
 {
-    RecordTreeItem *visit = tree->findVisit(treePatient(tree, 1, patient), visitNumber);
+    RecordTreeItem *visit = tree->findVisit(treePatient(tree, site, patient), visitNumber);
     if (!visit) {
         qWarning("no visit %d of patient %lld in the record tree", visitNumber, static_cast<long long>(patient));
         return QString();

@@ -301,10 +301,18 @@ private slots:
 OST_TEST(SharedLocksDataPageTest)
 
 // The Faxes tab's lock of the page it works on (its keys' page lock) while
-// the List view's data import or the Data page's Batch Validate of the
-// same patient's pages locks the patient and lets go: another session is
-// still refused the page, no unlock of it went, and the page's Final save
-// stores what was typed on it.
+// another part of the session locks and lets go: the List view's data
+// import; on the Data page, of the same patient, the CRF import onto its
+// open page, Batch Validate and Batch Sign of its open pages and Mark
+// Assessment Lost of another visit; the fax page's own trigger queue, which
+// its exit check fills with another page of the patient or the page itself.
+// Another session is still refused the page, no unlock of it went, and the
+// page's Final save stores what was typed on it.
+//
+// The write gate's own retake has no row here: a session that holds pages
+// of the fax queue is never set up again, so the fax page's lock is never
+// lost to a resume while the page is worked on, and the gate never takes
+// it again.
 class SharedLocksFaxesTest : public FreshStoreRoadTest
 {
     Q_OBJECT
@@ -329,64 +337,26 @@ class SharedLocksFaxesTest : public FreshStoreRoadTest
         return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
     }
 
-private slots:
-    void theFaxPagesLockOutlivesTheSecondPart_data()
+    // The weight typed over on the fax page shown, as a user types it;
+    // false where the page took no change.
+    static bool typeWeight(FaxForm *faxes, const QString &text)
     {
-        QTest::addColumn<int>("part");
-        QTest::newRow("data import") << int(DataImport);
-        QTest::newRow("Batch Validate") << int(BatchValidate);
+        FieldWidget *weight = fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"));
+        if (!weight || !weight->line_widget)
+            return false;
+        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
+        if (!QTest::qWaitFor([weight] { return EDC::currentField() == weight; }, OST_WAIT_MS))
+            return false;
+        weight->line_widget->selectAll();
+        QTest::keyClicks(weight->line_widget, text);
+        return QTest::qWaitFor([faxes] { return faxes->finalBtn->isEnabled(); }, OST_WAIT_MS);
     }
 
-    // The new fax 2612/0016001 is patient 2001's baseline vital signs,
-    // which the server does not hold yet; Weight 070.0 is typed on it.
-    void theFaxPagesLockOutlivesTheSecondPart()
+    // The fax page's Final save, each password prompt answered as the
+    // monitor answers it; the page as the server then holds it, once it
+    // holds the weight.
+    QByteArray saveFinal(FaxForm *faxes, const QByteArray &keys, const QString &weight)
     {
-        QFETCH(int, part);
-        const ost::HangGuard guard(60);
-        auto w = makeMainWindow();
-        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        FaxForm *faxes = faxesWithNewPages(*w, 2);
-        QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
-        FaxTree *tree = faxes->faxTree;
-        QVERIFY(clickRow(tree, QStringLiteral("2612/0016001")));
-        const QByteArray keys = "id=2001&visit=1&plate=2";
-        const QByteArray held = "/DEdid?cmd=lock&" + keys;
-        QVERIFY(server.storedPage(keys).isEmpty());
-        FieldWidget *weight = fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"));
-        QVERIFY(weight && weight->line_widget);
-        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
-        QTRY_COMPARE(EDC::currentField(), weight);
-        weight->line_widget->selectAll();
-        QTest::keyClicks(weight->line_widget, QStringLiteral("070.0"));
-        QTRY_VERIFY(faxes->finalBtn->isEnabled());
-        QCOMPARE(anotherSessionAsks(held), 409);
-        QVERIFY(server.clearLog());
-
-        if (part == DataImport) {
-            const QString said
-                = importRows(*w, home.path(), QStringLiteral("1|1|0000/0000000|254|2|4|2001||70.5|120|||\n"));
-            QVERIFY2(said.contains(QStringLiteral("Import completed")), qPrintable(said));
-            QVERIFY2(server.storedPage("id=2001&visit=4&plate=2").contains("|070.5|120|"),
-                server.storedPage("id=2001&visit=4&plate=2").constData());
-        } else {
-            QVERIFY(showView(*w, 2));
-            auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
-            attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
-            QVERIFY(openFromTree(form, 2, 2001, 0, 1));
-            QVERIFY(attachsteps::validateOpenPages(*w, 7));
-            QVERIFY2(server.storedPage("id=2001&visit=0&plate=1").startsWith("d|1|7|"),
-                server.storedPage("id=2001&visit=0&plate=1").constData());
-        }
-        w->slotGotoEdcTab(6);
-        QTRY_VERIFY(faxes->isVisible());
-        QCOMPARE(tree->getWorkingItem() ? FaxTree::getFaxName(tree->getWorkingItem()) : QString(),
-            QStringLiteral("2612/0016001"));
-
-        // Once the part let go, the page's lock is still the fax's.
-        QCOMPARE(anotherSessionAsks(held), 409);
-        QVERIFY2(unlocksOf(server.requestLog(), QString::fromLatin1(held)).isEmpty(), server.requestLog().constData());
-        QCOMPARE(weight->line_widget->text(), QStringLiteral("070.0"));
-        // Each password prompt is answered as the monitor answers it.
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, &answer, [] {
             auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
@@ -398,15 +368,168 @@ private slots:
             prompt->okBtn->click();
         });
         answer.start(5);
+        faxes->slotSaveFinal();
+        const QByteArray stored = '|' + weight.toLatin1() + '|';
+        // The caller judges the page it gets back.
+        (void)QTest::qWaitFor([&] { return server.storedPage(keys).contains(stored); }, 10000);
+        return server.storedPage(keys);
+    }
+
+private slots:
+    void theFaxPagesLockOutlivesTheSecondPart_data()
+    {
+        QTest::addColumn<int>("part");
+        // The page the fax page's exit check queues, for the trigger queue.
+        QTest::addColumn<QByteArray>("queued");
+        QTest::newRow("data import") << int(DataImport) << QByteArray();
+        QTest::newRow("CRF import") << int(CrfImport) << QByteArray();
+        QTest::newRow("Batch Validate") << int(BatchValidate) << QByteArray();
+        QTest::newRow("Batch Sign") << int(BatchSignOpen) << QByteArray();
+        QTest::newRow("Mark Lost of another visit") << int(MarkLostOther) << QByteArray();
+        QTest::newRow("trigger queue, another page") << int(TriggerQueue) << QByteArray("id=2001&visit=1&plate=3");
+        QTest::newRow("trigger queue, the page itself") << int(TriggerQueue) << QByteArray("id=2001&visit=1&plate=2");
+    }
+
+    // The new fax 2612/0016001 is patient 2001's baseline vital signs,
+    // which the server does not hold yet; Weight 070.0 is typed on it.
+    void theFaxPagesLockOutlivesTheSecondPart()
+    {
+        QFETCH(int, part);
+        QFETCH(QByteArray, queued);
+        const ost::HangGuard guard(60, 5);
+        if (part == BatchSignOpen) {
+            server.stop();
+            QString why;
+            QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
+        }
+        if (part == TriggerQueue) {
+            const QByteArray plate = queued.mid(queued.lastIndexOf('=') + 1);
+            QVERIFY(attachsteps::vitalsExitCheckDoes(
+                server.dataDir(), "x = vxtrigger(2001, 1, " + plate + ", 2, 1, \"\", 0);"));
+        }
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        DB *db = w->study->getDB();
+        if (part == BatchSignOpen) {
+            EdcRequest request(db);
+            request.study = w->study;
+            QVERIFY(putVitals(request, vitals(2001, 3, 1, 1)));
+        }
+        FaxForm *faxes = faxesWithNewPages(*w, 2);
+        QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
+        FaxTree *tree = faxes->faxTree;
+        QVERIFY(clickRow(tree, QStringLiteral("2612/0016001")));
+        const QByteArray keys = "id=2001&visit=1&plate=2";
+        const QByteArray held = "/DEdid?cmd=lock&" + keys;
+        QVERIFY(server.storedPage(keys).isEmpty());
+        QVERIFY(typeWeight(faxes, QStringLiteral("070.0")));
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY(server.clearLog());
+
+        // The second part locks and lets go; the Data page's parts work on
+        // a page of the fax's patient it opens (the batches at level 1).
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        const auto openOnDataPage = [&](int visit, int plate) {
+            if (!showView(*w, 2))
+                return false;
+            attachsteps::chooseModeLevel(menu, EDC_WORK_EDIT, 1);
+            return openFromTree(form, 2, 2001, visit, plate) != nullptr;
+        };
+        switch (Part(part)) {
+        case DataImport: {
+            const QString said
+                = importRows(*w, home.path(), QStringLiteral("1|1|0000/0000000|254|2|4|2001||70.5|120|||\n"));
+            QVERIFY2(said.contains(QStringLiteral("Import completed")), qPrintable(said));
+            QVERIFY2(server.storedPage("id=2001&visit=4&plate=2").contains("|070.5|120|"),
+                server.storedPage("id=2001&visit=4&plate=2").constData());
+            break;
+        }
+        case CrfImport: {
+            QVERIFY(openOnDataPage(0, 1));
+            const QString pdf = home.filePath(QStringLiteral("crf.pdf"));
+            QVERIFY(attachsteps::writePdf(pdf));
+            QVERIFY2(attachsteps::importOntoOpenPage(menu, pdf), "the import did not offer the document");
+            const QByteArray page = server.storedPage("id=2001&visit=0&plate=1");
+            QVERIFY2(page.split('|').value(3) != "2645R0001005", page.constData());
+            break;
+        }
+        case BatchValidate:
+            QVERIFY(openOnDataPage(0, 1));
+            QVERIFY(attachsteps::validateOpenPages(*w, 7));
+            QVERIFY2(server.storedPage("id=2001&visit=0&plate=1").startsWith("d|1|7|"),
+                server.storedPage("id=2001&visit=0&plate=1").constData());
+            break;
+        case BatchSignOpen:
+            QVERIFY(openOnDataPage(3, 2));
+            QVERIFY(attachsteps::signOpenPages(*w, 7));
+            QVERIFY2(server.storedPage("id=2001&visit=3&plate=2").contains("Mona Monitor"),
+                server.storedPage("id=2001&visit=3&plate=2").constData());
+            break;
+        case MarkLostOther: {
+            QVERIFY(showView(*w, 2));
+            const QString summary = attachsteps::markLostFromTree(form->recordTree(), 2001, 2, false, 2);
+            QVERIFY2(summary.contains(QStringLiteral("1 pages marked lost:")), qPrintable(summary));
+            QVERIFY2(server.storedPage("id=2001&visit=2&plate=2").startsWith("d|0|1|"),
+                server.storedPage("id=2001&visit=2&plate=2").constData());
+            break;
+        }
+        case TriggerQueue: {
+            // The page's save runs the part: its exit check queues a page of
+            // the patient, which the page's trigger queue locks, reads and
+            // writes, and lets go. The page stays open, last in the list.
+            QVERIFY2(saveFinal(faxes, keys, QStringLiteral("070.0")).contains("|070.0|"),
+                server.storedPage(keys).constData());
+            const QByteArray log = server.requestLog();
+            const qsizetype queuedLock = log.indexOf(QByteArray("GET /DEdid?cmd=lock&" + queued + '\n'));
+            const qsizetype queuedRead = log.indexOf(QByteArray("cmd=getrecord&" + queued));
+            const qsizetype queuedWrite = log.lastIndexOf(QByteArray("cmd=putrecord&" + queued));
+            const qsizetype queuedUnlock = log.indexOf(QByteArray("GET /DEdid?cmd=unlock&" + queued + '\n'));
+            if (queued == keys) {
+                // The page's own lock covers it: the queue is one more
+                // holder, and no lock or unlock is sent for it; it reads
+                // the page before the page's save and writes it after,
+                // incomplete as the check asks.
+                QVERIFY2(queuedLock < 0 && queuedUnlock < 0, log.constData());
+                QVERIFY2(queuedRead >= 0 && queuedRead < log.indexOf(QByteArray("cmd=putrecord&" + keys))
+                        && log.count(QByteArray("cmd=putrecord&" + keys)) == 2,
+                    log.constData());
+            } else {
+                QVERIFY2(queuedLock >= 0 && queuedLock < queuedRead && queuedRead < queuedWrite
+                        && queuedWrite < queuedUnlock,
+                    log.constData());
+            }
+            break;
+        }
+        default:
+            QFAIL("no such part");
+        }
+        QString weight = QStringLiteral("070.0");
+        if (part == TriggerQueue) {
+            // What is typed next on the page is saved under the lock kept.
+            weight = QStringLiteral("071.0");
+            QVERIFY(typeWeight(faxes, weight));
+        } else {
+            w->slotGotoEdcTab(6);
+            QTRY_VERIFY(faxes->isVisible());
+        }
+        QCOMPARE(tree->getWorkingItem() ? FaxTree::getFaxName(tree->getWorkingItem()) : QString(),
+            QStringLiteral("2612/0016001"));
+
+        // Once the part let go, the page's lock is still the fax's.
+        QCOMPARE(anotherSessionAsks(held), 409);
+        QVERIFY2(unlocksOf(server.requestLog(), QString::fromLatin1(held)).isEmpty(), server.requestLog().constData());
+        QCOMPARE(fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"))->line_widget->text(), weight);
         ModalSeam::clear();
         // Back from the Data page, which showed patient 2001's enrolment
         // page, the fax page's exit check still looks for its fields on
         // plate 1 and says so; its message is closed as the user closes it.
-        if (part == BatchValidate)
+        if (part == BatchValidate || part == CrfImport)
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        faxes->slotSaveFinal();
-        QTRY_VERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
-        QVERIFY2(server.storedPage(keys).contains("|070.0|"), server.storedPage(keys).constData());
+        const QByteArray saved = saveFinal(faxes, keys, weight);
+        QVERIFY2(saved.startsWith(queued == keys ? "d|2|" : "d|1|")
+                && saved.contains(QByteArray('|' + weight.toLatin1() + '|')),
+            saved.constData());
     }
 };
 OST_TEST(SharedLocksFaxesTest)
