@@ -399,11 +399,6 @@ private slots:
         });
         answer.start(5);
         ModalSeam::clear();
-        // Back from the Data page, which showed patient 2001's enrolment
-        // page, the fax page's exit check still looks for its fields on
-        // plate 1 and says so; its message is closed as the user closes it.
-        if (part == BatchValidate)
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         faxes->slotSaveFinal();
         QTRY_VERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
         QVERIFY2(server.storedPage(keys).contains("|070.0|"), server.storedPage(keys).constData());
