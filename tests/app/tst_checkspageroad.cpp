@@ -113,20 +113,31 @@ class ChecksPageRoadTest : public FreshStoreRoadTest
 private slots:
     void theFaxFinalRunsTheFaxPagesChecks_data()
     {
+        QTest::addColumn<bool>("enrolmentShownBefore");
         QTest::addColumn<bool>("batchValidate");
-        QTest::newRow("the Data page opens the enrolment") << false;
-        QTest::newRow("and Batch Validates the open pages") << true;
+        QTest::newRow("the Data page opens the enrolment") << false << false;
+        QTest::newRow("and Batch Validates the open pages") << false << true;
+        QTest::newRow("on the plate it showed before") << true << false;
     }
 
     // The new fax 2612/0016001 is patient 2001's baseline vital signs,
-    // which the server does not hold yet; Weight 070.0 is typed on it.
+    // which the server does not hold yet, read as systolic pressure 118;
+    // Weight 070.0 is typed on it. The Data page opens patient 2001's
+    // enrolment: on a page it draws anew, or on the one it drew for
+    // patient 1001's.
     void theFaxFinalRunsTheFaxPagesChecks()
     {
+        QFETCH(bool, enrolmentShownBefore);
         QFETCH(bool, batchValidate);
         const ost::HangGuard guard(60);
         QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), "SYSBP = 120;"));
         auto w = makeMainWindow();
         QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+        if (enrolmentShownBefore) {
+            QVERIFY(showView(*w, 2));
+            QVERIFY(openFromTree(form, 1, 1001, 0, 1));
+        }
         FaxForm *faxes = faxesWithNewPages(*w, 2);
         QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
         QVERIFY(clickRow(faxes->faxTree, QStringLiteral("2612/0016001")));
@@ -136,7 +147,6 @@ private slots:
         QTRY_VERIFY(faxes->finalBtn->isEnabled());
 
         QVERIFY(showView(*w, 2));
-        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
         if (batchValidate)
             attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
         QVERIFY(openFromTree(form, 2, 2001, 0, 1));
@@ -160,8 +170,9 @@ private slots:
         QVERIFY2(server.storedPage(keys).contains("|070.0|120|"), server.storedPage(keys).constData());
     }
 
-    // The Data page opens patient 1001's enrolment and Initials XYZ is
-    // typed; the Faxes page then works on the vital signs fax 2612/0016001.
+    // The Data page opens patient 1001's enrolment, Sex 2 on it, and
+    // Initials XYZ is typed; the Faxes page then works on the vital signs
+    // fax 2612/0016001. The enrolment's page check sets Sex to 1.
     void theDataPageSaveRunsItsOwnChecks()
     {
         const ost::HangGuard guard(60);
