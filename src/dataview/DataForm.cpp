@@ -572,7 +572,8 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
     reviewForm->setStudy(s);
     connect(reviewForm, &ReviewForm::ImageReviewed, this, &DataForm::slotImageReviewed);
 
-    switchEcHandle();
+    // The page view may still hold a page of the study left.
+    pointChecksHere();
     EDC::setRecord(nullptr, nullptr, true);
     EDC::resetField();
 

@@ -394,6 +394,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // The checks' window and dialogs become this page's.
+    void pointChecksHere();
     // The keys of a tree item and its ancestors (absent levels -1).
     static void itemKeys(RecordTreeItem *item, int &site, qint64 &patient, int &visit, int &plate);
     // Save-level label and tool tip of a freshly opened page.

@@ -11,6 +11,7 @@
 #include "app/menus/DataMenu.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
@@ -310,6 +311,17 @@ void DataForm::slotChangeLockIcon(LockState) { }
 void DataForm::switchEcHandle()
 {
     note(QStringLiteral("switchEcHandle"));
+    pointChecksHere();
+    // Another page may have been the checks' page meanwhile (the Faxes page
+    // worked on a page of its own): the checks run on this page's fields
+    // again.
+    if (Record *shown = imgView->getRecord())
+        if (DataWidget *page = imgView->dataWidget())
+            page->takeChecksBack(shown);
+}
+
+void DataForm::pointChecksHere()
+{
     if (EdcEC *ec = EDC::getEcHandler())
         ec->setDataWindow(this);
     EDC::setReasonDialog(reasonForm);

@@ -110,6 +110,12 @@ public:
     // ---- entry (GUI) ----
     static void setStudy(Study *study);
     static void setRecord(Record *record, DataWidget *page, bool flag);
+    // A window that becomes the checks' window again makes its page the
+    // current one, as showing it did (its stored record, its canvas, its
+    // sign level and work mode); the field the checks were on stays only
+    // when it is one of that page's. Nothing changes when the page is
+    // still the current one.
+    static void takeBackPage(Record *record, DataWidget *page, bool flag, int signLevel, EDC_Work workMode);
 
     // True when the focus may go to the field.
     static bool enterField(FieldWidget *w, bool validate, bool runExitCheck);

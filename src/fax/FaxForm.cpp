@@ -11,6 +11,7 @@
 #include "app/menus/FaxMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/canvas/CrfView.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/EDC.h"
@@ -442,7 +443,8 @@ void FaxForm::setStudy(Study *s, int preference, const QString &faxSettings)
     connect(reasonForm, &ReasonForm::ReasonChanged, this, &FaxForm::slotReasonChanged);
     makeReviewForm();
 
-    switchEcHandle();
+    // The page view may still hold a page of the study left.
+    pointChecksHere();
     EDC::setRecord(nullptr, nullptr, true);
     EDC::resetField();
     connect(qcForm, &QcForm::NewQuery, this, &FaxForm::slotNewQuery);
@@ -492,6 +494,16 @@ void FaxForm::setPreference2(int mask)
 void FaxForm::switchEcHandle()
 {
     note(QStringLiteral("switchEcHandle"));
+    pointChecksHere();
+    // Another page may have been the checks' page meanwhile (the Data page
+    // showed a page of its own): the checks run on this page's fields again.
+    if (Record *shown = faxView->getRecord())
+        if (DataWidget *page = faxView->getDataWidget())
+            page->takeChecksBack(shown);
+}
+
+void FaxForm::pointChecksHere()
+{
     if (EdcEC *ec = EDC::getEcHandler())
         ec->setFaxWindow(this);
     // Every role look-up finds the site from the patient id.

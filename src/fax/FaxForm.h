@@ -289,6 +289,8 @@ public:
     QStringList triggerProblems;
 
 private:
+    // The checks' window, reason dialog and site look-up become this page's.
+    void pointChecksHere();
     // Full screen switched, asked for or left, and the main window told.
     void fullScreen(bool toggle, bool enter);
     // The resolution button with this page's icons, drawn once with the

@@ -521,11 +521,6 @@ private slots:
         QVERIFY2(unlocksOf(server.requestLog(), QString::fromLatin1(held)).isEmpty(), server.requestLog().constData());
         QCOMPARE(fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"))->line_widget->text(), weight);
         ModalSeam::clear();
-        // Back from the Data page, which showed patient 2001's enrolment
-        // page, the fax page's exit check still looks for its fields on
-        // plate 1 and says so; its message is closed as the user closes it.
-        if (part == BatchValidate || part == CrfImport)
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         const QByteArray saved = saveFinal(faxes, keys, weight);
         QVERIFY2(saved.startsWith(queued == keys ? "d|2|" : "d|1|")
                 && saved.contains(QByteArray('|' + weight.toLatin1() + '|')),

@@ -84,10 +84,16 @@ void DataWidget::drawPlate(int plateNumber, Record *r, bool viewOnly)
         drawFields(viewOnly);
     }
     EDC::resetField();
+    entryChecksAllowed = true;
     EDC::setRecord(r, this, true);
     EDC::setSignLevel(signLevel);
     EDC::setWorkMode(workMode);
     update_view();
+}
+
+void DataWidget::takeChecksBack(Record *shown)
+{
+    EDC::takeBackPage(shown, this, entryChecksAllowed, signLevel, workMode);
 }
 
 void DataWidget::drawFields(bool viewOnly)
@@ -281,6 +287,7 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
 {
     loadChangeNote.clear();
     record = r;
+    entryChecksAllowed = pageEntryChecks;
     EDC::setRecord(r, this, pageEntryChecks);
     EDC::setSignLevel(signLevel);
     EDC::setWorkMode(workMode);

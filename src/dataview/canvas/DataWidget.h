@@ -55,6 +55,10 @@ public:
     // Loads a record's values into the field widgets; a record of another
     // plate, or one without fields, leaves them untouched.
     void load(Record *record, bool viewOnly, bool pageEntryChecks);
+    // The page shown becomes the checks' page again when its window is the
+    // checks' window once more: the record the view holds as stored, this
+    // canvas, and what loading the page allowed.
+    void takeChecksBack(Record *shown);
     void drawFields(bool viewOnly);
     FieldWidget *newFieldWidget(Field *field);
     // After a save: the shown values become the stored ones.
@@ -163,6 +167,8 @@ public:
     bool ddeDoneSignalled = false;
     QString loadChangeNote;
     TrigData *trigData = nullptr;
+    // Whether the last load let the page's plate-entry checks run.
+    bool entryChecksAllowed = true;
 
     // Shared by every canvas of the process.
     static bool is_auto_scale;

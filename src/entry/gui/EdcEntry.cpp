@@ -105,6 +105,37 @@ void EDC::setRecord(Record *record, DataWidget *page, bool flag)
     ec_help_mesg.clear();
 }
 
+namespace {
+bool onPage(const DataWidget *page, const FieldWidget *w)
+{
+    if (!w)
+        return false;
+    for (int i = 0, n = EntryCanvas::fieldCount(page); i < n; ++i)
+        if (EntryCanvas::fieldWidget(page, i) == w)
+            return true;
+    return false;
+}
+} // namespace
+
+void EDC::takeBackPage(Record *record, DataWidget *page, bool flag, int signLevel, EDC_Work workMode)
+{
+    const bool current = curr_data_w == page && curr_record == record
+        && (!edcEc || (edcEc->getRecord() == record && edcEc->getDataWidget() == page));
+    if (!current) {
+        const bool ownField = onPage(page, curr_field_w);
+        const int field = curr_fld;
+        setRecord(record, page, flag);
+        if (ownField)
+            curr_fld = field;
+        else
+            curr_field_w = nullptr;
+        if (!onPage(page, highlight_w))
+            highlight_w = nullptr;
+    }
+    sign_lvl = signLevel;
+    work_mod = workMode;
+}
+
 // ---- checks ----
 
 namespace {
