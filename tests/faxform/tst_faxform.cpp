@@ -1,5 +1,6 @@
 #include "AttachedPhoto.h"
 #include "OstTest.h"
+#include "PasswordScript.h"
 #include "ReviewSteps.h"
 #include "WhenModal.h"
 
@@ -70,27 +71,6 @@ void grantRights(Study &study, const QString &writeLevels, const QString &tabs, 
     QString error;
     study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
 }
-
-// What the password prompt was asked, answering as told.
-struct PasswordScript
-{
-    int answer = 1;
-    int asked = 0;
-    bool signMode = false;
-    QString message;
-
-    PasswordScript()
-    {
-        EDC::setPasswordPrompt([this](const QString &text, bool, bool sign, bool) {
-            ++asked;
-            signMode = sign;
-            message = text;
-            return answer;
-        });
-        EDC::setESigMode(EDC_SIGN_NONE);
-    }
-    ~PasswordScript() { EDC::setPasswordPrompt(nullptr); }
-};
 
 // The Faxes page over a study of one plate (1) with user fields at record
 // positions 7 (blinded) and 8; `page` puts a received page in its list
