@@ -81,9 +81,8 @@ private slots:
         // ends the connection. The read anew waits behind the session set
         // up again, whose study is answered late too: in that gap the
         // patient is free, and another session may change the page.
-        const std::unique_ptr<ost::VxHttpClient> holder
-            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status == 200);
+        const auto holder = attachsteps::siteUserHolding(server, "id=1002&visit=1&plate=3");
+        QVERIFY(holder);
         QVERIFY(server.faultStall(QStringLiteral("lock"), 1500));
         QVERIFY(server.clearLog());
         QSignalSpy tookBack(db, &DB::lockTakenBack);
@@ -101,8 +100,7 @@ private slots:
                 step = 1;
                 server.clearFaults();
                 server.faultStall(QStringLiteral("setstudy"), 3000);
-                db->attachSecondary(&upload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
-                    QByteArray(64 << 20, 'x'), PageCopy());
+                attachsteps::sendRefusedUpload(db, &upload, 1002, 1, 3);
             } else if (step == 1 && log.contains("cmd=setstudy")) {
                 step = 2;
                 readBeforeTheGap = log.contains(QByteArray("cmd=getrecord&" + keys));
@@ -220,16 +218,8 @@ private slots:
         QVERIFY(!changed || !theirBody.isEmpty());
 
         // The first loss: the lock is taken back at once.
-        {
-            const std::unique_ptr<ost::VxHttpClient> holder
-                = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-            QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status == 200);
-            QSignalSpy tookBack(db, &DB::lockTakenBack);
-            QObject upload;
-            db->attachSecondary(&upload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
-                QByteArray(64 << 20, 'x'), PageCopy());
-            QTRY_VERIFY_WITH_TIMEOUT(tookBack.contains(QVariantList { patientLock }), 60000);
-        }
+        QVERIFY(attachsteps::resumedWith(
+            server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, QByteArray(), { patientLock }, {}));
 
         // The second, once the save's read anew is asked and answered late.
         HeldByAnotherSession held(server, db);
