@@ -37,6 +37,28 @@ qsizetype lineWith(const QList<QByteArray> &lines, const QByteArray &text, qsize
     return -1;
 }
 
+// Patient 1001's baseline vital signs, the page each test saves.
+const QByteArray keys = "id=1001&visit=1&plate=2";
+
+// The main window signed in as the monitor, its Data view showing the
+// vital signs page opened from the record tree and Weight 81 typed over
+// it, the field left by Tab as a user leaves it; null, with the test's log
+// saying which step did not come.
+DataForm *weightTypedOnTheVitals(DEdid &w, quint16 port)
+{
+    DataForm *form = signedInDataView(w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+    const char *failed = !form                                            ? "the Data view did not open"
+        : !openFromTree(form, 1, 1001, 1, 2)                              ? "the page did not open"
+        : !typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")) ? "Weight took no typing"
+                                                                          : nullptr;
+    if (failed) {
+        qWarning("%s", failed);
+        return nullptr;
+    }
+    QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+    return form;
+}
+
 } // namespace
 
 class ReadAnewLossTest : public FreshStoreRoadTest
@@ -61,14 +83,10 @@ private slots:
         QFETCH(bool, changed);
         const ost::HangGuard guard(240, 20);
         auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        DataForm *form = weightTypedOnTheVitals(*w, server.port());
         QVERIFY(form);
         DB *db = w->study->getDB();
-        const QByteArray keys = "id=1001&visit=1&plate=2";
         const QString patientLock = DB::lockPath(1001).path();
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         const QByteArray before = server.storedPage(keys);
         QVERIFY2(before.contains("|05/11/2026|"), before.constData());
 
@@ -205,14 +223,10 @@ private slots:
         QFETCH(bool, changed);
         const ost::HangGuard guard(240, 20);
         auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        DataForm *form = weightTypedOnTheVitals(*w, server.port());
         QVERIFY(form);
         DB *db = w->study->getDB();
-        const QByteArray keys = "id=1001&visit=1&plate=2";
         const QString patientLock = DB::lockPath(1001).path();
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         const QByteArray before = server.storedPage(keys);
         const QByteArray theirBody = changed ? attachsteps::changedLine(before, "128", "131") : QByteArray();
         QVERIFY(!changed || !theirBody.isEmpty());
