@@ -60,6 +60,25 @@
 
 namespace attachsteps {
 
+// The site user's session, holding the page (keys "id=..&visit=..&plate=..")
+// that a refused upload goes to; null where it could not take the page.
+inline std::unique_ptr<ost::VxHttpClient> siteUserHolding(ost::VxServerProcess &server, const QByteArray &keys)
+{
+    auto holder = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+    if (!holder || holder->get("/DEdid?cmd=lock&" + keys).status != 200)
+        return nullptr;
+    return holder;
+}
+
+// A document for the page (id, visit, plate) another session holds: the
+// server refuses it before reading it, and ends db's connection. The answer
+// goes to `answerTo`.
+inline void sendRefusedUpload(DB *db, QObject *answerTo, quint64 id, unsigned visit, unsigned plate)
+{
+    db->attachSecondary(answerTo, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
+        QByteArray(64 << 20, 'x'), PageCopy());
+}
+
 // An upload the server refuses at once, to a page (id, visit, plate) the
 // site user holds (its lock taken here as heldKeys, "id=..&visit=..&plate=.."),
 // ends the connection of db; the session set up again is refused every lock
@@ -69,17 +88,14 @@ namespace attachsteps {
 inline QStringList refusedLocksAtResume(
     ost::VxServerProcess &server, DB *db, const QByteArray &heldKeys, quint64 id, unsigned visit, unsigned plate)
 {
-    const std::unique_ptr<ost::VxHttpClient> holder
-        = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-    if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200
-        || !server.faultStatus(QStringLiteral("lock"), 500, QStringLiteral("The store is busy")))
+    const auto holder = siteUserHolding(server, heldKeys);
+    if (!holder || !server.faultStatus(QStringLiteral("lock"), 500, QStringLiteral("The store is busy")))
         return {};
     QSignalSpy lost(db, &DB::lockLost);
     QSignalSpy told(db, &DB::resumeRefused);
     ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
     QObject attach;
-    db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
-        QByteArray(64 << 20, 'x'), PageCopy());
+    sendRefusedUpload(db, &attach, id, visit, plate);
     const bool shown
         = QTest::qWaitFor([] { return ModalSeam::lastTitle() == QLatin1String("Ostrella - Server Lock"); }, 60000);
     server.clearFaults();
@@ -97,9 +113,8 @@ inline QStringList refusedLocksAtResume(
 inline bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &heldKeys, quint64 id, unsigned visit,
     unsigned plate, const QByteArray &refused, const QStringList &back, const QStringList &lost)
 {
-    const std::unique_ptr<ost::VxHttpClient> holder
-        = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-    if (!holder || holder->get("/DEdid?cmd=lock&" + heldKeys).status != 200)
+    const auto holder = siteUserHolding(server, heldKeys);
+    if (!holder)
         return false;
     if (!refused.isEmpty()
         && !server.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), QString::fromLatin1(refused), 500,
@@ -121,8 +136,7 @@ inline bool resumedWith(ost::VxServerProcess &server, DB *db, const QByteArray &
     if (!lost.isEmpty())
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
     QObject attach;
-    db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
-        QByteArray(64 << 20, 'x'), PageCopy());
+    sendRefusedUpload(db, &attach, id, visit, plate);
     const bool done = QTest::qWaitFor([&] { return paths(tookBack) == wantBack && paths(lostNow) == wantLost; }, 60000);
     // The resume's message, where a lock was refused, is told after the loss.
     const bool told = lost.isEmpty()

@@ -64,7 +64,6 @@ private slots:
         QFETCH(int, savedLevel);
         const ost::HangGuard guard(180);
         if (sign) {
-            server.stop();
             QString why;
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         }

@@ -2,6 +2,7 @@
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
+#include "NoisePicture.h"
 #include "OstTest.h"
 #include "PatientLockTaker.h"
 #include "TestSupport.h"
@@ -53,27 +54,6 @@
 using attachsteps::answerPassword;
 
 namespace {
-
-// A picture of noise: its PNG is about as large as its pixels.
-QByteArray noisePng(int side)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    quint32 x = 2463534242u;
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int i = 0; i < side; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            line[i] = 0xff000000u | (x & 0xffffffu);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A slow link between the client and the server: what the client sends
 // goes on at most `perTick` bytes every 20 ms, the server's replies at once.

@@ -152,7 +152,6 @@ protected:
         QFETCH(int, loss);
         const ost::HangGuard guard(240, 10);
         if (writer == BatchSignRun) {
-            server.stop();
             QString why;
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         }
@@ -327,7 +326,6 @@ protected:
         const ost::HangGuard guard(240, 10);
         const bool sign = writer == BatchSignRun;
         if (sign) {
-            server.stop();
             QString why;
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         }

@@ -37,6 +37,28 @@ qsizetype lineWith(const QList<QByteArray> &lines, const QByteArray &text, qsize
     return -1;
 }
 
+// Patient 1001's baseline vital signs, the page each test saves.
+const QByteArray keys = "id=1001&visit=1&plate=2";
+
+// The main window signed in as the monitor, its Data view showing the
+// vital signs page opened from the record tree and Weight 81 typed over
+// it, the field left by Tab as a user leaves it; null, with the test's log
+// saying which step did not come.
+DataForm *weightTypedOnTheVitals(DEdid &w, quint16 port)
+{
+    DataForm *form = signedInDataView(w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+    const char *failed = !form                                            ? "the Data view did not open"
+        : !openFromTree(form, 1, 1001, 1, 2)                              ? "the page did not open"
+        : !typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")) ? "Weight took no typing"
+                                                                          : nullptr;
+    if (failed) {
+        qWarning("%s", failed);
+        return nullptr;
+    }
+    QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+    return form;
+}
+
 } // namespace
 
 class ReadAnewLossTest : public FreshStoreRoadTest
@@ -61,14 +83,10 @@ private slots:
         QFETCH(bool, changed);
         const ost::HangGuard guard(240, 20);
         auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        DataForm *form = weightTypedOnTheVitals(*w, server.port());
         QVERIFY(form);
         DB *db = w->study->getDB();
-        const QByteArray keys = "id=1001&visit=1&plate=2";
         const QString patientLock = DB::lockPath(1001).path();
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         const QByteArray before = server.storedPage(keys);
         QVERIFY2(before.contains("|05/11/2026|"), before.constData());
 
@@ -81,9 +99,8 @@ private slots:
         // ends the connection. The read anew waits behind the session set
         // up again, whose study is answered late too: in that gap the
         // patient is free, and another session may change the page.
-        const std::unique_ptr<ost::VxHttpClient> holder
-            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status == 200);
+        const auto holder = attachsteps::siteUserHolding(server, "id=1002&visit=1&plate=3");
+        QVERIFY(holder);
         QVERIFY(server.faultStall(QStringLiteral("lock"), 1500));
         QVERIFY(server.clearLog());
         QSignalSpy tookBack(db, &DB::lockTakenBack);
@@ -101,8 +118,7 @@ private slots:
                 step = 1;
                 server.clearFaults();
                 server.faultStall(QStringLiteral("setstudy"), 3000);
-                db->attachSecondary(&upload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
-                    QByteArray(64 << 20, 'x'), PageCopy());
+                attachsteps::sendRefusedUpload(db, &upload, 1002, 1, 3);
             } else if (step == 1 && log.contains("cmd=setstudy")) {
                 step = 2;
                 readBeforeTheGap = log.contains(QByteArray("cmd=getrecord&" + keys));
@@ -207,29 +223,17 @@ private slots:
         QFETCH(bool, changed);
         const ost::HangGuard guard(240, 20);
         auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        DataForm *form = weightTypedOnTheVitals(*w, server.port());
         QVERIFY(form);
         DB *db = w->study->getDB();
-        const QByteArray keys = "id=1001&visit=1&plate=2";
         const QString patientLock = DB::lockPath(1001).path();
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         const QByteArray before = server.storedPage(keys);
         const QByteArray theirBody = changed ? attachsteps::changedLine(before, "128", "131") : QByteArray();
         QVERIFY(!changed || !theirBody.isEmpty());
 
         // The first loss: the lock is taken back at once.
-        {
-            const std::unique_ptr<ost::VxHttpClient> holder
-                = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
-            QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status == 200);
-            QSignalSpy tookBack(db, &DB::lockTakenBack);
-            QObject upload;
-            db->attachSecondary(&upload, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
-                QByteArray(64 << 20, 'x'), PageCopy());
-            QTRY_VERIFY_WITH_TIMEOUT(tookBack.contains(QVariantList { patientLock }), 60000);
-        }
+        QVERIFY(attachsteps::resumedWith(
+            server, db, "id=1002&visit=1&plate=3", 1002, 1, 3, QByteArray(), { patientLock }, {}));
 
         // The second, once the save's read anew is asked and answered late.
         HeldByAnotherSession held(server, db);

@@ -857,7 +857,6 @@ private slots:
         QByteArray before, signedBefore;
         QList<BatchKey> keys;
         QString why;
-        server.stop();
         QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         // The new store knows no session a lost connection ended.
         sessionLost = false;

@@ -169,10 +169,7 @@ class BatchRunPageTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         buildECschema(session.study.get());
         QCOMPARE(compile_edcec(session.study->editChecks, nullptr), 0);

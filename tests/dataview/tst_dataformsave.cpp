@@ -1,6 +1,7 @@
 #include "DataFormFixture.h"
 #include "EditorTestSupport.h"
 #include "OstTest.h"
+#include "PasswordScript.h"
 
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/gui/VXlineWidget.h"
@@ -31,27 +32,6 @@ int putsTo(const QByteArray &log, const QByteArray &keys)
     const QByteArray needle = QByteArray("cmd=putrecord&") + keys;
     return int(log.count(needle));
 }
-
-// Answers the password prompt the page asks through while no edit-check
-// handler exists, and notes what it was shown.
-struct PasswordScript
-{
-    int answer = 1;
-    int asked = 0;
-    bool signMode = false;
-    QString message;
-    PasswordScript()
-    {
-        EDC::setPasswordPrompt([this](const QString &text, bool, bool sign, bool) {
-            ++asked;
-            signMode = sign;
-            message = text;
-            return answer;
-        });
-        EDC::setESigMode(EDC_SIGN_NONE);
-    }
-    ~PasswordScript() { EDC::setPasswordPrompt(nullptr); }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "DemoSession.h"
 #include "DialogFixture.h"
 #include "OstTest.h"
+#include "PasswordScript.h"
 #include "VxServerProcess.h"
 
 #include "dataview/RecordDialogs.h"
@@ -24,32 +25,6 @@
 #include <QTreeWidget>
 
 #include <memory>
-
-namespace {
-
-// Answers the password prompt with `answer` (1 OK, 2 Sign, 0 refused) and
-// keeps how it was asked.
-struct PasswordScript
-{
-    int answer = 1;
-    int asked = 0;
-    bool signMode = false;
-    QString message;
-
-    PasswordScript()
-    {
-        EDC::setPasswordPrompt([this](const QString &text, bool, bool sign, bool) {
-            ++asked;
-            signMode = sign;
-            message = text;
-            return answer;
-        });
-        EDC::setESigMode(EDC_SIGN_NONE);
-    }
-    ~PasswordScript() { EDC::setPasswordPrompt(nullptr); }
-};
-
-} // namespace
 
 // The save dialog: the header and problem lines, which buttons a lost
 // page, a changed page and a key change offer, and the password and

@@ -66,13 +66,7 @@ class RecordTreeRulesTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup() { RecordTree::sitePrefer = RecordTree::visitPrefer = RecordTree::platePrefer = 0; }
 

@@ -31,13 +31,7 @@ class RecordTreeServerTest : public QObject
     ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup()
     {

@@ -75,13 +75,7 @@ class FaxTaskDefineTest : public QObject
     };
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup() { ModalSeam::clear(); }
 

@@ -101,10 +101,7 @@ class SKeyFormTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(demo.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         // A moved image makes a pending record at level 0, which the demo
         // roles do not write; the dialog checks that right itself.

@@ -1,5 +1,6 @@
 #include "AttachedPhoto.h"
 #include "OstTest.h"
+#include "PasswordScript.h"
 #include "ReviewSteps.h"
 #include "WhenModal.h"
 
@@ -70,27 +71,6 @@ void grantRights(Study &study, const QString &writeLevels, const QString &tabs, 
     QString error;
     study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
 }
-
-// What the password prompt was asked, answering as told.
-struct PasswordScript
-{
-    int answer = 1;
-    int asked = 0;
-    bool signMode = false;
-    QString message;
-
-    PasswordScript()
-    {
-        EDC::setPasswordPrompt([this](const QString &text, bool, bool sign, bool) {
-            ++asked;
-            signMode = sign;
-            message = text;
-            return answer;
-        });
-        EDC::setESigMode(EDC_SIGN_NONE);
-    }
-    ~PasswordScript() { EDC::setPasswordPrompt(nullptr); }
-};
 
 // The Faxes page over a study of one plate (1) with user fields at record
 // positions 7 (blinded) and 8; `page` puts a received page in its list
@@ -571,10 +551,7 @@ class FaxFormServerTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         task = std::make_unique<EdcTask>(session.study.get());
         trigger = std::make_unique<EcTrigger>(session.study.get(), session.db.get(), session.study->getUserPerm());
@@ -1101,10 +1078,7 @@ class FaxTaskSelectionTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         task = std::make_unique<EdcTask>(session.study.get());
         // The study's fax tasks are read at sign-in, before the page is bound.

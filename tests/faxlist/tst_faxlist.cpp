@@ -69,10 +69,7 @@ class FaxDataListTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         s = std::make_unique<DemoSession>();
         QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         list = std::make_unique<FaxDataList>();
@@ -338,10 +335,7 @@ class FaxTableTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         // Ten new pages: a fax of four pages and two of three.
         QFile f(server.dataDir() + QStringLiteral("/studies/254/incoming"));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

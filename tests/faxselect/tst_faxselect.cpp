@@ -226,10 +226,7 @@ class FaxSelectServerTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         s = std::make_unique<FaxSession>();
         QVERIFY(s->open(server.port()));
         other = std::make_unique<ost::VxHttpClient>(server.port());

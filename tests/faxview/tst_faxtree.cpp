@@ -42,10 +42,7 @@ class FaxTreeListTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         s = std::make_unique<FaxSession>();
         // The site user sees plates 1 to 3 only.
         QVERIFY(s->open(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));

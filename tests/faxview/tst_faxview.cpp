@@ -59,10 +59,7 @@ protected:
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         s = std::make_unique<FaxSession>();
         QVERIFY(s->open(server.port()));
         connect(s->view.get(), &FaxView::RecordStatusMessage, this,

@@ -6,6 +6,7 @@
 
 #include "../model/ModelFixture.h"
 
+#include "import/core/ImpData.h"
 #include "login/EdcUserPerm.h"
 #include "model/VXdateTime.h"
 
@@ -78,5 +79,28 @@ struct VitalsStudy
         study.centers.setEdcUserPerm(study.userPerm);
     }
 };
+
+// The lines ('|' between columns) loaded as the import's input for the
+// study's plate 2; mapped, the keys fed by input columns 0 to 6 and the
+// pulse by column 7, the columns past those headed on a line of their own.
+inline void loadVitals(ImpData &data, const VitalsStudy &s, const QStringList &lines, bool map = true)
+{
+    data.setDelimiter(QStringLiteral("|"));
+    QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QTextStream in(&text);
+    data.load(in, 0);
+    data.initPlate(s.plate);
+    if (!map)
+        return;
+    const int n = int(data.getAllFieldData().size());
+    QList<int> fieldMap(n, -1);
+    QStringList headers;
+    for (int c = 0; c < n; ++c) {
+        if (c <= 7)
+            fieldMap[c] = c;
+        headers.append((c <= 7 ? QString() : QStringLiteral("\n")) + QStringLiteral("col %1").arg(c));
+    }
+    data.applyFieldMap(fieldMap, headers, QStringList(n, QString()));
+}
 
 } // namespace impfixture

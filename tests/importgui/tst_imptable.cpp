@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalSpy>
-#include <QTextStream>
 
 namespace {
 
@@ -23,22 +22,7 @@ struct Grid
 
     explicit Grid(const QStringList &lines, bool map = true)
     {
-        data.setDelimiter(QStringLiteral("|"));
-        QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        QTextStream in(&text);
-        data.load(in, 0);
-        data.initPlate(s.plate);
-        if (map) {
-            const int n = int(data.getAllFieldData().size());
-            QList<int> fieldMap(n, -1);
-            QStringList headers;
-            for (int c = 0; c < n; ++c) {
-                if (c <= 7)
-                    fieldMap[c] = c;
-                headers.append((c <= 7 ? QString() : QStringLiteral("\n")) + QStringLiteral("col %1").arg(c));
-            }
-            data.applyFieldMap(fieldMap, headers, QStringList(n, QString()));
-        }
+        impfixture::loadVitals(data, s, lines, map);
         table.resize(900, 400);
         table.setDataSource(&data);
     }

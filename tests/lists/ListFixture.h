@@ -92,6 +92,28 @@ inline bool openDemo(const ost::VxServerProcess &server, Session &monitor, Sessi
         && (!site || site->open(server, nettest::siteUser, nettest::siteUserPassword));
 }
 
+// What a list test class works on: the stand-in, the demo study opened on
+// it for the monitor and the site user, and a task set of fixed keys. A
+// class takes it as a base beside QObject and opens it with
+// OST_OPEN_LIST_DEMO in its initTestCase.
+struct DemoLists
+{
+    ost::VxServerProcess server;
+    Session monitor;
+    Session site;
+    FakeTask task;
+};
+
+// The stand-in of the class started and the demo opened on it; the class
+// is skipped where the server cannot start. For initTestCase.
+#define OST_OPEN_LIST_DEMO()                                                                                           \
+    do {                                                                                                               \
+        QString ostStartWhy;                                                                                           \
+        if (!server.start(&ostStartWhy))                                                                               \
+            QSKIP(qPrintable(ostStartWhy));                                                                            \
+        QVERIFY(openDemo(server, monitor, &site));                                                                     \
+    } while (false)
+
 inline void feed(ListData *list, void (ListData::*build)(QTextStream &), const QByteArray &body)
 {
     QByteArray copy = body;

@@ -15,22 +15,12 @@ const QByteArray vitals = "d|1|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|3
 
 // What every cell shows: codes or labels, dates, blinded fields, deleted
 // queries and reasons, lost pages; the level tooltip and the key lists.
-class ListCellsTest : public QObject
+class ListCellsTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
-    }
+    void initTestCase() { OST_OPEN_LIST_DEMO(); }
 
     void dataCellsShowCodesLabelsAndDates()
     {

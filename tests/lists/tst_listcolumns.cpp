@@ -9,22 +9,12 @@ using namespace listtest;
 
 // The columns a list builds for each kind, their order and headers, and the
 // map that owns the lists.
-class ListColumnsTest : public QObject
+class ListColumnsTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
-    }
+    void initTestCase() { OST_OPEN_LIST_DEMO(); }
 
     void kindFollowsThePlate()
     {

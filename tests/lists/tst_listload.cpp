@@ -35,21 +35,14 @@ QByteArray queryLine(int plate, int visit, int pid, int field, int problem, int 
 
 // A list loads its rows from the server, or from a reply's lines, in key
 // order, with the rights filter, progress and failures.
-class ListLoadTest : public QObject
+class ListLoadTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
+        OST_OPEN_LIST_DEMO();
         task.keys = { QStringLiteral("1001|1|2") };
     }
 

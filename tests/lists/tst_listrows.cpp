@@ -12,13 +12,9 @@ using namespace listtest;
 
 // The current row on the wire: locks, the refetch, blank rows and the
 // values loaded for editing; and the page requests of the current record.
-class ListRowsTest : public QObject
+class ListRowsTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
 
     // The requests since the last clear, without the heartbeats.
     QStringList requests()
@@ -39,13 +35,7 @@ class ListRowsTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
-    }
+    void initTestCase() { OST_OPEN_LIST_DEMO(); }
 
     void theRowLoaderLocksFetchesAndReleases()
     {

@@ -51,22 +51,12 @@ void check(FieldForm &form, int row, bool on)
 // The plate listing's field chooser over the demo study's vital signs plate
 // (15 columns): view field lists, the listing's columns and their order, and
 // the field a site user may not see.
-class FieldFormTest : public QObject
+class FieldFormTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
-    }
+    void initTestCase() { OST_OPEN_LIST_DEMO(); }
 
     void init() { ModalSeam::clear(); }
 

@@ -36,13 +36,9 @@ QString readAll(const QString &path)
 
 // The list save dialog writes what the record table shows of the demo
 // study's vital signs plate, and reports every file it cannot write.
-class ListSaveTest : public QObject
+class ListSaveTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
     QTemporaryDir dir;
 
     // The list is shown while still empty: the table makes its first row
@@ -64,10 +60,7 @@ class ListSaveTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
+        OST_OPEN_LIST_DEMO();
         QVERIFY(dir.isValid());
     }
 

@@ -35,13 +35,9 @@ QList<int> column(const VXtableView &t, int column)
 
 // The record table over the demo study's lists: sorting by clicks, keys
 // and clicks that move the cursor, task marks, colour codes and masks.
-class VXtableViewTest : public QObject
+class VXtableViewTest : public QObject, DemoLists
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    Session monitor;
-    Session site;
-    FakeTask task;
 
     ListData *loaded(ListDataMap &map, int plate)
     {
@@ -53,10 +49,7 @@ class VXtableViewTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor, &site));
+        OST_OPEN_LIST_DEMO();
         task.keys = { QStringLiteral("1001|1|2") };
         qRegisterMetaType<FieldData *>();
     }

@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "DemoSession.h"
+#include "NoisePicture.h"
 #include "entry/EDC.h"
 #include "media/gui/MediaForm.h"
 #include "media/gui/MediaManager.h"
@@ -48,27 +49,6 @@ QByteArray wavBytes()
     w << quint32(pcm.size());
     wav += pcm;
     return wav;
-}
-
-// A picture of noise: its PNG is about as large as its pixels.
-QByteArray noisePng(int side)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    quint32 x = 2463534242u;
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int i = 0; i < side; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            line[i] = 0xff000000u | (x & 0xffffffu);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace

@@ -87,10 +87,7 @@ private slots:
         qputenv("PAGE_PNG", writeFile(QStringLiteral("page.png"), imageBytes("PNG")).toLocal8Bit());
         qputenv("VESSARO_DIR", home.path().toUtf8());
 
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(putServerImage(QStringLiteral("2612/0900001"), "jpg", imageBytes("JPG")));
         QVERIFY(putServerImage(QStringLiteral("2612/0900002"), "pdf", "%PDF-1.4\n% one page\n"));
         QVERIFY(putServerImage(QStringLiteral("2612/0900003"), "dcm", "not a DICOM object at all"));

@@ -104,13 +104,7 @@ class StudyLoadTest : public QObject
     QString studyFile(const QString &name) const { return server.dataDir() + QStringLiteral("/studies/254/") + name; }
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup() { server.clearFaults(); }
 

@@ -14,7 +14,9 @@
 
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace locksteps {
@@ -241,8 +243,8 @@ protected:
             return false;
         QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
         QSignalSpy lost(s.db.get(), &DB::lockLost);
-        auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
-        if (!holder || holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status != 200)
+        auto holder = holderOfTheUploadsPage();
+        if (!holder)
             return false;
         Collector refused;
         sendRefusedUpload(*s.db, &refused);
@@ -253,6 +255,46 @@ protected:
         if (!resumed)
             qWarning("the session was not set up again");
         return resumed;
+    }
+
+    // The site user's session, holding the page of patient 1002 that the
+    // refused upload goes to; null where it could not take it.
+    std::unique_ptr<ost::VxHttpClient> holderOfTheUploadsPage()
+    {
+        auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
+        if (!holder || holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status != 200)
+            return nullptr;
+        return holder;
+    }
+
+    // How a write sent during a resume was answered, and what this session
+    // sent meanwhile (shown as a test's message shows it).
+    struct SentDuringTheResume
+    {
+        int status = 0;
+        QList<QByteArray> log;
+        QString shown;
+    };
+
+    // The write (`write` sends it and gives its status), with `during`
+    // asked every 20 ms until it is answered: the test's own steps as the
+    // connection ends and is set up again under it (faults let go, another
+    // session's stores of `theirs`). The faults are cleared behind it, and
+    // the log is this session's, without those stores.
+    SentDuringTheResume sentDuringTheResume(
+        const std::function<int()> &write, const std::function<void()> &during, const QList<QByteArray> &theirs)
+    {
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, during);
+        poll.start();
+        SentDuringTheResume sent;
+        sent.status = write();
+        poll.stop();
+        server.clearFaults();
+        sent.log = thisSessionsLines(logLines(server), theirs);
+        sent.shown = shownLog(sent.log);
+        return sent;
     }
 
     // The monitor's session of the demo study opened, and a part of it

@@ -521,8 +521,8 @@ private slots:
         // the monitor's other session waits for the patient this session
         // lets go when its connection ends. The resume is held at its study
         // a moment, so the other session takes the patient first.
-        const auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
-        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status == 200);
+        const auto holder = holderOfTheUploadsPage();
+        QVERIFY(holder);
         ost::PatientLockTaker taker(server.port(), "1001");
         QVERIFY(QTest::qWaitFor([&] { return taker.asking(); }, OST_WAIT_MS) && taker.state() >= 0);
         QSignalSpy waits(s.db.get(), &DB::waitReasonChanged);
@@ -538,28 +538,26 @@ private slots:
         bool letGo = false;
         bool done = false;
         QByteArray held;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (letGo || taker.state() != 1)
-                return;
-            const bool waiting = std::any_of(waits.cbegin(), waits.cend(),
-                [&](const QList<QVariant> &l) { return l.first().toString().contains(words); });
-            if (!waiting)
-                return;
-            letGo = true;
-            server.clearFaults();
-            done = theirs.isEmpty() ? taker.released() : taker.storedAndReleased(pageKeys, theirs);
-            held = server.storedPage(pageKeys);
-        });
-        poll.start();
         QVERIFY(tookBack.isEmpty());
-        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "083.4")), page);
-        const int status = writer.lastStatus;
-        poll.stop();
-        server.clearFaults();
-        const QList<QByteArray> log = thisSessionsLines(logLines(server), { theirs });
-        const QString shown = shownLog(log);
+        const auto [status, log, shown] = sentDuringTheResume(
+            [&] {
+                writer.putRecord(
+                    patient, plate, visit, QString::fromUtf8(withField(before, weightField, "083.4")), page);
+                return writer.lastStatus;
+            },
+            [&] {
+                if (letGo || taker.state() != 1)
+                    return;
+                const bool waiting = std::any_of(waits.cbegin(), waits.cend(),
+                    [&](const QList<QVariant> &l) { return l.first().toString().contains(words); });
+                if (!waiting)
+                    return;
+                letGo = true;
+                server.clearFaults();
+                done = theirs.isEmpty() ? taker.released() : taker.storedAndReleased(pageKeys, theirs);
+                held = server.storedPage(pageKeys);
+            },
+            { theirs });
 
         // The loss came after the read was asked, and the other session
         // held the patient while the resume waited for it.
@@ -631,53 +629,50 @@ private slots:
         // B's lock is answered late; meanwhile an upload to a page the site
         // user holds is refused and ends the connection, and the session
         // set up again is held at its study, the patient free in that gap.
-        const auto holder = ost::studySession(server.port(), siteUser, siteUserPassword);
-        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=2").status == 200);
+        const auto holder = holderOfTheUploadsPage();
+        QVERIFY(holder);
         QVERIFY(server.faultStall(QStringLiteral("lock"), 1500));
         QVERIFY(server.clearLog());
         QSignalSpy tookBack(s.db.get(), &DB::lockTakenBack);
         Collector refusedUpload;
         int step = 0;
-        QByteArray held;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (step == 0 && server.requestLog().contains(QByteArray("cmd=lock&" + targetKeys))) {
-                step = 1;
-                server.clearFaults();
-                server.faultStall(QStringLiteral("setstudy"), 3000);
-                sendRefusedUpload(*s.db, &refusedUpload);
-            } else if (step == 1 && server.requestLog().contains("cmd=setstudy")) {
-                step = 2;
-                server.clearFaults();
-                if (theirs.isEmpty())
-                    return;
-                // The ended session's locks are free once the server saw
-                // its connection close.
-                auto o = ost::studySession(server.port());
-                for (int tries = 0; o && tries < 40 && step == 2; ++tries) {
-                    if (o->get("/DEdid?cmd=lock&id=1001").status == 200) {
-                        if (std::all_of(theirs.cbegin(), theirs.cend(), [&](const QByteArray &body) {
-                                return o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status == 200;
-                            }))
-                            step = 3;
-                        o->get("/DEdid?cmd=unlock&id=1001");
-                    } else {
-                        QThread::msleep(50);
+        const auto [status, log, shown] = sentDuringTheResume(
+            [&] {
+                writer.changeKeys(patient, plate, visit,
+                    QString::fromUtf8(withField(before, 6, QByteArray::number(targetVisit)).trimmed()),
+                    QStringLiteral("Keys misread"), true, false,
+                    { WrittenPage { patient, visit, plate, page },
+                        WrittenPage { patient, targetVisit, plate, target } });
+                return writer.lastStatus;
+            },
+            [&] {
+                if (step == 0 && server.requestLog().contains(QByteArray("cmd=lock&" + targetKeys))) {
+                    step = 1;
+                    server.clearFaults();
+                    server.faultStall(QStringLiteral("setstudy"), 3000);
+                    sendRefusedUpload(*s.db, &refusedUpload);
+                } else if (step == 1 && server.requestLog().contains("cmd=setstudy")) {
+                    step = 2;
+                    server.clearFaults();
+                    if (theirs.isEmpty())
+                        return;
+                    // The ended session's locks are free once the server
+                    // saw its connection close.
+                    auto o = ost::studySession(server.port());
+                    for (int tries = 0; o && tries < 40 && step == 2; ++tries) {
+                        if (o->get("/DEdid?cmd=lock&id=1001").status == 200) {
+                            if (std::all_of(theirs.cbegin(), theirs.cend(), [&](const QByteArray &body) {
+                                    return o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status == 200;
+                                }))
+                                step = 3;
+                            o->get("/DEdid?cmd=unlock&id=1001");
+                        } else {
+                            QThread::msleep(50);
+                        }
                     }
                 }
-            }
-        });
-        poll.start();
-        writer.changeKeys(patient, plate, visit,
-            QString::fromUtf8(withField(before, 6, QByteArray::number(targetVisit)).trimmed()),
-            QStringLiteral("Keys misread"), true, false,
-            { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
-        const int status = writer.lastStatus;
-        poll.stop();
-        server.clearFaults();
-        const QList<QByteArray> log = thisSessionsLines(logLines(server), theirs);
-        const QString shown = shownLog(log);
+            },
+            theirs);
 
         // The connection ended while B's lock was asked, and the other
         // session stored A before A was taken back.

@@ -92,10 +92,7 @@ class OdmClinicalTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         if (!odmtest::haveXmllint())
             QSKIP("xmllint is not installed (Debian: libxml2-utils)");
     }

@@ -269,10 +269,7 @@ class OdmProgressExportTest : public QObject
 private slots:
     void cancelAfterTheFirstSubject()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         DemoSession s;
         QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         OdmForm form; // installs the progress window

@@ -167,10 +167,7 @@ class QueryFormTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         VXdateTime::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(12, 0, 0)));
     }
 

@@ -91,13 +91,7 @@ class TestRsnFormServer : public QObject
     ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup() { server.clearFaults(); }
 

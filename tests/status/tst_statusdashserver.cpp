@@ -86,13 +86,7 @@ class StatusDashServerTest : public QObject
     QTemporaryDir dir;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
     void init()
     {
         ModalSeam::clear();

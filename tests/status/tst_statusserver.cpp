@@ -27,10 +27,7 @@ class StatusServerTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         setShowDashView(false);
     }
     void init() { ModalSeam::clear(); }

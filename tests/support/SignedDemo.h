@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+// The server started on a fresh data folder seeded for signing: one that
+// runs is ended first (its start does it), so a road test's rows that sign
+// call this alone, on the server their class started.
 inline bool startSignedDemo(ost::VxServerProcess &server, QString *why)
 {
     if (!server.start(why))

@@ -36,13 +36,7 @@ class TaskServerTest : public QObject
     std::unique_ptr<Session> s;
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void init()
     {

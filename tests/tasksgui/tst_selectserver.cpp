@@ -66,13 +66,7 @@ class SelectServerTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
     void init()
     {
         ModalSeam::clear();

@@ -82,13 +82,7 @@ class ReportDefineTest : public QObject
     int logged(const QString &what) { return ViewsFixture::logged(server, what); }
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup()
     {
