@@ -28,10 +28,13 @@
 #include "lists/gui/common/VXtableView.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/gui/BatchForm.h"
 #include "tasks/gui/DrfSelect.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "widgets/ModalSeam.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,13 +117,15 @@ private slots:
     void theListsLockOutlivesTheSecondPart_data()
     {
         QTest::addColumn<int>("part");
-        QTest::newRow("Batch Validate") << int(BatchValidate);
-        QTest::newRow("the gate's retake") << int(GateRetake);
+        QTest::addColumn<long long>("report");
+        QTest::newRow("Batch Validate") << int(BatchValidate) << listtest::ReportA;
+        QTest::newRow("the gate's retake") << int(GateRetake) << listtest::ReportB;
     }
 
     void theListsLockOutlivesTheSecondPart()
     {
         QFETCH(int, part);
+        QFETCH(long long, report);
         const ost::HangGuard guard(60, 10);
         auto w = makeMainWindow();
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
@@ -129,17 +134,16 @@ private slots:
         // The batch's task set is chosen first: the List tab follows a new
         // task set by reading its rows again.
         if (part == BatchValidate)
-            QVERIFY(chooseTask(*w, form, "118789|1|501||\n"));
+            QVERIFY(chooseTask(*w, form, QByteArray::number(report) + "|1|501||\n"));
         QVERIFY(showView(*w, 9));
         ListForm *list = w->listForm;
         list->slotAboutToChange(list->plateItem(501));
         listtest::answerLevelDialog(*list, 3);
         list->slotChangeLevel();
         QCOMPARE(list->workMode(), 3);
-        const long long report = listtest::ReportA;
         QVERIFY(list->recordTable()->selectRecord(report, 1, 501, 0, 0));
         QVERIFY(list->recordTable()->dataSource()->isLocked(report, 1, 501));
-        const QByteArray keys = "id=118789&visit=1&plate=501";
+        const QByteArray keys = "id=" + QByteArray::number(report) + "&visit=1&plate=501";
         const QString held = DB::lockPath(quint64(report), 1, 501).path();
         const QList<QByteArray> opened = recordValues(server.storedPage(keys));
         QVERIFY2(!opened.isEmpty(), server.storedPage(keys).constData());
@@ -157,28 +161,44 @@ private slots:
             QVERIFY2(server.storedPage(keys).startsWith("d|1|7|"), server.storedPage(keys).constData());
             // The batch wrote it under a lock of the report's id, its own.
             const QByteArray log = server.requestLog();
-            const qsizetype locked = log.indexOf("GET /DEdid?cmd=lock&id=118789\n");
+            const qsizetype locked
+                = log.indexOf(QByteArray("GET /DEdid?cmd=lock&id=" + QByteArray::number(report) + '\n'));
             const qsizetype written = log.indexOf(QByteArray("cmd=putrecord&" + keys));
-            const qsizetype unlocked = log.indexOf("GET /DEdid?cmd=unlock&id=118789\n", written);
+            const qsizetype unlocked
+                = log.indexOf(QByteArray("GET /DEdid?cmd=unlock&id=" + QByteArray::number(report) + '\n'), written);
             QVERIFY2(locked >= 0 && locked < written && written < unlocked, log.constData());
             QVERIFY(showView(*w, 9));
             break;
         }
         case GateRetake: {
             // The session set up again is refused the report's lock; the
-            // tab's Save Incomplete goes through the gate, which takes the
-            // lock again, the tab claiming it, and gives its own hold back
-            // behind the write.
+            // review panel's save of the report's query, resolved, goes
+            // through the gate, which takes the lock again, the tab claiming
+            // it, and gives its own hold back behind the write.
             QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
                 QStringList { held });
             ModalSeam::clear();
             QVERIFY(server.clearLog());
+            bool panelSaved = false;
+            whenModal<ListApprove>([&panelSaved](ListApprove *d) {
+                ApproveForm *page = d->getApproveForm();
+                for (int field = 0; field < 40 && !page->shownQuery(); ++field)
+                    page->slotSetCurrentField(field);
+                for (QAction *a : page->queryEntries())
+                    if (a->data().toInt() == 3) {
+                        a->trigger();
+                        panelSaved = page->saveChange(false);
+                        break;
+                    }
+            });
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            list->slotSaveIncomplete();
-            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
-            QVERIFY2(server.storedPage(keys).startsWith("d|2|3|"), server.storedPage(keys).constData());
-            QVERIFY2(server.requestLog().contains(QStringLiteral("GET %1\n").arg(held).toLatin1()),
-                server.requestLog().constData());
+            list->slotReview();
+            QVERIFY2(panelSaved, qPrintable(ModalSeam::lastText()));
+            const QByteArray log = server.requestLog();
+            const qsizetype retaken = log.indexOf(QByteArray("GET " + held.toLatin1() + '\n'));
+            const qsizetype written = log.indexOf(QByteArray("cmd=putrecord&" + keys));
+            QVERIFY2(retaken >= 0 && retaken < written, log.constData());
+            QVERIFY2(server.storedPage(keys).contains("\nq|3|"), server.storedPage(keys).constData());
             break;
         }
         default:
@@ -190,16 +210,18 @@ private slots:
         QVERIFY2(unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
         QVERIFY(list->recordTable()->dataSource()->isLocked(report, 1, 501));
 
-        // The tab's Save Final stores the report final at its level over
+        // The tab's Save Incomplete stores the report at its level over
         // the report as the part left it.
         const QList<QByteArray> want = recordValues(server.storedPage(keys));
         QCOMPARE(want, opened);
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        list->slotSaveFinal();
+        QVERIFY(server.clearLog());
+        list->slotSaveIncomplete();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QVERIFY2(server.requestLog().contains(QByteArray("cmd=putrecord&" + keys)), server.requestLog().constData());
         const QByteArray saved = server.storedPage(keys);
-        QVERIFY2(saved.startsWith("d|1|3|"), saved.constData());
+        QVERIFY2(saved.startsWith("d|2|3|"), saved.constData());
         QCOMPARE(recordValues(saved), want);
         QCOMPARE(anotherSessionAsks(server, held), 409);
     }
