@@ -56,12 +56,23 @@ int anotherSessionAsks(const ost::VxServerProcess &server, const QString &lockPa
     return other ? other->get(lockPath.toLatin1()).status : -1;
 }
 
+// The Data page's tree as a second part of the List tab's lock: it asks for
+// the report's page.
+constexpr int DataPageOpen = GateRetake + 1;
+
 } // namespace
 
-// The List tab in validate mode at level 3 holds the lock of the final QC
-// report it works on (118789, its page lock: the tab locks report pages
-// only). The report's id stands in the record tree under the error monitor
-// site, where the Data page reaches it.
+// The List tab in validate mode at level 3 holds the lock of the QC report
+// it works on (its page lock: the tab locks report pages only). The report's
+// id stands in the record tree under the error monitor site. The parts that
+// reach a report page: Batch Validate of a task set holding it, which locks
+// the report's id and lets go; the Data page's tree in page-lock mode, which
+// locks the report's own page as it is asked for it, though it shows no
+// report, and lets go as it moves on; and the write gate, for the review
+// panel's save of the report's query. The data import offers no report
+// plate and takes no report id on a plate of data; Batch Sign signs only
+// pages with a signature; a page-exit check queues only pages of the
+// patient whose page it checks, and no page of data is a report's.
 class SharedLocksListTest : public FreshStoreRoadTest
 {
     Q_OBJECT
@@ -120,6 +131,7 @@ private slots:
         QTest::addColumn<long long>("report");
         QTest::newRow("Batch Validate") << int(BatchValidate) << listtest::ReportA;
         QTest::newRow("the gate's retake") << int(GateRetake) << listtest::ReportB;
+        QTest::newRow("the Data page's open of the report") << int(DataPageOpen) << listtest::ReportA;
     }
 
     void theListsLockOutlivesTheSecondPart()
@@ -151,7 +163,7 @@ private slots:
         QVERIFY(server.clearLog());
 
         // The second part locks and lets go.
-        switch (Part(part)) {
+        switch (part) {
         case BatchValidate: {
             // The Data page's task set is the report, from a retrieval file;
             // Batch Validate of the task set's pages at level 7.
@@ -167,6 +179,24 @@ private slots:
             const qsizetype unlocked
                 = log.indexOf(QByteArray("GET /DEdid?cmd=unlock&id=" + QByteArray::number(report) + '\n'), written);
             QVERIFY2(locked >= 0 && locked < written && written < unlocked, log.constData());
+            QVERIFY(showView(*w, 9));
+            break;
+        }
+        case DataPageOpen: {
+            // The Data page in page-lock mode asked for the report from the
+            // record tree: it locks the report's page, finds the page is no
+            // plate of data it can show and says so; it lets the page go as
+            // it goes on to another patient's page.
+            QVERIFY(showView(*w, 2));
+            form->setLockMode(EDC_LOCK_PAGE);
+            RecordTree *tree = form->recordTree();
+            RecordTreeItem *page = treePage(tree, 99, report, 1, 501);
+            QVERIFY(page);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            tree->slotAboutToChange(page);
+            QVERIFY2(ModalSeam::lastText().contains(QLatin1String("The definition of this page has changed")),
+                qPrintable(ModalSeam::lastText()));
+            QVERIFY(openFromTree(form, 1, 1001, 0, 1));
             QVERIFY(showView(*w, 9));
             break;
         }
