@@ -179,7 +179,9 @@ private slots:
             const qsizetype unlocked
                 = log.indexOf(QByteArray("GET /DEdid?cmd=unlock&id=" + QByteArray::number(report) + '\n'), written);
             QVERIFY2(locked >= 0 && locked < written && written < unlocked, log.constData());
+            // Back on the tab, the report shows as the batch left it.
             QVERIFY(showView(*w, 9));
+            QCOMPARE(list->currentRecord()->getLevel(), 7);
             break;
         }
         case DataPageOpen: {
