@@ -1,10 +1,9 @@
-// Locks two more parts of the session hold while a second part locks and
-// lets go, through the real main window against the stand-in server: the
-// List tab's lock of the QC report page it works on in validate mode, and
-// the key dialog's lock of the new keys while its question is open. Once
-// the second part let go, another session is still refused the holder's
-// lock, no unlock of it went, and the holder's own save stores what it was
-// given.
+// Two more holders of a lock of the session, while a second part of it
+// locks and lets go, through the real main window against the stand-in
+// server: the List tab's lock of the QC report page it works on in validate
+// mode, and the Change Keys dialog's lock of the new keys while its question
+// is open. Once the second part let go, another session is still refused
+// the holder's lock, no unlock of it went, and the holder's own save stores.
 
 #include "../listsgui/ValidateMode.h"
 #include "AttachSteps.h"
