@@ -255,6 +255,13 @@ private slots:
         QVERIFY2(saved.startsWith("d|2|3|"), saved.constData());
         QCOMPARE(recordValues(saved), want);
         QCOMPARE(anotherSessionAsks(server, held), 409);
+
+        // The tab lets the report go as it leaves the plate, its last
+        // holder: the unlock goes, and another session gets the report.
+        QVERIFY(server.clearLog());
+        list->slotAboutToChange(list->plateItem(2));
+        QVERIFY2(!unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
+        QCOMPARE(anotherSessionAsks(server, held), 200);
     }
 };
 OST_TEST(SharedLocksListTest)
@@ -371,11 +378,12 @@ private slots:
 
         // The dialog's own save: the key change stores the page at the new
         // keys, as it stood, and the old keys hold none; the new keys' lock
-        // goes only once the key change took it over.
+        // goes only once the key change, its last holder, is done with it.
         const QByteArray log = server.requestLog();
         const qsizetype changed = log.indexOf("cmd=changekeys&id=1001&visit=1&plate=2");
         QVERIFY2(changed >= 0, log.constData());
         QVERIFY2(unlocksOf(log.left(changed), newKeys).isEmpty(), log.constData());
+        QVERIFY2(!unlocksOf(log.mid(changed), newKeys).isEmpty(), log.constData());
         QVERIFY2(server.storedPage("id=1001&visit=1&plate=2").isEmpty(),
             server.storedPage("id=1001&visit=1&plate=2").constData());
         const QByteArray moved = server.storedPage(target);
