@@ -13,6 +13,7 @@
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
+#include "SharedLocksSteps.h"
 #include "SignedDemo.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -51,51 +52,6 @@
 #include <QTimer>
 
 #include <memory>
-
-namespace sharedlocks {
-
-// The second part of the session that locks and lets go.
-enum Part { DataImport, CrfImport, BatchValidate, BatchSignOpen, MarkLostOther, TriggerQueue, GateRetake };
-
-// The values of a stored page's record line: its fields after the keys, up
-// to its stamps.
-inline QList<QByteArray> recordValues(const QByteArray &page)
-{
-    const QList<QByteArray> fields = page.left(page.indexOf('\n')).trimmed().split('|');
-    return fields.size() < 12 ? QList<QByteArray>() : fields.mid(8, fields.size() - 12);
-}
-
-// The request log's lines that give back the lock path ("/DEdid?cmd=lock&..."):
-// its unlock, and the unlock of every lock of the kind.
-inline QStringList unlocksOf(const QByteArray &log, const QString &lockPath)
-{
-    QString unlock = lockPath;
-    unlock.replace(QStringLiteral("cmd=lock"), QStringLiteral("cmd=unlock"));
-    QStringList out;
-    for (const QByteArray &line : log.split('\n')) {
-        const QString l = QString::fromUtf8(line.trimmed());
-        if (l == QStringLiteral("GET ") + unlock || l == QStringLiteral("GET /DEdid?cmd=unlock"))
-            out << l;
-    }
-    return out;
-}
-
-// The List view's File > Import Data of the rows into plate 2, the columns
-// mapped in order, saved to the database in mode New with the log to a
-// file; the closing message's text, empty when the wizard did not come.
-inline QString importRows(DEdid &w, const QString &folder, const QString &rows)
-{
-    ImpForm *form = attachsteps::importUpToSave(
-        w, folder + QStringLiteral("/rows.dat"), rows.toUtf8(), folder + QStringLiteral("/import.log"));
-    if (!form)
-        return QString();
-    ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
-    ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-    form->slotSaveDataBase();
-    return ModalSeam::lastDialog() == QLatin1String("MesgForm") ? ModalSeam::lastText() : QString();
-}
-
-} // namespace sharedlocks
 
 using namespace sharedlocks;
 
