@@ -196,9 +196,7 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     signInWait.setSingleShot(true);
     connect(&signInWait, &QTimer::timeout, this, &LoginForm::slotSignInUnanswered);
 
-    loginBtn->setEnabled(true);
-    proxyBtn->setEnabled(true);
-    serverBox->setEnabled(true);
+    giveSignInControlsBack();
     okBtn->setEnabled(false);
     for (QPushButton *b : { loginBtn, loginCancelBtn, okBtn, cancelBtn }) {
         b->setDefault(false);
@@ -439,22 +437,14 @@ void LoginForm::slotPasswordEdited(const QString &)
         return;
     loginMesgLbl->clear();
     studyMesgLbl->clear();
-    if (db) {
-        db->cancel_request(this);
-        delete db;
-        db = nullptr;
-    }
-    pendingLogin = 0;
-    endSignIn();
+    dropSignInConnection();
     deleteStudy();
     studyTree->clear();
     stNode = nullptr;
     studyListReady = false;
     routerUser = false;
     setShowStudy(false);
-    loginBtn->setEnabled(true);
-    proxyBtn->setEnabled(true);
-    serverBox->setEnabled(true);
+    giveSignInControlsBack();
     okBtn->setEnabled(false);
     restoreCursor();
 }
@@ -533,6 +523,26 @@ void LoginForm::endSignIn()
     signInWait.stop();
 }
 
+// The sign-in's connection goes with what it still asks, and the session
+// the server may have begun on it; the next sign-in starts a fresh one.
+void LoginForm::dropSignInConnection()
+{
+    if (db) {
+        db->cancel_request(this);
+        delete db;
+        db = nullptr;
+    }
+    pendingLogin = 0;
+    endSignIn();
+}
+
+void LoginForm::giveSignInControlsBack()
+{
+    loginBtn->setEnabled(true);
+    proxyBtn->setEnabled(true);
+    serverBox->setEnabled(true);
+}
+
 namespace {
 constexpr int signInMinute = 60000;
 int signInLimit = signInMinute;
@@ -552,19 +562,11 @@ void LoginForm::slotSignInUnanswered()
     // with it the session the server may have begun.
     if (waitLoop->isWaiting())
         waitLoop->slotQuit(1);
-    if (db) {
-        db->cancel_request(this);
-        delete db;
-        db = nullptr;
-    }
-    pendingLogin = 0;
-    endSignIn();
+    dropSignInConnection();
     studyListReady = false;
     if (studyFm->isVisible())
         setShowStudy(false);
-    loginBtn->setEnabled(true);
-    proxyBtn->setEnabled(true);
-    serverBox->setEnabled(true);
+    giveSignInControlsBack();
     showMessage(
         tr("The server did not answer the sign-in! - Check server and/or your network connection!"), errorColor);
     restoreCursor();
@@ -846,9 +848,7 @@ bool LoginForm::changePassword(const QString &info, bool keepSession)
 
 void LoginForm::slotSessionTimeout()
 {
-    loginBtn->setEnabled(true);
-    proxyBtn->setEnabled(true);
-    serverBox->setEnabled(true);
+    giveSignInControlsBack();
     mesgLabel->clear();
     passVal->clear();
     studyTree->clear();
@@ -1414,9 +1414,7 @@ void LoginForm::enableSignInControls()
     // gives them back.
     if (signInStep == SignInStep::Authorizing)
         return;
-    loginBtn->setEnabled(true);
-    proxyBtn->setEnabled(true);
-    serverBox->setEnabled(true);
+    giveSignInControlsBack();
 }
 
 void LoginForm::loginHtmlReply(int status, const QByteArray &body)

@@ -154,6 +154,10 @@ protected:
     void switchServer(bool force);
     // The sign-in is over: a reply still on its way for it asks nothing more.
     void endSignIn();
+    // The sign-in's connection goes, with its requests.
+    void dropSignInConnection();
+    // The server, proxy and Login take input again.
+    void giveSignInControlsBack();
     // The server, proxy and Login take input again, unless a sign-in is
     // waiting for its reply.
     void enableSignInControls();
