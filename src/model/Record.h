@@ -226,7 +226,8 @@ QString recStatusToLabels(const QString &codes);
 // text as it stands, or the work record an edit check is handed. A reply's
 // record lines go through the one page reader (PageReply), which gives its
 // verdict on each; naming a line's source here is how every other reader
-// makes a record of a line.
+// makes a record of a line. A file that reads a reply's body makes none
+// (layers.ReplyLinesTest).
 class LocalLine
 {
 public:
