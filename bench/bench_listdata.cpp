@@ -85,7 +85,7 @@ void BM_ListData(benchmark::State &state)
                 line += '|';
             }
             line += "1|26/11/02 10:00:00|26/11/02 10:00:00|";
-            list->addRecord(new Record(QByteArrayView(line)));
+            list->addRecord(new Record(LocalLine::ofFile(QByteArrayView(line))));
         }
         const long after = residentBytes();
 

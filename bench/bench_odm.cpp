@@ -146,7 +146,7 @@ void BM_OdmClinicalWriter(benchmark::State &state)
     QTemporaryDir dir;
     std::vector<std::unique_ptr<Record>> pool;
     for (int i = 0; i < 1000; ++i)
-        pool.emplace_back(new Record(vitalsLine(1001 + quint64(i), 1, i)));
+        pool.emplace_back(new Record(LocalLine::ofFile(vitalsLine(1001 + quint64(i), 1, i))));
     // The bare side's form, made as the writer's is.
     VXodm bareOdm;
     const OdmFormData *bareForm = prepareOdm(bareOdm, study.get(), QString());
@@ -209,7 +209,8 @@ public:
             record.reset();
             if (body.startsWith("d|")) {
                 const qsizetype end = body.indexOf('\n');
-                record = std::make_unique<Record>(QString::fromUtf8(body.mid(2, end < 0 ? -1 : end - 2)).trimmed());
+                record = std::make_unique<Record>(
+                    LocalLine::ofFile(QString::fromUtf8(body.mid(2, end < 0 ? -1 : end - 2)).trimmed()));
                 ++records;
             }
         }

@@ -90,7 +90,7 @@ void BM_RecordLines(benchmark::State &state)
     std::vector<std::pair<qsizetype, qsizetype>> spans; // start in the block, length
     std::vector<size_t> lineEnds; // one past each line's last span
     forEachLine(block, [&](const char *l, qsizetype n) {
-        toWrite.emplace_back(new Record(QByteArrayView(l, n)));
+        toWrite.emplace_back(new Record(LocalLine::ofFile(QByteArrayView(l, n))));
         const char *p = l;
         const char *end = l + n;
         while (const char *bar = static_cast<const char *>(std::memchr(p, '|', size_t(end - p)))) {
@@ -135,7 +135,7 @@ void BM_RecordLines(benchmark::State &state)
         qsizetype fields = 0;
         for (int r = 0; r < passes; ++r) {
             forEachLine(block, [&](const char *l, qsizetype n) {
-                const Record rec(QByteArrayView(l, n));
+                const Record rec(LocalLine::ofFile(QByteArrayView(l, n)));
                 fields += rec.count();
             });
         }

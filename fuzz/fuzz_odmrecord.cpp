@@ -29,7 +29,7 @@ std::unique_ptr<Record> readByLines(const QByteArray &body)
             line.chop(1);
         if (!line.startsWith(QLatin1String("d|")))
             continue;
-        auto r = std::make_unique<Record>(line.mid(2).toString());
+        auto r = std::make_unique<Record>(LocalLine::ofFile(line.mid(2).toString()));
         if (r->isFinal() || r->isPending() || r->isIncomplete())
             return r;
         return nullptr;

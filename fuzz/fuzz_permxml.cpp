@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     perm.signOffLevels();
     perm.visibleVisits(0, 4294967295u);
 
-    Record record(QStringLiteral("1|2|0001/0000001|254|7|1|1500|a|b|0|c|m|"));
+    Record record(LocalLine::ofFile(QStringLiteral("1|2|0001/0000001|254|7|1|1500|a|b|0|c|m|")));
     bool a = false;
     bool b = false;
     perm.isRecEditable(&record, EDC_WORK_MODIFY, 2, a, b);

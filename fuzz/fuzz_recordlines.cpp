@@ -20,9 +20,9 @@ namespace {
 void recordLine(const QByteArray &bytes)
 {
     const QString line = QString::fromUtf8(bytes);
-    Record r(line);
+    Record r(LocalLine::ofFile(line));
     const QString w1 = r.getRecordString();
-    Record again(w1 + QLatin1Char('|'));
+    Record again(LocalLine::ofFile(w1 + QLatin1Char('|')));
     check(again.getRecordString() == w1);
 
     QByteArray wire;
@@ -33,7 +33,7 @@ void recordLine(const QByteArray &bytes)
     QStringDecoder probe(QStringDecoder::Utf8);
     const QString decoded = probe(bytes);
     if (!probe.hasError()) {
-        Record b { QByteArrayView(bytes) };
+        Record b { LocalLine::ofFile(QByteArrayView(bytes)) };
         check(b.fields == r.fields && b.lostText() == r.lostText());
         // Changing a field that shares its line's text block leaves the
         // others alone.
@@ -87,7 +87,7 @@ void reasonLine(const QString &line)
 void lostLine(const QString &line)
 {
     LOST_record l(line);
-    Record rec(QStringLiteral("0|0|x|254|7|12|1001|"));
+    Record rec(LocalLine::ofFile(QStringLiteral("0|0|x|254|7|12|1001|")));
     const QString w1 = l.getRecordString(&rec, 254);
     LOST_record back(w1);
     check(back.getRecordString(&rec, 254) == w1);
@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // The records of one reply, with their queries and reasons attached
     // and merged the way a save does.
-    Record held(QString::fromUtf8(bytes.left(200)));
-    Record copy(QString::fromUtf8(bytes.left(200)));
+    Record held(LocalLine::ofFile(QString::fromUtf8(bytes.left(200))));
+    Record copy(LocalLine::ofFile(QString::fromUtf8(bytes.left(200))));
     for (const QByteArray &l : bytes.split('\n')) {
         const QString s = QString::fromUtf8(l);
         held.addQC(new QC_record(s));

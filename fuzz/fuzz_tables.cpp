@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PageMap pages;
         withStream(text, [&](QTextStream &s) { pages.load(s); });
         AnyPlate plate;
-        Record rec(QStringLiteral("1|1|x|254|7|12|1001|2|1||0|c|m|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|x|254|7|12|1001|2|1||0|c|m|")));
         for (PageRecord *r : pages.records) {
             r->getLabel(&plate, 12, QStringLiteral("???"), &rec, true);
             r->getLabel(&plate, 12, QString(), nullptr, false);

@@ -419,9 +419,7 @@ int BatchEC::field_changed_handler(int index)
     FieldData *fd = pageData->getFieldDataByNumber(index);
     if (!fd)
         return 0;
-    // Read from its bytes where that reads as the decoded text would.
-    const QByteArrayView data(exec_data.data ? exec_data.data : "");
-    Record work = Record::readsAlikeFromBytes(data) ? Record(data) : Record(QString::fromUtf8(data));
+    Record work(workLine());
     const QString newValue = work.getField(unsigned(index));
     const QString old = prev_rec_str.section(QLatin1Char('|'), index, index);
     if (newValue == old)

@@ -239,7 +239,7 @@ QByteArray BatchEdit::dataLine() const
         }
         return "d|" + line.getRecordString().toUtf8() + "|\r\n";
     }
-    Record line(workingCopy->getRecordString() + QLatin1Char('|'));
+    Record line(LocalLine::ofPage(*workingCopy));
     line.wildcardTimestamp(record);
     return "d|" + line.getRecordString().toUtf8() + "|\r\n";
 }

@@ -290,7 +290,7 @@ bool BatchEdit::runTriggerQueue(bool recordOk)
                 entry->record->setField(2, name);
                 entry->imageName = name;
             }
-            Record logged(entry->record ? entry->record->getRecordString() : QString());
+            Record logged(entry->record ? LocalLine::ofPage(*entry->record) : LocalLine::ofFile(QString()));
             if (entry->record && entry->record->isLost(false)) {
                 logged.setField(0, 3);
                 logged.setField(1, 0);

@@ -98,7 +98,7 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
         } else if (line.kind == 'i') {
             if (!secondary || secondary->contains(line.imageName))
                 continue;
-            secondary->insert(line.imageName, Record::fromImageLine(line.image));
+            secondary->insert(line.imageName, PageReply::imageRecord(line));
         } else if (line.query) {
             sawQuery = true;
             if (Record *r = item->getRecord())

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class LocalLine;
 class QC_record;
 
 enum VXAccess_Type {
@@ -117,6 +118,10 @@ public:
     virtual int mail_handler(const char *, const char *, const char *, const char *) { return 0; }
 
 protected:
+    // The record the running check works on, as it stands (exec_data): the
+    // page's text the handler handed the check, no reply's line.
+    static LocalLine workLine();
+
     int errorCount = 0;
     int warningCount = 0;
     QString errorString;

@@ -9,6 +9,7 @@
 #include "editcheck/EcTree.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
+#include "model/Record.h"
 
 #include <QString>
 
@@ -70,6 +71,11 @@ int compile_edcec(QByteArray &program, QObject *parent)
     }
     exec_data.trace = trace;
     return error_cnt;
+}
+
+LocalLine EcHandler::workLine()
+{
+    return LocalLine::ofCheck(exec_data.data ? exec_data.data : "");
 }
 
 int init_ec_global_handler()

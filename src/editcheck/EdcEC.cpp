@@ -1395,7 +1395,7 @@ int EdcEC::field_changed_handler(int n)
     const bool key = windows->isKeyField(w);
     if (windows->isViewMode(w) || (key && pageKind != EC_PAGE_FAX))
         return 0;
-    const Record work(QString::fromUtf8(exec_data.data ? exec_data.data : ""));
+    const Record work(workLine());
     QString value = work.getField(unsigned(n));
     const QString old = prev_rec_str.split(QLatin1Char('|')).value(n);
     const RSN_record *rsn = record->getRSN(unsigned(n), false);
@@ -1492,7 +1492,7 @@ void EdcEC::updateEcValue(const QString &name)
     if (!windows || !dataWidget || !study || !hasLiveRecord())
         return;
     const QString check = name.isEmpty() ? callText() : name;
-    Record work(QString::fromUtf8(exec_data.data ? exec_data.data : ""));
+    Record work(workLine());
     const int keys = firstKeys();
     const int n = windows->fieldCount(dataWidget);
     bool anyHandled = false;
@@ -1921,7 +1921,7 @@ QByteArray EdcEC::addreason_handler(int field, const QString &text, int flag, co
         windows->evaluateField(w, record);
     } else {
         // Nothing recorded: the check goes on with the value the page shows.
-        Record work(QString::fromUtf8(exec_data.data ? exec_data.data : ""));
+        Record work(workLine());
         const QString shown = windows->fieldValueToSave(w);
         if (field < work.count() && work.getField(unsigned(field)) != shown) {
             QStringList parts = QString::fromUtf8(exec_data.data ? exec_data.data : "").split(QLatin1Char('|'));

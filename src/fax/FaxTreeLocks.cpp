@@ -376,7 +376,7 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
             sawData = true;
         } else if (line.kind == 'i') {
             if (images && !images->contains(line.imageName))
-                images->insert(line.imageName, Record::fromImageLine(line.image));
+                images->insert(line.imageName, PageReply::imageRecord(line));
         } else if (line.query) {
             if (Record *r = target())
                 r->addQC(line.query.release());

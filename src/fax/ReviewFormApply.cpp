@@ -60,7 +60,7 @@ void errorBox(QWidget *parent, const QString &text)
 
 Record *ReviewForm::copyRecord() const
 {
-    return new Record(record->getRecordString() + QLatin1Char('|'));
+    return new Record(LocalLine::ofPage(*record));
 }
 
 QByteArray ReviewForm::deletionLine(const QString &image, bool applyLevel) const

@@ -104,8 +104,7 @@ public:
     struct Line
     {
         char kind = 0;
-        RecordFields fields;
-        int plateWidth = 0;
+        ReplyFields fields;
         QString lost;
         std::unique_ptr<QC_record> query;
         std::unique_ptr<RSN_record> reason;
@@ -178,13 +177,13 @@ public:
             out.kind = read.kind;
             if (read.kind == 'd') {
                 out.fields = std::move(read.fields);
-                out.plateWidth = read.plateWidth;
-                out.status = Record::statusIn(out.fields);
-                out.plate = Record::plateIn(out.fields);
-                out.visit = Record::visitIn(out.fields);
-                out.id = Record::patientIdIn(out.fields);
+                const RecordFields &fields = out.fields.texts();
+                out.status = Record::statusIn(fields);
+                out.plate = Record::plateIn(fields);
+                out.visit = Record::visitIn(fields);
+                out.id = Record::patientIdIn(fields);
                 unsigned short6 = 0;
-                out.patient = out.fields.plainDigits(6, short6) ? short6 : Record::unsignedKey(out.fields.value(6));
+                out.patient = fields.plainDigits(6, short6) ? short6 : Record::unsignedKey(fields.value(6));
                 if (out.status == 0)
                     out.lost = read.isLost() ? read.lost
                         : read.text.isNull() ? QString::fromLatin1(read.bytes)
@@ -463,13 +462,14 @@ void ListData::buildRecordLines(QByteArrayView body)
                 && std::tie(lastKey.patient, lastKey.visit, lastKey.plate) < std::tie(k.patient, k.visit, k.plate);
             // A lost page's row holds its marker, not its line: the lines
             // of lost pages are told apart by their texts.
-            const bool twice = read.status == 0 ? !lostLines.insert(read.lost).second
-                                                : !past && holdsLine(read.fields, read.patient, read.visit, read.plate);
+            const bool twice = read.status == 0
+                ? !lostLines.insert(read.lost).second
+                : !past && holdsLine(read.fields.texts(), read.patient, read.visit, read.plate);
             if (twice) {
                 progress.check(dataLines);
                 return !progress.canceled();
             }
-            auto *r = new Record(std::move(read.fields), read.plateWidth);
+            auto *r = new Record(std::move(read.fields));
             if (!dataViewFlag)
                 r->inTask = taskHas(read.id, int(k.visit), int(k.plate));
             if (listKind == LIST_DATA && read.status == 0 && r->isLost(false))

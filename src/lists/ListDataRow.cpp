@@ -128,7 +128,7 @@ void ListData::buildRecord(QTextStream &in)
             if (!rec && !target && !blank())
                 continue;
             if (target && !target->contains(line.imageName))
-                target->insert(line.imageName, Record::fromImageLine(line.image));
+                target->insert(line.imageName, PageReply::imageRecord(line));
         } else if (kind == 'q' || kind == 'r') {
             if (!rec) {
                 if (listKind == LIST_LOST)

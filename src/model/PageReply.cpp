@@ -259,7 +259,7 @@ QString PageReply::misfitCause(const Line &line) const
     const QString kind = QCoreApplication::translate("PageReply", what);
     // A record line too short to hold the keys names no page.
     const qsizetype fieldCount
-        = line.record ? line.record->fields.size() : (line.kind == 'd' ? line.fields.size() : qsizetype(7));
+        = line.record ? line.record->fields.size() : (line.kind == 'd' ? line.fields.texts().size() : qsizetype(7));
     if (asked && line.kind == 'd' && line.recordText.isNull() && fieldCount < 7)
         return QCoreApplication::translate("PageReply", "the server sent a record line that names no page for %1")
             .arg(askedPlateOnly
@@ -498,20 +498,20 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
             line.bytes = bytes.sliced(skip);
         if (recordFields) {
             if (plain) {
-                line.fields = Record::readFields(line.bytes);
+                line.fields.fields = Record::readFields(line.bytes);
             } else {
                 line.text = text.mid(skip);
-                line.fields = Record::readTextFields(line.text);
+                line.fields.fields = Record::readTextFields(line.text);
             }
         } else if (plain) {
-            line.record = std::make_unique<Record>(line.bytes);
+            line.record.reset(new Record(line.bytes));
         } else {
-            line.record = std::make_unique<Record>(text.mid(skip));
+            line.record.reset(new Record(text.mid(skip)));
         }
         // A lost page's marker: its status field is "0".
         const bool lost = !newPages && size > skip && at(skip) == QLatin1Char('0')
             && (size == skip + 1 || at(skip + 1) == QLatin1Char('|'));
-        RecordFields &fields = line.record ? line.record->fields : line.fields;
+        RecordFields &fields = line.record ? line.record->fields : line.fields.fields;
         const long long pid = Record::patientIdIn(fields);
         const unsigned int visit = Record::visitIn(fields);
         const unsigned int plate = Record::plateIn(fields);
@@ -533,7 +533,7 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         else if (line.record)
             table.withhold(*line.record);
         else
-            table.withhold(line.fields);
+            table.withhold(line.fields.fields);
         // A lost page's text is its line as the reader may see it.
         if (lost)
             line.lost = held == heldAfterKeys(fields) ? restText() : wireLine(fields);
@@ -542,6 +542,8 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
         if (line.record) {
             line.record->setPlateWidth(line.plateWidth);
             line.record->setReadFits(line.fits);
+        } else {
+            line.fields.width = line.plateWidth;
         }
         return true;
     }
@@ -554,4 +556,9 @@ bool PageReply::take(Line &line, const QString &text, QByteArrayView bytes)
     default:
         return false;
     }
+}
+
+Record *PageReply::imageRecord(const Line &line)
+{
+    return line.kind == 'i' ? Record::fromImageLine(line.image) : nullptr;
 }

@@ -55,8 +55,9 @@ public:
         // readRecordFields) and is not plain ASCII.
         QString text;
         // A record line read for its fields: its fields, with what its
-        // blinded fields held withheld. Its record is then null.
-        RecordFields fields;
+        // blinded fields held withheld, and its plate's width. Its record
+        // is then null.
+        ReplyFields fields;
         // The length of its plate's lines, for the record made of the
         // fields (Record::setPlateWidth); 0 where the study lacks the
         // plate, and for a lost page's line.
@@ -133,7 +134,7 @@ public:
     // text its record would give back, without making the record.
     void readRecordTexts() { recordTexts = true; }
     // Record lines are wanted as their fields, without the record made of
-    // them (Record(RecordFields &&, int) makes it), as a reader on a thread
+    // them (Record(ReplyFields &&) makes it), as a reader on a thread
     // of its own wants them: a record belongs to the thread that makes it.
     // Such a reader asks only the table it was handed: readers on several
     // threads may read the parts of one reply. One made with a study in
@@ -151,6 +152,9 @@ public:
     // The next line the reader may see; false at the reply's end. A line of
     // another kind, an empty one or one withheld whole is passed over.
     bool next(Line &line);
+    // A secondary image record of an image line the reader gave (its
+    // image's text); null for a line of another kind.
+    static Record *imageRecord(const Line &line);
     // Why the line just given does not fit, as a refusal of a write made
     // from it says: which page's line it is, and the page it was sent for
     // or the plate it does not fit. Empty where the line fits.

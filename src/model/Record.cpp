@@ -89,11 +89,40 @@ Record::Record(QByteArrayView utf8)
     finishRead();
 }
 
-Record::Record(RecordFields &&read, int plateWidth)
-    : fields(std::move(read))
-    , plateWidth(plateWidth)
+Record::Record(ReplyFields &&read)
+    : fields(std::move(read.fields))
+    , plateWidth(read.width)
 {
     finishRead();
+}
+
+Record::Record(const LocalLine &line)
+    : fields(line.fromBytes ? readFields(line.bytes) : readTextFields(line.text))
+{
+    finishRead();
+}
+
+LocalLine LocalLine::ofFile(const QString &text)
+{
+    LocalLine line;
+    line.text = text;
+    return line;
+}
+
+LocalLine LocalLine::ofPage(const Record &record)
+{
+    return ofFile(record.getRecordString() + QLatin1Char('|'));
+}
+
+LocalLine LocalLine::ofCheck(QByteArrayView utf8)
+{
+    LocalLine line;
+    line.fromBytes = Record::readsAlikeFromBytes(utf8);
+    if (line.fromBytes)
+        line.bytes = utf8;
+    else
+        line.text = QString::fromUtf8(utf8);
+    return line;
 }
 
 RecordFields Record::readFields(QByteArrayView utf8)

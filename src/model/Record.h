@@ -13,6 +13,9 @@
 
 #include <memory>
 
+class LocalLine;
+class ReplyFields;
+
 // One data record: one CRF page of one patient at one visit, its field
 // values as they travel on the wire ("d|" lines, every field followed by
 // "|"), with its queries, reasons, lost marker and secondary image records.
@@ -24,24 +27,11 @@ class Record : public QObject
 public:
     Record();
     explicit Record(int count);
-    // The text after "d|" or "i|".
-    explicit Record(const QString &line);
-    // The same from UTF-8 bytes, as the reply carries them.
-    explicit Record(QByteArrayView utf8Line);
-    // A record of the fields readFields read, of a line of its plate's
-    // length as setPlateWidth takes it.
-    explicit Record(RecordFields &&read, int plateWidth = 0);
-    // The fields of the text after "d|" in UTF-8 bytes, as the record made
-    // from them holds them; it touches nothing but the text it makes, so
-    // any thread may read them.
-    static RecordFields readFields(QByteArrayView utf8Line);
-    // The same of the text after "d|", as the record made from the text
-    // holds them; any thread may read them too.
-    static RecordFields readTextFields(const QString &line);
-    // A secondary image record from the text after "i|": its last field is
-    // the image's type ("ras", "png", ...), kept in imageType apart from the
-    // fields.
-    static Record *fromImageLine(const QString &line);
+    // A record of a line that comes from no server reply (see LocalLine).
+    explicit Record(const LocalLine &line);
+    // A record of the fields the one page reader read for a reader on a
+    // thread of its own, made on the thread the record belongs to.
+    explicit Record(ReplyFields &&read);
     // Whether a secondary image record's image is a page raster ("ras" or
     // "png"), the kind the fax router takes.
     bool isPageRaster() const;
@@ -191,6 +181,26 @@ public:
     bool match = false;
 
 private:
+    // A reply's record lines are read into records by the one page reader
+    // alone, which judges them first (PageReply::Line::fits); every other
+    // line is a LocalLine.
+    friend class PageReply;
+    // The text after "d|" or "i|".
+    explicit Record(const QString &line);
+    // The same from UTF-8 bytes, as the reply carries them.
+    explicit Record(QByteArrayView utf8Line);
+    // The fields of the text after "d|" in UTF-8 bytes, as the record made
+    // from them holds them; it touches nothing but the text it makes, so
+    // any thread may read them.
+    static RecordFields readFields(QByteArrayView utf8Line);
+    // The same of the text after "d|", as the record made from the text
+    // holds them; any thread may read them too.
+    static RecordFields readTextFields(const QString &line);
+    // A secondary image record from the text after "i|": its last field is
+    // the image's type ("ras", "png", ...), kept in imageType apart from the
+    // fields.
+    static Record *fromImageLine(const QString &line);
+
     void finishRead();
     int stampPlace(int fromEnd) const;
 
@@ -210,3 +220,58 @@ private:
 };
 
 QString recStatusToLabels(const QString &codes);
+
+// A record line that comes from no server reply: a line of a file kept on
+// this machine (an import, an export, a batch control file), a page's own
+// text as it stands, or the work record an edit check is handed. A reply's
+// record lines go through the one page reader (PageReply), which gives its
+// verdict on each; naming a line's source here is how every other reader
+// makes a record of a line. A file that reads a reply's body makes none
+// (layers.ReplyLinesTest).
+class LocalLine
+{
+public:
+    // A line of a local file, its text after "d|" as the file holds it.
+    static LocalLine ofFile(const QString &text);
+    // The same in UTF-8 bytes, read from its bytes (a byte-order mark that
+    // starts a field is dropped); the bytes live while the line is read.
+    static LocalLine ofFile(QByteArrayView utf8)
+    {
+        LocalLine line;
+        line.bytes = utf8;
+        line.fromBytes = true;
+        return line;
+    }
+    // The page's own text as it stands: a copy of a record already made.
+    static LocalLine ofPage(const Record &record);
+    // The work record an edit check runs on, in UTF-8 bytes; read from its
+    // bytes where that reads as the decoded text would, which live while
+    // the line is read.
+    static LocalLine ofCheck(QByteArrayView utf8);
+
+private:
+    LocalLine() = default;
+    friend class Record;
+    QString text;
+    QByteArrayView bytes;
+    bool fromBytes = false;
+};
+
+// The fields of a reply's record line as the one page reader read them for
+// a reader on a thread of its own (PageReply::readRecordFields): the record
+// is made of them later, on the thread it is to belong to. Only the reader
+// makes them.
+class ReplyFields
+{
+public:
+    ReplyFields() = default;
+    const RecordFields &texts() const { return fields; }
+
+private:
+    friend class PageReply;
+    friend class Record;
+    RecordFields fields;
+    // The length of its plate's lines, as the record takes it
+    // (Record::setPlateWidth).
+    int width = 0;
+};

@@ -556,7 +556,7 @@ bool EdcRequest::loadDbRecord(
                 continue;
             QHash<QString, Record *> &list = current->getSecondaryList();
             if (!list.contains(line.imageName))
-                list.insert(line.imageName, Record::fromImageLine(line.image));
+                list.insert(line.imageName, PageReply::imageRecord(line));
         } else if (line.query) {
             if (current)
                 current->addQC(line.query.release());

@@ -41,7 +41,7 @@ struct Page
         for (int i = 0; i < 3; ++i)
             ref->moduleFields.at(i)->setNumber(numbers[i]);
         plate->getFieldList(true);
-        record = std::make_unique<Record>(QStringLiteral("1|1|0001/0000001|254|7|2|1500|1|2|"));
+        record = std::make_unique<Record>(LocalLine::ofFile(QStringLiteral("1|1|0001/0000001|254|7|2|1500|1|2|")));
     }
 
     // The editor of the field at a record position, editable by the user.

@@ -244,7 +244,7 @@ private slots:
             QVERIFY(!visible(query, row));
         QVERIFY(visible(query, EDC_QueryGoToField));
 
-        auto *record = new Record(QStringLiteral("1|1|x|254|3|1|1001|"));
+        auto *record = new Record(LocalLine::ofFile(QStringLiteral("1|1|x|254|3|1|1001|")));
         m->setFieldWidget(nullptr, record);
         QSignalSpy reply(m.set, &QueryMenu::QueryReplyQuery);
         QSignalSpy remove(m.set, &QueryMenu::QueryDeleteQuery);

@@ -44,8 +44,8 @@ struct Ops
     RuntimeStudy rs;
     std::unique_ptr<DEdavor> runner;
     BatchEdit *edit = nullptr;
-    Record record { line };
-    Record copy { line };
+    Record record { LocalLine::ofFile(line) };
+    Record copy { LocalLine::ofFile(line) };
     FieldData *age = nullptr;
 
     explicit Ops(const QString &qcRights = QStringLiteral("1,2,3,4,5"),

@@ -27,8 +27,8 @@ struct Bench
     RuntimeStudy rs;
     QTemporaryDir dir;
     PageDataMap pages { &rs.study };
-    Record record { QStringLiteral("1|1||254|1|1|1001|12.5|1/2|1|01/02/2016|old|1|a|b|") };
-    Record copy { QStringLiteral("1|1||254|1|1|1001|12.5|1/2|1|01/02/2016|old|1|a|b|") };
+    Record record { LocalLine::ofFile(QStringLiteral("1|1||254|1|1|1001|12.5|1/2|1|01/02/2016|old|1|a|b|")) };
+    Record copy { LocalLine::ofFile(QStringLiteral("1|1||254|1|1|1001|12.5|1/2|1|01/02/2016|old|1|a|b|")) };
     Batch batch { 1 };
     BatchLog log;
     BatchEC *h = nullptr;

@@ -39,9 +39,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
 std::unique_ptr<Record> record(qint64 id, int visit, int plate, int status = 1, int level = 1,
     const QString &image = QStringLiteral("2650R0000001"))
 {
-    return std::make_unique<Record>(QStringLiteral("%1|%2|%3|254|%4|%5|%6|x|")
-                                        .arg(QString::number(status), QString::number(level), image,
-                                            QString::number(plate), QString::number(visit), QString::number(id)));
+    return std::make_unique<Record>(
+        LocalLine::ofFile(QStringLiteral("%1|%2|%3|254|%4|%5|%6|x|")
+                              .arg(QString::number(status), QString::number(level), image, QString::number(plate),
+                                  QString::number(visit), QString::number(id))));
 }
 
 // A batch with its APPLY, LOG and ODRF actions, the study's fields and

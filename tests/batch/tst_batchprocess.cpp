@@ -66,7 +66,7 @@ struct Chain
     }
 
     Chain()
-        : record(line())
+        : record(LocalLine::ofFile(line()))
     {
         resetLanguage();
         delete edcec_handler;

@@ -35,7 +35,7 @@ private slots:
         for (const char *keys : { "id=1001&plate=1&visit=0", "id=3001&plate=1&visit=0", "id=1001&plate=2&visit=2" }) {
             const QByteArray line = server.storedPage(keys).split('\n').value(0);
             QVERIFY2(line.startsWith("d|"), keys);
-            const Record r(QString::fromUtf8(line.mid(2)));
+            const Record r(LocalLine::ofFile(QString::fromUtf8(line.mid(2))));
             QVERIFY(odrf.saveKey(r.getPatientID(), int(r.getVisitNumber()), int(r.getPlateNumber()), r.getImageName()));
         }
         odrf.endOdrf();

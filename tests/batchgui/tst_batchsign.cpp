@@ -271,7 +271,7 @@ private slots:
         final.image = sessionImagePrefix(*request) + QStringLiteral("001");
         QCOMPARE(final.image.size(), 12);
         QVERIFY(putVitals(*request, final));
-        Record current(QStringLiteral("1|1|%1|254|2|3|2301|").arg(final.image));
+        Record current(LocalLine::ofFile(QStringLiteral("1|1|%1|254|2|3|2301|").arg(final.image)));
 
         auto d = dialog();
         for (unsigned visit : { 1u, 2u, 3u })

@@ -78,10 +78,10 @@ struct DialogStudy
     // A record of the page with the status; plate 1 has 3 user fields.
     static Record *record(int status, int plate, int visit, qint64 patient)
     {
-        return new Record(QStringLiteral("%1|1|0000/0000000|254|%2|%3|%4|a|b|c|0|x|y")
-                              .arg(status)
-                              .arg(plate)
-                              .arg(visit)
-                              .arg(patient));
+        return new Record(LocalLine::ofFile(QStringLiteral("%1|1|0000/0000000|254|%2|%3|%4|a|b|c|0|x|y")
+                                                .arg(status)
+                                                .arg(plate)
+                                                .arg(visit)
+                                                .arg(patient)));
     }
 };

@@ -67,8 +67,8 @@ struct QueryPage
         visit->setText(RecordTree::COL_ID, QStringLiteral("2"));
         page = new RecordTreeItem(visit);
         page->setText(RecordTree::COL_ID, QStringLiteral("1"));
-        record = std::make_unique<Record>(
-            QStringLiteral("1|1|0000/0000000|254|1|2|1001|5|7|1|mo 26/04/01 09:00:00|mo 26/04/02 09:00:00|"));
+        record = std::make_unique<Record>(LocalLine::ofFile(
+            QStringLiteral("1|1|0000/0000000|254|1|2|1001|5|7|1|mo 26/04/01 09:00:00|mo 26/04/02 09:00:00|")));
         page->setRecord(record.get());
 
         ModalSeam::clear();

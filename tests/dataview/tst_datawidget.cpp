@@ -49,7 +49,7 @@ std::unique_ptr<Record> recordOf(
     QStringList line { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("img"), QStringLiteral("254"), plate,
         QStringLiteral("1"), id };
     line += values;
-    return std::make_unique<Record>(line.join(QLatin1Char('|')) + QLatin1Char('|'));
+    return std::make_unique<Record>(LocalLine::ofFile(line.join(QLatin1Char('|')) + QLatin1Char('|')));
 }
 
 // The field of plate 1 at a record index.

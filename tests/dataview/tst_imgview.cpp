@@ -106,7 +106,7 @@ struct ViewPage
         line += values;
         line += { QString::number(status), QStringLiteral("mo 26/04/01 09:00:00"),
             QStringLiteral("mo 26/04/02 09:00:00") };
-        records.push_back(std::make_unique<Record>(line.join(QLatin1Char('|')) + QLatin1Char('|')));
+        records.push_back(std::make_unique<Record>(LocalLine::ofFile(line.join(QLatin1Char('|')) + QLatin1Char('|'))));
         Record *r = records.back().get();
         r->isNew = isNew;
         page->setRecord(r);
@@ -287,7 +287,7 @@ private slots:
         p.draw();
         r->setField(7, QStringLiteral("8"));
         // Another record than the shown one is not loaded.
-        Record other(QStringLiteral("1|1|0000/0000000|254|1|2|1001|9|1|c|m|"));
+        Record other(LocalLine::ofFile(QStringLiteral("1|1|0000/0000000|254|1|2|1001|9|1|c|m|")));
         p.view->reload(&other, false);
         QCOMPARE(p.widget(7)->fieldValueToSave(), QStringLiteral("5"));
         p.view->reload(r, true);

@@ -492,14 +492,14 @@ private slots:
         QSignalSpy fix(&k, &KeyForm::FixStudyNumber);
         RecordTreeItem *plain = pageOf(s, 1, 1001, 1, 2);
         delete plain->getRecord();
-        plain->setRecord(new Record(QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|")));
+        plain->setRecord(new Record(LocalLine::ofFile(QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|"))));
         k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, plain, 1, 0);
         QVERIFY(!k.studyCk->isEnabled());
 
         RecordTreeItem *faxed = pageOf(s, 3, 3001, 0, 1);
         QVERIFY(faxed);
         delete faxed->getRecord();
-        faxed->setRecord(new Record(QStringLiteral("2|1|2612/0001002|254|1|0|3001|JKL|")));
+        faxed->setRecord(new Record(LocalLine::ofFile(QStringLiteral("2|1|2612/0001002|254|1|0|3001|JKL|"))));
         k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, faxed, 1, 0);
         QVERIFY(k.studyCk->isEnabled());
         k.studyCk->setChecked(true);

@@ -776,8 +776,8 @@ class LostVisitServerTest : public QObject
             for (int plate : plates) {
                 auto *page = new RecordTreeItem(visit);
                 page->setText(3, QString::number(plate));
-                auto r = std::make_shared<Record>(
-                    QStringLiteral("3|0|0000/0000000|254|%1|%2|%3|||0|||").arg(plate).arg(visitNumber).arg(pid));
+                auto r = std::make_shared<Record>(LocalLine::ofFile(
+                    QStringLiteral("3|0|0000/0000000|254|%1|%2|%3|||0|||").arg(plate).arg(visitNumber).arg(pid)));
                 r->isNew = true;
                 page->setRecord(r.get());
                 records << r;

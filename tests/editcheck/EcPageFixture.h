@@ -345,7 +345,7 @@ struct PageBench
     {
         ec->setRecord(nullptr, nullptr, true);
         delete record;
-        record = new Record(QString::fromUtf8(line));
+        record = new Record(LocalLine::ofFile(QString::fromUtf8(line)));
         for (FakeField *f : page.fields) {
             f->value = f->lastValue = record->getField(f->field->getNumber(true));
             f->missing.clear();

@@ -54,7 +54,7 @@ struct DemoPage
             ff->number = f->getType() == 1;
             page.fields << ff;
         }
-        record = new Record(line);
+        record = new Record(LocalLine::ofFile(line));
         for (FakeField *f : page.fields)
             f->value = f->lastValue = record->getField(f->field->getNumber(true));
         ec->setRecord(record, page.canvas(), true);

@@ -82,7 +82,7 @@ private slots:
         const QString line
             = QStringLiteral("%1|%2|0000/0000001|254|1|3|1001|42.5|1/2|2||hello|1|c|m").arg(status).arg(level);
         b.load(line.toUtf8().constData());
-        Record copy(line);
+        Record copy(LocalLine::ofFile(line));
         if (!changed)
             b.record->setNewRecPtr(&copy);
         b.page.work = work;

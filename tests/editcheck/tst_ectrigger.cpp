@@ -219,7 +219,8 @@ private slots:
             ff->field = f;
             page.fields << ff;
         }
-        Record record(QStringLiteral("1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|a|b|"));
+        Record record(
+            LocalLine::ofFile(QStringLiteral("1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|a|b|")));
         ec.setRecord(&record, page.canvas(), true);
         ec.setFieldWidget(FakePage::handle(page.fields.last()), EC_PROC_PAGE_EXIT);
         // The data page holds the patient's lock, which covers the page.

@@ -24,7 +24,7 @@ std::unique_ptr<Record> recordWith(const QString &value, int status = 1)
     fields[5] = QStringLiteral("0");
     fields[6] = QStringLiteral("1500");
     fields[10] = value;
-    return std::make_unique<Record>(fields.join(QLatin1Char('|')));
+    return std::make_unique<Record>(LocalLine::ofFile(fields.join(QLatin1Char('|'))));
 }
 
 void addQuery(Record &rec, int status)

@@ -69,7 +69,7 @@ struct Page
         QStringList line { QStringLiteral("1"), QString::number(level), QStringLiteral("img"), QStringLiteral("254"),
             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1001") };
         line += values;
-        record = std::make_unique<Record>(line.join(QLatin1Char('|')) + QLatin1Char('|'));
+        record = std::make_unique<Record>(LocalLine::ofFile(line.join(QLatin1Char('|')) + QLatin1Char('|')));
         canvas.workMode = mode;
         canvas.signLevel = level;
         canvas.drawPlate(int(s.plate->getNumber()), record.get(), true);

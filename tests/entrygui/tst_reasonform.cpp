@@ -38,7 +38,7 @@ struct ReasonPage : Page
                                 .arg(QLatin1String(reasonRights));
         s.setRights(xml.toUtf8());
         open({ QString(), QString(), QString(), QStringLiteral("a") }, 2, mode);
-        copy = std::make_unique<Record>(record->getRecordString() + QLatin1Char('|'));
+        copy = std::make_unique<Record>(LocalLine::ofFile(record->getRecordString() + QLatin1Char('|')));
         record->setNewRecPtr(copy.get());
         w = at(0);
         w->line_widget->setText(QStringLiteral("b"));

@@ -74,7 +74,7 @@ private slots:
         Record *child = fx.record(row("12", "1", "40.5", "2008/00/00", ""));
         Record *adultFemale = fx.record(row("45", "2"));
         Record *noAge = fx.record(row("", "1"));
-        Record shortRecord(QStringLiteral("1|1001|")); // ends before the fields named
+        Record shortRecord(LocalLine::ofFile(QStringLiteral("1|1001|"))); // ends before the fields named
 
         QVERIFY(ev.checkSyntax(QStringLiteral("$(AGE) >= 18 && $(SEX) == 1 && $(AGE) < 99")));
         QCOMPARE(varCount(ev), 2); // AGE resolved once

@@ -195,7 +195,7 @@ private slots:
             { QStringLiteral("2612/0700004"), QStringLiteral("wav") } };
         const QString page = QStringLiteral("|1|2612/0009001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|"
                                             "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|");
-        Record r(QStringLiteral("2") + page);
+        Record r(LocalLine::ofFile(QStringLiteral("2") + page));
         // The server answers a document only to a user who may read a page
         // that carries it: each goes up as a secondary image of a page.
         auto session = ost::studySession(server.port());
@@ -207,8 +207,9 @@ private slots:
                              "document bytes")
                          .status,
                 200);
-            r.getSecondaryList().insert(d.first, new Record(QStringLiteral("4") + QString(page).replace(
-                QStringLiteral("2612/0009001"), d.first)));
+            r.getSecondaryList().insert(d.first,
+                new Record(LocalLine::ofFile(
+                    QStringLiteral("4") + QString(page).replace(QStringLiteral("2612/0009001"), d.first))));
         }
         ReviewForm d(nullptr);
         d.setStudy(demo.study.get());
@@ -228,8 +229,9 @@ private slots:
     {
         DemoSession site;
         QVERIFY(site.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
-        Record r(QStringLiteral("2|1|2612/0009001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
-                                "monitor 26/11/02 10:00:00|"));
+        Record r(LocalLine::ofFile(
+            QStringLiteral("2|1|2612/0009001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+                           "monitor 26/11/02 10:00:00|")));
         ReviewForm d(nullptr);
         d.setStudy(site.study.get());
         d.setRecord(&r, EDC_WORK_VIEW, 1);

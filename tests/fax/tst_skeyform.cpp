@@ -306,7 +306,8 @@ private slots:
     {
         QFETCH(bool, exists);
         QFETCH(QString, line);
-        Record r(QStringLiteral("1|1|2612/0004001|254|3|1|0042|Nausea|2|12/11/2026|0|08:40||1|a|b|"));
+        Record r(
+            LocalLine::ofFile(QStringLiteral("1|1|2612/0004001|254|3|1|0042|Nausea|2|12/11/2026|0|08:40||1|a|b|")));
         QCOMPARE(ReviewForm::keyChangeLine(
                      demo.study.get(), &r, 7, 1, 3, QStringLiteral("2612/0004002"), QString(), QString(), exists),
             line);

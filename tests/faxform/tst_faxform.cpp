@@ -136,7 +136,7 @@ struct FaxPage
         item->setText(FaxTreeItem::ColPlate, QString::number(plate));
         item->setFaxStatus(status, true);
         if (!line.isEmpty())
-            item->setRecord(new Record(line));
+            item->setRecord(new Record(LocalLine::ofFile(line)));
         return item;
     }
 

@@ -88,8 +88,8 @@ struct FaxPage
         item->setText(FaxTreeItem::ColVisit, QStringLiteral("2"));
         item->setText(FaxTreeItem::ColPlate, QStringLiteral("1"));
         item->setText(FaxTreeItem::ColStatus, QString::number(faxStatus));
-        item->setRecord(new Record(
-            QStringLiteral("1|1|2612/0015001|254|1|2|1001|5|7|1|mo 26/04/01 09:00:00|mo 26/04/02 09:00:00|")));
+        item->setRecord(new Record(LocalLine::ofFile(
+            QStringLiteral("1|1|2612/0015001|254|1|2|1001|5|7|1|mo 26/04/01 09:00:00|mo 26/04/02 09:00:00|"))));
         form->currentItem = item;
         form->faxView->setSignLevel(2, false);
         form->faxView->setWorkMode(EDC_WORK_VALIDATE);

@@ -1062,7 +1062,7 @@ private slots:
         QVERIFY(item && item->getRecord());
         QCOMPARE(s->view->getRecord(), item->getRecord());
         Record *old = item->getRecord();
-        auto *copy = new Record(old->getRecordString());
+        auto *copy = new Record(LocalLine::ofFile(old->getRecordString()));
         copy->isNew = old->isNew;
         item->setRecord(copy);
         delete old;

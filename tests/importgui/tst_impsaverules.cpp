@@ -143,7 +143,8 @@ private slots:
         int count = -1;
         bool task = true;
         QString body = QStringLiteral("x");
-        QVERIFY(!r.run({ input }, 2, 0x20, server.isEmpty() ? nullptr : new Record(server), count, body, task));
+        QVERIFY(!r.run(
+            { input }, 2, 0x20, server.isEmpty() ? nullptr : new Record(LocalLine::ofFile(server)), count, body, task));
         QCOMPARE(count, 0);
         QVERIFY(!task);
         QVERIFY(body.isEmpty());
@@ -223,7 +224,7 @@ private slots:
         const QString server
             = QStringLiteral("1|1|0001/0000001|254|2|1|1500|1.0||10:00|||0|2020/05/05 09:00:00|%1|").arg(kStamp);
         QVERIFY(r.run({ dataLine("1", "1", "0001/0000001", "1", QString(), "2024/03/03 08:00:00", "today") }, 2, 0x10,
-            new Record(server), count, body, task));
+            new Record(LocalLine::ofFile(server)), count, body, task));
         QCOMPARE(count, 1);
         QVERIFY(!task);
         QCOMPARE(body,
@@ -232,8 +233,8 @@ private slots:
 
         // An illegal pulse under 0x08 and 0x40: a new illegal-value query, the
         // final status dropped to incomplete and the task flag.
-        QVERIFY(r.run(
-            { dataLine("1", "1", "0001/0000001", "500") }, 2, 0x08 | 0x40, new Record(server), count, body, task));
+        QVERIFY(r.run({ dataLine("1", "1", "0001/0000001", "500") }, 2, 0x08 | 0x40,
+            new Record(LocalLine::ofFile(server)), count, body, task));
         QVERIFY2(task, qPrintable(body));
         const QStringList lines = body.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
@@ -244,7 +245,7 @@ private slots:
         // query under 0x02 (the field has a legal range).
         // The resolved line carries the patient's site (1), not the one the
         // server's query was made with.
-        auto *rec = new Record(server);
+        auto *rec = new Record(LocalLine::ofFile(server));
         auto *illegal = new QC_record(queryLine(1, 5, 2, "1.0"));
         illegal->center = 9;
         rec->addQC(illegal);
@@ -264,7 +265,7 @@ private slots:
         int count = 0;
         bool task = false;
         QString body;
-        auto *rec = new Record(dataLine("2", "1", "0001/0000001", "72"));
+        auto *rec = new Record(LocalLine::ofFile(dataLine("2", "1", "0001/0000001", "72")));
         rec->addQC(new QC_record(queryLine(1, 5, 2, "72")));
         QVERIFY(!r.run({ dataLine("1", "1", "0001/0000001", "72") }, 2, 0x20, rec, count, body, task));
         QVERIFY(!task);
@@ -283,7 +284,8 @@ private slots:
         bool task = false;
         QString body;
         const QString server = dataLine("2", "1", "0001/0000001", "72");
-        QVERIFY(r.run({ dataLine("7", "1", "0001/0000001", "") }, 1, 0x20, new Record(server), count, body, task));
+        QVERIFY(r.run({ dataLine("7", "1", "0001/0000001", "") }, 1, 0x20, new Record(LocalLine::ofFile(server)), count,
+            body, task));
         QCOMPARE(count, 1);
         QVERIFY(task);
         QCOMPARE(body,
@@ -302,7 +304,7 @@ private slots:
         bool task = false;
         QString body;
         auto server = [] {
-            auto *rec = new Record(dataLine("1", "1", "0001/0000001", "500"));
+            auto *rec = new Record(LocalLine::ofFile(dataLine("1", "1", "0001/0000001", "500")));
             rec->addQC(new QC_record(queryLine(1, 5, 2, "500")));
             return rec;
         };
@@ -349,7 +351,7 @@ private slots:
         int count = 0;
         bool task = false;
         QString body;
-        auto *rec = new Record(dataLine("1", "1", "0001/0000001", "72"));
+        auto *rec = new Record(LocalLine::ofFile(dataLine("1", "1", "0001/0000001", "72")));
         auto *reason = new RSN_record(reasonLine(3, 5, "Typo"));
         rec->addRSN(reason);
         QVERIFY(r.run({ reasonLine(7, 7, "gone"), reasonLine(1, 8, "New one", "today"), reasonLine(3, 5, "Typo") }, 2,
@@ -363,7 +365,7 @@ private slots:
 
         // New refuses an existing reason.
         r.form.clearRunCounters();
-        auto *rec2 = new Record(dataLine("1", "1", "0001/0000001", "72"));
+        auto *rec2 = new Record(LocalLine::ofFile(dataLine("1", "1", "0001/0000001", "72")));
         rec2->addRSN(new RSN_record(reasonLine(3, 5, "Typo")));
         QVERIFY(r.run({ reasonLine(1, 5, "Typo fixed") }, 0, 0, rec2, count, body, task));
         QVERIFY(r.form.runLog().contains(QStringLiteral("Reason on field 7: Reason already exists")));

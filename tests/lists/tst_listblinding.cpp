@@ -423,8 +423,7 @@ private slots:
         PageReply::Line line;
         while (reply.next(line)) {
             if (line.kind == 'd')
-                record = byFields ? std::make_unique<Record>(std::move(line.fields), line.plateWidth)
-                                  : std::move(line.record);
+                record = byFields ? std::make_unique<Record>(std::move(line.fields)) : std::move(line.record);
             else if (record && line.query)
                 record->addQC(line.query.release());
             else if (record && line.reason)
@@ -468,7 +467,7 @@ private slots:
         PageReply::Line line;
         while (reply.next(line)) {
             if (line.kind == 'd') {
-                const RecordFields &f = line.record ? line.record->fields : line.fields;
+                const RecordFields &f = line.record ? line.record->fields : line.fields.texts();
                 for (qsizetype i = 7; i < f.size(); ++i)
                     *keysOnly = *keysOnly && f.at(i).isEmpty();
                 out << f.toList().join(QLatin1Char('|')) << line.lost;

@@ -155,7 +155,7 @@ private slots:
         QVERIFY(mon->aboutToEdit(current));
         QCOMPARE(current->getNewRecPtr()->count(), std::unique_ptr<Record>(mon->newRecord())->count());
         QCOMPARE(current->getNewRecPtr()->getField(9), QStringLiteral("128"));
-        auto *other = new Record(QStringLiteral("1|1|x|254|2|1|5|"));
+        auto *other = new Record(LocalLine::ofFile(QStringLiteral("1|1|x|254|2|1|5|")));
         QVERIFY(!mon->aboutToEdit(other));
         delete other;
         QCOMPARE(mon->replaceRecord(-1, nullptr), nullptr);

@@ -155,7 +155,7 @@ private slots:
                 text += units[random() % std::size(units)];
             const QByteArray line
                 = "1|1|0000/0000000|254|7|1|" + QByteArray::number(pid) + "|x|1|26/11/02 10:00:00|26/11/02 10:00:00|";
-            auto *r = new Record(QByteArrayView(line));
+            auto *r = new Record(LocalLine::ofFile(QByteArrayView(line)));
             r->setField(7u, text);
             list->addRecord(r);
         }

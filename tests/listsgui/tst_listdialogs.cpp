@@ -71,7 +71,8 @@ class ListDialogsTest : public QObject
     // A page of the demo study as the listing holds it.
     static Record *page(qint64 id, int visit, int plate)
     {
-        return new Record(QStringLiteral("2|1|0000/0000000|254|%1|%2|%3|05/11/2026|").arg(plate).arg(visit).arg(id));
+        return new Record(LocalLine::ofFile(
+            QStringLiteral("2|1|0000/0000000|254|%1|%2|%3|05/11/2026|").arg(plate).arg(visit).arg(id)));
     }
 
     bool serverUp() const { return server.isRunning() && monitor.study; }
@@ -437,7 +438,8 @@ private slots:
         if (!serverUp())
             QSKIP("no vxserver");
         std::unique_ptr<Record> plain(page(1001, 1, 2));
-        std::unique_ptr<Record> faxed(new Record(QStringLiteral("2|1|2612/0001002|254|1|0|3001|JKL|")));
+        std::unique_ptr<Record> faxed(
+            new Record(LocalLine::ofFile(QStringLiteral("2|1|2612/0001002|254|1|0|3001|JKL|"))));
         ListKeyForm k;
         k.setStudy(monitor.study.get(), request.get());
         k.setRecord(plain.get(), 0);

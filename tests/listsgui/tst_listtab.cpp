@@ -162,7 +162,7 @@ private slots:
         QVERIFY(tab.reasonPane()->browser->toPlainText().startsWith(QLatin1String("Lost: ")));
 
         // Lost-page details are the user's text: "a<b" is shown as it is.
-        Record made(QStringLiteral("0|1|0000/0000000|254|2|2|1001|3|a<b|x|y|z"));
+        Record made(LocalLine::ofFile(QStringLiteral("0|1|0000/0000000|254|2|2|1001|3|a<b|x|y|z")));
         tab.slotRecordSelected(&made);
         const QString shown = tab.reasonPane()->browser->toPlainText();
         QVERIFY2(shown.contains(QLatin1String("Details: a<b")), qPrintable(shown));

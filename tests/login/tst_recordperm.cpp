@@ -52,8 +52,8 @@ struct Setup
 // A record of plate 7 (or another) at a status and level.
 std::unique_ptr<Record> page(int status, int level, unsigned int plateNumber = 7)
 {
-    return std::make_unique<Record>(
-        QStringLiteral("%1|%2|0001/0000001|254|%3|2|1500|1|2|3|0|c|m|").arg(status).arg(level).arg(plateNumber));
+    return std::make_unique<Record>(LocalLine::ofFile(
+        QStringLiteral("%1|%2|0001/0000001|254|%3|2|1500|1|2|3|0|c|m|").arg(status).arg(level).arg(plateNumber)));
 }
 
 QC_record *query(int field, int problem, int status, int usage = 1)

@@ -158,7 +158,7 @@ private slots:
     {
         MediaForm form;
         QSignalSpy longJob(&form, &MediaForm::RunLongJob);
-        Record rec(QStringLiteral("8|0|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|8|||"));
+        Record rec(LocalLine::ofFile(QStringLiteral("8|0|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|8|||")));
         form.setRecord(&rec, 1);
         const QString path = writeFile(QStringLiteral("fail.png"), pngBytes());
         form.addMediaFile(path, path);
@@ -192,7 +192,7 @@ private slots:
         MediaForm form;
         form.setStudy(demo.study.get());
         QSignalSpy attached(&form, &MediaForm::DocAttached);
-        Record rec(QStringLiteral("2|1|2612/0001002|254|1|0|3001|x|*|*|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("2|1|2612/0001002|254|1|0|3001|x|*|*|")));
         form.setRecord(&rec, 1);
         const QString path = writeFile(QStringLiteral("attach.png"), pngBytes());
         form.addMediaFile(path, path);
@@ -221,7 +221,7 @@ private slots:
         form.setStudy(demo.study.get());
         QSignalSpy attached(&form, &MediaForm::DocAttached);
         QSignalSpy progress(form.mediaStack, &MediaStack::UploadProgress);
-        Record rec(QStringLiteral("2|1|2612/0001002|254|1|0|3001|x|*|*|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("2|1|2612/0001002|254|1|0|3001|x|*|*|")));
         form.setRecord(&rec, 1);
         const QByteArray bytes = noisePng(700);
         QVERIFY(bytes.size() > 1000000);

@@ -177,7 +177,7 @@ private slots:
         stack->setStudy(demo.study.get());
         QSignalSpy availableSpy(stack, &MediaStack::MediaIsAvailable);
         QSignalSpy typeSpy(stack, &MediaStack::UpdateMediaType);
-        Record rec(QStringLiteral("1|1|2612/0900004|254|1|0|3001|x|*|*|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|2612/0900004|254|1|0|3001|x|*|*|")));
 
         stack->viewMedia(&rec, nullptr);
         QCOMPARE(availableSpy.size(), 1);
@@ -218,7 +218,7 @@ private slots:
         CrfView *crf = stack->crfView();
         QSignalSpy availableSpy(stack, &MediaStack::MediaIsAvailable);
         QSignalSpy drawnSpy(crf, &CrfView::HD300Available);
-        Record rec(QStringLiteral("1|1|0000/0000000|254|1|0|3001|x|*|*|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|0000/0000000|254|1|0|3001|x|*|*|")));
 
         stack->viewMedia(&rec, nullptr);
         QCOMPARE(drawnSpy.size(), 1);
@@ -304,7 +304,8 @@ private slots:
         MediaManager manager;
         MediaStack stack(&manager);
         stack.setStudy(demo.study.get());
-        Record rec(QStringLiteral("8|0|0000/0000000|254|2|1|%1|05/11/2026|72.5|128|35|0|8|||").arg(pid));
+        Record rec(
+            LocalLine::ofFile(QStringLiteral("8|0|0000/0000000|254|2|1|%1|05/11/2026|72.5|128|35|0|8|||").arg(pid)));
         stack.setRecord(&rec, level);
         const QString file = writeFile(QStringLiteral("scan.png"), imageBytes("PNG"));
         QVERIFY(stack.addMediaFile(file, file));
@@ -328,7 +329,8 @@ private slots:
         QVERIFY2(stored.contains(expected.toUtf8()), stored.constData());
 
         // Every upload asks for a new prefix and numbers from 001 again.
-        Record again(QStringLiteral("8|0|0000/0000000|254|2|2|%1|05/11/2026|72.5|128|35|0|8|||").arg(pid));
+        Record again(
+            LocalLine::ofFile(QStringLiteral("8|0|0000/0000000|254|2|2|%1|05/11/2026|72.5|128|35|0|8|||").arg(pid)));
         stack.setRecord(&again, level);
         QVERIFY(server.clearLog());
         QVERIFY2(stack.reqPutRecord(newPage), qPrintable(stack.errorMesg));
@@ -362,7 +364,7 @@ private slots:
         QFETCH(QString, expected);
         MediaManager manager;
         MediaStack stack(&manager);
-        Record rec(line);
+        Record rec(LocalLine::ofFile(line));
         rec.isNew = isNew;
         stack.setRecord(&rec, level);
         QCOMPARE(stack.recordLine(QStringLiteral("2651/1002001")), expected);
@@ -375,7 +377,7 @@ private slots:
         MediaManager manager;
         MediaStack stack(&manager);
         stack.setStudy(demo.study.get());
-        Record rec(QStringLiteral("1|1|2612/0004001|254|3|1|3001|x|*|*|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|2612/0004001|254|3|1|3001|x|*|*|")));
         stack.setRecord(&rec, 1);
         const QString file = writeFile(QStringLiteral("letter.jpg"), imageBytes("JPG"));
         QVERIFY(stack.addMediaFile(file, file));
@@ -411,7 +413,7 @@ private slots:
         QCOMPARE(stack.errorMesg, QStringLiteral("Error: not connected."));
         QVERIFY(!stack.reqNotifyReceipt());
 
-        Record rec(QStringLiteral("8|0|0000/0000000|254|2|1|1003|05/11/2026|72.5|128|35|0|8|||"));
+        Record rec(LocalLine::ofFile(QStringLiteral("8|0|0000/0000000|254|2|1|1003|05/11/2026|72.5|128|35|0|8|||")));
         stack.setRecord(&rec, 0);
         // Nothing loaded: nothing is sent.
         QVERIFY(server.clearLog());
@@ -460,7 +462,7 @@ private slots:
         MediaManager manager;
         MediaStack stack(&manager);
         stack.setStudy(demo.study.get());
-        Record rec(QStringLiteral("1|1|2612/0004001|254|3|1|3001|x|*|*|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|2612/0004001|254|3|1|3001|x|*|*|")));
         stack.setRecord(&rec, 1);
         const QString file = writeFile(QStringLiteral("unsent.jpg"), imageBytes("JPG"));
         QVERIFY(stack.addMediaFile(file, file));

@@ -4,6 +4,7 @@
 #include "model/Record.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -69,14 +70,14 @@ private slots:
         QFETCH(QString, written);
         QFETCH(QString, lostText);
 
-        Record r(line);
+        Record r(LocalLine::ofFile(line));
         QCOMPARE(r.count(), count);
         QCOMPARE(r.getRecordString(), written);
         QCOMPARE(r.lostText(), lostText);
 
         // The byte reader gives the same fields.
         const QByteArray utf8 = line.toUtf8();
-        Record b((QByteArrayView(utf8)));
+        Record b(LocalLine::ofFile(QByteArrayView(utf8)));
         QCOMPARE(b.fields, r.fields);
         QCOMPARE(b.lostText(), lostText);
 
@@ -95,6 +96,40 @@ private slots:
         }
     }
 
+    // A record is made of a reply's line by the one page reader alone,
+    // which judges the line first; every other line names its source as a
+    // local line. The check's work record reads as its decoded text does:
+    // a byte-order mark that starts a field stays, where a file's bytes
+    // drop it.
+    void onlyTheReplyReaderMakesARecordOfAReplyLine()
+    {
+        static_assert(!std::is_constructible_v<Record, const QString &>);
+        static_assert(!std::is_constructible_v<Record, QByteArrayView>);
+        static_assert(!std::is_constructible_v<Record, const QByteArray &>);
+        static_assert(!std::is_constructible_v<Record, const char *>);
+        static_assert(!std::is_constructible_v<Record, RecordFields &&>);
+        static_assert(!std::is_constructible_v<Record, RecordFields &&, int>);
+        static_assert(!std::is_constructible_v<LocalLine, const QString &>);
+        static_assert(!std::is_constructible_v<LocalLine, QByteArrayView>);
+        static_assert(!std::is_default_constructible_v<LocalLine>);
+        static_assert(!std::is_constructible_v<ReplyFields, RecordFields &&>);
+        static_assert(std::is_constructible_v<Record, const LocalLine &>);
+        static_assert(std::is_constructible_v<Record, ReplyFields &&>);
+
+        const QByteArray utf8("1|2|\xef\xbb\xbfx|");
+        const Record check(LocalLine::ofCheck(QByteArrayView(utf8)));
+        const Record file(LocalLine::ofFile(QByteArrayView(utf8)));
+        const Record text(LocalLine::ofFile(QString::fromUtf8(utf8)));
+        QCOMPARE(check.getField(2), text.getField(2));
+        QCOMPARE(check.getField(2), QString(QChar(0xFEFF)) + QLatin1Char('x'));
+        QCOMPARE(file.getField(2), QStringLiteral("x"));
+        const Record plain(LocalLine::ofCheck(QByteArrayView("1|2|x|")));
+        QCOMPARE(plain.getRecordString(), QStringLiteral("1|2|x"));
+
+        const Record page(LocalLine::ofPage(text));
+        QCOMPARE(page.fields, text.fields);
+    }
+
     void fieldsNeverCarryBarOrLineBreak()
     {
         Record r(4);
@@ -109,9 +144,9 @@ private slots:
         QCOMPARE(wire, QByteArray("d|1|2|a?b\\nc\\nd|281474976710655|\r\n"));
 
         // Reading turns the two characters back into a line feed.
-        Record back(r.getRecordString() + "|");
+        Record back(LocalLine::ofFile(r.getRecordString() + "|"));
         QCOMPARE(back.getField(2), QStringLiteral("a?b\nc\nd"));
-        Record backBytes { QByteArrayView(wire.mid(2, wire.size() - 4)) };
+        Record backBytes { LocalLine::ofFile(QByteArrayView(wire.mid(2, wire.size() - 4))) };
         QCOMPARE(backBytes.getField(2), QStringLiteral("a?b\nc\nd"));
 
         // A "|" alone in an otherwise plain record, the fields as texts
@@ -122,7 +157,8 @@ private slots:
         bar.appendWireLine(barWire);
         QCOMPARE(barWire, QByteArray("d||a?b||\r\n"));
         const QString texts[] = { QStringLiteral("1"), QStringLiteral("a|b") };
-        const Record block(RecordFields::packed(texts, 2));
+        Record block(0);
+        block.fields = RecordFields::packed(texts, 2);
         QVERIFY(block.fields.isPacked());
         barWire.clear();
         block.appendWireLine(barWire);
@@ -134,7 +170,7 @@ private slots:
         const QByteArray line("1|2|abc|def|ghi|");
         QString kept;
         {
-            Record r { QByteArrayView(line) };
+            Record r { LocalLine::ofFile(QByteArrayView(line)) };
             kept = r.getField(3);
             r.fields[2].append(QStringLiteral("XYZXYZXYZ"));
             r.setField(4u, QStringLiteral("new"));
@@ -152,7 +188,7 @@ private slots:
 
     void gettersAndPredicates()
     {
-        Record r(QString::fromLatin1(sampleLine));
+        Record r(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         QCOMPARE(r.getStatus(), 1);
         QCOMPARE(r.getLevel(), 2);
         QCOMPARE(r.getImageName(), QStringLiteral("0001/0000123"));
@@ -170,16 +206,16 @@ private slots:
         r.getSecondaryList().insert(QStringLiteral("0000/0000000"), new Record);
         QCOMPARE(r.imageCount(), 2);
 
-        Record pending(QStringLiteral("3|1|x|"));
+        Record pending(LocalLine::ofFile(QStringLiteral("3|1|x|")));
         QVERIFY(pending.isPending());
         pending.isNew = true;
         QVERIFY(!pending.isPending());
 
-        Record empty(QStringLiteral("|x|"));
+        Record empty(LocalLine::ofFile(QStringLiteral("|x|")));
         QCOMPARE(empty.count(), 0);
         QVERIFY(empty.isLost(true));
 
-        Record lost(QStringLiteral("0|0|x|254|7|12|1001|"));
+        Record lost(LocalLine::ofFile(QStringLiteral("0|0|x|254|7|12|1001|")));
         auto *marker = new LOST_record;
         marker->status = 7;
         lost.setLOST(marker);
@@ -201,12 +237,13 @@ private slots:
 
     void recordStamps()
     {
-        Record r(QString::fromLatin1(sampleLine));
+        Record r(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         r.wildcardTimestamp(nullptr);
         QCOMPARE(r.getCreated(), QStringLiteral("*"));
         QCOMPARE(r.getModified(), QStringLiteral("*"));
 
-        Record a(QString::fromLatin1(sampleLine)), saved(QString::fromLatin1(sampleLine));
+        Record a(LocalLine::ofFile(QString::fromLatin1(sampleLine))),
+            saved(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         a.wildcardTimestamp(&saved);
         QCOMPARE(a.getCreated(), saved.getCreated());
         QCOMPARE(a.getModified(), saved.getModified());
@@ -214,7 +251,7 @@ private slots:
         a.wildcardTimestamp(&saved);
         QCOMPARE(a.getModified(), QStringLiteral("*"));
 
-        Record tiny(QStringLiteral("1|"));
+        Record tiny(LocalLine::ofFile(QStringLiteral("1|")));
         tiny.wildcardTimestamp(nullptr);
         QCOMPARE(tiny.getRecordString(), QStringLiteral("1"));
     }
@@ -251,7 +288,7 @@ private slots:
         QCOMPARE(t.getRecordString(nullptr, 5, -1), QStringLiteral("0|1|0000/0000000|5|7|12|1001|4|0||||||1|2||||||1"));
 
         // Keys come from the record when one is given.
-        Record rec(QStringLiteral("1|1|x|254|9|3|2002|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|x|254|9|3|2002|")));
         QCOMPARE(t.getRecordString(&rec, 5, -1).section(QLatin1Char('|'), 4, 6), QStringLiteral("9|3|2002"));
 
         // Texts with a bar or a line break travel escaped and read back.
@@ -354,7 +391,7 @@ private slots:
         LOST_record lost(QStringLiteral("0|1|junk|99|1|1|1|3|gone\\nfor good|c|m"));
         QCOMPARE(lost.reasonCode, 3);
         QCOMPARE(lost.reasonText, QStringLiteral("gone\nfor good"));
-        Record other(QStringLiteral("1|1|x|254|9|3|2002|"));
+        Record other(LocalLine::ofFile(QStringLiteral("1|1|x|254|9|3|2002|")));
         QCOMPARE(
             lost.getRecordString(&other, 254), QStringLiteral("0|1|0000/0000000|254|9|3|2002|3|gone\\nfor good|c|m"));
 
@@ -440,7 +477,7 @@ private slots:
 
     void reasonsOfRecord()
     {
-        Record r(QString::fromLatin1(sampleLine));
+        Record r(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         auto *a = new RSN_record(7u);
         r.addRSN(a);
         r.addRSN(a);
@@ -459,7 +496,7 @@ private slots:
     // copy takes the place of the held record.
     void workingCopy()
     {
-        auto held = std::make_unique<Record>(QString::fromLatin1(sampleLine));
+        auto held = std::make_unique<Record>(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         held->addQC(query(7, 1, 1));
         held->addQC(query(7, 2, 1));
         held->addQC(query(8, 1, 1));
@@ -470,7 +507,7 @@ private slots:
         held->addRSN(doomed);
         held->qcMap.setInterQcPerm(false, false);
 
-        auto copy = std::make_unique<Record>(QString::fromLatin1(sampleLine));
+        auto copy = std::make_unique<Record>(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         QVERIFY(held->isChanged()); // no copy yet
         held->setNewRecPtr(copy.get());
         QCOMPARE(held->getNewRecPtr(), copy.get());
@@ -530,8 +567,8 @@ private slots:
         QCOMPARE(copy->getQcList().size(), 3);
 
         // A working copy that goes while linked unlinks itself.
-        Record next(QString::fromLatin1(sampleLine));
-        auto gone = std::make_unique<Record>(QString::fromLatin1(sampleLine));
+        Record next(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
+        auto gone = std::make_unique<Record>(LocalLine::ofFile(QString::fromLatin1(sampleLine)));
         gone->addQC(query(7, 1, 1));
         next.setNewRecPtr(gone.get());
         QCOMPARE(next.getQcList().size(), 1);

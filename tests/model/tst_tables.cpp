@@ -375,7 +375,7 @@ private slots:
         FakePlate plate;
         plate.coded = width == 0;
         plate.visitStore = width;
-        Record rec(QStringLiteral("1|1|x|254|7|12|1001|2|1||0|c|m|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|x|254|7|12|1001|2|1||0|c|m|")));
         PageRecord page(QStringLiteral("1-9|*|") + label);
         QVERIFY(page.valid);
         QCOMPARE(page.getLabel(&plate, visit, defaultText, withRecord ? &rec : nullptr, show), expected);
@@ -398,7 +398,7 @@ private slots:
         // A lost page shows the default in place of data fields, but keeps
         // its key fields.
         plate.number = 8;
-        Record lost(QStringLiteral("0|0|x|254|8|3|1001|text|"));
+        Record lost(LocalLine::ofFile(QStringLiteral("0|0|x|254|8|3|1001|text|")));
         lost.fields << QStringLiteral("extra");
         QCOMPARE(map.getLabel(&plate, 3, QStringLiteral("???"), &lost, true), QStringLiteral("??? lost"));
         plate.number = 1;

@@ -43,11 +43,12 @@ QString recordLine(const QString &text)
 QList<QPair<const char *, RoundTrip>> kinds()
 {
     return {
-        { "record text reader", [](const QString &t) { return Record(recordLine(t) + QLatin1Char('|')).getField(2); } },
+        { "record text reader",
+            [](const QString &t) { return Record(LocalLine::ofFile(recordLine(t) + QLatin1Char('|'))).getField(2); } },
         { "record byte reader",
             [](const QString &t) {
                 const QByteArray line = (recordLine(t) + QLatin1Char('|')).toUtf8();
-                return Record(QByteArrayView(line)).getField(2);
+                return Record(LocalLine::ofFile(QByteArrayView(line))).getField(2);
             } },
         { "query details",
             [](const QString &t) {

@@ -552,7 +552,7 @@ private slots:
         QStringList fields = { "1", "1", "", "254", "1", "0", "1001", "v", "", "", "" };
         if (position == 7)
             fields[7] = value;
-        Record rec(fields.join(QLatin1Char('|')) + QLatin1Char('|'));
+        Record rec(LocalLine::ofFile(fields.join(QLatin1Char('|')) + QLatin1Char('|')));
         QCOMPARE(rec.count(), 11);
         group.writeItemGroupData(&rec, seesBlinded, { 1001, 0, 1 });
         const QByteArray expected = "<ItemData ItemOID=\"IT.1\" Value=\"" + value.toUtf8() + "\"/>";
@@ -574,7 +574,7 @@ private slots:
         auto *group = new OdmItemGroupData;
         group->writer = &w;
         form.groups.append(group);
-        Record rec(QStringLiteral("1|1|r|254|"));
+        Record rec(LocalLine::ofFile(QStringLiteral("1|1|r|254|")));
         form.writeFormData(&rec, true, { 1001, 0, 1 });
         QCOMPARE(out, QByteArray("<FormData FormOID=\"PLATE.1\"/>"));
     }

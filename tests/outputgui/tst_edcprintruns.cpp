@@ -172,8 +172,10 @@ private slots:
 
         // Fax records the caller holds, with two secondaries.
         Record *r = p.records.at(0);
-        r->getSecondaryList().insert(QStringLiteral("2612/0015002"), new Record(r->getRecordString()));
-        r->getSecondaryList().insert(QStringLiteral("2612/0004002"), new Record(r->getRecordString()));
+        r->getSecondaryList().insert(
+            QStringLiteral("2612/0015002"), new Record(LocalLine::ofFile(r->getRecordString())));
+        r->getSecondaryList().insert(
+            QStringLiteral("2612/0004002"), new Record(LocalLine::ofFile(r->getRecordString())));
         EdcPrint fax(session.study.get());
         const QString faxPdf = printed(QStringLiteral("fax.pdf"));
         fax.printFax(0, 1 | 4, { r, nullptr }, true);

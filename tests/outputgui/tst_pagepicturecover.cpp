@@ -107,7 +107,7 @@ class PagePictureCoverTest : public QObject
     static QImage picture(Study *study, const QString &image, int status = 1, const QString &line = QString())
     {
         EdcPrint print(study);
-        Record record(line.isEmpty() ? vitalsLine(image, status) : line);
+        Record record(LocalLine::ofFile(line.isEmpty() ? vitalsLine(image, status) : line));
         QImage out;
         bool landscape = false;
         bool colour = false;
@@ -121,7 +121,7 @@ class PagePictureCoverTest : public QObject
     static QImage printedPage(Study *study, const QString &image, const QTemporaryDir &dir)
     {
         EdcPrint print(study);
-        Record record(vitalsLine(image));
+        Record record(LocalLine::ofFile(vitalsLine(image)));
         print.pdfFileName = dir.filePath(QString(image).replace(QLatin1Char('/'), QLatin1Char('_')) + ".pdf");
         print.printFax(2, 4, { &record }, false);
         return pdfPageCount(print.pdfFileName) == 1 ? pdfPageImage(print.pdfFileName, 1) : QImage();

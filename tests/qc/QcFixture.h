@@ -52,7 +52,8 @@ inline void grant(Study &study, bool detail, const QString &qcRights = QStringLi
 // positions 7 to 9).
 inline Record *page(int status = 1, int level = 1)
 {
-    return new Record(QStringLiteral("%1|%2|0000/0000000|254|1|2|1001|12|x|y|0|c|m|").arg(status).arg(level));
+    return new Record(
+        LocalLine::ofFile(QStringLiteral("%1|%2|0000/0000000|254|1|2|1001|12|x|y|0|c|m|").arg(status).arg(level)));
 }
 
 inline QC_record *query(unsigned int field, int problem, int status, int level = 1)

@@ -48,7 +48,8 @@ struct ApprovePage
         }
         p.s.plate->getField(9)->setHidden(Field::HIDDEN_YES);
         p.open({ QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7") });
-        working = std::make_unique<Record>(p.record->fields.join(QLatin1Char('|')) + QLatin1Char('|'));
+        working
+            = std::make_unique<Record>(LocalLine::ofFile(p.record->fields.join(QLatin1Char('|')) + QLatin1Char('|')));
         p.record->setNewRecPtr(working.get());
         page = std::make_unique<ApproveForm>(&p.s.study, nullptr, false);
         page->setWorkMode(EDC_WORK_MODIFY);

@@ -33,7 +33,7 @@ class TestApproveSave : public QObject
         for (QString line : QString::fromUtf8(c.got.at(before).body).split(QLatin1Char('\n'))) {
             line.remove(QLatin1Char('\r'));
             if (line.startsWith(QLatin1String("d|")) && !r) {
-                r = std::make_unique<Record>(line.mid(2));
+                r = std::make_unique<Record>(LocalLine::ofFile(line.mid(2)));
             } else if (line.startsWith(QLatin1String("q|")) && r) {
                 r->addQC(new QC_record(line.mid(2)));
             }
@@ -58,7 +58,7 @@ class TestApproveSave : public QObject
         page->stored = fetch();
         if (!page->stored)
             return nullptr;
-        page->working = std::make_unique<Record>(page->stored->getRecordString());
+        page->working = std::make_unique<Record>(LocalLine::ofFile(page->stored->getRecordString()));
         page->stored->setNewRecPtr(page->working.get());
         page->page = std::make_unique<ApproveForm>(&page->p.s.study, nullptr, false);
         page->page->setWorkMode(EDC_WORK_MODIFY);

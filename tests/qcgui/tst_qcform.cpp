@@ -31,7 +31,8 @@ struct QcPage
         ranged->desc = QStringLiteral("Weight");
         p.field(Field::TYPE_NUMBER, 8, { QRect(10, 40, 40, 22) }, QString(), 2);
         p.open({ value7, QString() });
-        working = std::make_unique<Record>(p.record->fields.join(QLatin1Char('|')) + QLatin1Char('|'));
+        working
+            = std::make_unique<Record>(LocalLine::ofFile(p.record->fields.join(QLatin1Char('|')) + QLatin1Char('|')));
         p.record->setNewRecPtr(working.get());
         dlg = std::make_unique<QcForm>(&p.s.study);
         dlg->setWorkModeLevel(EDC_WORK_MODIFY, 1);

@@ -157,7 +157,7 @@ class QueryFormTest : public QObject
             : patient(new RecordTreeItem(&site))
             , visit(new RecordTreeItem(patient))
             , page(new RecordTreeItem(visit))
-            , record(std::make_unique<Record>(line))
+            , record(std::make_unique<Record>(LocalLine::ofFile(line)))
         {
             site.setText(3, QString::number(siteNumber));
             page->setRecord(record.get());
@@ -376,7 +376,7 @@ private slots:
         QueryForm *page = v->page.get();
         QTreeWidgetItem *s
             = fill(page, 1, { qLine(1, 2, 1, 1001, 4, 21), qLine(1, 2, 1, 1001, 8, 30), qLine(1, 3, 1, 1001, 5, 30) });
-        Record copy(QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|"));
+        Record copy(LocalLine::ofFile(QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|")));
         PageItems items(1, QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|"));
         items.record->setNewRecPtr(&copy);
         auto *added = new QC_record(qLine(1, 2, 1, 1001, 8, 30));
@@ -408,7 +408,7 @@ private slots:
         entrygui::Page p;
         p.field(Field::TYPE_STRING, 8, { QRect(10, 10, 80, 22) });
         p.open({ QStringLiteral("05/11/2026") });
-        Record record(QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|"));
+        Record record(LocalLine::ofFile(QStringLiteral("2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|")));
         record.addQC(new QC_record(qLine(1, 2, 1, 1001, 6, 30)));
         record.addQC(new QC_record(qLine(1, 2, 1, 1001, 6, 31)));
         EDC::setRecord(&record, &p.canvas, false);

@@ -31,7 +31,8 @@ struct ReplyPage
         ranged->desc = QStringLiteral("Weight <kg>");
         plain = p.field(Field::TYPE_NUMBER, 11, { QRect(10, 40, 40, 22) }, QString(), 2);
         p.open({ QString(), QString(), QString(), opened, opened });
-        working = std::make_unique<Record>(p.record->fields.join(QLatin1Char('|')) + QLatin1Char('|'));
+        working
+            = std::make_unique<Record>(LocalLine::ofFile(p.record->fields.join(QLatin1Char('|')) + QLatin1Char('|')));
         p.record->setNewRecPtr(working.get());
         dlg = std::make_unique<ReplyQuery>(&p.s.study);
         dlg->workMode = EDC_WORK_MODIFY;

@@ -53,7 +53,8 @@ struct DataPage
         auto *patient = new RecordTreeItem(&site);
         auto *v = new RecordTreeItem(patient);
         page = new RecordTreeItem(v);
-        record = new Record(QStringLiteral("2|1|img|254|%1|%2|%3|a|b|c|").arg(plate).arg(visit).arg(pid));
+        record = new Record(
+            LocalLine::ofFile(QStringLiteral("2|1|img|254|%1|%2|%3|a|b|c|").arg(plate).arg(visit).arg(pid)));
         page->setRecord(record);
     }
     RSN_record *reason(int field, int status)
@@ -299,7 +300,7 @@ private slots:
 
         // A page item that is not under a site of the record tree adds nothing.
         RecordTreeItem loose;
-        loose.setRecord(new Record(QStringLiteral("2|1|img|254|1|1|1700|a|b|c|")));
+        loose.setRecord(new Record(LocalLine::ofFile(QStringLiteral("2|1|img|254|1|1|1700|a|b|c|"))));
         loose.getRecord()->addRSN(new RSN_record(unsigned(position(1))));
         b.form->slotUpdateRsn(&loose);
         QCOMPARE(b.form->tree()->topLevelItemCount(), 3);
@@ -312,7 +313,7 @@ private slots:
         DataPage page(1, 1200, 1, 1);
         page.reason(1, 1);
         // The edited copy holds a reason on field 2: its item goes.
-        Record copy(page.record->getRecordString() + QLatin1Char('|'));
+        Record copy(LocalLine::ofFile(page.record->getRecordString() + QLatin1Char('|')));
         auto *edited = new RSN_record(unsigned(position(2)));
         copy.addRSN(edited);
         page.record->setNewRecPtr(&copy);

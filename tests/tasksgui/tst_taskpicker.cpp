@@ -319,7 +319,7 @@ class BatchFormTest : public QObject
         EdcRequest request(s.db.get());
         if (!request.isKeyExist(quint64(pid), plate, visit) || request.result.isEmpty())
             return nullptr;
-        return std::make_unique<Record>(request.result);
+        return std::make_unique<Record>(LocalLine::ofFile(request.result));
     }
 
     // Runs the dialog on the current page at the level box's entry.

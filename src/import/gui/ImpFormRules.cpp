@@ -170,7 +170,7 @@ bool ImpForm::getSaveData(const QStringList &rows, int &count, QByteArray &body,
 bool ImpForm::saveDataRow(
     const QString &row, Record *server, int &count, QByteArray &body, bool &taskFlag, int firstRow)
 {
-    Record input(row);
+    Record input(LocalLine::ofFile(row));
     const int n = input.count();
     if (n < 10)
         return false;

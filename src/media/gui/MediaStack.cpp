@@ -473,7 +473,7 @@ QString MediaStack::recordLine(const QString &imageName) const
 {
     if (!record)
         return QString();
-    Record copy(record->getRecordString() + QLatin1Char('|'));
+    Record copy(LocalLine::ofPage(*record));
     // A deleted, missing or hidden page becomes a pending page at level 0
     // and an incomplete one above.
     if (copy.getStatus() >= 4)

@@ -234,7 +234,7 @@ void EdcPrint::readRecordReply(const QByteArray &body)
                 target = &r->getSecondaryList();
         } else if (line.kind == 'i') {
             if (target && !target->contains(line.imageName))
-                target->insert(line.imageName, Record::fromImageLine(line.image));
+                target->insert(line.imageName, PageReply::imageRecord(line));
         } else if (line.query) {
             const QC_record &q = *line.query;
             if (Record *r = findRecord((unsigned long long)q.pid, q.plate, q.visit))

@@ -1535,7 +1535,7 @@ bool ApproveForm::saveChange(bool currentOnly)
     bool recordWritten = false;
     if (record->isFinal() && outstandingWritten && userMayChangeData()) {
         const int L = record->getLevel();
-        Record copy(record->getRecordString() + QLatin1Char('|'));
+        Record copy(LocalLine::ofPage(*record));
         copy.setField(0u, 2);
         copy.setField(1u, S);
         copy.setField(unsigned(copy.count() - 1), study->getRecordTimestamp());
