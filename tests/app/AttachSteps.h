@@ -379,20 +379,27 @@ inline bool signOpenPages(DEdid &w, int level)
     return chosen;
 }
 
-// The study's page check of the vital signs (plate 2) with `statement`
-// first, as its setup holds it when the study opens: true once written.
-inline bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
+// The study's edit check whose text begins with `head` given `statement`
+// after that head, as its setup holds it when the study opens: true once
+// written.
+inline bool editCheckDoes(const QString &dataDir, const QByteArray &head, const QByteArray &statement)
 {
     QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray source = file.readAll();
     file.close();
-    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
     if (!source.contains(head))
         return false;
-    source.replace(head, QByteArray(head + "    number x;\n    " + statement + "\n"));
+    source.replace(head, QByteArray(head + statement + "\n"));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
+}
+
+// The study's page check of the vital signs (plate 2) with `statement`
+// first, as its setup holds it when the study opens: true once written.
+inline bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
+{
+    return editCheckDoes(dataDir, "edit check_visit_date()\n{\n    date born;\n", "    number x;\n    " + statement);
 }
 
 // Field Review of the open page on the field at the record position, the

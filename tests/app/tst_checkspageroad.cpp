@@ -7,6 +7,7 @@
 // is missing from the other page's plate.
 
 #include "AttachSteps.h"
+#include "FaxSteps.h"
 #include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
@@ -40,67 +41,8 @@ namespace checkspage {
 // study's setup holds it when the study opens: true once written.
 inline bool enrolmentExitCheckDoes(const QString &dataDir, const QByteArray &statement)
 {
-    QFile file(dataDir + QStringLiteral("/studies/254/editchecks.src"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray source = file.readAll();
-    file.close();
-    const QByteArray head = "edit check_consent()\n{\n";
-    if (!source.contains(head))
-        return false;
-    source.replace(head, QByteArray(head + "    " + statement + "\n"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(source) == source.size();
+    return attachsteps::editCheckDoes(dataDir, "edit check_consent()\n{\n", "    " + statement);
 }
-
-// Clicks the Faxes list's row of the page and waits until it is the page
-// worked on; null when the list has no such row or it did not open.
-inline FaxTreeItem *clickRow(FaxTree *tree, const QString &name)
-{
-    FaxTreeItem *item = nullptr;
-    for (int i = 0; i < tree->faxCount() && !item; ++i)
-        if (FaxTree::getFaxName(tree->faxItem(i)) == name)
-            item = tree->faxItem(i);
-    if (!item)
-        return nullptr;
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
-}
-
-// Types over the text of a field of the Faxes page's fax as the user does.
-inline bool typeOnFax(FaxForm *faxes, const QString &alias, const QString &text)
-{
-    FieldWidget *w = fieldOf(faxes->faxView->getDataWidget(), alias);
-    if (!w || !w->line_widget)
-        return false;
-    QTest::mouseClick(w->line_widget, Qt::LeftButton);
-    if (!QTest::qWaitFor([w] { return EDC::currentField() == w; }, OST_WAIT_MS))
-        return false;
-    w->line_widget->selectAll();
-    QTest::keyClicks(w->line_widget, text);
-    return true;
-}
-
-// Answers each password prompt as the monitor answers it, while it lives.
-class MonitorPassword
-{
-public:
-    MonitorPassword()
-    {
-        QObject::connect(&timer, &QTimer::timeout, &timer, [] {
-            auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
-            if (!prompt || !prompt->isVisible())
-                return;
-            if (prompt->nameVal->isVisible())
-                prompt->nameVal->setText(QStringLiteral("monitor"));
-            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-            prompt->okBtn->click();
-        });
-        timer.start(5);
-    }
-
-private:
-    QTimer timer;
-};
 
 } // namespace checkspage
 
@@ -140,10 +82,10 @@ private slots:
         }
         FaxForm *faxes = faxesWithNewPages(*w, 2);
         QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
-        QVERIFY(clickRow(faxes->faxTree, QStringLiteral("2612/0016001")));
+        QVERIFY(faxsteps::clickRow(faxes->faxTree, QStringLiteral("2612/0016001")));
         const QByteArray keys = "id=2001&visit=1&plate=2";
         QVERIFY(server.storedPage(keys).isEmpty());
-        QVERIFY(typeOnFax(faxes, QStringLiteral("Weight"), QStringLiteral("070.0")));
+        QVERIFY(faxsteps::typeOnFax(faxes, QStringLiteral("Weight"), QStringLiteral("070.0")));
         QTRY_VERIFY(faxes->finalBtn->isEnabled());
 
         QVERIFY(showView(*w, 2));
@@ -160,7 +102,7 @@ private slots:
         QCOMPARE(fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"))->line_widget->text(),
             QStringLiteral("070.0"));
 
-        const MonitorPassword password;
+        const faxsteps::MonitorPassword password;
         ModalSeam::clear();
         // A message is answered as the user closes it, and named below.
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
@@ -188,12 +130,12 @@ private slots:
 
         FaxForm *faxes = faxesWithNewPages(*w, 2);
         QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
-        QVERIFY(clickRow(faxes->faxTree, QStringLiteral("2612/0016001")));
-        QVERIFY(typeOnFax(faxes, QStringLiteral("Weight"), QStringLiteral("070.0")));
+        QVERIFY(faxsteps::clickRow(faxes->faxTree, QStringLiteral("2612/0016001")));
+        QVERIFY(faxsteps::typeOnFax(faxes, QStringLiteral("Weight"), QStringLiteral("070.0")));
 
         QVERIFY(showView(*w, 2));
         QCOMPARE(fieldOf(form, QStringLiteral("Initials"))->line_widget->text(), QStringLiteral("XYZ"));
-        const MonitorPassword password;
+        const faxsteps::MonitorPassword password;
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         form->incompleteBtn->click();

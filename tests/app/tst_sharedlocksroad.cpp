@@ -8,6 +8,7 @@
 // was typed stores it, the rest of the page as the server held it.
 
 #include "AttachSteps.h"
+#include "FaxSteps.h"
 #include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
@@ -279,33 +280,12 @@ class SharedLocksFaxesTest : public FreshStoreRoadTest
         return other ? other->get(lockPath).status : -1;
     }
 
-    // Clicks the list's row of the page and waits until it is the page
-    // worked on; null when the list has no such row or it did not open.
-    static FaxTreeItem *clickRow(FaxTree *tree, const QString &name)
-    {
-        FaxTreeItem *item = nullptr;
-        for (int i = 0; i < tree->faxCount() && !item; ++i)
-            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
-                item = tree->faxItem(i);
-        if (!item)
-            return nullptr;
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
-    }
-
     // The weight typed over on the fax page shown, as a user types it;
     // false where the page took no change.
     static bool typeWeight(FaxForm *faxes, const QString &text)
     {
-        FieldWidget *weight = fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"));
-        if (!weight || !weight->line_widget)
-            return false;
-        QTest::mouseClick(weight->line_widget, Qt::LeftButton);
-        if (!QTest::qWaitFor([weight] { return EDC::currentField() == weight; }, OST_WAIT_MS))
-            return false;
-        weight->line_widget->selectAll();
-        QTest::keyClicks(weight->line_widget, text);
-        return QTest::qWaitFor([faxes] { return faxes->finalBtn->isEnabled(); }, OST_WAIT_MS);
+        return faxsteps::typeOnFax(faxes, QStringLiteral("Weight"), text)
+            && QTest::qWaitFor([faxes] { return faxes->finalBtn->isEnabled(); }, OST_WAIT_MS);
     }
 
     // The fax page's Final save, each password prompt answered as the
@@ -313,17 +293,7 @@ class SharedLocksFaxesTest : public FreshStoreRoadTest
     // holds the weight.
     QByteArray saveFinal(FaxForm *faxes, const QByteArray &keys, const QString &weight)
     {
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, &answer, [] {
-            auto *prompt = qobject_cast<InputForm *>(QApplication::activeModalWidget());
-            if (!prompt || !prompt->isVisible())
-                return;
-            if (prompt->nameVal->isVisible())
-                prompt->nameVal->setText(QStringLiteral("monitor"));
-            prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-            prompt->okBtn->click();
-        });
-        answer.start(5);
+        const faxsteps::MonitorPassword password;
         faxes->slotSaveFinal();
         const QByteArray stored = '|' + weight.toLatin1() + '|';
         // The caller judges the page it gets back.
@@ -374,7 +344,7 @@ private slots:
         FaxForm *faxes = faxesWithNewPages(*w, 2);
         QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
         FaxTree *tree = faxes->faxTree;
-        QVERIFY(clickRow(tree, QStringLiteral("2612/0016001")));
+        QVERIFY(faxsteps::clickRow(tree, QStringLiteral("2612/0016001")));
         const QByteArray keys = "id=2001&visit=1&plate=2";
         const QByteArray held = "/DEdid?cmd=lock&" + keys;
         QVERIFY(server.storedPage(keys).isEmpty());
