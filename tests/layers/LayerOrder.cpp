@@ -64,15 +64,22 @@ QString Finding::text() const
     return QString();
 }
 
-QList<Finding> check(const QString &srcRoot, const Order &order)
+QStringList sourceFiles(const QString &srcRoot)
 {
-    static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""));
     const QDir root(srcRoot);
     QStringList files;
     QDirIterator it(srcRoot, { "*.h", "*.hpp", "*.cpp", "*.c" }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(root.relativeFilePath(it.next()));
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+QList<Finding> check(const QString &srcRoot, const Order &order)
+{
+    static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""));
+    const QDir root(srcRoot);
+    const QStringList files = sourceFiles(srcRoot);
 
     QList<Finding> found;
     for (const QString &path : files) {

@@ -35,6 +35,10 @@ struct Finding
     QString text() const;
 };
 
+// The C++ sources and headers below the root, by their paths relative to
+// it, sorted.
+QStringList sourceFiles(const QString &srcRoot);
+
 // Every C++ source and header below the root: each quoted include of a file
 // that exists below the root is checked against the order; no include may
 // point up.

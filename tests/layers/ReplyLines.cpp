@@ -1,7 +1,8 @@
 #include "ReplyLines.h"
 
+#include "LayerOrder.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -9,6 +10,8 @@
 #include <algorithm>
 
 namespace replylines {
+
+using layers::sourceFiles;
 
 QString Finding::text() const
 {
@@ -78,11 +81,7 @@ QList<Finding> check(const QString &srcRoot)
         QStringLiteral("model/RecordFields.") };
 
     const QDir root(srcRoot);
-    QStringList files;
-    QDirIterator it(srcRoot, { "*.h", "*.hpp", "*.cpp", "*.c" }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(root.relativeFilePath(it.next()));
-    std::sort(files.begin(), files.end());
+    const QStringList files = sourceFiles(srcRoot);
 
     QList<Finding> found;
     for (const QString &path : files) {
