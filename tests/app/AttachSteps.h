@@ -19,6 +19,7 @@
 
 #include "app/DEdid.h"
 #include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
 #include "dataview/LostVisit.h"
@@ -36,6 +37,7 @@
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
 #include "tasks/gui/BatchForm.h"
+#include "tasks/gui/DrfSelect.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
@@ -377,6 +379,22 @@ inline bool signOpenPages(DEdid &w, int level)
     });
     action->trigger();
     return chosen;
+}
+
+// The Data page's Select > Retrieval File of the local file as its task
+// set, the count of records found answered OK; false where the task count
+// did not show it.
+inline bool chooseTaskFile(DEdid &w, DataForm *form, const QString &drf)
+{
+    whenModal<DrfSelect>([drf](DrfSelect *dialog) {
+        dialog->localCk->setChecked(true);
+        dialog->selectFile->setText(drf);
+        dialog->getFileDesc();
+        dialog->okBtn->click();
+    });
+    ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+    static_cast<DataMenu *>(w.edcMenu->menuSet(2))->selectMenu()->row(EDC_DataSelectDrf)->trigger();
+    return QTest::qWaitFor([form] { return form->tMesg->text().startsWith(QStringLiteral("t: 0/")); }, OST_WAIT_MS);
 }
 
 // The study's edit check whose text begins with `head` given `statement`

@@ -83,18 +83,10 @@ class SharedLocksListTest : public FreshStoreRoadTest
         const QString drf = home.filePath(QStringLiteral("task.drf"));
         if (!ost::writeFileBytes(drf, "#monitor 26/11/02|Reports\n#Id|Visit|Plate|Image|Optional Text\n" + lines))
             return false;
-        whenModal<DrfSelect>([&drf](DrfSelect *dialog) {
-            dialog->localCk->setChecked(true);
-            dialog->selectFile->setText(drf);
-            dialog->getFileDesc();
-            dialog->okBtn->click();
-        });
-        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         // The Data page does not open a report page as a plate of data: it
         // says so as it tries the task set's first page.
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->selectMenu()->row(EDC_DataSelectDrf)->trigger();
-        return QTest::qWaitFor([form] { return form->tMesg->text().startsWith(QStringLiteral("t: 0/")); }, OST_WAIT_MS);
+        return attachsteps::chooseTaskFile(w, form, drf);
     }
 
     // Select > Batch Validate of the task set's pages to the level, the

@@ -70,17 +70,7 @@ class TaskMarksRoadTest : public MainWindowRoadTest
         DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         if (!form)
             return nullptr;
-        whenModal<DrfSelect>([&drf](DrfSelect *dialog) {
-            dialog->localCk->setChecked(true);
-            dialog->selectFile->setText(drf);
-            dialog->getFileDesc();
-            dialog->okBtn->click();
-        });
-        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->selectMenu()->row(EDC_DataSelectDrf)->trigger();
-        if (!QTest::qWaitFor([form] { return form->tMesg->text().startsWith(QStringLiteral("t: 0/")); }, OST_WAIT_MS))
-            return nullptr;
-        return form;
+        return attachsteps::chooseTaskFile(w, form, drf) ? form : nullptr;
     }
 
     // Attaches a picture to the open page from the page menu, the password
