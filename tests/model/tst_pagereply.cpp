@@ -11,6 +11,18 @@
 
 namespace {
 
+// The study's plate 2: its two keys and three fields, a line of 13.
+Plate *vitalsPlate(Study &study)
+{
+    Plate *two = fixture::plate(study, 2);
+    fixture::place(fixture::keyModule(study), two);
+    Module *vitals = fixture::module(study, QStringLiteral("VITALS"));
+    for (const char *name : { "VISDATE", "WEIGHT", "SYSBP" })
+        fixture::moduleField(vitals, QLatin1String(name), QStringLiteral("SimpleNumber"), 10);
+    fixture::place(vitals, two, 140);
+    return two;
+}
+
 // What a reading gave, a line an entry: its tag, then a record line's
 // fields ("lost" after a lost page's), a note's or image's text.
 QStringList linesOf(PageReply &reply)
@@ -179,14 +191,8 @@ private slots:
         QFETCH(int, screenStatus);
         QFETCH(QString, created);
         QFETCH(QString, modified);
-        // Plate 2: its two keys and three fields, a line of 13.
         Study study;
-        Plate *two = fixture::plate(study, 2);
-        fixture::place(fixture::keyModule(study), two);
-        Module *vitals = fixture::module(study, QStringLiteral("VITALS"));
-        for (const char *name : { "VISDATE", "WEIGHT", "SYSBP" })
-            fixture::moduleField(vitals, QLatin1String(name), QStringLiteral("SimpleNumber"), 10);
-        fixture::place(vitals, two, 140);
+        Plate *two = vitalsPlate(study);
         QCOMPARE(two->recordFieldCount(), 13);
 
         const QByteArray body = line + "\r\n";
@@ -242,12 +248,7 @@ private slots:
         QFETCH(bool, plateOnly);
         QFETCH(QString, cause);
         Study study;
-        Plate *two = fixture::plate(study, 2);
-        fixture::place(fixture::keyModule(study), two);
-        Module *vitals = fixture::module(study, QStringLiteral("VITALS"));
-        for (const char *name : { "VISDATE", "WEIGHT", "SYSBP" })
-            fixture::moduleField(vitals, QLatin1String(name), QStringLiteral("SimpleNumber"), 10);
-        fixture::place(vitals, two, 140);
+        vitalsPlate(study);
         PageReply reply(QByteArrayView(body), &study);
         if (plateOnly)
             reply.askedForPlate(2);
