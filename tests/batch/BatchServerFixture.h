@@ -153,4 +153,17 @@ inline QList<int> writeLevels(const Study &study)
     return levels;
 }
 
+// The demo's nightly control file read into the list, copied into the
+// folder first so that its log and output retrieval file are written
+// beside it, never into the sources; the list writes at the study's user's
+// levels (writeLevels). Empty when read, else what failed.
+inline QString readNightlyControl(BatchList &list, const Study &study, const QTemporaryDir &dir)
+{
+    list.setWriteLevels(writeLevels(study));
+    const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
+    if (!QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl))
+        return QStringLiteral("the demo's control file could not be copied to ") + ctl;
+    return list.read(ctl, {}, dir.path(), false) ? QString() : list.errorText;
+}
+
 } // namespace batchtest

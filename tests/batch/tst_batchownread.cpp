@@ -101,10 +101,8 @@ private slots:
         OST_START_TRUSTED_SERVER(server);
         const QString failed = batchtest::startRunner(server.port(), session, runner);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        list.setWriteLevels(batchtest::writeLevels(*session->study));
-        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
-        QVERIFY(QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl));
-        QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
+        const QString unread = batchtest::readNightlyControl(list, *session->study, dir);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread));
     }
 
     void cleanup() { server.clearFaults(); }

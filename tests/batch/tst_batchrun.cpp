@@ -51,13 +51,8 @@ private slots:
 
         const QString failed = batchtest::startRunner(server.port(), session, runner);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        // Level 0 keeps each record's level; the others are the user's.
-        list.setWriteLevels(batchtest::writeLevels(*session->study));
-        // A copy of the demo's control file: its log and output retrieval
-        // file are written beside it, never into the sources.
-        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
-        QVERIFY(QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl));
-        QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
+        const QString unread = batchtest::readNightlyControl(list, *session->study, dir);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread));
     }
 
     void cleanup() { server.clearFaults(); }
