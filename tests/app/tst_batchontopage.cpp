@@ -71,11 +71,8 @@ private slots:
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
         const unsigned visit = sign ? 3 : 1;
-        if (sign) {
-            EdcRequest request(w->study->getDB());
-            request.study = w->study;
-            QVERIFY(putVitals(request, vitals(1001, visit, 1, 1)));
-        }
+        if (sign)
+            QVERIFY(putVitals(w->study, vitals(1001, visit, 1, 1)));
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
         attachsteps::chooseModeLevel(menu, mode, 1);
         const QByteArray keys = "id=1001&visit=" + QByteArray::number(visit) + "&plate=2";

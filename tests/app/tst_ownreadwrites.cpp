@@ -335,9 +335,7 @@ protected:
         DB *db = w->study->getDB();
         const unsigned visit = sign ? 3 : 1;
         if (sign) {
-            EdcRequest request(db);
-            request.study = w->study;
-            QVERIFY(putVitals(request, vitals(1001, visit, 1, 1)));
+            QVERIFY(putVitals(w->study, vitals(1001, visit, 1, 1)));
         } else {
             attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
         }

@@ -105,11 +105,8 @@ private slots:
         DB *db = w->study->getDB();
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
         const unsigned visit = part == BatchSignOpen ? 3 : 1;
-        if (part == BatchSignOpen) {
-            EdcRequest request(db);
-            request.study = w->study;
-            QVERIFY(putVitals(request, vitals(1001, visit, 1, 1)));
-        }
+        if (part == BatchSignOpen)
+            QVERIFY(putVitals(w->study, vitals(1001, visit, 1, 1)));
         form->setLockMode(EDC_Lock(lockMode));
         // The batch's level kept by the page's next save.
         if (part == BatchValidate || part == BatchSignOpen)

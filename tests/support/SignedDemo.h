@@ -8,6 +8,7 @@
 
 #include "VxServerProcess.h"
 
+#include "model/Study.h"
 #include "net/EdcRequest.h"
 
 #include <QDir>
@@ -75,6 +76,14 @@ inline bool putVitals(EdcRequest &request, const VitalsPage &p, const PageCopy &
                              .arg(p.pid)
                              .arg(p.sigName, p.sigDate, p.sigTime);
     return request.putRecord(p.pid, 2, p.visit, line, from);
+}
+
+// The same through a part of the study's own connection, from no copy.
+inline bool putVitals(Study *study, const VitalsPage &p)
+{
+    EdcRequest request(study->getDB());
+    request.study = study;
+    return putVitals(request, p);
 }
 
 // The prefix of the image names the session may give its pages, from its
