@@ -293,8 +293,6 @@ void KeyFormDialog::slotLockTakenAgain(const QString &lockPath)
     if (!keysLost || !isNewKeysLock(lockPath))
         return;
     keysLost = false;
-    if (study && study->getDB())
-        study->getDB()->claimLock(lockPath);
 }
 
 void KeyFormDialog::slotLockTakenBack(const QString &lockPath)
@@ -346,7 +344,7 @@ bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)
     // give back. Given up, its loss concerns no later write.
     if (keysLost) {
         if (study && study->getDB())
-            study->getDB()->dropLostLock(newKeysLockPath());
+            study->getDB()->adoptLock(newKeysLockPath()).release();
         keysLocked = keysLost = false;
         return true;
     }

@@ -259,7 +259,7 @@ bool RecordTree::releaseLock(RecordTreeItem *item, const std::function<quint16()
         // A lost lock given up rather than taken again: its loss concerns no
         // later write of the pages under it.
         if (!lostLockPath.isEmpty() && study && study->getDB())
-            study->getDB()->dropLostLock(lostLockPath);
+            study->getDB()->adoptLock(lostLockPath).release();
         lostLockPath.clear();
         return true;
     }
@@ -357,9 +357,6 @@ void RecordTree::slotLockTakenAgain(const QString &lockPath)
     // have gone.
     lockHeld = true;
     lostLockPath.clear();
-    // The tree's to give back.
-    if (study && study->getDB())
-        study->getDB()->claimLock(lockPath);
 }
 
 bool RecordTree::readWithoutLock() const

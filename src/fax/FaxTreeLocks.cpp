@@ -143,7 +143,7 @@ bool FaxTree::unlock(FaxKeyLock *entry)
         sendAndWait(req, workingItem);
     } else if (entry->lost && study && study->getDB()) {
         // Given up, not taken again: its loss concerns no later write.
-        study->getDB()->dropLostLock(DB::lockPath(quint64(entry->id), entry->visit, entry->plate).path());
+        study->getDB()->adoptLock(quint64(entry->id), entry->visit, entry->plate).release();
     }
     keyLocks.removeAll(entry);
     delete entry;
@@ -197,9 +197,6 @@ void FaxTree::slotLockTakenAgain(const QString &lockPath)
         if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() != lockPath)
             continue;
         l->lost = false;
-        // The list's to give back.
-        if (DB *db = study ? study->getDB() : nullptr)
-            db->claimLock(lockPath);
     }
 }
 

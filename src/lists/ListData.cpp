@@ -481,9 +481,6 @@ void ListData::slotLockTakenAgain(const QString &lockPath)
         if (DB::lockPath(l->patient, l->visit, l->plate).path() != lockPath)
             continue;
         l->lost = false;
-        // The list's to give back.
-        if (DB *db = study ? study->getDB() : nullptr)
-            db->claimLock(lockPath);
     }
 }
 
@@ -500,7 +497,7 @@ bool ListData::unlock(KeyLock *lock)
         ok = wait() == 200;
     } else if (lock->lost && study && study->getDB()) {
         // Given up, not taken again: its loss concerns no later write.
-        study->getDB()->dropLostLock(DB::lockPath(lock->patient, lock->visit, lock->plate).path());
+        study->getDB()->adoptLock(lock->patient, lock->visit, lock->plate).release();
     }
     // A refused release drops the lock all the same: the list no longer
     // counts on it.

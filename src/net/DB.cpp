@@ -85,7 +85,7 @@ int DB::addCertificateAuthorities(const QString &dir)
 quint16 DB::track(DBEvent *event, int id)
 {
     event->requestId = quint16(id);
-    event->readAt = locks.epoch();
+    event->readAt = locks.stamp();
     pending.insert(id, event);
     return quint16(id);
 }
@@ -135,8 +135,12 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     resumeSteps.clear();
     setWaitReason(QString());
     studyPath.clear();
-    locks = SessionLocks();
-    takenForWrite.clear();
+    // The gate's handles go with the old server's locks; the clock goes on,
+    // so that no copy of before reads as one of a hold of the new server.
+    for (LockHandle &handle : gateHandles)
+        handle.forget();
+    gateHandles.clear();
+    locks.reset();
     savesSent.clear();
     pageWritten.clear();
     queuePagesHeld = false;
@@ -442,8 +446,12 @@ void DB::requestFinished(int id, bool error)
         // A lock asked again is not back yet: its holder may still be
         // changing what it guards.
         if (!askedAgain && commandOf(step).startsWith(QLatin1String("lock"))) {
-            locks.takenBack(step);
+            // Every handle of it ended while it was being taken back: it goes
+            // again at once.
+            const bool nobodys = locks.takenBack(step);
             emit lockTakenBack(step);
+            if (nobodys)
+                sendUnlockOf(step);
             if (resumeSteps.isEmpty())
                 failWritesQueuedAcrossResume();
         }
@@ -458,6 +466,9 @@ void DB::requestFinished(int id, bool error)
             signIn.password = newPassword;
         sessionStepDone(step);
     }
+    // A lock refused, or not answered: no handle comes of the ask.
+    else if (!step.isEmpty() && commandOf(step) == QLatin1String("lock"))
+        locks.askFailed(step);
     if (e && e->receiver) {
         if (error) {
             e->message = http ? http->errorString() : tr("No connection to the server");
@@ -619,7 +630,9 @@ void DB::sessionStepDone(const QString &path)
         locks.givenBack(path);
         dropUncoveredWritten();
     } else if (cmd.startsWith(QLatin1String("lock"))) {
-        locks.granted(path);
+        // A grant its asker gave up waiting for is nobody's.
+        if (locks.granted(path))
+            sendUnlockOf(path);
     }
 }
 

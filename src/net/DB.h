@@ -5,6 +5,7 @@
 #include "model/StudyConnection.h"
 #include "net/DBEvent.h"
 #include "net/HttpsTransport.h"
+#include "net/LockHandle.h"
 #include "net/RequestPath.h"
 #include "net/SessionLocks.h"
 
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // The signed-in user's connection to the Vessaro server: one HTTPS transport
 // to one host, the queue of requests with their receivers, the heartbeat,
@@ -109,6 +111,22 @@ public:
     quint16 lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate);
     quint16 lock(QObject *receiver, quint64 id, unsigned visit);
     quint16 lock(QObject *receiver, quint64 id);
+    // The handle of a record lock the part asked for with lock() and was
+    // granted (answered 200): the part holds the lock through it, and its
+    // end lets the lock go. A part that holds a handle lets go through it,
+    // never by unlock().
+    LockHandle adoptLock(const QString &lockPath);
+    LockHandle adoptLock(quint64 id, int visit = -1, int plate = -1);
+    // A part that asked for the lock gave up waiting for its answer: a
+    // grant that comes later is let go at once.
+    void abandonLock(const QString &lockPath);
+    // The server holds the record lock for the session now.
+    bool holdsLock(const QString &lockPath) const;
+    // The record locks a live handle holds, in the order they were taken:
+    // the session holds each on the server, unless it is lost.
+    QStringList handledLocks() const;
+    // How many handles hold the lock.
+    int lockHandles(const QString &lockPath) const { return locks.handles(lockPath); }
     // The path a lock of a patient, of one of its visits or of a page
     // (visit and plate from 0 up; -1 for none) is taken with.
     static RequestPath lockPath(quint64 id, int visit = -1, int plate = -1);
@@ -139,27 +157,30 @@ public:
     // sent, and the message says why in the user's words (rich text).
     static constexpr int pageWriteRefused = 412;
     // Whether the pages may be written. A page whose copy was read under a
-    // hold still current (no hold of a lock covering the page ended since
-    // the read was sent: SessionLocks) may: nothing is asked of the server.
-    // Otherwise the page is first made safe: the locks over it that the
-    // session does not hold now are taken again (the gate one more holder
-    // of each), and the page is read anew and compared with the copy the
-    // write's values were made from (PageAnew). Where another session
-    // changed it, the lock is refused, or the page cannot be read or its
-    // copy is not known, nothing may be written, and why says so and who
-    // made the change. Once every page is made safe, each is checked again,
-    // with no wait between that check and the write's send: a hold that
-    // ended meanwhile makes the pages read anew again. Every write of a
-    // page passes here. Asked by a caller ahead of its write, the locks
-    // taken again are let go at once, and the write takes them again.
+    // hold still current (a lock covering the page held by the session
+    // from before the read until now: SessionLocks) may: nothing is asked of
+    // the server. Otherwise the page is first made safe: where no lock over
+    // it is held now, the gate takes the ones lost (or, where none covers
+    // it, the page's own) through handles of its own, and the page is read
+    // anew under that hold and compared with the copy the write's values
+    // were made from (PageAnew). Where another session changed it, the lock
+    // is refused, or the page cannot be read or its copy is not known,
+    // nothing may be written, and why says so and who made the change. Once
+    // every page is made safe, each is checked again, with no wait between
+    // that check and the write's send: a hold that ended meanwhile makes the
+    // pages read anew again. Every write of a page passes here. Asked by a
+    // caller ahead of its write, the locks taken are let go at once, and the
+    // write takes them again.
     bool mayWrite(const QList<WrittenPage> &pages, QString &why);
     // Whether a write of the page that names no copy of it would first read
     // it anew: a lock covering it was lost (the connection ended, or the
     // lock was refused when the session was set up again) and not let go
     // since.
     bool mustReadAnew(quint64 id, unsigned visit, unsigned plate) const;
-    // The count of ended lock holds now: a copy is stamped with it when the
-    // read that makes it is sent (every reply carries it, DBEvent::readAt).
+    // The connection's clock now: a copy is stamped with the tick of the
+    // read that makes it when the read is queued (every reply carries it,
+    // DBEvent::readAt); a reader that stamps its own read takes the clock
+    // just before it sends.
     quint64 readEpoch() const { return locks.epoch(); }
     // A record lock the session holds now covers the page.
     bool holdsLockOver(quint64 id, unsigned visit, unsigned plate) const { return locks.holdsOver(id, visit, plate); }
@@ -172,13 +193,6 @@ public:
     // page any more. Not read where no such save was answered or the page
     // now holds something else.
     PageCopy ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
-    // A lost lock its holder gives up rather than take again: the writes
-    // under it that name no copy no longer read anew for its loss.
-    void dropLostLock(const QString &lockPath);
-    // Called from a slot of lockTakenAgain by a part that held the lock
-    // before it was lost: it is one more holder, and the lock stays the
-    // session's once the write that took it again lets it go.
-    void claimLock(const QString &lockPath);
     // The patient's record list.
     quint16 getKeysForPatient(QObject *receiver, quint64 id);
 
@@ -500,11 +514,10 @@ signals:
     // after a refused body: it was free meanwhile, so what it guards is read
     // anew before it is written.
     void lockTakenBack(const QString &lockPath);
-    // A lock lost, taken again by mayWrite for a write under it: the session
-    // holds it again. A part that held it before the loss says so
-    // (claimLock) and is one more holder; the gate lets its own hold go
-    // once the write is sent, and the unlock goes only where nobody else
-    // holds the lock.
+    // A lock the session did not hold, taken by the write gate for a write
+    // under it: the server holds it again, under a new hold. The handles
+    // the parts held through the loss hold it again; the gate's own goes
+    // once the write is sent.
     void lockTakenAgain(const QString &lockPath);
 
 private slots:
@@ -568,19 +581,23 @@ private:
     quint16 askLock(QObject *receiver, const RequestPath &path);
     static RequestPath recordLockPath(const char *command, quint64 id, int visit, int plate);
     quint16 giveLock(QObject *receiver, const RequestPath &lock, const RequestPath &unlock);
+    // A handle's end (LockHandle): the unlock goes where it was the last.
+    friend class LockHandle;
+    void releaseHandle(const QString &lockPath);
+    // The unlock of a record lock, sent for nobody: its answer is followed.
+    void sendUnlockOf(const QString &lockPath);
     // A reply made here, as if the server had answered: a timer, so that a
     // wait begun after this returns sees it.
     quint16 answerHere(QObject *receiver, const QString &shown, int status, const QString &message,
         const QString &contentType = QString());
-    // mayWrite's check, leaving the locks it took again that nobody
-    // claimed in takenForWrite for the caller to give back.
+    // mayWrite's check, leaving the handles of the locks it took in
+    // gateHandles for the caller to let go.
     bool checkPages(const QList<WrittenPage> &pages, QString &why);
     // A refusal of mayWrite as the reply to the write, with nothing sent.
     quint16 refuseWrite(QObject *receiver, const QString &shown, const QString &why);
-    // The locks mayWrite took again, the gate holding them, let go behind
-    // the write (or at once where it was refused).
-    QStringList takenForWrite;
-    void giveBackTakenForWrite(bool written);
+    // The handles of the locks the write gate took for a write, let go
+    // behind it (or at once where it was refused).
+    std::vector<LockHandle> gateHandles;
     // A write as mayWrite allows it: sent, or refused with why; the locks it
     // took for the write alone are given back behind it.
     // A save's reply is kept as the page's last written copy (keepStored).

@@ -39,20 +39,63 @@ quint16 DB::lock(QObject *receiver, quint64 id)
 
 quint16 DB::askLock(QObject *receiver, const RequestPath &path)
 {
-    // Held by the session already: the part is one more holder, and the
+    // Held by the session already: the part has one more handle, and the
     // server, which keeps one lock per session and path, is asked nothing.
     if (connected && !lostConnection && locks.join(path.path()))
         return answerHere(receiver, path.path(), 200, QString(), QStringLiteral("vessaro/lock"));
+    locks.asked(path.path());
     return enqueue(receiver, path);
 }
 
 quint16 DB::giveLock(QObject *receiver, const RequestPath &lock, const RequestPath &unlock)
 {
-    // Another part still holds the lock: the part's hold ends, the lock
-    // stays the session's.
+    // Another handle still holds the lock, or the server does not hold it
+    // (lost, or not taken back yet): nothing goes to the server.
     if (!locks.leave(lock.path()))
         return answerHere(receiver, unlock.path(), 200, QString(), QStringLiteral("vessaro/lock"));
     return enqueue(receiver, unlock);
+}
+
+LockHandle DB::adoptLock(const QString &lockPath)
+{
+    return LockHandle(this, lockPath);
+}
+
+LockHandle DB::adoptLock(quint64 id, int visit, int plate)
+{
+    return adoptLock(lockPath(id, visit, plate).path());
+}
+
+void DB::releaseHandle(const QString &lockPath)
+{
+    if (!locks.leave(lockPath))
+        return;
+    sendUnlockOf(lockPath);
+}
+
+void DB::abandonLock(const QString &lockPath)
+{
+    locks.abandon(lockPath);
+}
+
+bool DB::holdsLock(const QString &lockPath) const
+{
+    return locks.holds(lockPath);
+}
+
+QStringList DB::handledLocks() const
+{
+    return locks.handled();
+}
+
+void DB::sendUnlockOf(const QString &lockPath)
+{
+    quint64 id = 0;
+    qint64 visit = -1;
+    qint64 plate = -1;
+    if (!SessionLocks::recordLockKeys(lockPath, id, visit, plate))
+        return;
+    enqueue(nullptr, unlockPath(id, int(visit), int(plate)));
 }
 
 quint16 DB::answerHere(

@@ -36,18 +36,13 @@ bool DB::mustReadAnew(quint64 id, unsigned visit, unsigned plate) const
     return locks.lostOver(id, visit, plate);
 }
 
-void DB::dropLostLock(const QString &lockPath)
-{
-    locks.dropLoss(lockPath);
-}
-
 bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
 {
     // Asked ahead of a write (a move asks before its images go): the locks
-    // taken again here are let go at once, and the write itself then takes
-    // them and reads the page anew under them.
+    // taken here are let go at once, and the write itself then takes them
+    // and reads the page anew under them.
     const bool may = checkPages(pages, why);
-    giveBackTakenForWrite(false);
+    gateHandles.clear();
     return may;
 }
 
@@ -55,12 +50,12 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
 {
     why.clear();
     // A hold that ends while a page is read anew, or while the lock of the
-    // write's next page is taken again, leaves the pages read before it
-    // unguarded: they are made safe again, a few times at most.
+    // write's next page is taken, leaves the pages read before it unguarded:
+    // they are made safe again, a few times at most.
     constexpr int rounds = 3;
     for (int round = 0; round < rounds; ++round) {
-        // Each page's read the write goes by: when it was sent, and whether
-        // it read the page (a copy never read is stamped when named).
+        // Each page's read the write goes by: when it was queued, and whether
+        // it read the page.
         QList<std::pair<quint64, bool>> reads;
         for (const WrittenPage &page : pages) {
             if (locks.copyHolds(page.id, page.visit, page.plate, page.from)) {
@@ -68,9 +63,11 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 continue;
             }
             // The lock first: a page read anew without it could be changed
-            // again before the write reaches the server.
-            const QStringList again = locks.toTakeAgain(page.id, page.visit, page.plate, page.from.readAt());
-            for (const QString &path : again) {
+            // again before the write reaches the server. The gate holds it
+            // through a handle of its own, beside those of the parts that
+            // held it before it was lost: it stays theirs behind the write.
+            const QStringList take = locks.toTakeFor(page.id, page.visit, page.plate);
+            for (const QString &path : take) {
                 if (locks.holds(path))
                     continue;
                 quint64 id = 0;
@@ -78,25 +75,21 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 qint64 plate = -1;
                 SessionLocks::recordLockKeys(path, id, visit, plate);
                 EdcRequest request(this);
-                const bool taken = visit < 0 ? request.lock(id)
-                    : plate < 0              ? request.lock(id, unsigned(visit))
-                                             : request.lock(id, unsigned(visit), unsigned(plate));
-                if (!taken) {
+                LockHandle handle = request.takeLock(id, int(visit), int(plate));
+                if (!handle) {
                     const QString said = request.message.isEmpty() ? tr("no answer") : request.message;
-                    why = tr("Nothing was stored: %1, which the session lost, could not be taken again. The server "
-                             "says: \"%2\"<br>What was typed is kept: save again once the lock is free.")
+                    why = tr("Nothing was stored: %1, which the session does not hold now, could not be taken. The "
+                             "server says: \"%2\"<br>What was typed is kept: save again once the lock is free.")
                               .arg(lockWords(path).toHtmlEscaped(), said.toHtmlEscaped());
                     return false;
                 }
-                takenForWrite.append(path);
-                // A part that held the lock before it was lost holds it
-                // again (claimLock).
+                gateHandles.push_back(std::move(handle));
                 emit lockTakenAgain(path);
             }
             if (!pageStudy) {
-                why = tr("Nothing was stored: a lock of page %1/%2/%3, which the session lost, was taken again, but "
-                         "no study is open to read the page anew, so a change another session made meanwhile cannot "
-                         "be ruled out.")
+                why = tr("Nothing was stored: page %1/%2/%3 was not read under the lock the session holds now, and "
+                         "no study is open to read it anew, so a change another session made meanwhile cannot be "
+                         "ruled out.")
                           .arg(page.id)
                           .arg(page.visit)
                           .arg(page.plate);
@@ -109,7 +102,7 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
             reads.append({ now.readAt(), true });
         }
         // The last check before the send, with no wait between: every read
-        // the write goes by still holds.
+        // the write goes by is under a hold current now.
         bool hold = true;
         for (qsizetype i = 0; i < pages.size() && hold; ++i) {
             const WrittenPage &page = pages.at(i);
@@ -127,42 +120,20 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
     return false;
 }
 
-void DB::claimLock(const QString &lockPath)
-{
-    locks.claim(lockPath);
-}
-
-void DB::giveBackTakenForWrite(bool written)
-{
-    const QStringList taken = std::exchange(takenForWrite, {});
-    for (const QString &path : taken) {
-        quint64 id = 0;
-        qint64 visit = -1;
-        qint64 plate = -1;
-        if (!SessionLocks::recordLockKeys(path, id, visit, plate))
-            continue;
-        // The gate's own hold goes. Where it was the last, the unlock goes,
-        // and the hold ends: a copy read under it is read anew before its
-        // next write. Behind a refused write the lock stays lost, so a write
-        // that names no copy still reads the page anew (and takes the lock
-        // again) first.
-        if (!locks.leave(path, !written))
-            continue;
-        const quint16 sent = enqueue(nullptr, unlockPath(id, int(visit), int(plate)));
-        // What the give-back means for the lock's loss is decided here, not
-        // by its answer.
-        followed.remove(sent);
-    }
-}
-
 quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, const RequestPath &path,
     const std::function<quint16()> &send, bool keepStored)
 {
     QString why;
     if (!checkPages(pages, why)) {
-        giveBackTakenForWrite(false);
+        gateHandles.clear();
         return refuseWrite(receiver, path.path(), why);
     }
+    // Every other copy of a page this write stores over, read before it, is
+    // read anew before its own write; an attachment stores nothing over the
+    // page's lines.
+    if (!path.path().contains(QLatin1String("cmd=attachsecondary&")))
+        for (const WrittenPage &page : pages)
+            locks.written(page.id, page.visit, page.plate, page.from.isRead() ? page.from.readAt() : 0);
     const quint16 id = send();
     // What the server stored is worth keeping where a later loss could make
     // the page one to read anew: after a loss, or under a lock the session
@@ -173,7 +144,9 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
         if (locks.anyLost() || locks.holdsOver(page.id, page.visit, page.plate))
             savesSent.insert(id, page);
     }
-    giveBackTakenForWrite(true);
+    // The gate's own handles go behind the write: a lock a part still holds
+    // stays the session's.
+    gateHandles.clear();
     return id;
 }
 

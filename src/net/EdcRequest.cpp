@@ -318,39 +318,40 @@ bool EdcRequest::unlock(quint64 id)
     return wait() == 200;
 }
 
-// A lock whose answer never arrived may still have been taken: it is
-// released at once, so no lock outlives the call that gave up on it.
+// A lock whose answer never arrived may still have been taken: its grant,
+// when it comes, is let go at once, so no lock outlives the call that gave
+// up on it.
 bool EdcRequest::lock(quint64 id, unsigned visit, unsigned plate)
 {
-    if (!ready())
-        return false;
-    expectedId = db->lock(this, id, visit, plate);
-    const int status = wait();
-    if (!replied && db && db->connected)
-        db->unlock(nullptr, id, visit, plate);
-    return status == 200;
+    return askLock(DB::lockPath(id, int(visit), int(plate)).path(),
+        [&] { return db->lock(this, id, visit, plate); });
 }
 
 bool EdcRequest::lock(quint64 id, unsigned visit)
 {
-    if (!ready())
-        return false;
-    expectedId = db->lock(this, id, visit);
-    const int status = wait();
-    if (!replied && db && db->connected)
-        db->unlock(nullptr, id, visit);
-    return status == 200;
+    return askLock(DB::lockPath(id, int(visit)).path(), [&] { return db->lock(this, id, visit); });
 }
 
 bool EdcRequest::lock(quint64 id)
 {
+    return askLock(DB::lockPath(id).path(), [&] { return db->lock(this, id); });
+}
+
+bool EdcRequest::askLock(const QString &path, const std::function<quint16()> &ask)
+{
     if (!ready())
         return false;
-    expectedId = db->lock(this, id);
+    expectedId = ask();
     const int status = wait();
-    if (!replied && db && db->connected)
-        db->unlock(nullptr, id);
+    if (!replied && db)
+        db->abandonLock(path);
     return status == 200;
+}
+
+LockHandle EdcRequest::takeLock(quint64 id, int visit, int plate)
+{
+    const bool taken = visit < 0 ? lock(id) : plate < 0 ? lock(id, unsigned(visit)) : lock(id, unsigned(visit), unsigned(plate));
+    return taken && db ? db->adoptLock(id, visit, plate) : LockHandle();
 }
 
 bool EdcRequest::event(QEvent *e)

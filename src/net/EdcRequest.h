@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PageCopy.h"
+#include "net/LockHandle.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class DB;
@@ -71,6 +73,10 @@ public:
     bool lock(quint64 id, unsigned visit, unsigned plate);
     bool lock(quint64 id, unsigned visit);
     bool lock(quint64 id);
+    // The lock of the patient, of one of its visits (plate -1) or of a
+    // page, waited for: the part holds it through the handle returned (none
+    // where it was refused, with `message` saying why).
+    LockHandle takeLock(quint64 id, int visit = -1, int plate = -1);
 
     bool event(QEvent *e) override;
 
@@ -116,6 +122,7 @@ signals:
 private:
     bool ready();
     bool readyToUnlock();
+    bool askLock(const QString &path, const std::function<quint16()> &ask);
     int wait();
     // The record of a reply, read through the one page reader for the
     // study's user; asking gives the page asked for.

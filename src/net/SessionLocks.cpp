@@ -77,66 +77,81 @@ bool SessionLocks::Lock::covers(quint64 pageId, unsigned pageVisit, unsigned pag
         && (plate < 0 || plate == qint64(pagePlate));
 }
 
-void SessionLocks::end(Lock &lock, bool lost)
-{
-    lock.held = false;
-    lock.endedAt = ++ends;
-    if (lost)
-        lock.lost = true;
-}
-
 bool SessionLocks::join(const QString &lockPath)
 {
     const auto it = locks.find(lockPath);
-    if (it == locks.end() || !it->record || !it->held)
+    if (it == locks.end() || !it->record || it->hold == 0)
         return false;
-    ++it->holders;
+    ++it->handles;
     return true;
 }
 
-bool SessionLocks::leave(const QString &lockPath, bool keepLoss)
+void SessionLocks::asked(const QString &lockPath)
+{
+    ++entry(lockPath).asking;
+}
+
+bool SessionLocks::leave(const QString &lockPath)
 {
     const auto it = locks.find(lockPath);
-    if (it == locks.end() || !it->record || !it->held)
+    if (it == locks.end())
         return true;
-    if (it->holders > 1) {
-        --it->holders;
-        return false;
+    Lock &lock = *it;
+    if (!lock.record) {
+        // Followed only: its unlock goes as asked.
+        lock.hold = 0;
+        return true;
     }
-    it->holders = 0;
-    end(*it, keepLoss);
-    if (!keepLoss)
-        it->lost = false;
+    // A handle the lock no longer has (a part letting go twice) asks
+    // nothing, unless the server still holds it for nobody.
+    if (lock.handles > 0 && --lock.handles > 0)
+        return false;
+    if (lock.hold == 0)
+        return false;
+    lock.hold = 0;
     return true;
 }
 
-void SessionLocks::claim(const QString &lockPath)
+void SessionLocks::abandon(const QString &lockPath)
 {
     const auto it = locks.find(lockPath);
-    if (it != locks.end() && it->held)
-        ++it->holders;
+    if (it != locks.end() && it->asking > it->abandoned)
+        ++it->abandoned;
 }
 
-void SessionLocks::dropLoss(const QString &lockPath)
-{
-    const auto it = locks.find(lockPath);
-    if (it != locks.end())
-        it->lost = false;
-}
-
-void SessionLocks::granted(const QString &lockPath)
+bool SessionLocks::granted(const QString &lockPath)
 {
     Lock &lock = entry(lockPath);
-    if (!lock.held) {
-        lock.held = true;
-        lock.order = ++taken;
-        lock.grantedAt = ++ends;
-        lock.holders = 0;
+    if (lock.asking > 0)
+        --lock.asking;
+    if (lock.hold == 0) {
+        lock.hold = stamp();
+        if (lock.order == 0 || lock.handles == 0)
+            lock.order = ++taken;
     }
-    if (lock.record)
-        ++lock.holders;
-    else
-        lock.holders = 1;
+    if (!lock.record)
+        return false;
+    if (lock.abandoned > 0) {
+        --lock.abandoned;
+        if (lock.handles == 0) {
+            lock.hold = 0;
+            return true;
+        }
+        return false;
+    }
+    ++lock.handles;
+    return false;
+}
+
+void SessionLocks::askFailed(const QString &lockPath)
+{
+    const auto it = locks.find(lockPath);
+    if (it == locks.end())
+        return;
+    if (it->asking > 0)
+        --it->asking;
+    if (it->abandoned > it->asking)
+        it->abandoned = it->asking;
 }
 
 void SessionLocks::givenBack(const QString &unlockPath)
@@ -148,55 +163,72 @@ void SessionLocks::givenBack(const QString &unlockPath)
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         if (commandOfPath(it.key()) != kind || (!args.isEmpty() && argumentsAfterCommand(it.key()) != args))
             continue;
-        // Still held only where the lock's grant came after the unlock was
-        // asked (a lock its asker gave up waiting for): it ends now.
-        if (it->held)
-            end(*it, false);
-        it->holders = 0;
-        // A lock given back is its holders' no longer: its loss concerns
-        // no later write.
-        it->lost = false;
+        // A record lock's hold ended when its last handle did; one a handle
+        // holds again was granted after this unlock.
+        if (!it->record || it->handles == 0)
+            it->hold = 0;
     }
 }
 
 QStringList SessionLocks::endAll()
 {
-    const QStringList steps = held();
-    for (const QString &path : steps)
-        end(locks[path], true);
+    const QStringList steps = inOrderTaken([](const Lock &lock) {
+        return lock.record ? lock.handles > 0 && lock.hold != 0 : lock.hold != 0;
+    });
+    for (auto it = locks.begin(); it != locks.end(); ++it) {
+        it->hold = 0;
+        // An ask that had not reached the server is not answered by it.
+        it->asking = it->abandoned = 0;
+    }
     return steps;
 }
 
-void SessionLocks::takenBack(const QString &lockPath)
+bool SessionLocks::takenBack(const QString &lockPath)
 {
     Lock &lock = entry(lockPath);
-    lock.held = true;
-    lock.grantedAt = ++ends;
+    lock.hold = stamp();
     if (lock.order == 0)
         lock.order = ++taken;
+    if (lock.record && lock.handles == 0) {
+        lock.hold = 0;
+        return true;
+    }
+    return false;
 }
 
 void SessionLocks::refused(const QString &lockPath)
 {
-    Lock &lock = entry(lockPath);
-    lock.holders = 0;
-    end(lock, true);
+    entry(lockPath).hold = 0;
 }
 
 void SessionLocks::clear()
 {
     for (auto it = locks.begin(); it != locks.end(); ++it) {
-        if (it->held)
-            end(*it, false);
-        it->holders = 0;
-        it->lost = false;
+        it->hold = 0;
+        it->handles = 0;
+        it->asking = it->abandoned = 0;
     }
+    writes.clear();
+}
+
+namespace {
+
+QString pageKey(quint64 id, unsigned visit, unsigned plate)
+{
+    return QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
+}
+
+} // namespace
+
+void SessionLocks::written(quint64 id, unsigned visit, unsigned plate, quint64 fromAt)
+{
+    writes.insert(pageKey(id, visit, plate), Write { stamp(), fromAt });
 }
 
 bool SessionLocks::holds(const QString &lockPath) const
 {
     const auto it = locks.constFind(lockPath);
-    return it != locks.cend() && it->held;
+    return it != locks.cend() && it->hold != 0;
 }
 
 QStringList SessionLocks::inOrderTaken(const std::function<bool(const Lock &)> &pick) const
@@ -214,13 +246,24 @@ QStringList SessionLocks::inOrderTaken(const std::function<bool(const Lock &)> &
 
 QStringList SessionLocks::held() const
 {
-    return inOrderTaken([](const Lock &lock) { return lock.held; });
+    return inOrderTaken([](const Lock &lock) { return lock.hold != 0; });
+}
+
+QStringList SessionLocks::handled() const
+{
+    return inOrderTaken([](const Lock &lock) { return lock.record && lock.handles > 0; });
+}
+
+int SessionLocks::handles(const QString &lockPath) const
+{
+    const auto it = locks.constFind(lockPath);
+    return it == locks.cend() ? 0 : it->handles;
 }
 
 bool SessionLocks::holdsOver(quint64 id, unsigned visit, unsigned plate) const
 {
     for (auto it = locks.cbegin(); it != locks.cend(); ++it)
-        if (it->held && it->covers(id, visit, plate))
+        if (it->hold != 0 && it->covers(id, visit, plate))
             return true;
     return false;
 }
@@ -228,37 +271,29 @@ bool SessionLocks::holdsOver(quint64 id, unsigned visit, unsigned plate) const
 bool SessionLocks::lostOver(quint64 id, unsigned visit, unsigned plate) const
 {
     for (auto it = locks.cbegin(); it != locks.cend(); ++it)
-        if (it->lost && it->covers(id, visit, plate))
+        if (it->lost() && it->covers(id, visit, plate))
             return true;
     return false;
 }
 
 bool SessionLocks::anyLost() const
 {
-    return std::any_of(locks.cbegin(), locks.cend(), [](const Lock &lock) { return lock.lost; });
+    return std::any_of(locks.cbegin(), locks.cend(), [](const Lock &lock) { return lock.lost(); });
 }
 
 bool SessionLocks::readHolds(quint64 id, unsigned visit, unsigned plate, quint64 readAt, bool read) const
 {
-    for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
-        const Lock &lock = it.value();
-        if (lock.endedAt == 0 && !lock.lost)
-            continue;
-        if (!lock.covers(id, visit, plate))
-            continue;
-        // A lock lost and not let go guards only what was read under the
-        // hold it was taken again with: whatever was read before, or while
-        // it was free, the page may have changed since. A write that names
-        // no copy reads anew while the loss lasts.
-        if (lock.lost) {
-            if (!read || !lock.held || readAt < lock.grantedAt)
-                return false;
-            continue;
-        }
-        if (read && lock.endedAt > readAt)
-            return false;
-    }
-    return true;
+    if (!read)
+        return !lostOver(id, visit, plate);
+    // Another part of the session wrote the page after this read, from a
+    // copy of its own: the page is no longer what this copy holds.
+    const auto write = writes.constFind(pageKey(id, visit, plate));
+    if (write != writes.cend() && write->at > readAt && write->fromAt != readAt)
+        return false;
+    for (auto it = locks.cbegin(); it != locks.cend(); ++it)
+        if (it->hold != 0 && it->hold < readAt && it->covers(id, visit, plate))
+            return true;
+    return false;
 }
 
 bool SessionLocks::copyHolds(quint64 id, unsigned visit, unsigned plate, const PageCopy &copy) const
@@ -266,9 +301,13 @@ bool SessionLocks::copyHolds(quint64 id, unsigned visit, unsigned plate, const P
     return readHolds(id, visit, plate, copy.readAt(), copy.isRead());
 }
 
-QStringList SessionLocks::toTakeAgain(quint64 id, unsigned visit, unsigned plate, quint64 readAt) const
+QStringList SessionLocks::toTakeFor(quint64 id, unsigned visit, unsigned plate) const
 {
-    return inOrderTaken([&](const Lock &lock) {
-        return !lock.held && (lock.lost || lock.endedAt > readAt) && lock.covers(id, visit, plate);
-    });
+    if (holdsOver(id, visit, plate))
+        return {};
+    const QStringList lost
+        = inOrderTaken([&](const Lock &lock) { return lock.lost() && lock.covers(id, visit, plate); });
+    if (!lost.isEmpty())
+        return lost;
+    return { QStringLiteral("/DEdid?cmd=lock&id=%1&visit=%2&plate=%3").arg(id).arg(visit).arg(plate) };
 }

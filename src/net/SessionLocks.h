@@ -8,22 +8,33 @@
 
 class PageCopy;
 
-// The locks of one session, for the whole session: each held once, however
-// many parts of the program hold it, and the holds it was granted under.
+// The locks of one session, for the whole session: each held once on the
+// server, however many parts of the program hold it.
 //
-// Holders. A part that asks for a record lock the session holds is one more
-// holder of it, and nothing goes to the server; its unlock goes only when
-// the last holder lets go. So one part (an import, a batch, the write
-// gate's own take) never gives back a lock another part still works under.
+// Handles. A part holds a record lock through a handle it owns (LockHandle):
+// the grant of its ask, or its ask answered here where the session holds
+// the lock already. The handles are counted whatever the server holds: a
+// loss, a refused resume, a take-back and the write gate's retake change a
+// lock's hold, never its handles. When the last handle ends the unlock goes
+// where the server holds the lock; where the lock is lost nothing goes, and
+// a take-back already asked is followed by its unlock as soon as it is
+// answered. So the session holds a lock on the server exactly while a
+// handle holds it.
 //
-// Holds. Each grant of a lock begins a hold: a lock taken, taken again, or
-// taken back when the session is set up again. A hold ends when its last
-// holder lets go, when the connection that held it ends, or when the
-// session set up again is refused it. Beginnings and ends are counted (the
-// epoch): a read sent at one epoch holds for its page only while no hold of
-// a lock covering the page ended after it, and, while such a lock is lost,
-// only where it was sent under the hold the lock was taken again with. Nothing makes a read of an ended hold
-// good again: a page read under it is read anew before it is written.
+// Holds. Each grant of a record lock (a lock taken, taken again by the
+// gate, taken back when the session is set up again) is a hold with a
+// number of its own, drawn from the clock every request is stamped with
+// when it is queued. A lock's current hold is that number while the server
+// holds the lock for the session, and none otherwise; a number, once ended,
+// is never current again. A read stamped at `readAt` holds for its page
+// only where a lock covering the page has a current hold that began before
+// the read was queued: then that hold lasted from the read until now. A
+// read queued while no lock covered the page holds under no hold, whatever
+// came before or after it.
+//
+// Writes. A write of a page sent by one part makes every copy of the page
+// read before it, but the copy it was made from, one to read anew, as
+// another session's change would.
 //
 // Other kinds of lock (saved lists, roles) are only followed, for the
 // session set up again: each is held once, its lock and unlock go as asked.
@@ -38,85 +49,103 @@ public:
     // or of its visit, or of the page itself.
     static bool covers(const QString &lockPath, quint64 id, unsigned visit, unsigned plate);
 
-    // The count of holds begun and ended so far: a read is stamped with it
-    // when it is sent.
-    quint64 epoch() const { return ends; }
+    // The clock: every request is stamped with a tick of its own when it is
+    // queued (stamp()), every hold and every write sent with the next one.
+    quint64 epoch() const { return clock; }
+    quint64 stamp() { return ++clock; }
 
     // --- the parts' asks, when they are made ---
     // A part asks for the lock: true where the session holds it now, and the
-    // part is then one more holder; false where the lock must be asked of
-    // the server (the grant, when it comes, counts the part).
+    // part has one more handle; false where the lock must be asked of the
+    // server (asked() then counts the ask, the grant its handle).
     bool join(const QString &lockPath);
-    // A part lets the lock go: true where the unlock must go to the server
-    // (the last holder, or a lock the session is not known to hold); the
-    // hold ends here, since nothing guards the pages from now on. A lock
-    // given up behind a write that was refused stays lost: what it guards
-    // is read anew, its lock taken again, before any write.
-    bool leave(const QString &lockPath, bool keepLoss = false);
-    // The holders of a lock lost and taken again by the write gate claim
-    // it: one more holder.
-    void claim(const QString &lockPath);
-    // A holder that lost the lock gives it up rather than take it again:
-    // its loss concerns no later write that names no copy.
-    void dropLoss(const QString &lockPath);
+    void asked(const QString &lockPath);
+    // A part's handle ends: true where the unlock must go to the server (the
+    // last handle of a lock the server holds, or a lock of another kind).
+    // The hold ends here: nothing guards the pages from now on.
+    bool leave(const QString &lockPath);
+    // A part that asked for a lock gave up waiting for its answer: a grant
+    // that comes later is nobody's, and its unlock goes at once.
+    void abandon(const QString &lockPath);
 
     // --- the server's answers, in the order they come ---
     // A lock granted (answered 200): a hold begins where none is current,
-    // and the part that asked is one more holder.
-    void granted(const QString &lockPath);
+    // and the part that asked has a handle. True where nobody holds it any
+    // more (its asker gave up waiting): its unlock must go at once.
+    bool granted(const QString &lockPath);
+    // A lock ask answered otherwise: no handle comes of it.
+    void askFailed(const QString &lockPath);
     // An unlock answered 200: the server holds none of the locks it names
     // (one without arguments gives back every lock of its kind).
     void givenBack(const QString &unlockPath);
 
     // --- the connection ---
-    // The connection ended: every hold ends, and the locks held are to be
-    // taken back, in the order they were taken (the list returned).
+    // The connection ended: every hold ends, and the locks a handle holds
+    // are to be taken back, in the order they were taken (the list
+    // returned).
     QStringList endAll();
-    // The session set up again took the lock back: a new hold, with the
-    // holders the lock had.
-    void takenBack(const QString &lockPath);
-    // The session set up again was refused the lock: nobody holds it, and
-    // its loss stays until it is taken again and let go.
+    // The session set up again took the lock back: a new hold. True where
+    // no handle holds it any more: its unlock must go at once.
+    bool takenBack(const QString &lockPath);
+    // The session set up again was refused the lock: the server holds it
+    // for nobody of this session; its handles stay, lost.
     void refused(const QString &lockPath);
     // A sign-in or a release of the study: the server holds none of the
-    // session's locks, and every hold ends.
+    // session's locks, and every hold and handle ends.
     void clear();
+    // A new server: nothing of before, but the clock goes on.
+    void reset()
+    {
+        const quint64 now = clock;
+        *this = SessionLocks();
+        clock = now;
+    }
 
-    // The session holds the lock now.
+    // --- the writes ---
+    // A write of the page is handed to the transport now, made from the
+    // copy stamped `fromAt` (0: none read).
+    void written(quint64 id, unsigned visit, unsigned plate, quint64 fromAt);
+
+    // The server holds the lock for the session now.
     bool holds(const QString &lockPath) const;
-    // The locks held now, in the order they were taken.
+    // The locks the server holds for the session now, in the order they
+    // were taken.
     QStringList held() const;
-    // A record lock the session holds covers the page.
+    // The record locks a live handle holds, in the order they were taken.
+    QStringList handled() const;
+    int handles(const QString &lockPath) const;
+    // A record lock the server holds for the session covers the page.
     bool holdsOver(quint64 id, unsigned visit, unsigned plate) const;
-    // A record lock covering the page was lost (the connection ended or
-    // the lock was refused at the resume) and not let go since.
+    // A record lock covering the page is lost: a handle holds it and the
+    // server does not (the connection ended, the lock was refused at the
+    // resume, or it is not taken back yet).
     bool lostOver(quint64 id, unsigned visit, unsigned plate) const;
     bool anyLost() const;
 
-    // A read of the page sent at `readAt` holds: no hold of a lock covering
-    // the page ended after it, and a covering lock lost and not let go was
-    // taken again before it. A copy never read (a writer that names none,
-    // stamped when it was named) holds while no covering lock is lost.
+    // A read of the page stamped `readAt` holds: a lock covering the page
+    // has a current hold that began before it, and no write of the page
+    // sent since was made from another copy. A copy never read (a writer
+    // that names none) holds while no covering lock is lost.
     bool readHolds(quint64 id, unsigned visit, unsigned plate, quint64 readAt, bool read) const;
     bool copyHolds(quint64 id, unsigned visit, unsigned plate, const PageCopy &copy) const;
-    // The record locks covering the page whose holds ended after `readAt`
-    // and that the session does not hold now: those the write gate takes
-    // before it reads the page anew.
-    QStringList toTakeAgain(quint64 id, unsigned visit, unsigned plate, quint64 readAt) const;
+    // The record locks the write gate takes before it reads the page anew:
+    // none where a covering lock is held now (the page is read anew under
+    // it); else the covering locks a handle holds and the server does not;
+    // else, where no lock covers the page at all, the page's own lock.
+    QStringList toTakeFor(quint64 id, unsigned visit, unsigned plate) const;
 
 private:
     struct Lock
     {
-        // The parts that hold it (record locks); 0 for a lock not held.
-        int holders = 0;
-        bool held = false;
-        // The epoch its last hold ended at (0: none ended), and the one its
-        // current hold began at.
-        quint64 endedAt = 0;
-        quint64 grantedAt = 0;
-        // Lost: the hold ended by the connection or a refusal at the
-        // resume, not let go since.
-        bool lost = false;
+        // The handles the parts hold (record locks).
+        int handles = 0;
+        // The current hold: its number while the server holds the lock for
+        // the session, 0 otherwise.
+        quint64 hold = 0;
+        // Asks sent and not answered, and those of them whose askers gave
+        // up waiting.
+        int asking = 0;
+        int abandoned = 0;
         // When it was first taken, for the order of the resume.
         quint64 order = 0;
         // A record lock, with the keys its path names.
@@ -125,13 +154,21 @@ private:
         qint64 visit = -1;
         qint64 plate = -1;
         bool covers(quint64 pageId, unsigned pageVisit, unsigned pagePlate) const;
+        bool lost() const { return record && handles > 0 && hold == 0; }
     };
     Lock &entry(const QString &lockPath);
     // The paths of the locks picked, in the order they were first taken.
     QStringList inOrderTaken(const std::function<bool(const Lock &)> &pick) const;
-    void end(Lock &lock, bool lost);
 
     QHash<QString, Lock> locks;
-    quint64 ends = 0;
+    // The last write of each page sent: when, and the stamp of the copy it
+    // was made from.
+    struct Write
+    {
+        quint64 at = 0;
+        quint64 fromAt = 0;
+    };
+    QHash<QString, Write> writes;
+    quint64 clock = 0;
     quint64 taken = 0;
 };

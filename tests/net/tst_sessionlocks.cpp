@@ -99,8 +99,8 @@ private slots:
     void theGatesRetakeStaysWithThePartThatHeldTheLock_data()
     {
         QTest::addColumn<bool>("claimed");
-        QTest::newRow("claimed by its holder") << true;
-        QTest::newRow("claimed by nobody") << false;
+        QTest::newRow("held by its holder") << true;
+        QTest::newRow("let go by its holder") << false;
     }
     void theGatesRetakeStaysWithThePartThatHeldTheLock()
     {
@@ -114,10 +114,10 @@ private slots:
         QVERIFY(readsPage(*page, opened));
         QVERIFY(loseTheConnection(s, true));
 
-        QObject holder;
-        if (claimed)
-            QObject::connect(
-                s.db.get(), &DB::lockTakenAgain, &holder, [&s](const QString &path) { s.db->claimLock(path); });
+        // A holder that let its lost lock go holds no handle: the gate takes
+        // the page's own lock for the write alone.
+        if (!claimed)
+            QVERIFY(page->unlock(patient));
         QVERIFY(server.clearLog());
         const QByteArray typed = withField(server.storedPage(pageKeys), weightField, "081.0");
         QVERIFY2(page->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(page->message));
