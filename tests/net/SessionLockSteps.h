@@ -272,6 +272,30 @@ protected:
         return resumed;
     }
 
+    // The connection ends after a refused upload, the take-back of the
+    // patient's lock held at the server a moment; `atTheRefusal` runs once
+    // the upload's 409 is answered, before the take-back is. False, with
+    // the test's log saying why, where a step failed.
+    bool takenBackAfter(DemoSession &s, const std::function<void()> &atTheRefusal)
+    {
+        QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
+        auto holder = holderOfTheUploadsPage();
+        if (!holder || !server.faultStall(QStringLiteral("lock"), 1500))
+            return false;
+        Collector refused;
+        sendRefusedUpload(*s.db, &refused);
+        const bool atTheEnd
+            = refused.waitFor(1, OST_WAIT_MS) && refused.got.first().status == 409 && takenBack.isEmpty();
+        if (atTheEnd)
+            atTheRefusal();
+        const bool back = QTest::qWaitFor([&] { return !takenBack.isEmpty(); }, OST_WAIT_MS);
+        holder.reset();
+        server.clearFaults();
+        if (!atTheEnd || !back)
+            qWarning("the refusal was not answered before the take-back, or nothing was taken back");
+        return atTheEnd && back;
+    }
+
     // The site user's session, holding the page of patient 1002 that the
     // refused upload goes to; null where it could not take it.
     std::unique_ptr<ost::VxHttpClient> holderOfTheUploadsPage()
