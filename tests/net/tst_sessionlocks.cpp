@@ -165,6 +165,18 @@ public:
 
     // --- the steps the other tables of holds take too ---
 
+    // The rows' names of the writes and of what another session did.
+    static QList<std::pair<Write, const char *>> writeNames()
+    {
+        return { { PutRecord, "putrecord" }, { ChangeKeys, "changekeys" }, { AttachSecondary, "attachsecondary" },
+            { NewRouterImage, "newrouterimage" } };
+    }
+    static QList<std::pair<Other, const char *>> otherNames()
+    {
+        return { { Changed, "record changed" }, { StampsOnly, "only the stamps changed" },
+            { AddedQuery, "query added" }, { Nothing, "nothing done" } };
+    }
+
     // What another session stores over the page as the server holds it,
     // save by save (none where it does nothing).
     static QList<QByteArray> anotherSessionsSaves(const QByteArray &stored, Other other)
@@ -255,10 +267,8 @@ private slots:
         const QList<std::pair<End, const char *>> ends
             = { { RefusedAtResume, "refused at the resume" }, { TakenBackAtOnce, "taken back at once" },
                   { UnlockByAnotherHolder, "let go by its other holder" }, { GateGaveBack, "given back by the gate" } };
-        const QList<std::pair<Write, const char *>> writes = { { PutRecord, "putrecord" }, { ChangeKeys, "changekeys" },
-            { AttachSecondary, "attachsecondary" }, { NewRouterImage, "newrouterimage" } };
-        const QList<std::pair<Other, const char *>> others = { { Changed, "record changed" },
-            { StampsOnly, "only the stamps changed" }, { AddedQuery, "query added" }, { Nothing, "nothing done" } };
+        const auto writes = writeNames();
+        const auto others = otherNames();
         for (const auto &e : ends)
             for (const auto &w : writes)
                 for (const auto &o : others) {
@@ -1027,7 +1037,8 @@ private slots:
     // read is on its way another part of the session stores a page at B.
     // The gate's last check finds B's read older than that write: B is read
     // once more, and the key change, which would go over what the other
-    // part stored, is not sent.
+    // part stored, is not sent. The other part's write, checked while the
+    // gate waits, ends none of the gate's handles.
     void theGatesLastCheckCoversEveryPage()
     {
         const auto restore = keepsPagesAsTheyAre();
@@ -1073,6 +1084,11 @@ private slots:
         QCOMPARE(writer->lastStatus, int(DB::pageWriteRefused));
         QVERIFY2(lastIndexWith(log, "cmd=changekeys") < 0, qPrintable(shownLog(log)));
         QVERIFY2(countWith(log, QByteArray("cmd=getrecord&" + targetKeys)) >= 2, qPrintable(shownLog(log)));
+        // The other part's write, sent while the gate waited, let go none of
+        // the gate's own handles: B's lock was taken once, and given back
+        // behind the refusal.
+        QTRY_VERIFY(lastIndexWith(logLines(server), QByteArray("cmd=unlock&" + targetKeys)) >= 0);
+        QVERIFY2(countWith(logLines(server), QByteArray("cmd=lock&" + targetKeys)) == 1, qPrintable(shownLog(log)));
         QCOMPARE(server.storedPage(pageKeys), before);
         QVERIFY(server.storedPage(targetKeys).startsWith("d|"));
     }
@@ -1133,12 +1149,8 @@ private slots:
             { GateGaveBack, "let go, the gate's retake given back" },
             { AnotherPartsUnlockAfterRefusal, "another part's unlock after a refused resume" },
             { AnotherPartsUnlockBeforeTheTakeBack, "another part's unlock before the take-back" } };
-        const QList<std::pair<Write, const char *>> writes = { { LockHoldsTest::PutRecord, "putrecord" },
-            { LockHoldsTest::ChangeKeys, "changekeys" }, { LockHoldsTest::AttachSecondary, "attachsecondary" },
-            { LockHoldsTest::NewRouterImage, "newrouterimage" } };
-        const QList<std::pair<Other, const char *>> others
-            = { { LockHoldsTest::Changed, "record changed" }, { LockHoldsTest::StampsOnly, "only the stamps changed" },
-                  { LockHoldsTest::AddedQuery, "query added" }, { LockHoldsTest::Nothing, "nothing done" } };
+        const auto writes = LockHoldsTest::writeNames();
+        const auto others = LockHoldsTest::otherNames();
         for (const auto &e : ends)
             for (const auto &w : writes)
                 for (const auto &o : others) {
