@@ -122,7 +122,7 @@ bool SessionLocks::leave(const QString &lockPath)
 void SessionLocks::abandon(const QString &lockPath)
 {
     const auto it = locks.find(lockPath);
-    if (it != locks.end() && it->asking > it->abandoned)
+    if (it != locks.end() && it->asking > it->abandoned + it->behind)
         ++it->abandoned;
 }
 
