@@ -596,8 +596,11 @@ private:
     // A refusal of mayWrite as the reply to the write, with nothing sent.
     quint16 refuseWrite(QObject *receiver, const QString &shown, const QString &why);
     // The handles of the locks the write gate took for a write, let go
-    // behind it (or at once where it was refused).
+    // behind it (or at once where it was refused); a write checked while
+    // the gate waits for another's takes its own behind them.
     std::vector<LockHandle> gateHandles;
+    // The gate's handles taken since `mark` (the count before a check) end.
+    void dropGateHandlesFrom(std::size_t mark);
     // A write as mayWrite allows it: sent, or refused with why; the locks it
     // took for the write alone are given back behind it.
     // A save's reply is kept as the page's last written copy (keepStored).

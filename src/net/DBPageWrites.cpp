@@ -41,8 +41,9 @@ bool DB::mayWrite(const QList<WrittenPage> &pages, QString &why)
     // Asked ahead of a write (a move asks before its images go): the locks
     // taken here are let go at once, and the write itself then takes them
     // and reads the page anew under them.
+    const std::size_t mark = gateHandles.size();
     const bool may = checkPages(pages, why);
-    gateHandles.clear();
+    dropGateHandlesFrom(mark);
     return may;
 }
 
@@ -78,8 +79,12 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 LockHandle handle = request.takeLock(id, int(visit), int(plate));
                 if (!handle) {
                     const QString said = request.message.isEmpty() ? tr("no answer") : request.message;
-                    why = tr("Nothing was stored: %1, which the session does not hold now, could not be taken. The "
-                             "server says: \"%2\"<br>What was typed is kept: save again once the lock is free.")
+                    why = (locks.handles(path) > 0
+                            ? tr("Nothing was stored: %1, which the session lost, could not be taken again. The "
+                                 "server says: \"%2\"<br>What was typed is kept: save again once the lock is free.")
+                            : tr("Nothing was stored: %1, which the session does not hold now, could not be taken. "
+                                 "The server says: \"%2\"<br>What was typed is kept: save again once the lock is "
+                                 "free."))
                               .arg(lockWords(path).toHtmlEscaped(), said.toHtmlEscaped());
                     return false;
                 }
@@ -124,8 +129,11 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
     const std::function<quint16()> &send, bool keepStored)
 {
     QString why;
+    // A write sent while the gate waits for another (a part's answer handled
+    // in that wait) lets go only the handles it took itself.
+    const std::size_t mark = gateHandles.size();
     if (!checkPages(pages, why)) {
-        gateHandles.clear();
+        dropGateHandlesFrom(mark);
         return refuseWrite(receiver, path.path(), why);
     }
     // Every other copy of a page this write stores over, read before it, is
@@ -146,8 +154,14 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
     }
     // The gate's own handles go behind the write: a lock a part still holds
     // stays the session's.
-    gateHandles.clear();
+    dropGateHandlesFrom(mark);
     return id;
+}
+
+void DB::dropGateHandlesFrom(std::size_t mark)
+{
+    if (gateHandles.size() > mark)
+        gateHandles.erase(gateHandles.begin() + std::ptrdiff_t(mark), gateHandles.end());
 }
 
 void DB::noteWritten(int id, const DBEvent *reply)

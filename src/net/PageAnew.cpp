@@ -31,12 +31,14 @@ PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsi
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
-    // What this session itself stored last, made from this copy, is no
-    // other session's change. Made from another copy (an import that read
-    // the page anew under its own lock), it carries what that copy held: the
-    // page is compared as that save found it.
+    // What this session itself stored last, made from this very copy, is no
+    // other session's change. Made from another copy (another part's, an
+    // import that read the page anew under its own lock), it is a change to
+    // this copy as another session's would be, however alike the two copies
+    // read.
     const PageCopy ownFrom = connection ? connection->ownSaveFrom(id, visit, plate, now) : PageCopy();
-    if (now.sameAs(openedFrom) || ownFrom.sameAs(openedFrom))
+    const bool ownFromThisCopy = ownFrom.readAt() == openedFrom.readAt() && ownFrom.sameAs(openedFrom);
+    if (now.sameAs(openedFrom) || ownFromThisCopy)
         return Unchanged;
     const QString words = stampWords(study, (ownFrom.isRead() ? ownFrom : now).changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());

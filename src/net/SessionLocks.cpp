@@ -102,6 +102,13 @@ bool SessionLocks::leave(const QString &lockPath)
         lock.hold = 0;
         return true;
     }
+    if (lock.handles == 0 && lock.asking > lock.abandoned + lock.behind) {
+        // Let go before its grant came (an unlock sent right behind its
+        // lock): the unlock goes behind the ask, and the grant makes no
+        // handle.
+        ++lock.behind;
+        return true;
+    }
     // A handle the lock no longer has (a part letting go twice) asks
     // nothing, unless the server still holds it for nobody.
     if (lock.handles > 0 && --lock.handles > 0)
@@ -115,7 +122,7 @@ bool SessionLocks::leave(const QString &lockPath)
 void SessionLocks::abandon(const QString &lockPath)
 {
     const auto it = locks.find(lockPath);
-    if (it != locks.end() && it->asking > it->abandoned)
+    if (it != locks.end() && it->asking > it->abandoned + it->behind)
         ++it->abandoned;
 }
 
@@ -131,6 +138,13 @@ bool SessionLocks::granted(const QString &lockPath)
     }
     if (!lock.record)
         return false;
+    if (lock.behind > 0) {
+        // Its unlock is on its way behind it: the lock is nobody's.
+        --lock.behind;
+        if (lock.handles == 0)
+            lock.hold = 0;
+        return false;
+    }
     if (lock.abandoned > 0) {
         --lock.abandoned;
         if (lock.handles == 0) {
@@ -150,7 +164,9 @@ void SessionLocks::askFailed(const QString &lockPath)
         return;
     if (it->asking > 0)
         --it->asking;
-    if (it->abandoned > it->asking)
+    if (it->behind > 0)
+        --it->behind;
+    else if (it->abandoned > it->asking)
         it->abandoned = it->asking;
 }
 
@@ -172,13 +188,12 @@ void SessionLocks::givenBack(const QString &unlockPath)
 
 QStringList SessionLocks::endAll()
 {
-    const QStringList steps = inOrderTaken([](const Lock &lock) {
-        return lock.record ? lock.handles > 0 && lock.hold != 0 : lock.hold != 0;
-    });
+    const QStringList steps = inOrderTaken(
+        [](const Lock &lock) { return lock.record ? lock.handles > 0 && lock.hold != 0 : lock.hold != 0; });
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         it->hold = 0;
         // An ask that had not reached the server is not answered by it.
-        it->asking = it->abandoned = 0;
+        it->asking = it->abandoned = it->behind = 0;
     }
     return steps;
 }
@@ -206,7 +221,7 @@ void SessionLocks::clear()
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         it->hold = 0;
         it->handles = 0;
-        it->asking = it->abandoned = 0;
+        it->asking = it->abandoned = it->behind = 0;
     }
     writes.clear();
 }

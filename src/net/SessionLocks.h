@@ -61,8 +61,10 @@ public:
     bool join(const QString &lockPath);
     void asked(const QString &lockPath);
     // A part's handle ends: true where the unlock must go to the server (the
-    // last handle of a lock the server holds, or a lock of another kind).
-    // The hold ends here: nothing guards the pages from now on.
+    // last handle of a lock the server holds, a lock of another kind, or a
+    // lock let go while its ask is on its way: the unlock goes behind the
+    // ask, and its grant makes no handle). The hold ends here: nothing
+    // guards the pages from now on.
     bool leave(const QString &lockPath);
     // A part that asked for a lock gave up waiting for its answer: a grant
     // that comes later is nobody's, and its unlock goes at once.
@@ -142,10 +144,12 @@ private:
         // The current hold: its number while the server holds the lock for
         // the session, 0 otherwise.
         quint64 hold = 0;
-        // Asks sent and not answered, and those of them whose askers gave
-        // up waiting.
+        // Asks sent and not answered, those of them whose askers gave up
+        // waiting, and those let go before their answer came (an unlock
+        // sent behind each).
         int asking = 0;
         int abandoned = 0;
+        int behind = 0;
         // When it was first taken, for the order of the resume.
         quint64 order = 0;
         // A record lock, with the keys its path names.

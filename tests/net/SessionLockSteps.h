@@ -11,10 +11,12 @@
 
 #include "model/Study.h"
 #include "net/EdcRequest.h"
+#include "net/SessionLocks.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <functional>
 #include <memory>
@@ -88,22 +90,35 @@ inline QString shownLog(const QList<QByteArray> &lines)
     return out.join(QLatin1Char('\n'));
 }
 
-// Where every write in the log follows, since `from`, a read of each page
-// it writes after the last ask for the patient's lock before it: empty,
-// else what broke the rule.
+// The log line asks for a lock covering the page ("id=..&visit=..&plate=..").
+inline bool asksLockOver(const QByteArray &line, const QByteArray &page)
+{
+    const qsizetype at = line.indexOf("/DEdid?cmd=lock&");
+    if (at < 0)
+        return false;
+    const QUrlQuery keys(QString::fromLatin1(page));
+    return SessionLocks::covers(QString::fromLatin1(line.mid(at)),
+        keys.queryItemValue(QStringLiteral("id")).toULongLong(), keys.queryItemValue(QStringLiteral("visit")).toUInt(),
+        keys.queryItemValue(QStringLiteral("plate")).toUInt());
+}
+
+// Where every write in the log follows a read of each page it writes made
+// after the last ask for a lock covering that page before it (or the
+// session's sign-in): empty, else what broke the rule.
 inline QString writesFollowReads(const QList<QByteArray> &lines, const QList<QByteArray> &pages)
 {
-    qsizetype lockedAt = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
-        if (line.contains("cmd=lock&id=1001") || line.contains("cmd=authorize"))
-            lockedAt = i;
         const bool write = line.contains("cmd=putrecord") || line.contains("cmd=changekeys")
             || line.contains("cmd=attachsecondary") || line.contains("cmd=newrouterimage");
         // The upload that ends the connection is of another patient.
         if (!write || line.contains("id=1002"))
             continue;
         for (const QByteArray &page : pages) {
+            qsizetype lockedAt = i - 1;
+            while (lockedAt >= 0 && !asksLockOver(lines.at(lockedAt), page)
+                && !lines.at(lockedAt).contains("cmd=authorize"))
+                --lockedAt;
             bool read = false;
             for (qsizetype j = lockedAt + 1; j < i && !read; ++j)
                 read = lines.at(j).contains(QByteArray("cmd=getrecord&" + page));
@@ -255,6 +270,30 @@ protected:
         if (!resumed)
             qWarning("the session was not set up again");
         return resumed;
+    }
+
+    // The connection ends after a refused upload, the take-back of the
+    // patient's lock held at the server a moment; `atTheRefusal` runs once
+    // the upload's 409 is answered, before the take-back is. False, with
+    // the test's log saying why, where a step failed.
+    bool takenBackAfter(DemoSession &s, const std::function<void()> &atTheRefusal)
+    {
+        QSignalSpy takenBack(s.db.get(), &DB::lockTakenBack);
+        auto holder = holderOfTheUploadsPage();
+        if (!holder || !server.faultStall(QStringLiteral("lock"), 1500))
+            return false;
+        Collector refused;
+        sendRefusedUpload(*s.db, &refused);
+        const bool atTheEnd
+            = refused.waitFor(1, OST_WAIT_MS) && refused.got.first().status == 409 && takenBack.isEmpty();
+        if (atTheEnd)
+            atTheRefusal();
+        const bool back = QTest::qWaitFor([&] { return !takenBack.isEmpty(); }, OST_WAIT_MS);
+        holder.reset();
+        server.clearFaults();
+        if (!atTheEnd || !back)
+            qWarning("the refusal was not answered before the take-back, or nothing was taken back");
+        return atTheEnd && back;
     }
 
     // The site user's session, holding the page of patient 1002 that the

@@ -3,6 +3,9 @@
 
 #include "PatientLockTaker.h"
 
+#include "net/LockHandle.h"
+#include "net/VXeventLoop.h"
+
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -160,7 +163,20 @@ public:
     Q_ENUM(Write)
     Q_ENUM(Other)
 
-private:
+    // --- the steps the other tables of holds take too ---
+
+    // The rows' names of the writes and of what another session did.
+    static QList<std::pair<Write, const char *>> writeNames()
+    {
+        return { { PutRecord, "putrecord" }, { ChangeKeys, "changekeys" }, { AttachSecondary, "attachsecondary" },
+            { NewRouterImage, "newrouterimage" } };
+    }
+    static QList<std::pair<Other, const char *>> otherNames()
+    {
+        return { { Changed, "record changed" }, { StampsOnly, "only the stamps changed" },
+            { AddedQuery, "query added" }, { Nothing, "nothing done" } };
+    }
+
     // What another session stores over the page as the server holds it,
     // save by save (none where it does nothing).
     static QList<QByteArray> anotherSessionsSaves(const QByteArray &stored, Other other)
@@ -251,10 +267,8 @@ private slots:
         const QList<std::pair<End, const char *>> ends
             = { { RefusedAtResume, "refused at the resume" }, { TakenBackAtOnce, "taken back at once" },
                   { UnlockByAnotherHolder, "let go by its other holder" }, { GateGaveBack, "given back by the gate" } };
-        const QList<std::pair<Write, const char *>> writes = { { PutRecord, "putrecord" }, { ChangeKeys, "changekeys" },
-            { AttachSecondary, "attachsecondary" }, { NewRouterImage, "newrouterimage" } };
-        const QList<std::pair<Other, const char *>> others = { { Changed, "record changed" },
-            { StampsOnly, "only the stamps changed" }, { AddedQuery, "query added" }, { Nothing, "nothing done" } };
+        const auto writes = writeNames();
+        const auto others = otherNames();
         for (const auto &e : ends)
             for (const auto &w : writes)
                 for (const auto &o : others) {
@@ -297,8 +311,10 @@ private slots:
             break;
         case GateGaveBack: {
             QVERIFY(loseTheConnection(s, true));
-            // Another page of the patient written first: the gate takes the
-            // lock again, reads the page, writes it and gives the lock back.
+            // The writer lets its lost lock go (nothing goes to the server),
+            // and writes another page of the patient: the gate takes that
+            // page's lock, reads the page, writes it and gives the lock back.
+            QVERIFY(writer.unlock(patient));
             const QByteArray line = server.storedPage(baselineKeys);
             QVERIFY2(writer.putRecord(patient, 1, 0, QString::fromUtf8(pageLines(line)), baseline),
                 qPrintable(writer.message));
@@ -707,7 +723,532 @@ private slots:
     }
 };
 
+// Two parts hold patient 1001 through handles of their own (as the Data
+// page's tree and an import do), one lock on the server. The connection
+// ends after a refused upload, and the handles end at one point or another
+// of it: at the refusal, before the take-back is answered; after a refused
+// resume; after the gate took the lock again for the first part's write.
+// While a handle lives no unlock goes, another session is refused the lock,
+// and the first part's write reads the page anew under the hold current at
+// its send; once every handle has ended the lock is the server's to give,
+// an unlock following a take-back at once.
+class LockHandlesTest : public SessionLockSteps
+{
+    Q_OBJECT
+
+public:
+    enum Road {
+        SecondEndsAtTheRefusal,
+        EveryHandleEndsAtTheRefusal,
+        SecondEndsAfterTheGatesRetake,
+        EveryHandleEndsAfterARefusedResume
+    };
+    Q_ENUM(Road)
+
+private:
+    const QString lockOf1001 = DB::lockPath(patient).path();
+
+    bool unlockSentSince(qsizetype from) { return countWith(logLines(server), "cmd=unlock&id=1001", from) > 0; }
+
+private slots:
+    void initTestCase() { SessionLockSteps::initTestCase(); }
+    void cleanup() { server.clearFaults(); }
+
+    void handlesOfOneLockAcrossALoss_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::newRow("second handle ends at the refusal, lock taken back") << SecondEndsAtTheRefusal;
+        QTest::newRow("every handle ends at the refusal, lock taken back") << EveryHandleEndsAtTheRefusal;
+        QTest::newRow("second handle ends after the gate took the refused lock again") << SecondEndsAfterTheGatesRetake;
+        QTest::newRow("every handle ends after a refused resume") << EveryHandleEndsAfterARefusedResume;
+    }
+    void handlesOfOneLockAcrossALoss()
+    {
+        QFETCH(Road, road);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto first = writerOf(s);
+        QVERIFY(first);
+        const auto second = partOf(s);
+        QVERIFY(server.clearLog());
+        LockHandle firstHandle = first->takeLock(patient);
+        LockHandle secondHandle = second->takeLock(patient);
+        QVERIFY2(firstHandle && secondHandle, qPrintable(first->message + second->message));
+        QCOMPARE(countWith(logLines(server), "cmd=lock&id=1001"), 1);
+        QCOMPARE(s.db->lockHandles(lockOf1001), 2);
+        PageCopy opened;
+        QVERIFY(readsPage(*first, opened));
+
+        const bool everyHandle = road == EveryHandleEndsAtTheRefusal || road == EveryHandleEndsAfterARefusedResume;
+        const auto endHandles = [&] {
+            secondHandle.release();
+            if (everyHandle)
+                firstHandle.release();
+        };
+        QVERIFY(server.clearLog());
+        if (road == SecondEndsAtTheRefusal || road == EveryHandleEndsAtTheRefusal) {
+            QVERIFY(takenBackAfter(s, endHandles));
+        } else {
+            QVERIFY(loseTheConnection(s, true));
+            if (road == EveryHandleEndsAfterARefusedResume)
+                endHandles();
+        }
+
+        if (everyHandle) {
+            QCOMPARE(s.db->lockHandles(lockOf1001), 0);
+            if (road == EveryHandleEndsAtTheRefusal) {
+                // The take-back is followed at once by its unlock.
+                QTRY_VERIFY(unlockSentSince(0));
+                const QList<QByteArray> log = logLines(server);
+                const qsizetype back = lastIndexWith(log, "cmd=lock&id=1001");
+                const qsizetype unlock = lastIndexWith(log, "cmd=unlock&id=1001");
+                QVERIFY2(back >= 0 && unlock == back + 1, qPrintable(shownLog(log)));
+            } else {
+                QTest::qWait(200);
+                QVERIFY2(!unlockSentSince(0), qPrintable(shownLog(logLines(server))));
+            }
+            QVERIFY(!s.db->holdsLock(lockOf1001));
+            QVERIFY(s.db->handledLocks().isEmpty());
+            QVERIFY2(anotherSessionGets("id=1001"), "the lock nobody holds was kept");
+            return;
+        }
+
+        // The first part writes from its copy, read under the hold that
+        // ended: the page is read anew first (where refused, under the lock
+        // the gate takes again).
+        if (road == SecondEndsAfterTheGatesRetake)
+            QVERIFY(!firstHandle.isHeld());
+        const qsizetype from = logLines(server).size();
+        const QByteArray typed = withField(server.storedPage(pageKeys), weightField, "083.4");
+        QVERIFY2(first->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened), qPrintable(first->message));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        if (road == SecondEndsAfterTheGatesRetake)
+            secondHandle.release();
+        QTest::qWait(200);
+        const QList<QByteArray> log = logLines(server);
+        const QString order = writesFollowReads(log.mid(from), { pageKeys });
+        QVERIFY2(order.isEmpty() && countWith(log, QByteArray("cmd=getrecord&" + pageKeys), from) > 0,
+            qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+        QVERIFY2(!unlockSentSince(0), qPrintable(shownLog(log)));
+        QCOMPARE(s.db->lockHandles(lockOf1001), 1);
+        QVERIFY(firstHandle.isHeld());
+        QVERIFY2(!anotherSessionGets("id=1001"), "another session took the lock the first part holds");
+
+        // The last handle's end lets it go.
+        firstHandle.release();
+        QTRY_VERIFY(unlockSentSince(0));
+        QVERIFY(anotherSessionGets("id=1001"));
+        QVERIFY(s.db->handledLocks().isEmpty());
+    }
+
+    // A part asks for the lock and gives up waiting before the server
+    // answers; the grant comes later. Where no other handle holds the lock
+    // it is let go at once, and another session gets it; where another
+    // part holds the lock, lost at a refused resume, the grant is that
+    // part's lock again: it stays until that part lets go.
+    void aLockAskGivenUpIsLetGoWhenItsGrantComes_data()
+    {
+        QTest::addColumn<bool>("anotherHandle");
+        QTest::newRow("no other handle") << false;
+        QTest::newRow("another part's handle of the lost lock") << true;
+    }
+    void aLockAskGivenUpIsLetGoWhenItsGrantComes()
+    {
+        QFETCH(bool, anotherHandle);
+        DemoSession s;
+        const auto first = writerOf(s);
+        QVERIFY(first);
+        LockHandle held;
+        if (anotherHandle) {
+            held = first->takeLock(patient);
+            QVERIFY(held);
+            QVERIFY(loseTheConnection(s, true));
+            QVERIFY(!held.isHeld());
+        }
+        const auto asker = partOf(s);
+        QVERIFY(server.faultStall(QStringLiteral("lock"), 800));
+        QVERIFY(server.clearLog());
+        QTimer::singleShot(50, asker->loop, [&] { asker->loop->slotQuit(0); });
+        const LockHandle given = asker->takeLock(patient);
+        QVERIFY(!given);
+        QTRY_VERIFY(anotherHandle ? held.isHeld() : unlockSentSince(0));
+        server.clearFaults();
+        QTest::qWait(200);
+        const QList<QByteArray> log = logLines(server);
+        QCOMPARE(s.db->lockHandles(lockOf1001), anotherHandle ? 1 : 0);
+        if (!anotherHandle) {
+            QVERIFY2(lastIndexWith(log, "cmd=unlock&id=1001") > lastIndexWith(log, "cmd=lock&id=1001"),
+                qPrintable(shownLog(log)));
+            QVERIFY(anotherSessionGets("id=1001"));
+            return;
+        }
+        QVERIFY2(!unlockSentSince(0), qPrintable(shownLog(log)));
+        QVERIFY(!anotherSessionGets("id=1001"));
+        held.release();
+        QTRY_VERIFY(unlockSentSince(0));
+        QVERIFY(anotherSessionGets("id=1001"));
+    }
+
+    // A write the gate refuses (another session changed the page while the
+    // lock was lost) ends only the gate's own handle of the lock it took
+    // again. Where the part still holds its handle the lock stays the
+    // part's: another session is refused it, and the part's write from a
+    // read made now stores. Where the part had let go, the gate's handle
+    // was the last: the lock goes back to the server.
+    void aRefusedWriteEndsOnlyTheGatesHandle_data()
+    {
+        QTest::addColumn<bool>("partHolds");
+        QTest::newRow("the part holds its handle") << true;
+        QTest::newRow("the part let go") << false;
+    }
+    void aRefusedWriteEndsOnlyTheGatesHandle()
+    {
+        QFETCH(bool, partHolds);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writer = writerOf(s);
+        QVERIFY(writer);
+        LockHandle handle = writer->takeLock(patient);
+        QVERIFY(handle);
+        PageCopy opened;
+        QVERIFY(readsPage(*writer, opened));
+        QVERIFY(loseTheConnection(s, true));
+        if (!partHolds)
+            handle.release();
+        auto other = ost::studySession(server.port());
+        QVERIFY(other);
+        const QByteArray theirs = anotherSessionsPage(server.storedPage(pageKeys), true, false, rowName());
+        QCOMPARE(other->post("/DEdid?cmd=putrecord&" + pageKeys, theirs).status, 200);
+        const QByteArray held = server.storedPage(pageKeys);
+
+        QVERIFY(server.clearLog());
+        const QByteArray typed = withField(held, weightField, "083.4");
+        QVERIFY(!writer->putRecord(patient, plate, visit, QString::fromUtf8(typed), opened));
+        QCOMPARE(writer->lastStatus, int(DB::pageWriteRefused));
+        QTest::qWait(200);
+        QList<QByteArray> log = logLines(server);
+        QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shownLog(log)));
+        QCOMPARE(server.storedPage(pageKeys), held);
+        if (!partHolds) {
+            // The gate took the page's own lock, and gave it back.
+            QVERIFY2(lastIndexWith(log, QByteArray("cmd=unlock&" + pageKeys))
+                    > lastIndexWith(log, QByteArray("cmd=lock&" + pageKeys)),
+                qPrintable(shownLog(log)));
+            QVERIFY(s.db->handledLocks().isEmpty());
+            QVERIFY(anotherSessionGets(pageKeys));
+            QVERIFY(anotherSessionGets("id=1001"));
+            return;
+        }
+        QVERIFY2(lastIndexWith(log, "cmd=unlock") < 0, qPrintable(shownLog(log)));
+        QVERIFY(handle.isHeld());
+        QCOMPARE(s.db->lockHandles(lockOf1001), 1);
+        QVERIFY(!anotherSessionGets("id=1001"));
+        // Read now, under the lock held again: the write goes unread.
+        PageCopy now;
+        QVERIFY(readsPage(*writer, now));
+        QVERIFY(server.clearLog());
+        QVERIFY2(writer->putRecord(patient, plate, visit, QString::fromUtf8(typed), now), qPrintable(writer->message));
+        log = logLines(server);
+        QVERIFY2(
+            lastIndexWith(log, "cmd=getrecord") < 0 && lastIndexWith(log, "cmd=lock") < 0, qPrintable(shownLog(log)));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+        handle.release();
+        QTRY_VERIFY(unlockSentSince(0));
+        QVERIFY(anotherSessionGets("id=1001"));
+    }
+};
+
+// Two parts of one session hold the patient's lock, and each has its own
+// copy of the page. One part writes the page; the other's next write from
+// the copy it read before reads the page anew, and is refused where the
+// first part changed it (the store keeps the first part's page byte for
+// byte). A write of another page, or a copy read after the first part's
+// write, adds nothing to the save.
+class OwnWritesTest : public SessionLockSteps
+{
+    Q_OBJECT
+
+public:
+    enum First { ChangedThePage, WroteAnotherPage, ChangedThePageBeforeTheRead };
+    Q_ENUM(First)
+
+private slots:
+    void initTestCase() { SessionLockSteps::initTestCase(); }
+    void cleanup() { server.clearFaults(); }
+
+    void aWriteByOnePartMakesTheOthersCopyOneToReadAnew_data()
+    {
+        QTest::addColumn<First>("first");
+        QTest::newRow("the first part changed the page") << ChangedThePage;
+        QTest::newRow("the first part wrote another page") << WroteAnotherPage;
+        QTest::newRow("the second part read after the first part's write") << ChangedThePageBeforeTheRead;
+    }
+    void aWriteByOnePartMakesTheOthersCopyOneToReadAnew()
+    {
+        QFETCH(First, first);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto one = writerOf(s);
+        QVERIFY(one);
+        const auto two = partOf(s);
+        const LockHandle a = one->takeLock(patient);
+        const LockHandle b = two->takeLock(patient);
+        QVERIFY(a && b);
+        PageCopy mine;
+        PageCopy theirs;
+        QVERIFY(readsPage(*one, mine));
+        if (first != ChangedThePageBeforeTheRead)
+            QVERIFY(readsPage(*two, theirs));
+        const QByteArray before = server.storedPage(pageKeys);
+        if (first == WroteAnotherPage) {
+            int level = 0;
+            QVERIFY(one->getDbRecord(patient, 1, 0, level));
+            QVERIFY2(one->putRecord(
+                         patient, 1, 0, QString::fromUtf8(pageLines(server.storedPage(baselineKeys))), one->pageCopy),
+                qPrintable(one->message));
+        } else {
+            QVERIFY2(
+                one->putRecord(patient, plate, visit, QString::fromUtf8(withField(before, weightField, "081.0")), mine),
+                qPrintable(one->message));
+        }
+        if (first == ChangedThePageBeforeTheRead)
+            QVERIFY(readsPage(*two, theirs));
+        const QByteArray held = server.storedPage(pageKeys);
+
+        QVERIFY(server.clearLog());
+        two->putRecord(patient, plate, visit,
+            QString::fromUtf8(withField(first == ChangedThePageBeforeTheRead ? held : before, weightField, "083.4")),
+            theirs);
+        const QList<QByteArray> log = logLines(server);
+        if (first == ChangedThePage) {
+            QCOMPARE(two->lastStatus, int(DB::pageWriteRefused));
+            QVERIFY2(lastIndexWith(log, QByteArray("cmd=getrecord&" + pageKeys)) >= 0, qPrintable(shownLog(log)));
+            QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shownLog(log)));
+            QCOMPARE(server.storedPage(pageKeys), held);
+            return;
+        }
+        QVERIFY2(two->lastStatus == 200, qPrintable(two->message + QLatin1Char('\n') + shownLog(log)));
+        QVERIFY2(lastIndexWith(log, "cmd=getrecord") < 0, qPrintable(shownLog(log)));
+        QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+    }
+
+    // A key change of page A to B, A under a lock the session holds, B
+    // under none: the gate takes B's own lock and reads B anew. While that
+    // read is on its way another part of the session stores a page at B.
+    // The gate's last check finds B's read older than that write: B is read
+    // once more, and the key change, which would go over what the other
+    // part stored, is not sent. The other part's write, checked while the
+    // gate waits, ends none of the gate's handles.
+    void theGatesLastCheckCoversEveryPage()
+    {
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writer = writerOf(s);
+        QVERIFY(writer);
+        const LockHandle handle = writer->takeLock(patient, int(visit), int(plate));
+        QVERIFY(handle);
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(*writer, page, target));
+        QVERIFY(server.storedPage(targetKeys).isEmpty());
+        const QByteArray before = server.storedPage(pageKeys);
+        const QByteArray atB = withField(before, 6, QByteArray::number(targetVisit));
+
+        QVERIFY(server.faultStall(QStringLiteral("getrecord"), 600));
+        QVERIFY(server.clearLog());
+        Collector stored;
+        bool written = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (written || !server.requestLog().contains(QByteArray("cmd=getrecord&" + targetKeys)))
+                return;
+            written = true;
+            PageCopy none;
+            none.setReadAt(s.db->readEpoch());
+            // A page of its own, no image behind it.
+            s.db->putRecord(
+                &stored, patient, plate, targetVisit, QString::fromUtf8(withField(atB, 3, "0000/0000000")), none);
+        });
+        poll.start();
+        writer->changeKeys(patient, plate, visit, QString::fromUtf8(atB.trimmed()), QStringLiteral("Keys misread"),
+            true, false,
+            { WrittenPage { patient, visit, plate, page }, WrittenPage { patient, targetVisit, plate, target } });
+        poll.stop();
+        server.clearFaults();
+        QVERIFY(stored.waitFor(1, OST_WAIT_MS));
+        const QList<QByteArray> log = logLines(server);
+        QVERIFY2(written && stored.got.first().status == 200,
+            qPrintable(QString::number(stored.got.first().status) + QLatin1Char(' ') + stored.got.first().message
+                + QLatin1Char('\n') + shownLog(log)));
+        QCOMPARE(writer->lastStatus, int(DB::pageWriteRefused));
+        QVERIFY2(lastIndexWith(log, "cmd=changekeys") < 0, qPrintable(shownLog(log)));
+        QVERIFY2(countWith(log, QByteArray("cmd=getrecord&" + targetKeys)) >= 2, qPrintable(shownLog(log)));
+        // The other part's write, sent while the gate waited, let go none of
+        // the gate's own handles: B's lock was taken once, and given back
+        // behind the refusal.
+        QTRY_VERIFY(lastIndexWith(logLines(server), QByteArray("cmd=unlock&" + targetKeys)) >= 0);
+        QVERIFY2(countWith(logLines(server), QByteArray("cmd=lock&" + targetKeys)) == 1, qPrintable(shownLog(log)));
+        QCOMPARE(server.storedPage(pageKeys), before);
+        QVERIFY(server.storedPage(targetKeys).startsWith("d|"));
+    }
+};
+
+// A read made while no lock covers the page holds under no hold: whatever
+// came before it (the ways a hold ends, below) or after it (the gate
+// taking the lock again for another write), the write made from it reads
+// the page anew under a hold current at its send. Another session changes
+// the page after the read (its record, only its stamps, a query), or does
+// nothing: where it changed the page the write is refused, nothing of it
+// sent, and the store holds that session's page byte for byte; where
+// nothing changed, the write goes. After each row the lock is held exactly
+// while a handle holds it.
+class ReadsUnderNoHoldTest : public SessionLockSteps
+{
+    Q_OBJECT
+
+public:
+    enum End {
+        RefusedAtResume,
+        GateTookItAgain,
+        GateGaveBack,
+        AnotherPartsUnlockAfterRefusal,
+        AnotherPartsUnlockBeforeTheTakeBack
+    };
+    Q_ENUM(End)
+    using Write = LockHoldsTest::Write;
+    using Other = LockHoldsTest::Other;
+
+private:
+    // Another page of the patient written through the gate, from a read
+    // made now: the gate takes the lock that covers it again.
+    static bool writesTheBaseline(ost::VxServerProcess &server, EdcRequest &writer)
+    {
+        int level = 0;
+        if (!writer.getDbRecord(patient, 1, 0, level))
+            return false;
+        const QByteArray lines = pageLines(server.storedPage(baselineKeys));
+        if (!writer.putRecord(patient, 1, 0, QString::fromUtf8(lines), writer.pageCopy)) {
+            qWarning("the baseline page was not written: %s", qPrintable(writer.message));
+            return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase() { SessionLockSteps::initTestCase(); }
+    void cleanup() { server.clearFaults(); }
+
+    void aReadUnderNoHoldNeverLetsAWriteGoUnread_data()
+    {
+        QTest::addColumn<End>("end");
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<Other>("other");
+        const QList<std::pair<End, const char *>> ends = { { RefusedAtResume, "refused at the resume" },
+            { GateTookItAgain, "taken again by the gate after the read" },
+            { GateGaveBack, "let go, the gate's retake given back" },
+            { AnotherPartsUnlockAfterRefusal, "another part's unlock after a refused resume" },
+            { AnotherPartsUnlockBeforeTheTakeBack, "another part's unlock before the take-back" } };
+        const auto writes = LockHoldsTest::writeNames();
+        const auto others = LockHoldsTest::otherNames();
+        for (const auto &e : ends)
+            for (const auto &w : writes)
+                for (const auto &o : others) {
+                    // The stamps and the query are a record's change to
+                    // the compare alike: asked of the page's own write.
+                    if (w.first != LockHoldsTest::PutRecord && o.first != LockHoldsTest::Changed
+                        && o.first != LockHoldsTest::Nothing)
+                        continue;
+                    QTest::addRow("%s, %s, %s", e.second, w.second, o.second) << e.first << w.first << o.first;
+                }
+    }
+    void aReadUnderNoHoldNeverLetsAWriteGoUnread()
+    {
+        QFETCH(End, end);
+        QFETCH(Write, write);
+        QFETCH(Other, other);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
+        const auto part = partOf(s);
+        const bool writersOwn = end == RefusedAtResume || end == GateTookItAgain || end == GateGaveBack;
+        LockHandle handle = (writersOwn ? writer : *part).takeLock(patient);
+        QVERIFY(handle);
+        switch (end) {
+        case RefusedAtResume:
+        case GateTookItAgain:
+            QVERIFY(loseTheConnection(s, true));
+            break;
+        case GateGaveBack:
+            QVERIFY(loseTheConnection(s, true));
+            handle.release();
+            QVERIFY(writesTheBaseline(server, writer));
+            QTRY_VERIFY(!s.db->holdsLockOver(patient, 0, 1));
+            break;
+        case AnotherPartsUnlockAfterRefusal:
+            QVERIFY(loseTheConnection(s, true));
+            handle.release();
+            break;
+        case AnotherPartsUnlockBeforeTheTakeBack:
+            QVERIFY(takenBackAfter(s, [&] { handle.release(); }));
+            QTRY_VERIFY(!s.db->holdsLockOver(patient, visit, plate));
+            break;
+        }
+        // Read while no lock covers the page.
+        QVERIFY(!s.db->holdsLockOver(patient, visit, plate));
+        PageCopy page;
+        PageCopy target;
+        QVERIFY(readsBothPages(writer, page, target));
+
+        if (other != LockHoldsTest::Nothing) {
+            auto o = ost::studySession(server.port());
+            QVERIFY(o);
+            if (other == LockHoldsTest::StampsOnly)
+                QTest::qWait(1100);
+            for (const QByteArray &body : LockHoldsTest::anotherSessionsSaves(server.storedPage(pageKeys), other))
+                QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
+        }
+        if (end == GateTookItAgain) {
+            QVERIFY(writesTheBaseline(server, writer));
+            QVERIFY(handle.isHeld());
+        }
+        const QByteArray held = server.storedPage(pageKeys);
+        QVERIFY(server.clearLog());
+
+        const LockHoldsTest::Sent answer = LockHoldsTest::sendWrite(write, s, writer, held, page, target);
+        QVERIFY2(answer.answered, qPrintable(answer.message));
+        const QList<QByteArray> log = logLines(server);
+        const QString order = writesFollowReads(log, LockHoldsTest::pagesWritten(write));
+        QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+        const bool sent = LockHoldsTest::sentAWrite(log);
+        if (other != LockHoldsTest::Nothing) {
+            QCOMPARE(answer.status, int(DB::pageWriteRefused));
+            QVERIFY2(!sent, qPrintable(shownLog(log)));
+            QCOMPARE(server.storedPage(pageKeys), held);
+        } else {
+            QVERIFY2(sent, qPrintable(shownLog(log)));
+            QVERIFY2(answer.status != DB::pageWriteRefused, qPrintable(answer.message));
+            if (write == LockHoldsTest::PutRecord)
+                QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+            else if (write == LockHoldsTest::ChangeKeys)
+                QVERIFY(server.storedPage(targetKeys).startsWith("d|2|"));
+        }
+        // The lock is held while a handle holds it, and no longer.
+        QTest::qWait(100);
+        QCOMPARE(s.db->handledLocks().size(), handle ? 1 : 0);
+        QVERIFY(anotherSessionGets("id=1001") != bool(handle));
+        handle.release();
+        QTRY_VERIFY(s.db->handledLocks().isEmpty() && !s.db->holdsLockOver(patient, visit, plate));
+        QVERIFY(QTest::qWaitFor([&] { return anotherSessionGets("id=1001"); }, OST_WAIT_MS));
+    }
+};
+
 OST_TEST(SessionLocksTest)
 OST_TEST(LockHoldsTest)
+OST_TEST(LockHandlesTest)
+OST_TEST(OwnWritesTest)
+OST_TEST(ReadsUnderNoHoldTest)
 
 #include "tst_sessionlocks.moc"

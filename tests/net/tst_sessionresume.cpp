@@ -507,10 +507,10 @@ private slots:
     // A write names the page as it was read, and the connection reads the
     // page anew before it where the lock covering it was not the session's
     // without a gap since: taken back at once when the session is set up
-    // again, or refused then and taken again by the write. Another session's
-    // change meanwhile is kept and the write says who made it; an unchanged
-    // page takes the write after one read anew, and the next write goes
-    // without one.
+    // again, or refused then and taken again by the gate, for the page that
+    // holds it still. Another session's change meanwhile is kept and the
+    // write says who made it; an unchanged page takes the write after one
+    // read anew, and so does the next write made from the same copy.
     void aWriteUnderALockLostSinceItsReadReadsThePageAnew_data()
     {
         QTest::addColumn<bool>("refusedAtResume");
@@ -549,7 +549,8 @@ private slots:
         QCOMPARE(answerOn(*s.db, [&](QObject *r) { return sendRefusedUpload(*s.db, r); }), 409);
         QTRY_VERIFY2(refusedAtResume ? !lost.isEmpty() : !takenBack.isEmpty(), "the session was not set up again");
         QVERIFY(server.clearFaults());
-        QVERIFY2(s.db->mustReadAnew(patient, visit, plate), "the lock's loss was not counted");
+        // A lock taken back is held again, though the copy's hold ended.
+        QVERIFY2(s.db->mustReadAnew(patient, visit, plate) == refusedAtResume, "the lock's loss was not counted");
 
         if (otherChanges) {
             auto other = ost::studySession(server.port());
@@ -561,14 +562,13 @@ private slots:
         const QByteArray held = server.storedPage(pageKeys);
         if (refusedAtResume) {
             // Asked ahead of the write (as a move asks before its images
-            // go), the lock taken again that nobody claims is given back at
-            // once: another session may take it meanwhile.
+            // go), the lock taken again is the page's again, which holds it
+            // still through the loss: it stays the session's.
             QString why;
             QCOMPARE(s.db->mayWrite({ WrittenPage { patient, visit, plate, opened } }, why), !otherChanges);
             auto other = ost::studySession(server.port());
             QVERIFY(other);
-            QTRY_COMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
-            QCOMPARE(other->get("/DEdid?cmd=unlock&" + pageKeys).status, 200);
+            QVERIFY(other->get("/DEdid?cmd=lock&" + pageKeys).status != 200);
         }
         QVERIFY(server.clearLog());
         const bool saved = page.putRecord(patient, plate, visit, ours, opened);
@@ -577,9 +577,8 @@ private slots:
         const QString write = QStringLiteral("POST /DEdid?cmd=putrecord&") + QString::fromLatin1(pageKeys);
         const QString relock = QStringLiteral("GET /DEdid?cmd=lock&") + QString::fromLatin1(pageKeys);
         QVERIFY2(log.contains(read), qPrintable(log.join(QLatin1Char('\n'))));
-        if (refusedAtResume)
-            QVERIFY2(log.indexOf(relock) >= 0 && log.indexOf(relock) < log.indexOf(read),
-                qPrintable(log.join(QLatin1Char('\n'))));
+        // Held again since mayWrite: the write reads the page anew under it.
+        QVERIFY2(log.indexOf(relock) < 0, qPrintable(log.join(QLatin1Char('\n'))));
         if (otherChanges) {
             QVERIFY(!saved);
             QCOMPARE(page.lastStatus, DB::pageWriteRefused);
@@ -597,24 +596,14 @@ private slots:
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.4"));
         // The copy was read under a hold that ended: found unchanged once, it
         // is not made good again. The next write made from it reads the page
-        // anew too, taking the lock again first where the write gave back
-        // the lock it took (another session may have changed the page since),
-        // and is stored: what the server holds is this session's own save.
+        // anew too, under the lock the page holds, and is stored: what the
+        // server holds is this session's own save.
         const QString next = recordWithWeight(QStringLiteral("083.5"));
-        if (refusedAtResume) {
-            auto other = ost::studySession(server.port());
-            QVERIFY(other);
-            QTRY_COMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 200);
-            QCOMPARE(other->get("/DEdid?cmd=unlock&" + pageKeys).status, 200);
-        }
         QVERIFY(server.clearLog());
         QVERIFY2(page.putRecord(patient, plate, visit, next, opened), qPrintable(page.message));
         const QStringList again = requestLines(server);
-        QVERIFY2(again.contains(read) && again.indexOf(read) < again.indexOf(write),
+        QVERIFY2(again.contains(read) && again.indexOf(read) < again.indexOf(write) && again.indexOf(relock) < 0,
             qPrintable(again.join(QLatin1Char('\n'))));
-        if (refusedAtResume)
-            QVERIFY2(again.indexOf(relock) >= 0 && again.indexOf(relock) < again.indexOf(read),
-                qPrintable(again.join(QLatin1Char('\n'))));
         QCOMPARE(storedFields().value(weightField), QStringLiteral("083.5"));
     }
 
