@@ -85,6 +85,24 @@ class DataTabHandlesTest : public FreshStoreRoadTest
         attachsteps::sendRefusedUpload(db, &upload, 1002, 1, 3);
     }
 
+    // The main window, the monitor signed in and the Data view shown.
+    struct DataView
+    {
+        std::unique_ptr<DEdid> w = makeMainWindow();
+        DataForm *form = nullptr;
+        DB *db = nullptr;
+        DataMenu *menu = nullptr;
+        bool open(quint16 port)
+        {
+            form = signedInDataView(*w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+            if (!form)
+                return false;
+            db = w->study->getDB();
+            menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+            return true;
+        }
+    };
+
     // Page > Change Keys of the open page to patient 1005, the question
     // answered Incomplete; `during` runs while the question shows, the new
     // keys' lock held. Cancelled: the question is cancelled and the dialog
@@ -158,30 +176,27 @@ private slots:
         QFETCH(int, part);
         QFETCH(int, end);
         const ost::HangGuard guard(120, 10);
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
-        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        RecordTree *tree = form->recordTree();
+        DataView v;
+        QVERIFY(v.open(server.port()));
+        RecordTree *tree = v.form->recordTree();
         const bool pageLock = part == TreePage || part == MarkLost;
-        form->setLockMode(pageLock ? EDC_LOCK_PAGE : EDC_LOCK_PATIENT);
+        v.form->setLockMode(pageLock ? EDC_LOCK_PAGE : EDC_LOCK_PATIENT);
         const QByteArray keys = "id=1001&visit=1&plate=2";
         const QString treeLock = (pageLock ? DB::lockPath(1001, 1, 2) : DB::lockPath(1001)).path();
         const QByteArray before = server.storedPage(keys);
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
-        QCOMPARE(db->handledLocks(), QStringList { treeLock });
+        QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QCOMPARE(v.db->handledLocks(), QStringList { treeLock });
 
         // The second part's handles, taken as a part takes its own lock.
-        EdcRequest second(db);
-        second.setStudy(w->study);
+        EdcRequest second(v.db);
+        second.setStudy(v.w->study);
         LockHandle spare = second.takeLock(1005);
         QVERIFY(spare);
         const bool treePart = part == TreePatient || part == TreePage;
         LockHandle sameAsTree = treePart ? second.takeLock(1001, pageLock ? 1 : -1, pageLock ? 2 : -1) : LockHandle();
-        QCOMPARE(db->lockHandles(treeLock), treePart ? 2 : 1);
+        QCOMPARE(v.db->lockHandles(treeLock), treePart ? 2 : 1);
         QVERIFY(server.clearLog());
 
         // The part, and how it ends. `own` is the part's lock, `kept` the
@@ -200,19 +215,19 @@ private slots:
             if (end == WriteRefused)
                 QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
             if (end == NotSent)
-                refuseTheNextResume(db);
+                refuseTheNextResume(v.db);
             if (end != Cancelled && end != StudyClosed) {
                 ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
                 for (int i = 0; i < 3; ++i)
                     ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-                form->slotSaveIncomplete();
+                v.form->slotSaveIncomplete();
                 server.clearFaults();
             }
             if (end == NotSent) {
                 // The save's write comes behind the resume, which took the
                 // tree's lock back: the page is read anew under it, found as
                 // it was, and stored.
-                QTRY_VERIFY_WITH_TIMEOUT(!db->lostConnection && db->connected && !spare.isHeld(), 60000);
+                QTRY_VERIFY_WITH_TIMEOUT(!v.db->lostConnection && v.db->connected && !spare.isHeld(), 60000);
                 const QByteArray log = server.requestLog();
                 const qsizetype back = log.indexOf(QByteArray("GET " + treeLock.toLatin1() + '\n'));
                 const qsizetype read = log.indexOf(QByteArray("cmd=getrecord&" + keys), back);
@@ -225,12 +240,12 @@ private slots:
             } else if (end == StudyClosed) {
                 // Asked whether to save the typed value: cancelled.
                 ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 4);
-                w->slotCloseStudy();
-                QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), OST_WAIT_MS);
+                v.w->slotCloseStudy();
+                QTRY_VERIFY_WITH_TIMEOUT(!v.w->isVisible(), OST_WAIT_MS);
             } else {
                 // Left without saving: the typed value goes with the page.
                 QCOMPARE(server.storedPage(keys), before);
-                form->discardOnExit();
+                v.form->discardOnExit();
             }
             if (end != StudyClosed)
                 QVERIFY(!tree->isLockHeld());
@@ -250,18 +265,18 @@ private slots:
             QTRY_VERIFY(!unlocksOf(server.requestLog(), patient1005).isEmpty());
             QVERIFY(server.clearLog());
             int whileAsked = 0;
-            changeKeysTo1005(menu, end == Cancelled, [&] {
-                whileAsked = db->lockHandles(patient1005);
+            changeKeysTo1005(v.menu, end == Cancelled, [&] {
+                whileAsked = v.db->lockHandles(patient1005);
                 // The resume is refused the new keys' lock, and the key
                 // change, queued behind the upload, is not sent.
                 if (end == NotSent)
-                    refuseTheNextResume(db);
+                    refuseTheNextResume(v.db);
             });
             server.clearFaults();
             QCOMPARE(whileAsked, 1);
             if (end == NotSent) {
                 // The key change, queued behind the resume, was not sent.
-                QTRY_VERIFY_WITH_TIMEOUT(!db->lostConnection && db->connected, 60000);
+                QTRY_VERIFY_WITH_TIMEOUT(!v.db->lostConnection && v.db->connected, 60000);
                 QVERIFY2(!server.requestLog().contains("cmd=changekeys"), server.requestLog().constData());
             }
             const QByteArray moved = server.storedPage("id=1005&visit=1&plate=2");
@@ -282,14 +297,14 @@ private slots:
             if (end == WriteRefused)
                 QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
             if (end == NotSent)
-                refuseTheNextResume(db);
+                refuseTheNextResume(v.db);
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             const QString summary = attachsteps::markLostFromTree(tree, 1001, 3);
             server.clearFaults();
             if (end == NotSent) {
                 // Its lock, asked behind the resume, was not sent.
-                QTRY_VERIFY_WITH_TIMEOUT(!db->lostConnection && db->connected, 60000);
+                QTRY_VERIFY_WITH_TIMEOUT(!v.db->lostConnection && v.db->connected, 60000);
                 QVERIFY2(!server.requestLog().contains("cmd=lock&id=1001&visit=3"), server.requestLog().constData());
             }
             const QByteArray week3 = server.storedPage("id=1001&visit=3&plate=2");
@@ -323,14 +338,14 @@ private slots:
         if (spare && !handled.contains(patient1005))
             handled << patient1005;
         handled.sort();
-        QStringList live = db->handledLocks();
+        QStringList live = v.db->handledLocks();
         live.sort();
         QCOMPARE(live, handled);
 
         // Once the second part lets go too, every lock it shared with the
         // tree is free: the tree kept no handle of its own.
         if (treePart)
-            QCOMPARE(db->lockHandles(treeLock), 1);
+            QCOMPARE(v.db->lockHandles(treeLock), 1);
         spare.release();
         sameAsTree.release();
         if (treePart)
@@ -357,19 +372,16 @@ private slots:
     {
         QFETCH(bool, changed);
         const ost::HangGuard guard(120, 10);
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
-        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        form->setLockMode(EDC_LOCK_PATIENT);
+        DataView v;
+        QVERIFY(v.open(server.port()));
+        v.form->setLockMode(EDC_LOCK_PATIENT);
         const QByteArray keys = "id=1001&visit=0&plate=1";
         const QString patientLock = DB::lockPath(1001).path();
         const QByteArray before = server.storedPage(keys);
         QVERIFY2(before.contains("|12/03/1970|"), before.constData());
-        QVERIFY(openFromTree(form, 1, 1001, 0, 1));
+        QVERIFY(openFromTree(v.form, 1, 1001, 0, 1));
 
-        QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
+        QCOMPARE(attachsteps::refusedLocksAtResume(server, v.db, "id=1002&visit=1&plate=3", 1002, 1, 3),
             QStringList { patientLock });
         ModalSeam::clear();
         QByteArray theirs;
@@ -381,9 +393,9 @@ private slots:
             QVERIFY2(theirs.contains("|12/03/1971|"), theirs.constData());
         }
         QVERIFY(server.clearLog());
-        QVERIFY(attachsteps::validateOpenPages(*w, 1));
+        QVERIFY(attachsteps::validateOpenPages(*v.w, 1));
         // The batch let its own hold go; the tree's is the lock's still.
-        QCOMPARE(db->handledLocks(), QStringList { patientLock });
+        QCOMPARE(v.db->handledLocks(), QStringList { patientLock });
         QCOMPARE(anotherSessionAsks(server, patientLock), 409);
         const QByteArray batchLog = server.requestLog();
         QVERIFY2(unlocksOf(batchLog, patientLock).isEmpty(), batchLog.constData());
@@ -395,7 +407,7 @@ private slots:
 
         ModalSeam::clear();
         QVERIFY(server.clearLog());
-        ApproveForm *panel = attachsteps::typeNote(form, menu, 7, QStringLiteral(", log checked"));
+        ApproveForm *panel = attachsteps::typeNote(v.form, v.menu, 7, QStringLiteral(", log checked"));
         QVERIFY2(panel, "the review panel did not take the note");
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         panel->saveBtn->click();
