@@ -713,7 +713,10 @@ protected:
             // The page the other session changed was read once its
             // patient's lock was the session's again, and nothing was
             // stored over any page the write touches.
-            const QList<QByteArray> lines = log.split('\n');
+            // The CRF import's lock, taken where the session had lost the
+            // patient's, stays the session's behind the import while the
+            // Data page's own handle holds it: its log counts.
+            const QList<QByteArray> lines = QByteArray(earlier + log).split('\n');
             // A lock taken back was the session's again before the log.
             qsizetype lockedAt = how == RefusedAtResume ? -1 : 0;
             bool readAgain = false;
