@@ -344,14 +344,13 @@ private slots:
         k.slotOk();
         QCOMPARE(k.result(), int(QDialog::Rejected));
         QVERIFY(!k.holdsNewKeysLock());
-        // The unlock goes on the connection without a wait for it.
-        if (!lock.isEmpty())
-            QTRY_VERIFY2(lines(server.requestLog()).contains("GET /DEdid?" + unlock), server.requestLog().constData());
         const QByteArray log = server.requestLog();
-        if (lock.isEmpty())
+        if (lock.isEmpty()) {
             QVERIFY2(!log.contains("cmd=lock") && !log.contains("cmd=unlock"), log.constData());
-        else
+        } else {
             QVERIFY2(lines(log).contains("GET /DEdid?" + lock), log.constData());
+            QVERIFY2(lines(log).contains("GET /DEdid?" + unlock), log.constData());
+        }
     }
 
     // A page moved onto a page that has a record: the user picks which
