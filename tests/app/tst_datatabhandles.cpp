@@ -119,14 +119,7 @@ class DataTabHandlesTest : public FreshStoreRoadTest
         });
         whenModal<KeyForm>([cancel](KeyForm *dialog) {
             dialog->newPid->setText(QStringLiteral("1005"));
-            dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), cancel ? 0 : int(SAVE_INCOMPLETE));
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            dialog->slotOk();
-            if (dialog->isVisible())
-                dialog->reject();
+            attachsteps::okKeyChange(dialog, cancel ? 0 : int(SAVE_INCOMPLETE), 2);
         });
         menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
         ModalSeam::setOnShown({});

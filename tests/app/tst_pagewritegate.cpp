@@ -554,13 +554,7 @@ protected:
                 } else {
                     dialog->newPid->setText(QStringLiteral("1005"));
                 }
-                dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
-                attachsteps::answerPassword();
-                ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
-                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-                dialog->slotOk();
-                if (dialog->isVisible())
-                    dialog->reject();
+                attachsteps::okKeyChange(dialog, int(SAVE_INCOMPLETE), 1);
             });
             menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
             ModalSeam::setOnShown({});

@@ -347,12 +347,7 @@ private slots:
         });
         whenModal<KeyForm>([&](KeyForm *dialog) {
             dialog->newPid->setText(QStringLiteral("1005"));
-            dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
-            dialog->slotOk();
-            if (dialog->isVisible())
-                dialog->reject();
+            attachsteps::okKeyChange(dialog, int(SAVE_INCOMPLETE), 0);
         });
         QVERIFY(server.clearLog());
         menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
