@@ -401,7 +401,7 @@ bool DataForm::saveOnExit()
     if (tree && study()) {
         if (!tree->saveChange())
             return false;
-        tree->unlock(true);
+        tree->unlock();
     }
     return true;
 }
@@ -417,7 +417,7 @@ void DataForm::discardOnExit()
 {
     note(QStringLiteral("discardOnExit"));
     if (tree)
-        tree->unlock(false);
+        tree->unlock();
 }
 
 void DataForm::slotValueChanged(Record *record, int illegal, int queries, int required, int rejected, bool changed)

@@ -197,7 +197,7 @@ void DataForm::slotRunTriggerQueue()
 {
     RecordTreeItem *chosen = runTriggerQueue();
     if (edcTask && edcTask->getWorkMode() == 0) {
-        tree->unlock(false);
+        tree->unlock();
         slotLockModeChanged(EDC_LOCK_VIEW);
     }
     if (dataMenu && edcTask) {

@@ -4,9 +4,9 @@
 #include "router/core/RoutedImages.h"
 
 #include "dataview/RecordTree.h"
-#include "model/PageCopy.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
+#include "model/PageCopy.h"
 #include "model/Record.h"
 #include "qc/QcDecode.h"
 #include "qc/QcSave.h"
@@ -165,7 +165,6 @@ public:
     // An empty record of the plate for collecting what will be saved.
     Record *newRecord(int plate);
     bool getSequence(QString &image);
-    bool unlockNewKeys();
 
     // ---- another page's edit checks ----
     // Fills and checks the entry's page behind the page shown and saves it
@@ -344,7 +343,7 @@ private:
     bool deletePage(int site, int studyNumber);
     bool saveLost(SaveMode mode, int site, int studyNumber);
     bool saveNewKeys(int site, int studyNumber, bool &keysMoved);
-    bool saveOrdinary(SaveMode mode, int site, int studyNumber, bool &sequenceFailed);
+    bool saveOrdinary(SaveMode mode, int site, int studyNumber);
     void commitSave(bool deleted);
     void takeStoredStamps(bool deleted);
     void endSave(bool ok, bool keysMoved = false, const QString &cause = QString());

@@ -57,8 +57,10 @@ void ImgView::slotFixKey()
         PageViewShared::showSaveError(this, why);
         return;
     }
-    // The lock of the new keys is the save's from here on: it releases it.
-    keyForm->handOverNewKeysLock();
+    // The lock of the new keys is this change's from here on: it goes when
+    // the change ends, however it ends, after the new page is opened (the
+    // tree's lock of it joins this one, with nothing on the wire between).
+    const LockHandle newKeys = keyForm->handOverNewKeysLock();
 
     // The new keys go onto the page inside its save: a change the server
     // refuses leaves the page at its own keys. The page to open afterwards

@@ -83,30 +83,6 @@ bool ImgView::getSequence(QString &image)
     return image != QLatin1String("0000");
 }
 
-bool ImgView::unlockNewKeys()
-{
-    if (!keysChanged)
-        return true;
-    if (newId == oldId && newVisit == oldVisit && newPlate == oldPlate)
-        return true;
-    if (!request)
-        return false;
-    switch (lockMode) {
-    case EDC_LOCK_PAGE:
-        return request->unlock(quint64(newId), unsigned(newVisit), unsigned(newPlate));
-    case EDC_LOCK_ASSESSMENT:
-        if (newId != oldId || newVisit != oldVisit)
-            return request->unlock(quint64(newId), unsigned(newVisit));
-        return true;
-    case EDC_LOCK_PATIENT:
-        if (newId != oldId)
-            return request->unlock(quint64(newId));
-        return true;
-    default:
-        return true;
-    }
-}
-
 void ImgView::slotShowSaveProgress()
 {
     if (progressForm)
@@ -144,7 +120,6 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
         request->savedLines.clear();
 
     bool ok = false;
-    bool sequenceFailed = false;
     bool keyChange = false;
     bool keysMoved = false;
     bool deleted = false;
@@ -152,7 +127,6 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
         ok = deletePage(site, studyNumber);
         deleted = true;
     } else if (!workRecord || !canvas || canvas->fieldCount() == 0) {
-        unlockNewKeys();
         pageSave.commit();
         endSave(true);
         return true;
@@ -164,14 +138,10 @@ bool ImgView::save(SaveMode mode, const std::function<void()> &step)
             keyChange = true;
             ok = saveNewKeys(site, studyNumber, keysMoved);
         } else
-            ok = saveOrdinary(mode, site, studyNumber, sequenceFailed);
+            ok = saveOrdinary(mode, site, studyNumber);
     }
 
-    // The refusal's text, taken before the unlock of the new keys, whose
-    // reply on the same request would clear it.
     const QString cause = ok ? QString() : saveCause();
-    if (!sequenceFailed)
-        unlockNewKeys();
     if (ok && keyChange) {
         pageSave.commit();
         emit KeysChanged(item, newSite, newId, newVisit, newPlate, openNewPage);
@@ -523,9 +493,8 @@ int ImgView::changedSaveLevel(SaveMode mode) const
 // The ordinary save: signature, image name, level, then the record line
 // when the page changed and the user may write it, with the page's
 // changed queries and reasons.
-bool ImgView::saveOrdinary(SaveMode mode, int site, int studyNumber, bool &sequenceFailed)
+bool ImgView::saveOrdinary(SaveMode mode, int site, int studyNumber)
 {
-    sequenceFailed = false;
     if (!request)
         return false;
     Plate *def = study ? study->getPlate(unsigned(newPlate)) : nullptr;
@@ -564,10 +533,8 @@ bool ImgView::saveOrdinary(SaveMode mode, int site, int studyNumber, bool &seque
     const bool isNewPage = record && record->isNew;
     if (isNewPage && workRecord->getImageName().startsWith(QLatin1String("0000"))) {
         QString image;
-        if (!getSequence(image)) {
-            sequenceFailed = true;
+        if (!getSequence(image))
             return false;
-        }
         workRecord->setField(2u, image);
     }
     // 3. Level.

@@ -34,7 +34,7 @@ KeyFormDialog::KeyFormDialog(const Look &how, QWidget *parent)
 KeyFormDialog::~KeyFormDialog()
 {
     // A lock nobody took over must not outlive the dialog.
-    releaseNewKeys(false);
+    releaseNewKeys();
     if (ownsRequest)
         delete request;
     request = nullptr;
@@ -49,8 +49,7 @@ void KeyFormDialog::makeRequest(QObject *receiver)
     ownsRequest = true;
     if (DB *db = study->getDB()) {
         connect(db, &DB::lockLost, this, &KeyFormDialog::slotLockLost, Qt::UniqueConnection);
-        connect(db, &DB::lockTakenBack, this, &KeyFormDialog::slotLockTakenBack, Qt::UniqueConnection);
-        connect(db, &DB::lockTakenAgain, this, &KeyFormDialog::slotLockTakenAgain, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenBack, this, &KeyFormDialog::slotLockLost, Qt::UniqueConnection);
     }
 }
 
@@ -184,7 +183,7 @@ void KeyFormDialog::slotCancel()
 
 void KeyFormDialog::reject()
 {
-    releaseNewKeys(look.keepRefusedLock);
+    releaseNewKeys();
     QDialog::reject();
 }
 
@@ -212,33 +211,52 @@ EDC_Lock KeyFormDialog::newKeysLockLevel(EDC_Lock studyLevel, bool patientChange
     }
 }
 
-bool KeyFormDialog::lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate)
+namespace {
+
+// Ends the handle. Where its end sends the unlock (the last handle of a lock
+// the server holds), the dialog waits for the server's answer, as it waits
+// for its lock: what the caller does next (another try at other keys, the
+// view's lock of the page, another user's) finds the lock free on the
+// server. The wait is the one an unlock of the request makes, which ends the
+// session's count of the lock as the handle's end does.
+void letGoAndWait(LockHandle &handle, EdcRequest *request)
 {
-    const quint64 id = quint64(patient);
-    switch (level) {
-    case EDC_LOCK_PAGE:
-        return request->lock(id, unsigned(visit), unsigned(plate));
-    case EDC_LOCK_ASSESSMENT:
-        return request->lock(id, unsigned(visit));
-    case EDC_LOCK_PATIENT:
-        return request->lock(id);
-    default:
-        return true;
+    DB *db = handle ? request ? request->db.data() : nullptr : nullptr;
+    quint64 id = 0;
+    qint64 visit = -1;
+    qint64 plate = -1;
+    if (!db || !handle.isHeld() || db->lockHandles(handle.path()) != 1
+        || !SessionLocks::recordLockKeys(handle.path(), id, visit, plate)) {
+        handle.release();
+        return;
     }
+    const QString path = handle.path();
+    handle.forget();
+    if (plate >= 0)
+        request->unlock(id, unsigned(visit), unsigned(plate));
+    else if (visit >= 0)
+        request->unlock(id, unsigned(visit));
+    else
+        request->unlock(id);
+    // A request that found no connection asked nothing: the count is ended
+    // here.
+    if (db && db->lockHandles(path) > 0)
+        db->adoptLock(path).release();
 }
 
-bool KeyFormDialog::unlockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate)
+} // namespace
+
+LockHandle KeyFormDialog::lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate)
 {
-    const quint64 id = quint64(patient);
     switch (level) {
     case EDC_LOCK_PAGE:
-        return request->unlock(id, unsigned(visit), unsigned(plate));
+        return request->takeLock(quint64(patient), visit, plate);
     case EDC_LOCK_ASSESSMENT:
-        return request->unlock(id, unsigned(visit));
+        return request->takeLock(quint64(patient), visit);
     case EDC_LOCK_PATIENT:
-        return request->unlock(id);
+        return request->takeLock(quint64(patient));
     default:
-        return true;
+        return LockHandle();
     }
 }
 
@@ -249,74 +267,62 @@ bool KeyFormDialog::lockNewKeysAt(EDC_Lock level, bool serverReason, QString &te
         return true;
     if (!request)
         return false;
-    if (!lockKeys(request, level, newPatient, newVisit, newPlate)) {
+    LockHandle taken = lockKeys(request, level, newPatient, newVisit, newPlate);
+    if (!taken) {
         // Only another user's lock means the keys are in use; any other
         // refusal says what went wrong.
         if (serverReason && request->lastStatus != 409 && !request->message.isEmpty())
             text = request->message.toHtmlEscaped();
         return false;
     }
+    forgetHandedOverLock();
+    keysLock = std::move(taken);
     keysLocked = true;
-    keysLost = keysReadAnew = false;
+    keysReadAnew = false;
     newKeysRead = PageCopy();
-    lockedLevel = level;
-    lockedPatient = newPatient;
-    lockedVisit = newVisit;
-    lockedPlate = newPlate;
     return true;
 }
 
-QString KeyFormDialog::newKeysLockPath() const
+void KeyFormDialog::forgetHandedOverLock()
 {
-    const quint64 id = quint64(lockedPatient);
-    const RequestPath held = lockedLevel == EDC_LOCK_PAGE ? DB::lockPath(id, lockedVisit, lockedPlate)
-        : lockedLevel == EDC_LOCK_ASSESSMENT              ? DB::lockPath(id, lockedVisit)
-                                                          : DB::lockPath(id);
-    return held.path();
+    if (!keysLocked)
+        keysLock.forget();
 }
 
-bool KeyFormDialog::isNewKeysLock(const QString &lockPath) const
+LockHandle KeyFormDialog::handOverNewKeysLock()
 {
-    return keysLocked && newKeysLockPath() == lockPath;
+    forgetHandedOverLock();
+    keysLocked = keysReadAnew = false;
+    return std::move(keysLock);
 }
 
 void KeyFormDialog::slotLockLost(const QString &lockPath)
 {
-    if (isNewKeysLock(lockPath))
-        keysLost = keysReadAnew = true;
-}
-
-void KeyFormDialog::slotLockTakenAgain(const QString &lockPath)
-{
-    // Taken again for a write under it: the dialog's to give back, and the
-    // page at the new keys is still read anew.
-    if (!keysLost || !isNewKeysLock(lockPath))
-        return;
-    keysLost = false;
-}
-
-void KeyFormDialog::slotLockTakenBack(const QString &lockPath)
-{
-    // Held again, but free meanwhile: the page at the new keys is read anew.
-    if (isNewKeysLock(lockPath))
+    if (holdsNewKeysLock() && keysLock.path() == lockPath)
         keysReadAnew = true;
 }
 
 bool KeyFormDialog::retakeLostKeysLock(QString &why)
 {
     why.clear();
-    if (!keysLocked)
+    if (!holdsNewKeysLock())
         return true;
-    if (keysLost) {
-        if (!request || !lockKeys(request, lockedLevel, lockedPatient, lockedVisit, lockedPlate)) {
+    if (!keysLock.isHeld()) {
+        quint64 id = 0;
+        qint64 visit = -1;
+        qint64 plate = -1;
+        SessionLocks::recordLockKeys(keysLock.path(), id, visit, plate);
+        LockHandle again = request ? request->takeLock(id, int(visit), int(plate)) : LockHandle();
+        if (!again) {
             const QString refusal = request && !request->message.isEmpty() ? request->message : tr("no answer");
             why = tr("The keys were not changed: the lock of the new keys, which the session lost, could not be "
                      "taken again. The server says: \"%1\"")
                       .arg(refusal.toHtmlEscaped());
-            releaseNewKeys(false);
+            releaseNewKeys();
             return false;
         }
-        keysLost = false;
+        // The new hold first, then the old handle goes: the lock stays.
+        keysLock = std::move(again);
     }
     if (!keysReadAnew)
         return true;
@@ -324,7 +330,7 @@ bool KeyFormDialog::retakeLostKeysLock(QString &why)
     if (PageAnew::check(study, quint64(newPatient), unsigned(newVisit), unsigned(newPlate), newKeysRead, why, &now)
         != PageAnew::Unchanged) {
         why += tr("<br>Change the keys again to check them against the page now stored under them.");
-        releaseNewKeys(false);
+        releaseNewKeys();
         return false;
     }
     newKeysRead = now;
@@ -332,26 +338,12 @@ bool KeyFormDialog::retakeLostKeysLock(QString &why)
     return true;
 }
 
-bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)
+bool KeyFormDialog::releaseNewKeys(bool)
 {
-    if (!keysLocked)
-        return true;
-    if (!request) {
-        keysLocked = false;
-        return false;
-    }
-    // A lost lock is another session's now, or no one's: not this one's to
-    // give back. Given up, its loss concerns no later write.
-    if (keysLost) {
-        if (study && study->getDB())
-            study->getDB()->adoptLock(newKeysLockPath()).release();
-        keysLocked = keysLost = false;
-        return true;
-    }
-    const bool released = unlockKeys(request, lockedLevel, lockedPatient, lockedVisit, lockedPlate);
-    if (released || !keepOnRefusal)
-        keysLocked = false;
-    return released;
+    forgetHandedOverLock();
+    letGoAndWait(keysLock, request);
+    keysLocked = keysReadAnew = false;
+    return true;
 }
 
 // ---- the checks -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "entry/EdcLock.h"
 #include "model/PageCopy.h"
+#include "net/LockHandle.h"
 #include "ui_KeyForm.h"
 
 #include <QDialog>
@@ -34,8 +35,9 @@ public:
     void getNewKeys(
         int &site, qint64 &patient, int &visit, int &plate, QString &message, QString &qcSite, QString &qcDate) const;
 
-    // True while this dialog holds the lock it took on the new keys.
-    bool holdsNewKeysLock() const { return keysLocked; }
+    // True while this dialog holds the lock it took on the new keys (lost
+    // or not).
+    bool holdsNewKeysLock() const { return keysLocked && keysLock.isLive(); }
     // Before the key change is written: the lock of the new keys, when the
     // session lost it, is taken again, and the page at the new keys read
     // anew and compared with what the dialog read there when it checked
@@ -45,8 +47,8 @@ public:
     // given back.
     bool retakeLostKeysLock(QString &why);
     // The lock of the new keys, checked by retakeLostKeysLock, is the
-    // caller's now: its save releases it, and the dialog forgets it.
-    void handOverNewKeysLock() { keysLocked = keysLost = keysReadAnew = false; }
+    // caller's now, through the handle returned: its end lets it go.
+    LockHandle handOverNewKeysLock();
 
 public slots:
     // OK: the study change or the key change.
@@ -67,14 +69,11 @@ public slots:
     // Escape and the window's close button come here too: a lock the
     // dialog holds on the new keys is released before it closes.
     void reject() override;
-    // The session no longer holds the lock of that path: the new keys'
-    // lock among them is taken again before the change is written.
+    // The session no longer holds the lock of that path, or took it back
+    // after it was free meanwhile: where it is the new keys' lock, the
+    // page at the new keys is read anew before the change (and the lock,
+    // where still lost, taken again).
     void slotLockLost(const QString &lockPath);
-    // The new keys' lock taken back when the session was set up again: it
-    // was free meanwhile, so the page at the new keys is read anew before
-    // the change, though the lock is held.
-    void slotLockTakenBack(const QString &lockPath);
-    void slotLockTakenAgain(const QString &lockPath);
 
     // The page at the new keys as the dialog last read it: what a change to
     // them names as the copy of the page it writes there.
@@ -93,7 +92,8 @@ protected:
         // The reason box's menu pops up and returns at once instead of
         // running until it closes.
         bool popupMenu = false;
-        // A release the server refused leaves the lock counted as held.
+        // Left from a release the server could refuse: the end of the
+        // dialog's handle lets the lock go whatever the server answers.
         bool keepRefusedLock = false;
         // The lookups open sorted by number, so that a first click on a
         // header sorts them the other way.
@@ -122,20 +122,16 @@ protected:
     // level: the page, the assessment when the patient or the assessment
     // changed, the patient when it changed; none otherwise.
     static EDC_Lock newKeysLockLevel(EDC_Lock studyLevel, bool patientChanged, bool visitChanged);
-    // Whether the path is that of the lock the dialog holds on the new keys.
-    bool isNewKeysLock(const QString &lockPath) const;
-    // The path of the lock the dialog holds at the new keys.
-    QString newKeysLockPath() const;
-    static bool lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
-    static bool unlockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
+    // The lock of the new keys at `level`, waited for: none where refused.
+    static LockHandle lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate);
     // Locks the new keys at `level` and notes exactly which keys it locked;
     // `text` says why when the server refused. True without a request for
     // EDC_LOCK_VIEW.
     bool lockNewKeysAt(EDC_Lock level, bool serverReason, QString &text);
-    // Releases the keys lockNewKeysAt noted. With `keepOnRefusal` a release
-    // the server refused leaves the lock counted as held, so that a later
-    // release names it again. The server's answer; true with nothing held.
-    bool releaseNewKeys(bool keepOnRefusal);
+    // Lets go of the lock lockNewKeysAt took: its handle ends, whatever the
+    // server holds. True (the argument is left from a release the server
+    // could refuse).
+    bool releaseNewKeys(bool keepOnRefusal = false);
 
     // The id against the new page's storage and the sites; `newSite`
     // takes the id's site.
@@ -173,17 +169,17 @@ protected:
     // The page at the new keys as the dialog read it when it checked them,
     // under their lock.
     PageCopy newKeysRead;
-    // The keys this dialog locked, so that the release names exactly them.
-    // Lost: the session lost the lock (it is not this session's to give
-    // back); readAnew: the page at the keys is read anew before the change.
+    // The lock this dialog took at the new keys, lost or not. keysLocked
+    // says the dialog still has it: a dialog whose view took the lock over
+    // the old way clears it, and the dialog's handle is then forgotten, its
+    // count the view's. keysReadAnew: the page at the keys is read anew
+    // before the change (the lock was lost or free meanwhile).
+    LockHandle keysLock;
     bool keysLocked = false;
-    bool keysLost = false;
     bool keysReadAnew = false;
-    EDC_Lock lockedLevel = EDC_LOCK_VIEW;
-    qint64 lockedPatient = -1;
-    int lockedVisit = -1;
-    int lockedPlate = -1;
 
 private:
+    // A lock handed over by clearing keysLocked is no longer the dialog's.
+    void forgetHandedOverLock();
     Look look;
 };

@@ -17,7 +17,6 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
 
-#include <QCloseEvent>
 #include <QCursor>
 #include <QMessageBox>
 
@@ -104,12 +103,6 @@ LostVisit::LostVisit(QWidget *parent)
     reasonVal->installEventFilter(this);
 }
 
-LostVisit::~LostVisit()
-{
-    // A lock still held goes with the dialog.
-    unlock();
-}
-
 void LostVisit::setLostMode(LostVisit::LostMode m)
 {
     mode = m == VISIT_MARK_LOST ? VISIT_MARK_LOST : VISIT_UNMARK_LOST;
@@ -146,7 +139,6 @@ QString LostVisit::header() const
 
 void LostVisit::setVisitItem(Study *s, RecordTreeItem *item, bool lockIt)
 {
-    unlock();
     study = s;
     visitItem = item;
     patient = 0;
@@ -155,7 +147,6 @@ void LostVisit::setVisitItem(Study *s, RecordTreeItem *item, bool lockIt)
     currentPlate = 0;
     passwordNeeded = false;
     stayOpen = false;
-    locked = false;
     lockAssessment = lockIt;
     changedPlates.clear();
     visitRecord = nullptr;
@@ -183,14 +174,16 @@ void LostVisit::slotSave()
 {
     passwordNeeded = false;
     stayOpen = false;
-    locked = false;
     changedPlates.clear();
-    if (!lock()) {
+    // The assessment's lock is this save's: it goes when the save ends,
+    // however it ends.
+    LockHandle assessmentLock;
+    if (!lock(assessmentLock)) {
         reject();
         return;
     }
     const bool done = mode == VISIT_MARK_LOST ? markLost() : unmarkLost();
-    unlock();
+    assessmentLock.release();
     if (done)
         accept();
     else if (!stayOpen)
@@ -202,15 +195,15 @@ void LostVisit::slotCancel()
     reject();
 }
 
-bool LostVisit::lock()
+bool LostVisit::lock(LockHandle &held)
 {
     if (!lockAssessment)
         return true;
     lastStatus = 0;
-    if (patient > 0 && request && request->lock(quint64(patient), unsigned(visit))) {
-        locked = true;
+    if (patient > 0 && request)
+        held = request->takeLock(quint64(patient), visit);
+    if (held)
         return true;
-    }
     // Only a lock that another user holds is "in use"; a request that
     // failed otherwise says why.
     QString text = tr("This assessment is locked by another user.");
@@ -222,14 +215,6 @@ bool LostVisit::lock()
     box.setMesg(QStringLiteral("<br>") + text, true);
     box.exec();
     return false;
-}
-
-bool LostVisit::unlock()
-{
-    if (!lockAssessment || !locked || patient <= 0 || !request)
-        return false;
-    locked = false;
-    return request->unlock(quint64(patient), unsigned(visit));
 }
 
 bool LostVisit::askPassword(const QString &message)
@@ -476,12 +461,6 @@ bool LostVisit::eventFilter(QObject *watched, QEvent *event)
     if (watched == reasonVal && PipeKeyFilter::refuse(event))
         return true;
     return QDialog::eventFilter(watched, event);
-}
-
-void LostVisit::closeEvent(QCloseEvent *event)
-{
-    unlock();
-    QDialog::closeEvent(event);
 }
 
 int LostVisit::exec()

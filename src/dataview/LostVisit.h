@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class LockHandle;
+
 class EdcRequest;
 class Record;
 class RecordTreeItem;
@@ -28,7 +30,6 @@ public:
     enum LostMode { VISIT_MARK_LOST = 0, VISIT_UNMARK_LOST = 1 };
 
     explicit LostVisit(QWidget *parent = nullptr);
-    ~LostVisit() override;
 
     void setLostMode(LostVisit::LostMode mode);
     void setVisitItem(Study *study, RecordTreeItem *visitItem, bool lockAssessment);
@@ -51,11 +52,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool lock();
-    bool unlock();
+    // The assessment's lock, where the dialog takes its own, into `held`;
+    // false, the user told why, where it is refused.
+    bool lock(LockHandle &held);
     bool markLost();
     bool unmarkLost();
     bool readKeys();
@@ -80,7 +81,6 @@ private:
     void sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<Failure> &failed,
         const std::function<QString(const Candidate &c, Record *rec)> &change);
 
-    bool locked = false;
     bool lockAssessment = true;
     LostMode mode = VISIT_MARK_LOST;
     EdcRequest *request = nullptr;

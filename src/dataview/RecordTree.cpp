@@ -121,30 +121,8 @@ RecordTree::RecordTree(QWidget *parent)
 
 RecordTree::~RecordTree()
 {
-    // A lock the tree still holds goes back to the server with it.
-    if (lockHeld && connectionReady()) {
-        askOnRelease = false;
-        DB *db = study->getDB();
-        // The reply outlives the tree: it goes to a quiet receiver that the
-        // connection keeps.
-        QObject *sink = db->findChild<QObject *>(QStringLiteral("ostReleaseSink"), Qt::FindDirectChildrenOnly);
-        if (!sink) {
-            sink = new QObject(db);
-            sink->setObjectName(QStringLiteral("ostReleaseSink"));
-        }
-        RecordTreeItem *node = lockedPlate ? lockedPlate : lockedNode;
-        if (node) {
-            const int depth = itemDepth(node);
-            const QTreeWidgetItem *pat = depth == 3 ? node->parent()->parent() : depth == 2 ? node->parent() : node;
-            const quint64 id = quint64(patientKey(pat));
-            if (depth == 3)
-                db->unlock(sink, id, unsigned(numberKey(node->parent())), unsigned(numberKey(node)));
-            else if (depth == 2)
-                db->unlock(sink, id, unsigned(numberKey(node)));
-            else
-                db->unlock(sink, id);
-        }
-    }
+    // A lock the tree still holds goes with it, lost or not.
+    releaseLock();
     QTreeWidget::clear();
     delete waitLoop;
     waitLoop = nullptr;
@@ -154,7 +132,8 @@ int RecordTree::setStudy(Study *s, EdcTask *t, const QString &folder)
 {
     siteItem = patientItem = plateItem = nullptr;
     lockedNode = lockedPlate = viewOnlyVisit = prevPlNode = nullptr;
-    lockHeld = viewOnly = false;
+    releaseLock();
+    viewOnly = false;
     valueChanged = false;
     QTreeWidget::clear();
 
@@ -162,7 +141,6 @@ int RecordTree::setStudy(Study *s, EdcTask *t, const QString &folder)
     if (DB *db = s ? s->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &RecordTree::slotLockLost, Qt::UniqueConnection);
         connect(db, &DB::lockTakenBack, this, &RecordTree::slotLockTakenBack, Qt::UniqueConnection);
-        connect(db, &DB::lockTakenAgain, this, &RecordTree::slotLockTakenAgain, Qt::UniqueConnection);
     }
     preference = 0;
     sitePrefer = visitPrefer = platePrefer = 0;

@@ -8,6 +8,8 @@
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
+#include "net/LockHandle.h"
+#include "net/RequestPath.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QHash>
@@ -205,18 +207,21 @@ public:
     bool lockPlate(RecordTreeItem *plate, QString &owner);
     bool lockVisit(RecordTreeItem *visit, QString &owner);
     bool lockPatient(RecordTreeItem *patient, QString &owner);
-    bool unlockPlate(RecordTreeItem *plate);
-    bool unlockVisit(RecordTreeItem *visit);
-    bool unlockPatient(RecordTreeItem *patient);
     LockState __lockPlate(QTreeWidgetItem *plate);
     LockState __lockVisit(QTreeWidgetItem *visit);
     LockState __lockPatient(QTreeWidgetItem *patient);
-    bool __unlockPlate();
-    bool __unlockVisit();
-    bool __unlockPatient();
-    bool unlock(bool ask);
+    // The tree lets go of the lock of its node: at once, whatever the
+    // server holds (a lock lost is not the server's to hear of).
+    void __unlockPlate();
+    void __unlockVisit();
+    void __unlockPatient();
+    void unlock();
     bool inRequest() const { return !pendingRequests.isEmpty(); }
-    bool isLockHeld() const { return lockHeld; }
+    // The tree holds the lock of the node it works under, through its
+    // handle: from the grant until it lets go, lost or not.
+    bool isLockHeld() const { return treeLock.isLive(); }
+    // The server holds that lock for the session now (not lost).
+    bool lockHeldOnServer() const { return treeLock.isHeld(); }
     // Before a save: a lock the open page is worked under that the session
     // lost (not taken back when the connection was set up again) is taken
     // again. False while the server refuses it, with its words in refusal:
@@ -231,12 +236,7 @@ public:
     // opened from (PageAnew). The one rule every writer of the Data page
     // asks. Not MayWrite, with why in the user's words (rich text), while
     // the lock is refused, or the page changed or cannot be compared.
-    enum WriteCheck
-    {
-        MayWrite,
-        LockRefused,
-        ReadAnew
-    };
+    enum WriteCheck { MayWrite, LockRefused, ReadAnew };
     WriteCheck checkLostLock(RecordTreeItem *page, QString &why);
     bool isViewOnly() const { return viewOnly; }
     RecordTreeItem *lockedPlateItem() const { return lockedPlate; }
@@ -483,15 +483,13 @@ public slots:
     void slotBatchSign();
     void slotImportDoc();
     void slotAttachDoc();
-    // The session no longer holds the lock of that path: the tree does not
-    // either.
+    // The session no longer holds the lock of that path: the tree keeps its
+    // handle, and the open page it covers is read anew before it is written.
     void slotLockLost(const QString &lockPath);
     // A lock the session set up again took back: it was free meanwhile, so
     // the open page it covers is read anew before it is written, though the
     // lock is held.
     void slotLockTakenBack(const QString &lockPath);
-    // A lost lock the connection took again for a write: it is held.
-    void slotLockTakenAgain(const QString &lockPath);
 
 signals:
     void RunLongJob(bool on);
@@ -539,19 +537,20 @@ private:
     void takeBatchedPage(const QString &by, const std::function<void()> &reopen);
     quint16 sendAndWait(quint16 id, RecordTreeItem *item, int *status);
     bool connectionReady() const;
-    // Gives the held lock back with the request made by `unlock` (none
-    // while the connection is down); false when the server refused.
-    bool releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock);
+    // Takes the lock of the path for the node the tree works under, into
+    // its handle; a lost one is taken anew, its old handle ending after.
+    // False where refused, `owner` naming another user who holds it.
+    bool takeTreeLock(RecordTreeItem *item, const RequestPath &path, QString &owner);
+    // Ends the tree's handle.
+    void releaseLock();
     // An assessment or patient lock in its lock mode: taken, refused, or
     // (another user holding it and the question agreeing) view only.
     LockState lockNode(QTreeWidgetItem *it, int depth, EDC_Lock mode,
         bool (RecordTree::*take)(RecordTreeItem *, QString &),
         void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), bool clearsPage,
         const std::function<bool(RecordTreeItem *)> &askView);
-    // Gives an assessment or patient lock back; false when the user goes
-    // back after a failed release.
-    bool unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
-        void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg);
+    // Gives an assessment or patient lock back.
+    void unlockNode(EDC_Lock mode, void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType));
     bool __openSite(QTreeWidgetItem *site);
     bool __openPatient(QTreeWidgetItem *patient);
     bool __openVisit(QTreeWidgetItem *visit);
@@ -588,21 +587,16 @@ private:
     RecordTreeItem *lockedPlate = nullptr;
     RecordTreeItem *viewOnlyVisit = nullptr;
     RecordTreeItem *prevPlNode = nullptr;
-    bool lockHeld = false;
-    // The path of the tree's lock the session lost, until it is taken again
-    // or given up.
-    QString lostLockPath;
+    // The lock of the node the tree works under (patient, assessment or
+    // page, as its lock mode says); empty in view mode.
+    LockHandle treeLock;
     // What the server said when it last refused a lock.
     QString lockRefusal;
     RecordTreeItem *lockedItem() const;
     // A page read now is read without the lock its save needs: the tree
     // works under a lock it does not hold.
     bool readWithoutLock() const;
-    // Whether the lock path is that of the lock the open page is worked
-    // under, while the tree takes the page for locked or lost.
-    bool isOpenPageLock(const QString &lockPath) const;
     bool viewOnly = false;
-    bool askOnRelease = false;
     bool stepOk = false;
     EDC_Lock lockMode = EDC_LOCK_VIEW;
     int preference = 0;

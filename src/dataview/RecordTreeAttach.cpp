@@ -106,7 +106,7 @@ void RecordTree::refreshOpenPage(bool hadData, bool imported)
 void RecordTree::slotImportDoc()
 {
     QPointer<QWidget> active = QApplication::activeWindow();
-    const bool locked = patientItem && lockHeld && lockedNode;
+    const bool locked = patientItem && lockHeldOnServer() && lockedNode;
     qint64 patient = patientItem ? patientKey(patientItem) : -1;
     int visit = -1;
     int plate = -1;

@@ -24,7 +24,8 @@ quint64 RecordTree::batchTreeLock() const
 {
     // Only a patient lock covers every page a batch dialog may write; in
     // the other modes the dialogs lock each patient or page themselves.
-    if (lockMode == EDC_LOCK_PATIENT && lockHeld && lockedNode && itemDepth(lockedNode) == 1)
+    // A lock the session lost covers nothing: the batch takes its own.
+    if (lockMode == EDC_LOCK_PATIENT && lockHeldOnServer() && lockedNode && itemDepth(lockedNode) == 1)
         return quint64(patientKey(lockedNode));
     return ~quint64(0);
 }

@@ -126,8 +126,7 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
             viewOnlyVisit = nullptr;
         }
         if (lockedNode != visit) {
-            if (!__unlockVisit())
-                return;
+            __unlockVisit();
             if (!lockTaken(__lockVisit(visit)))
                 return;
         }
@@ -144,8 +143,7 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
         if (lockedPlate && lockedPlate != item) {
             if (!isSaveChange(lockedPlate))
                 return;
-            if (!__unlockPlate())
-                return;
+            __unlockPlate();
         }
         if (!lockedPlate) {
             if (!lockTaken(__lockPlate(item)))
@@ -165,7 +163,7 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
     }
     plateItem = item;
     bool readOnly = viewOnly || lockMode < EDC_LOCK_PATIENT || lockMode > EDC_LOCK_PAGE;
-    if (lockMode == EDC_LOCK_PATIENT && !(lockHeld && lockedNode))
+    if (lockMode == EDC_LOCK_PATIENT && !(isLockHeld() && lockedNode))
         readOnly = true;
     valueChanged = false;
     inSelectingPlate = true;
@@ -508,12 +506,8 @@ bool RecordTree::__openPatient(QTreeWidgetItem *it)
     if (!requestKeysForPatient(patient)) {
         emit RunLongJob(false);
         // A patient that does not open gives its lock back.
-        if (locked) {
-            const bool ask = askOnRelease;
-            askOnRelease = false;
+        if (locked)
             __unlockPatient();
-            askOnRelease = ask;
-        }
         return false;
     }
     if (ecNeed && EDC::getEcHandler())
@@ -614,12 +608,14 @@ bool RecordTree::__closeVisit(QTreeWidgetItem *visit)
     if (!visit || itemDepth(visit) != 2 || !isItemExpanded(visit))
         return true;
     if (lockMode == EDC_LOCK_PAGE && lockedPlate && lockedPlate->parent() == visit) {
-        if (!saveChange() || !__unlockPlate())
+        if (!saveChange())
             return false;
+        __unlockPlate();
         emit LockStatusChanged(LOCK_STATE_OK);
     } else if (lockMode == EDC_LOCK_ASSESSMENT && lockedNode == visit) {
-        if (!saveChange() || !__unlockVisit())
+        if (!saveChange())
             return false;
+        __unlockVisit();
         emit LockStatusChanged(LOCK_STATE_OK);
     } else if (lockMode == EDC_LOCK_PATIENT && lockedNode && plateItem && plateItem->parent() == visit) {
         if (!saveChange())
@@ -649,14 +645,16 @@ bool RecordTree::__closePatient(QTreeWidgetItem *it)
     auto *patient = static_cast<RecordTreeItem *>(it);
     if (isItemExpanded(patient)) {
         if (lockMode == EDC_LOCK_PAGE && lockedPlate) {
-            if (!saveChange() || !__unlockPlate())
+            if (!saveChange())
                 return false;
+            __unlockPlate();
         } else if (lockMode == EDC_LOCK_ASSESSMENT && lockedNode) {
             if (!__closeVisit(lockedNode))
                 return false;
         } else if (lockMode == EDC_LOCK_PATIENT && lockedNode) {
-            if (!saveChange() || !__unlockPatient())
+            if (!saveChange())
                 return false;
+            __unlockPatient();
         }
         if (task) {
             const int before = task->getWorkMode();
@@ -753,8 +751,9 @@ bool RecordTree::slotCloseAllVisit()
     if (!patientItem || !isItemExpanded(patientItem))
         return false;
     if (lockMode == EDC_LOCK_PAGE && lockedPlate) {
-        if (!isSaveChange(lockedPlate) || !__unlockPlate())
+        if (!isSaveChange(lockedPlate))
             return false;
+        __unlockPlate();
     } else if (lockMode == EDC_LOCK_ASSESSMENT && lockedNode) {
         if (!__closeVisit(lockedNode))
             return false;

@@ -158,7 +158,8 @@ void RecordTree::clear()
 {
     siteItem = patientItem = plateItem = nullptr;
     lockedNode = lockedPlate = viewOnlyVisit = prevPlNode = nullptr;
-    lockHeld = viewOnly = false;
+    releaseLock();
+    viewOnly = false;
     valueChanged = false;
     QTreeWidget::clear();
 }
@@ -194,19 +195,43 @@ void keysOf(const QTreeWidgetItem *item, qint64 &id, int &visit, int &plate)
     plate = depth == 3 ? RecordTree::numberKey(item) : -1;
 }
 
-// The server's answer to a lock: 200 holds it, 409 names the other owner.
-bool lockAnswered(int status, bool &held, QString &owner)
+// A lock refused by another user names the other owner.
+void noteOwner(int status, QString &owner)
 {
-    if (status == 200) {
-        held = true;
-        return true;
-    }
     if (status == 409)
         owner = RecordTree::otherOwnerText();
-    return false;
 }
 
 } // namespace
+
+bool RecordTree::takeTreeLock(RecordTreeItem *item, const RequestPath &path, QString &owner)
+{
+    // A lock the tree holds and the server holds for it is the tree's
+    // still; a lost one is asked for again, and its old handle goes only
+    // once the new one holds it.
+    if (treeLock.path() == path.path() && treeLock.isHeld())
+        return true;
+    DB *db = study->getDB();
+    quint64 id = 0;
+    qint64 visit = -1;
+    qint64 plate = -1;
+    SessionLocks::recordLockKeys(path.path(), id, visit, plate);
+    const quint16 req = plate >= 0 ? db->lock(this, id, unsigned(visit), unsigned(plate))
+        : visit >= 0               ? db->lock(this, id, unsigned(visit))
+                                   : db->lock(this, id);
+    if (task && plate < 0 && visit < 0)
+        task->setRecLockByOther(false);
+    int status = 0;
+    sendAndWait(req, item, &status);
+    if (status == 200) {
+        treeLock = db->adoptLock(path.path());
+        return true;
+    }
+    if (task && plate < 0 && visit < 0)
+        task->setRecLockByOther(true);
+    noteOwner(status, owner);
+    return false;
+}
 
 bool RecordTree::lockPlate(RecordTreeItem *item, QString &owner)
 {
@@ -215,11 +240,7 @@ bool RecordTree::lockPlate(RecordTreeItem *item, QString &owner)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (lockHeld)
-        return true;
-    int status = 0;
-    sendAndWait(study->getDB()->lock(this, quint64(id), unsigned(visit), unsigned(plate)), item, &status);
-    return lockAnswered(status, lockHeld, owner);
+    return takeTreeLock(item, DB::lockPath(quint64(id), visit, plate), owner);
 }
 
 bool RecordTree::lockVisit(RecordTreeItem *item, QString &owner)
@@ -229,76 +250,22 @@ bool RecordTree::lockVisit(RecordTreeItem *item, QString &owner)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (lockHeld)
-        return true;
-    int status = 0;
-    sendAndWait(study->getDB()->lock(this, quint64(id), unsigned(visit)), item, &status);
-    return lockAnswered(status, lockHeld, owner);
+    return takeTreeLock(item, DB::lockPath(quint64(id), visit), owner);
 }
 
 bool RecordTree::lockPatient(RecordTreeItem *item, QString &owner)
 {
     if (!item || itemDepth(item) != 1 || !study || !study->getDB())
         return false;
-    const qint64 id = patientKey(item);
-    if (lockHeld)
-        return true;
-    const quint16 req = study->getDB()->lock(this, quint64(id));
-    if (task)
-        task->setRecLockByOther(false);
-    int status = 0;
-    sendAndWait(req, item, &status);
-    if (status != 200 && task)
-        task->setRecLockByOther(true);
-    return lockAnswered(status, lockHeld, owner);
+    return takeTreeLock(item, DB::lockPath(quint64(patientKey(item))), owner);
 }
 
-bool RecordTree::releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock)
+void RecordTree::releaseLock()
 {
-    if (!lockHeld) {
-        // A lost lock given up rather than taken again: its loss concerns no
-        // later write of the pages under it.
-        if (!lostLockPath.isEmpty() && study && study->getDB())
-            study->getDB()->adoptLock(lostLockPath).release();
-        lostLockPath.clear();
-        return true;
-    }
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(unlock(), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
-}
-
-bool RecordTree::unlockPlate(RecordTreeItem *item)
-{
-    if (!item || itemDepth(item) != 3)
-        return false;
-    qint64 id;
-    int visit, plate;
-    keysOf(item, id, visit, plate);
-    return releaseLock(
-        item, [&] { return study->getDB()->unlock(this, quint64(id), unsigned(visit), unsigned(plate)); });
-}
-
-bool RecordTree::unlockVisit(RecordTreeItem *item)
-{
-    if (!item || itemDepth(item) != 2)
-        return false;
-    qint64 id;
-    int visit, plate;
-    keysOf(item, id, visit, plate);
-    return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(id), unsigned(visit)); });
-}
-
-bool RecordTree::unlockPatient(RecordTreeItem *item)
-{
-    if (!item || itemDepth(item) != 1)
-        return false;
-    return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(patientKey(item))); });
+    // Let go whatever the server holds: where the lock was lost, the
+    // session asks nothing of the server, and a take-back already asked is
+    // given back as soon as it comes.
+    treeLock.release();
 }
 
 // The node the open page is worked under, in the tree's lock mode, while
@@ -316,23 +283,10 @@ RecordTreeItem *RecordTree::lockedItem() const
     }
 }
 
-bool RecordTree::isOpenPageLock(const QString &lockPath) const
-{
-    RecordTreeItem *item = lockedItem();
-    if (!item)
-        return false;
-    qint64 id;
-    int visit, plate;
-    keysOf(item, id, visit, plate);
-    return DB::lockPath(quint64(id), visit, plate).path() == lockPath;
-}
-
 void RecordTree::slotLockLost(const QString &lockPath)
 {
-    if (!lockHeld || !isOpenPageLock(lockPath))
+    if (!treeLock || treeLock.path() != lockPath)
         return;
-    lockHeld = false;
-    lostLockPath = lockPath;
     // Whatever page of the patient, visit or page it covered is open stood
     // unguarded: another session may have changed it meanwhile.
     if (plateItem)
@@ -341,33 +295,21 @@ void RecordTree::slotLockLost(const QString &lockPath)
 
 void RecordTree::slotLockTakenBack(const QString &lockPath)
 {
-    if (!lockHeld || !isOpenPageLock(lockPath))
-        return;
     // Held again, but free meanwhile: another session may have changed the
     // page in the gap.
-    if (plateItem)
-        plateItem->readAnew = true;
-}
-
-void RecordTree::slotLockTakenAgain(const QString &lockPath)
-{
-    if (lockHeld || !isOpenPageLock(lockPath))
-        return;
-    // The page stays one to read anew: the write that took the lock may not
-    // have gone.
-    lockHeld = true;
-    lostLockPath.clear();
+    slotLockLost(lockPath);
 }
 
 bool RecordTree::readWithoutLock() const
 {
-    return !lockHeld && (lockMode == EDC_LOCK_PATIENT || lockMode == EDC_LOCK_ASSESSMENT || lockMode == EDC_LOCK_PAGE);
+    return !treeLock.isHeld()
+        && (lockMode == EDC_LOCK_PATIENT || lockMode == EDC_LOCK_ASSESSMENT || lockMode == EDC_LOCK_PAGE);
 }
 
 bool RecordTree::retakeLock(QString &refusal)
 {
     RecordTreeItem *item = lockedItem();
-    if (lockHeld || !item)
+    if (!item || !treeLock || treeLock.isHeld())
         return true;
     lockRefusal.clear();
     QString owner;
@@ -406,7 +348,7 @@ RecordTree::WriteCheck RecordTree::checkLostLock(RecordTreeItem *page, QString &
     }
     // A loss told during the read leaves the page to read anew, and the lock
     // to take again, before any write.
-    if (page->readAnew || !lockHeld) {
+    if (page->readAnew || !treeLock.isHeld()) {
         page->readAnew = true;
         why = tr("The page was not saved: the session lost its lock again while the page was read anew.<br>What "
                  "was typed is kept: save again.");
@@ -534,83 +476,51 @@ LockState RecordTree::__lockPatient(QTreeWidgetItem *it)
         });
 }
 
-namespace {
-
-// After a release: whether to go on. A failed one asks first when asking
-// is on; going on past it, the next lock is taken afresh instead of trusting
-// one the server may no longer hold.
-bool goOnAfterRelease(
-    bool released, bool askFirst, AskForm *ask, const QString &back, const QString &mesg, bool &lockHeld)
-{
-    if (released)
-        return true;
-    if (askFirst
-        && askLock(ask, RecordTree::tr("Yes, continue"), back, mesg,
-               RecordTree::tr("Do you want to ignore the error and continue?"))
-            != 1)
-        return false;
-    lockHeld = false;
-    return true;
-}
-
-} // namespace
-
-bool RecordTree::__unlockPlate()
+void RecordTree::__unlockPlate()
 {
     if (lockMode != EDC_LOCK_PAGE || !lockedPlate)
-        return true;
-    if (!goOnAfterRelease(unlockPlate(lockedPlate), askOnRelease, askDlg, tr("No, back to page"),
-            tr("Unable to release page lock."), lockHeld))
-        return false;
+        return;
+    releaseLock();
     lockedPlate->setFocusItem(false);
     lockedPlate = nullptr;
-    return true;
 }
 
-bool RecordTree::unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
-    void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg)
+void RecordTree::unlockNode(EDC_Lock mode, void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType))
 {
     if (lockMode != mode || !lockedNode)
-        return true;
-    if (!goOnAfterRelease((this->*release)(lockedNode), askOnRelease, askDlg, back, mesg, lockHeld))
-        return false;
+        return;
+    releaseLock();
     RecordTreeItem *node = lockedNode;
     lockedNode = nullptr;
     (this->*updateIcon)(node, ICON_STATUS);
-    return true;
 }
 
-bool RecordTree::__unlockVisit()
+void RecordTree::__unlockVisit()
 {
-    return unlockNode(EDC_LOCK_ASSESSMENT, &RecordTree::unlockVisit, &RecordTree::updateVisitIcon,
-        tr("No, back to assessment"), tr("Unable to release assessment lock."));
+    unlockNode(EDC_LOCK_ASSESSMENT, &RecordTree::updateVisitIcon);
 }
 
-bool RecordTree::__unlockPatient()
+void RecordTree::__unlockPatient()
 {
-    return unlockNode(EDC_LOCK_PATIENT, &RecordTree::unlockPatient, &RecordTree::updatePatientIcon,
-        tr("No, back to patient"), tr("Unable to release patient lock."));
+    unlockNode(EDC_LOCK_PATIENT, &RecordTree::updatePatientIcon);
 }
 
-bool RecordTree::unlock(bool ask)
+void RecordTree::unlock()
 {
-    askOnRelease = ask;
-    bool ok = true;
     switch (lockMode) {
     case EDC_LOCK_PATIENT:
-        ok = __unlockPatient();
+        __unlockPatient();
         break;
     case EDC_LOCK_ASSESSMENT:
-        ok = __unlockVisit();
+        __unlockVisit();
         break;
     case EDC_LOCK_PAGE:
-        ok = __unlockPlate();
+        __unlockPlate();
         break;
     default:
         break;
     }
-    if (!ok)
-        return false;
+    // Whatever node the tree worked under, no lock is its own now.
+    releaseLock();
     lockMode = EDC_LOCK_VIEW;
-    return true;
 }

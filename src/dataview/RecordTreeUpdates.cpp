@@ -346,7 +346,8 @@ void RecordTree::mark_unmark_assessment_lost(int mode)
     dlg.setLostMode(LostVisit::LostMode(mode));
     if (task)
         dlg.signLevel = task->signOffLevel();
-    dlg.setVisitItem(study, visit, !(lockMode == EDC_LOCK_PATIENT && lockHeld && lockedNode == visit->parent()));
+    dlg.setVisitItem(
+        study, visit, !(lockMode == EDC_LOCK_PATIENT && lockHeldOnServer() && lockedNode == visit->parent()));
     dlg.setMinimumSize(dlg.sizeHint());
     if (dlg.exec() == QDialog::Accepted) {
         const QList<int> changed = dlg.changedPlates;
@@ -804,7 +805,6 @@ void RecordTree::slotSetModeLevel()
             || (lockMode == EDC_LOCK_PAGE && lockedPlate);
         if (held && !isSaveChange(lockMode == EDC_LOCK_PAGE ? lockedPlate : plateItem))
             return;
-        askOnRelease = false;
         switch (lockMode) {
         case EDC_LOCK_PATIENT:
             __unlockPatient();
@@ -818,13 +818,11 @@ void RecordTree::slotSetModeLevel()
         default:
             break;
         }
-        // View mode holds no lock, whatever the release answered.
-        lockHeld = false;
         lockMode = EDC_LOCK_VIEW;
         emit LockModeChanged(EDC_LOCK_VIEW);
         if (dataMenu)
             dataMenu->setEnableAssessmentNew(false);
-    } else if (m0 == EDC_WORK_VIEW || !lockHeld) {
+    } else if (m0 == EDC_WORK_VIEW || !isLockHeld()) {
         if (patientItem && isItemExpanded(patientItem)) {
             site = siteKey(patientItem->parent());
             id = patientKey(patientItem);

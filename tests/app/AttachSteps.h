@@ -22,6 +22,7 @@
 #include "app/menus/EdcMenu.h"
 #include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
+#include "dataview/KeyForm.h"
 #include "dataview/LostVisit.h"
 #include "dataview/RecordTree.h"
 #include "entry/EDC.h"
@@ -191,6 +192,22 @@ inline void answerPassword()
         prompt->inputVal->setText(QStringLiteral("Monitor254!"));
         prompt->okBtn->click();
     });
+}
+
+// OK of the Change Keys dialog, its new keys typed, with the reason "Keys
+// misread": the password prompt answered, the save question answered
+// `saveAnswer` and each message after it closed; the dialog closed where it
+// stays open.
+inline void okKeyChange(KeyForm *dialog, int saveAnswer, int messages)
+{
+    dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
+    answerPassword();
+    ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), saveAnswer);
+    for (int i = 0; i < messages; ++i)
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+    dialog->slotOk();
+    if (dialog->isVisible())
+        dialog->reject();
 }
 
 // What becomes of the attach dialog once its Attach is pressed: left as the

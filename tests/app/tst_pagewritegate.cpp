@@ -554,13 +554,7 @@ protected:
                 } else {
                     dialog->newPid->setText(QStringLiteral("1005"));
                 }
-                dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
-                attachsteps::answerPassword();
-                ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
-                ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-                dialog->slotOk();
-                if (dialog->isVisible())
-                    dialog->reject();
+                attachsteps::okKeyChange(dialog, int(SAVE_INCOMPLETE), 1);
             });
             menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
             ModalSeam::setOnShown({});
@@ -713,7 +707,10 @@ protected:
             // The page the other session changed was read once its
             // patient's lock was the session's again, and nothing was
             // stored over any page the write touches.
-            const QList<QByteArray> lines = log.split('\n');
+            // The CRF import's lock, taken where the session had lost the
+            // patient's, stays the session's behind the import while the
+            // Data page's own handle holds it: its log counts.
+            const QList<QByteArray> lines = QByteArray(earlier + log).split('\n');
             // A lock taken back was the session's again before the log.
             qsizetype lockedAt = how == RefusedAtResume ? -1 : 0;
             bool readAgain = false;

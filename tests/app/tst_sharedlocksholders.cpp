@@ -347,12 +347,7 @@ private slots:
         });
         whenModal<KeyForm>([&](KeyForm *dialog) {
             dialog->newPid->setText(QStringLiteral("1005"));
-            dialog->rsnVal->setPlainText(QStringLiteral("Keys misread"));
-            attachsteps::answerPassword();
-            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
-            dialog->slotOk();
-            if (dialog->isVisible())
-                dialog->reject();
+            attachsteps::okKeyChange(dialog, int(SAVE_INCOMPLETE), 0);
         });
         QVERIFY(server.clearLog());
         menu->pageMenu()->row(EDC_DataPageFixKey)->trigger();
@@ -369,13 +364,16 @@ private slots:
         QCOMPARE(afterWrite, 409);
 
         // The dialog's own save: the key change stores the page at the new
-        // keys, as it stood, and the old keys hold none; the new keys' lock
-        // goes only once the key change, its last holder, is done with it.
+        // keys, as it stood, and the old keys hold none. The moved page opens
+        // under the Data page's lock of the new keys, taken while the key
+        // change still held them: no unlock of them goes between, and
+        // another session is refused them.
         const QByteArray log = server.requestLog();
         const qsizetype changed = log.indexOf("cmd=changekeys&id=1001&visit=1&plate=2");
         QVERIFY2(changed >= 0, log.constData());
-        QVERIFY2(unlocksOf(log.left(changed), newKeys).isEmpty(), log.constData());
-        QVERIFY2(!unlocksOf(log.mid(changed), newKeys).isEmpty(), log.constData());
+        QVERIFY2(unlocksOf(log, newKeys).isEmpty(), log.constData());
+        QVERIFY2(log.indexOf("cmd=getrecord&id=1005&visit=1&plate=2", changed) > changed, log.constData());
+        QCOMPARE(anotherSessionAsks(server, newKeys), 409);
         QVERIFY2(server.storedPage("id=1001&visit=1&plate=2").isEmpty(),
             server.storedPage("id=1001&visit=1&plate=2").constData());
         const QByteArray moved = server.storedPage(target);

@@ -344,9 +344,10 @@ private slots:
         QCOMPARE(refusal, QStringLiteral("Record store &lt;offline&gt;"));
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(moved.size(), 0);
+        // The unlock goes on the connection without a wait for it.
+        QTRY_VERIFY2(server.requestLog().contains("cmd=unlock&id=2001"), server.requestLog().constData());
         const QByteArray log = server.requestLog();
         QCOMPARE(countOf(log, "cmd=changekeys"), 0);
-        QVERIFY2(log.contains("cmd=unlock&id=2001"), log.constData());
         QCOMPARE(storedLine(server, "id=2001&visit=0&plate=1"), there);
         QCOMPARE(storedLine(server, "id=3001&visit=0&plate=1"), here);
         QVERIFY(!view->keysChanged);

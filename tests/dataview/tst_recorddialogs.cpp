@@ -754,10 +754,7 @@ class LostVisitServerTest : public QObject
 
     // The monitor's second session on the demo study, beside the one under
     // test: it holds locks and reads pages as another client would.
-    static bool openOther(ost::VxHttpClient &other)
-    {
-        return other.openStudy();
-    }
+    static bool openOther(ost::VxHttpClient &other) { return other.openStudy(); }
 
     struct Assessment
     {
@@ -826,11 +823,13 @@ private slots:
             const QString summary = dlg.getSummary();
             QVERIFY2(summary.contains(QStringLiteral("<b>2 pages marked lost:</b><br><br>1 : ")), qPrintable(summary));
             QVERIFY(summary.contains(QStringLiteral("<b>1 pages not saved:</b><br><br>12 : ")));
-            // The refused page says why.
-            QVERIFY2(
-                summary.contains(QStringLiteral("12 : Concomitant medication<br>&nbsp;&nbsp;&nbsp;The server says: "
-                                                "\"Page is locked by another user\"")),
+            // The refused page says why: under no lock of the dialog's, the
+            // write takes the page's own lock first, which the other session
+            // holds, and nothing is sent.
+            QVERIFY2(summary.contains(QStringLiteral("12 : Concomitant medication<br>&nbsp;&nbsp;&nbsp;Nothing was "
+                                                     "stored: the lock of patient 1002, visit 3, plate 12")),
                 qPrintable(summary));
+            QVERIFY2(summary.contains(QStringLiteral("Locked by another user")), qPrintable(summary));
             QVERIFY(!summary.contains(QStringLiteral("<br>3 : ")));
         }
         QVERIFY(a.record(0)->isLost(false));
@@ -869,8 +868,8 @@ private slots:
         QVERIFY(a.record(1)->isNew);
         // The blank lost record is gone with its marker.
         QCOMPARE(other.get("/DEdid?cmd=getrecord&id=1002&visit=3&plate=2").status, 404);
-        // The assessment lock was released.
-        QCOMPARE(other.get("/DEdid?cmd=lock&id=1002&visit=3").status, 200);
+        // The assessment lock was released (its unlock goes without a wait).
+        QTRY_COMPARE(other.get("/DEdid?cmd=lock&id=1002&visit=3").status, 200);
         QCOMPARE(other.get("/DEdid?cmd=unlock&id=1002&visit=3").status, 200);
     }
 

@@ -250,7 +250,8 @@ private slots:
         QVERIFY(!t.isLockHeld());
         ost::VxHttpClient other(server.port());
         QVERIFY(other.openStudy());
-        QCOMPARE(other.get("/DEdid?cmd=lock&id=1001").status, 200);
+        // The unlock goes on the tree's connection without a wait for it.
+        QTRY_COMPARE(other.get("/DEdid?cmd=lock&id=1001").status, 200);
         QCOMPARE(other.get("/DEdid?cmd=unlock&id=1001").status, 200);
     }
 
@@ -346,18 +347,19 @@ private slots:
             QCOMPARE(countOf(server.requestLog(), "cmd=lock"), 0);
         }
         // Once released, the other session gets it.
-        QVERIFY(a.tree->unlock(true));
+        a.tree->unlock();
         TreeSession c;
         QVERIFY(c.open(server.port()));
         RecordTreeItem *pc = c.openPatient(1, 1002);
         c.tree->setLockMode(EDC_Lock(mode));
         QCOMPARE(int(lockOf(c, unitOf(c, pc))), int(LOCK_STATE_OK));
-        QVERIFY(c.tree->unlock(false));
+        c.tree->unlock();
         QCOMPARE(int(c.tree->getLockMode()), 0);
     }
 
-    // A release the server refuses, continued past, leaves no held state
-    // behind: the next page takes a fresh lock on the wire.
+    // A release the server refuses leaves no held state behind: the tree's
+    // handle ends whatever the server answers, and the next page takes a
+    // fresh lock on the wire.
     void failedReleaseThenFreshLock()
     {
         TreeSession s;
@@ -371,14 +373,12 @@ private slots:
         t.slotAboutToChange(first);
         QCOMPARE(t.lockedPlateItem(), first);
         QVERIFY(server.faultStatus(QStringLiteral("unlock"), 500, QStringLiteral("no")));
-        // Asked: "No, back to page" keeps everything.
-        AskForm::setNextAnswer(0);
-        QVERIFY(!t.unlock(true));
-        QCOMPARE(t.lockedPlateItem(), first);
-        QVERIFY(t.isLockHeld());
-        // Unasked, the release goes on and the held state is reset.
-        QVERIFY(t.unlock(false));
+        server.clearLog();
+        t.unlock();
         QVERIFY(!t.isLockHeld());
+        QCOMPARE(t.lockedPlateItem(), nullptr);
+        QVERIFY(s.study->getDB()->handledLocks().isEmpty());
+        QTRY_COMPARE(countOf(server.requestLog(), "cmd=unlock&id=1002&visit=0&plate=1"), 1);
         QCOMPARE(int(t.getLockMode()), 0);
         server.clearFaults();
         server.clearLog();
