@@ -146,11 +146,11 @@ void FaxView::slotFixDbKeys()
         keyForm->unlockNewKeys();
         return;
     }
+    LockHandle newKeys = keyForm->transferLock();
     if (faxTree) {
         faxTree->unlock();
-        faxTree->transferLock(pid, visit, plate);
+        faxTree->transferLock(pid, visit, plate, std::move(newKeys));
     }
-    keyForm->transferLock();
     faxItem->setText(FaxTreeItem::ColId, QString::number(pid));
     faxItem->setText(FaxTreeItem::ColVisit, QString::number(visit));
     faxItem->setText(FaxTreeItem::ColPlate, QString::number(plate));
