@@ -234,10 +234,7 @@ bool FaxView::mayMoveOut(QString &why)
         return false;
     }
     DB *db = study ? study->getDB() : nullptr;
-    if (db && db->mustReadAnew(id, atVisit, atPlate)
-        && !db->mayWrite({ WrittenPage { id, atVisit, atPlate, openedCopy() } }, why))
-        return false;
-    return true;
+    return !db || db->mayWrite({ WrittenPage { id, atVisit, atPlate, openedCopy() } }, why);
 }
 
 void FaxView::slotFixStudyNumber(int toStudy)
