@@ -8,6 +8,7 @@
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
@@ -260,6 +261,17 @@ bool FaxKeyForm::lockNewKeys(QString &error)
 void FaxKeyForm::unlockNewKeys()
 {
     releaseNewKeys(true);
+}
+
+LockHandle FaxKeyForm::transferLock()
+{
+    if (!keysLocked)
+        return LockHandle();
+    // The dialog's grant becomes the view's handle.
+    const QString path = newKeysLockPath();
+    handOverNewKeysLock();
+    DB *db = study ? study->getDB() : nullptr;
+    return db ? db->adoptLock(path) : LockHandle();
 }
 
 bool FaxKeyForm::verifyNewKeys(const QString &changeText, QString &error)

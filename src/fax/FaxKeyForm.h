@@ -3,6 +3,7 @@
 // The change-keys form is the data page's; its dialog's header brings the
 // generated form class along.
 #include "dataview/KeyForm.h"
+#include "net/LockHandle.h"
 
 #include <QString>
 
@@ -26,8 +27,9 @@ public:
     // left from an earlier use is released first.
     void setFaxItem(FaxTreeItem *item, int signLevel, int flaggedFieldCount);
 
-    // The view took the new keys' lock over.
-    void transferLock() { keysLocked = false; }
+    // The view takes the new keys' lock over: the handle it holds the lock
+    // by from now on (none where the dialog held none).
+    LockHandle transferLock();
     bool lockNewKeys(QString &error);
     void unlockNewKeys();
     bool verifyNewKeys(const QString &changeText, QString &error);

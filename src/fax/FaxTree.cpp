@@ -73,24 +73,20 @@ FaxTree::FaxTree(QWidget *parent)
 
 FaxTree::~FaxTree()
 {
-    // The locks the list holds are released on the way out: the replies go
-    // to a quiet receiver that the connection keeps.
+    // The locks the list holds are released on the way out: each key
+    // lock's handle lets its lock go, then the fax queue's pages go back,
+    // the reply to a quiet receiver that the connection keeps.
+    qDeleteAll(keyLocks);
+    keyLocks.clear();
     DB *db = study ? study->getDB() : nullptr;
-    if (db && db->connected && (!keyLocks.isEmpty() || faxesLocked)) {
+    if (db && db->connected && faxesLocked) {
         QObject *sink = db->findChild<QObject *>(QStringLiteral("ostFaxReleaseSink"), Qt::FindDirectChildrenOnly);
         if (!sink) {
             sink = new QObject(db);
             sink->setObjectName(QStringLiteral("ostFaxReleaseSink"));
         }
-        for (int i = int(keyLocks.size()) - 1; i >= 0; --i)
-            if (!keyLocks.at(i)->lost)
-                db->unlock(sink, quint64(keyLocks.at(i)->id), unsigned(keyLocks.at(i)->visit),
-                    unsigned(keyLocks.at(i)->plate));
-        if (faxesLocked)
-            db->newRecordOperation(sink, QByteArray(), 2);
+        db->newRecordOperation(sink, QByteArray(), 2);
     }
-    qDeleteAll(keyLocks);
-    keyLocks.clear();
     delete waitLoop;
     waitLoop = nullptr;
 }
@@ -124,7 +120,6 @@ void FaxTree::setStudy(Study *s)
     if (DB *db = s ? s->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &FaxTree::slotLockLost, Qt::UniqueConnection);
         connect(db, &DB::lockTakenBack, this, &FaxTree::slotLockTakenBack, Qt::UniqueConnection);
-        connect(db, &DB::lockTakenAgain, this, &FaxTree::slotLockTakenAgain, Qt::UniqueConnection);
     }
 }
 

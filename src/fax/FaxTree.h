@@ -3,6 +3,7 @@
 #include "fax/FaxTreeItem.h"
 #include "model/PageCopy.h"
 #include "model/Study.h"
+#include "net/LockHandle.h"
 #include "output/gui/EmailForm.h"
 #include "router/core/RoutedImages.h"
 #include "tasks/EdcTask.h"
@@ -36,10 +37,13 @@ struct FaxKeyLock
     qint64 id = 0;
     int visit = 0;
     int plate = 0;
-    // The session lost it (not taken back when its connection was set up
-    // again): the list still works the page under it, and takes it again
-    // before the page is saved.
-    bool lost = false;
+    // The list's hold of the lock: its end lets the lock go, whatever the
+    // server holds. A loss leaves it: the list still works the page under
+    // it, and takes the lock again before the page is saved.
+    LockHandle handle;
+    // The session lost the lock (the connection ended, or it was not taken
+    // back when the connection was set up again).
+    bool lost() const { return !handle.isHeld(); }
     // The page at the keys as the list last read it under this lock.
     PageCopy read;
     // The page stood through the lock's loss, or was read while it was
@@ -119,10 +123,13 @@ public:
     bool inRequest() const { return !requestItems.isEmpty(); }
     bool isLocked(qint64 id, int visit, int plate) const;
     bool lock(qint64 id, int visit, int plate);
+    // Each way the list lets go of a lock ends its handle: the unlock goes
+    // where the lock was the session's last and the server holds it.
     bool unlock(FaxKeyLock *entry);
     void unlock();
     bool unlock(qint64 id, int visit, int plate);
-    void transferLock(qint64 id, int visit, int plate);
+    // The key dialog's lock of the page's new keys, handed to the list.
+    void transferLock(qint64 id, int visit, int plate, LockHandle handle);
     // Before a save of the pages given: each lock of the list at their keys
     // that the session lost is taken again. False while the server refuses
     // one, with the words to show (rich text, naming the keys and the
@@ -259,9 +266,6 @@ public slots:
     // The session set up again took the lock back: it was free meanwhile,
     // so the page under it is read anew before it is saved.
     void slotLockTakenBack(const QString &lockPath);
-    // The connection took a lost lock again for a write under it: the lock
-    // is the session's again.
-    void slotLockTakenAgain(const QString &lockPath);
 
 signals:
     void RunLongJob(bool on);
@@ -284,6 +288,9 @@ protected:
 private:
     bool connectionReady() const;
     int sendAndWait(quint16 id, FaxTreeItem *item);
+    // The lock of the keys, waited for: the list's handle of it, none where
+    // it was not granted (lockRefusal then says why).
+    LockHandle takeKeyLock(qint64 id, int visit, int plate);
     bool emitSaveChange(int mode);
     void clearTaskState();
     void takeOverChoices(FaxSelect *dialog, bool manual);

@@ -16,6 +16,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "net/EdcRequest.h"
 #include "net/PageAnew.h"
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTask.h"
@@ -112,10 +113,9 @@ bool FaxTree::lock(qint64 id, int visit, int plate)
     showRequestErrors = false;
     if (!edcTask || !connectionReady())
         return false;
-    const quint16 req = study->getDB()->lock(this, quint64(id), unsigned(visit), unsigned(plate));
     edcTask->setRecLockByOther(false);
-    const int status = sendAndWait(req, workingItem);
-    if (status != 200) {
+    LockHandle handle = takeKeyLock(id, visit, plate);
+    if (!handle) {
         if (edcTask)
             edcTask->setRecLockByOther(true);
         return false;
@@ -124,10 +124,19 @@ bool FaxTree::lock(qint64 id, int visit, int plate)
     l->id = id;
     l->visit = visit;
     l->plate = plate;
+    l->handle = std::move(handle);
     keyLocks.append(l);
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     emit NeedPassword(perm && perm->needPassword(quint64(id), unsigned(visit), unsigned(plate)));
     return true;
+}
+
+LockHandle FaxTree::takeKeyLock(qint64 id, int visit, int plate)
+{
+    EdcRequest request(study->getDB());
+    LockHandle handle = request.takeLock(quint64(id), visit, plate);
+    lockRefusal = request.message;
+    return handle;
 }
 
 bool FaxTree::unlock(FaxKeyLock *entry)
@@ -135,16 +144,8 @@ bool FaxTree::unlock(FaxKeyLock *entry)
     if (!keyLocks.contains(entry))
         return true;
     showRequestErrors = true;
-    // A lost lock is another session's now, or no one's: not this one's to
-    // give back.
-    if (!entry->lost && edcTask && connectionReady()) {
-        const quint16 req
-            = study->getDB()->unlock(this, quint64(entry->id), unsigned(entry->visit), unsigned(entry->plate));
-        sendAndWait(req, workingItem);
-    } else if (entry->lost && study && study->getDB()) {
-        // Given up, not taken again: its loss concerns no later write.
-        study->getDB()->adoptLock(quint64(entry->id), entry->visit, entry->plate).release();
-    }
+    // Its handle ends with it, lost or not: the unlock goes where the
+    // server holds the lock and no other part does.
     keyLocks.removeAll(entry);
     delete entry;
     emit NeedPassword(false);
@@ -166,7 +167,7 @@ bool FaxTree::unlock(qint64 id, int visit, int plate)
     return true;
 }
 
-void FaxTree::transferLock(qint64 id, int visit, int plate)
+void FaxTree::transferLock(qint64 id, int visit, int plate, LockHandle handle)
 {
     if (isLocked(id, visit, plate))
         return;
@@ -174,30 +175,22 @@ void FaxTree::transferLock(qint64 id, int visit, int plate)
     l->id = id;
     l->visit = visit;
     l->plate = plate;
+    l->handle = std::move(handle);
     keyLocks.append(l);
 }
 
 void FaxTree::slotLockLost(const QString &lockPath)
 {
     for (FaxKeyLock *l : std::as_const(keyLocks))
-        if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() == lockPath)
-            l->lost = l->readAnew = true;
+        if (l->handle.path() == lockPath)
+            l->readAnew = true;
 }
 
 void FaxTree::slotLockTakenBack(const QString &lockPath)
 {
     for (FaxKeyLock *l : std::as_const(keyLocks))
-        if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() == lockPath)
+        if (l->handle.path() == lockPath)
             l->readAnew = true;
-}
-
-void FaxTree::slotLockTakenAgain(const QString &lockPath)
-{
-    for (FaxKeyLock *l : std::as_const(keyLocks)) {
-        if (DB::lockPath(quint64(l->id), l->visit, l->plate).path() != lockPath)
-            continue;
-        l->lost = false;
-    }
 }
 
 namespace {
@@ -218,23 +211,20 @@ bool FaxTree::retakeLostLocks(const QList<FaxPageKeys> &pages, QString &refusal,
             [l](const FaxPageKeys &k) { return k.id == l->id && k.visit == l->visit && k.plate == l->plate; });
     };
     for (FaxKeyLock *l : std::as_const(keyLocks)) {
-        if (!l->lost || !written(l))
+        if (!l->lost() || !written(l))
             continue;
-        showRequestErrors = false;
         lockRefusal.clear();
-        const int status = connectionReady()
-            ? sendAndWait(
-                study->getDB()->lock(this, quint64(l->id), unsigned(l->visit), unsigned(l->plate)), workingItem)
-            : 0;
-        showRequestErrors = true;
-        if (status != 200) {
+        LockHandle again = connectionReady() ? takeKeyLock(l->id, l->visit, l->plate) : LockHandle();
+        if (!again) {
             const QString said = lockRefusal.isEmpty() ? tr("the server did not answer") : lockRefusal;
             refusal = tr("The lock of %1, which the session lost, could not be taken again. The server says: "
                          "\"%2\"<br>What was typed is kept: save again once the lock is free.")
                           .arg(pageKeysWords(l), said.toHtmlEscaped());
             return false;
         }
-        l->lost = false;
+        // The new hold's handle first, then the old one's end: the lock
+        // stays the session's throughout.
+        l->handle = std::move(again);
     }
     for (FaxKeyLock *l : std::as_const(keyLocks)) {
         if (!l->readAnew || !written(l))
@@ -350,7 +340,7 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
     // of these keys stores over it.
     if (FaxKeyLock *l = lockOf(item)) {
         page.keepCopy(&l->read);
-        l->readAnew = l->lost;
+        l->readAnew = l->lost();
     }
     PageReply::Line line;
     while (page.next(line)) {
@@ -663,7 +653,7 @@ bool FaxTree::event(QEvent *e)
             if (FaxKeyLock *l = lockOf(item)) {
                 l->read = PageCopy::nothingStored();
                 l->read.setReadAt(reply->readAt);
-                l->readAnew = l->lost;
+                l->readAnew = l->lost();
             }
         } else if (status != 200 && status != 404) {
             error = reply->message;

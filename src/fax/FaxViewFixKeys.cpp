@@ -146,11 +146,11 @@ void FaxView::slotFixDbKeys()
         keyForm->unlockNewKeys();
         return;
     }
+    LockHandle newKeys = keyForm->transferLock();
     if (faxTree) {
         faxTree->unlock();
-        faxTree->transferLock(pid, visit, plate);
+        faxTree->transferLock(pid, visit, plate, std::move(newKeys));
     }
-    keyForm->transferLock();
     faxItem->setText(FaxTreeItem::ColId, QString::number(pid));
     faxItem->setText(FaxTreeItem::ColVisit, QString::number(visit));
     faxItem->setText(FaxTreeItem::ColPlate, QString::number(plate));
@@ -234,10 +234,7 @@ bool FaxView::mayMoveOut(QString &why)
         return false;
     }
     DB *db = study ? study->getDB() : nullptr;
-    if (db && db->mustReadAnew(id, atVisit, atPlate)
-        && !db->mayWrite({ WrittenPage { id, atVisit, atPlate, openedCopy() } }, why))
-        return false;
-    return true;
+    return !db || db->mayWrite({ WrittenPage { id, atVisit, atPlate, openedCopy() } }, why);
 }
 
 void FaxView::slotFixStudyNumber(int toStudy)

@@ -229,9 +229,10 @@ bool ReviewForm::mayMoveOut(qint64 pid, int visit, int plate)
     DB *db = study ? study->getDB() : nullptr;
     if (!db)
         return false;
+    // Asked whatever was lost: a copy read before a lock was taken back is
+    // read anew as surely as one under a lock still lost.
     QString why;
-    if (!db->mustReadAnew(quint64(pid), unsigned(visit), unsigned(plate))
-        || db->mayWrite({ WrittenPage { quint64(pid), unsigned(visit), unsigned(plate), openedFrom } }, why))
+    if (db->mayWrite({ WrittenPage { quint64(pid), unsigned(visit), unsigned(plate), openedFrom } }, why))
         return true;
     errText = tr("Nothing was changed in this page's images, and nothing was sent to the router.<br>Cause: ") + why;
     return false;

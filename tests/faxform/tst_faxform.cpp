@@ -926,7 +926,15 @@ private slots:
         QFETCH(QByteArray, photo);
         const QByteArray keys = "id=3001&visit=1&plate=3";
         const QString image = QString::fromLatin1(photo);
-        QCOMPARE(ost::attachPhoto(server.port(), QByteArray(photo).replace('/', "%2F"), keys), 200);
+        // The page's lock the row before let go goes behind the list's end
+        // of its handle: the other session asks until it is free.
+        int attached = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (attached = ost::attachPhoto(server.port(), QByteArray(photo).replace('/', "%2F"), keys)) != 409;
+            },
+            OST_WAIT_MS));
+        QCOMPARE(attached, 200);
         // The row of the page's primary image as the server holds it now.
         const QByteArray held = storedRecord(server, keys);
         FaxTree *tree = form->faxTree;

@@ -20,6 +20,7 @@
 #include "login/VXrolePerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/EdcRequest.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -855,5 +856,237 @@ private slots:
     void writesAfterALostLock() { writeRow(); }
 };
 OST_TEST(FaxWriteGateHeldTest)
+
+// The Faxes list's key locks, each held through a handle of the list's, on
+// a list of two filed pages: 3001's adverse event page, open first, and
+// 1002's enrolment. Another part of the session holds the lock of patient
+// 1005 throughout and, in the rows "shared", the open page's lock as well.
+// The page's work ends: saved Final (the list moves on to 1002); the next
+// row chosen; a resume that stops its save with "Not sent" (the page's lock
+// refused at the resume); a write the server refuses; the tab closed (saved
+// on exit); the study closed; the window destroyed. A stopped save is
+// followed by an ordinary one, and the store read back. After it, another
+// session gets every lock no part holds and is refused every lock a part
+// holds, the session's handles are those, and no unlock of a lock another
+// handle holds went out.
+class FaxHandlesTest : public FaxWriteGateRows
+{
+    Q_OBJECT
+
+    enum End { Final, NextRow, NotSent, NotSentCancelled, WriteRefused, TabClosed, StudyClosed, Destroyed };
+
+    // The open page's lab test typed, then saved Final as the list saves it,
+    // its questions answered OK; the list moves on to the next row.
+    void typeAndSaveFinal()
+    {
+        FieldWidget *lab = fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"));
+        QVERIFY(lab);
+        lab->setFieldValue(QStringLiteral("CBC"));
+        form->faxView->slotValueChanged(lab);
+        QVERIFY(form->faxView->isValueChanged());
+        for (int i = 0; i < 4; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        for (int i = 0; i < 4; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_FINAL);
+        EDC::setLeaveFieldAnswer(nullptr);
+    }
+
+    bool savedFinal() const
+    {
+        const QByteArray page = server->storedPage(pageKeys);
+        return page.startsWith("d|1|") && page.contains("|3001|Nausea|") && page.contains("|CBC|");
+    }
+
+    // The save the resume stops: the upload refused at once (to the page the
+    // site user holds) ends the connection; the save goes behind it, and
+    // the session set up again is refused the page's lock: the save is not
+    // sent.
+    void saveStoppedByTheResume()
+    {
+        const auto holder = ost::studySession(server->port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(holder);
+        QCOMPARE(holder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        QVERIFY(server->faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), QStringLiteral("3001"), 500,
+            QStringLiteral("The store is busy")));
+        DB *db = session->db.get();
+        QSignalSpy told(db, &DB::resumeRefused);
+        SignInSink attach;
+        db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
+            QByteArray(64 << 20, 'x'), PageCopy());
+        typeAndSaveFinal();
+        QTRY_VERIFY2(!told.isEmpty(), "the session set up again was never refused the page");
+        server->clearFaults();
+        QVERIFY2(form->faxView->lastSaveError().contains(QLatin1String("Not sent")),
+            qPrintable(form->faxView->lastSaveError()));
+        QCOMPARE(server->storedPage(pageKeys).left(4), QByteArray("d|1|"));
+        QVERIFY(!savedFinal());
+        QCOMPARE(
+            fieldOf(form->faxView->getDataWidget(), QStringLiteral("LabTest"))->getFieldValue(), QStringLiteral("CBC"));
+    }
+
+private slots:
+    void handlesEndWithTheirWork_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("shared");
+        const struct
+        {
+            const char *name;
+            End end;
+        } ends[]
+            = { { "saved Final", Final }, { "next row chosen", NextRow }, { "save stopped by the resume", NotSent },
+                  { "save stopped by the resume, then cancelled", NotSentCancelled }, { "write refused", WriteRefused },
+                  { "tab closed", TabClosed }, { "study closed", StudyClosed }, { "window destroyed", Destroyed } };
+        for (const auto &e : ends)
+            for (const bool shared : { false, true })
+                QTest::addRow("%s%s", e.name, shared ? ", shared" : "") << int(e.end) << shared;
+    }
+
+    void handlesEndWithTheirWork()
+    {
+        QFETCH(int, end);
+        QFETCH(bool, shared);
+        const ost::HangGuard watchdog(150);
+        QVERIFY(openForm());
+        FaxTree *tree = form->faxTree;
+        QString text = QStringLiteral("0|0|2612/0004001|254|3|1|3001|\n0|0|2612/0015001|254|1|0|1002|\n");
+        QTextStream stream(&text);
+        tree->buildFaxList(stream);
+        QCOMPARE(tree->faxCount(), 2);
+        FaxTreeItem *page = tree->faxItem(0);
+        FaxTreeItem *next = tree->faxItem(1);
+        page->setFaxStatus(FAX_FINAL, true);
+        next->setFaxStatus(FAX_FINAL, true);
+        tree->slotAboutToChange(page);
+        QCOMPARE(form->currentItem, page);
+        QVERIFY(tree->isLocked(3001, 1, 3));
+
+        DB *db = session->db.get();
+        const QString pagePath = DB::lockPath(3001, 1, 3).path();
+        const QString nextPath = DB::lockPath(1002, 0, 1).path();
+        const QString patientPath = DB::lockPath(1005).path();
+        EdcRequest part(db);
+        LockHandle patient = part.takeLock(1005);
+        QVERIFY2(patient, qPrintable(part.message));
+        LockHandle samePage;
+        if (shared) {
+            samePage = part.takeLock(3001, 1, 3);
+            QVERIFY2(samePage && db->lockHandles(pagePath) == 2, qPrintable(part.message));
+        }
+        const QByteArray seeded = server->storedPage(pageKeys);
+        QVERIFY(server->clearLog());
+
+        switch (End(end)) {
+        case Final:
+            typeAndSaveFinal();
+            QVERIFY2(savedFinal(), server->storedPage(pageKeys).constData());
+            break;
+        case NextRow:
+            tree->slotAboutToChange(next);
+            break;
+        case NotSent:
+            saveStoppedByTheResume();
+            if (QTest::currentTestFailed())
+                return;
+            // The lock lost is taken again through a new handle, the old
+            // one's end behind it; the page is read anew and stored.
+            QVERIFY(!tree->lockOf(page)->handle.isHeld());
+            typeAndSaveFinal();
+            QVERIFY2(savedFinal(), qPrintable(form->faxView->lastSaveError()));
+            break;
+        case NotSentCancelled:
+            // The lost lock's handle ends with the page's cancel: nothing
+            // goes to the server, which holds it for nobody of the session.
+            saveStoppedByTheResume();
+            if (QTest::currentTestFailed())
+                return;
+            form->faxView->save(FaxView::SAVE_CANCEL);
+            QVERIFY(!tree->isLocked(3001, 1, 3));
+            break;
+        case WriteRefused: {
+            QVERIFY(server->faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("The store is busy")));
+            typeAndSaveFinal();
+            server->clearFaults();
+            QCOMPARE(server->storedPage(pageKeys), seeded);
+            QCOMPARE(form->currentItem, page);
+            // The page stays open under its lock.
+            const auto other = ost::studySession(server->port());
+            QVERIFY(other);
+            QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
+            typeAndSaveFinal();
+            QVERIFY2(savedFinal(), qPrintable(form->faxView->lastSaveError()));
+            break;
+        }
+        case TabClosed:
+            QVERIFY(form->saveOnExit());
+            break;
+        case StudyClosed:
+            form->discardOnExit();
+            break;
+        case Destroyed:
+            form.reset();
+            break;
+        }
+        const bool movedOn = end == Final || end == NextRow || end == NotSent || end == WriteRefused;
+        // (A study closed, or a cancel, leaves the page shown.)
+        if (form && end != StudyClosed)
+            QCOMPARE(form->currentItem, movedOn ? next : end == NotSentCancelled ? page : nullptr);
+
+        // What the ends let go goes behind them: a request waited for after
+        // them is answered after it.
+        LockHandle settle = EdcRequest(db).takeLock(1006);
+        QVERIFY(settle);
+        settle.release();
+        QStringList held { patientPath };
+        if (shared)
+            held << pagePath;
+        if (movedOn)
+            held << nextPath;
+        QStringList handled = db->handledLocks();
+        handled.sort();
+        held.sort();
+        QCOMPARE(handled, held);
+        // The other part's handle of the page's lock refused at the resume
+        // is lost: the server holds that lock for nobody of the session.
+        if (end == NotSentCancelled)
+            held.removeAll(pagePath);
+        // The session's own requests: the other session's asks follow.
+        const QByteArray log = server->requestLog();
+        QVERIFY2(!log.contains("cmd=unlock&id=1005\n"), log.constData());
+        if (shared)
+            QVERIFY2(!log.contains(QByteArray("cmd=unlock&" + pageKeys)), log.constData());
+
+        const auto other = ost::studySession(server->port());
+        QVERIFY(other);
+        for (const QString &path : { pagePath, nextPath, patientPath }) {
+            const int status = other->get(path.toLatin1()).status;
+            QCOMPARE(status, held.contains(path) ? 409 : 200);
+            if (status == 200) {
+                QString unlock = path;
+                QCOMPARE(other->get(unlock.replace(QLatin1String("cmd=lock"), QLatin1String("cmd=unlock")).toLatin1())
+                             .status,
+                    200);
+            }
+        }
+        // The other part lets go: the locks are free.
+        patient.release();
+        samePage.release();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int status = other->get(patientPath.toLatin1()).status;
+                return status == 200 && other->get("/DEdid?cmd=unlock&id=1005").status == 200;
+            },
+            10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return other->get("/DEdid?cmd=lock&" + pageKeys).status == 200
+                    && other->get("/DEdid?cmd=unlock&" + pageKeys).status == 200;
+            },
+            10000));
+    }
+};
+OST_TEST(FaxHandlesTest)
 
 #include "tst_faxwritegate.moc"

@@ -64,7 +64,7 @@ private slots:
         QVERIFY2(line.startsWith("d|2|") && line.contains("|083.4|"), line.constData());
         QCOMPARE(other->get("/DEdid?cmd=lock&" + keys).status, 409);
         s.tree->unlockAll();
-        QCOMPARE(other->get("/DEdid?cmd=lock&" + keys).status, 200);
+        QTRY_COMPARE(other->get("/DEdid?cmd=lock&" + keys).status, 200);
         QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
         s.view->hide();
     }

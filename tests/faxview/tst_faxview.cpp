@@ -230,7 +230,7 @@ private slots:
         QVERIFY(!s->view->verifyAndLockNewKeys());
         QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
         QCOMPARE(s->tree->lockCount(), 0);
-        QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
+        QTRY_VERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
     }
 
     void keyChecks_data()
@@ -312,7 +312,7 @@ private slots:
         QVERIFY(!s->view->verifyAndLockNewKeys());
         QVERIFY(!s->view->isPageOpen());
         QCOMPARE(s->tree->lockCount(), 0);
-        QVERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+        QTRY_VERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
     }
 
     void aFiledPageLocksAndFetchesAndReleasesOnFailure()
@@ -332,7 +332,7 @@ private slots:
         QVERIFY(selected.isEmpty());
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Store is down"));
         QCOMPARE(s->tree->lockCount(), 0);
-        QVERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+        QTRY_VERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
         server.clearFaults();
 
         // Opened again: locked, fetched and drawn.
@@ -987,7 +987,7 @@ private slots:
         const QStringList row { item->text(0), item->text(1), item->text(2), item->text(3) };
         QCOMPARE(row, QStringList({ "2612/0015002", "", "1", "2" }));
         QVERIFY(item->getRecord() && item->getRecord()->getField(6u).isEmpty());
-        QVERIFY(lockFree(server.port(), "id=7777&visit=1&plate=2"));
+        QTRY_VERIFY(lockFree(server.port(), "id=7777&visit=1&plate=2"));
         QVERIFY(storedLine(server, "id=7777&visit=1&plate=2").isEmpty());
     }
 
@@ -1034,7 +1034,7 @@ private slots:
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("not locked")), qPrintable(ModalSeam::lastText()));
         QVERIFY(!server.requestLog().contains("cmd=putrecord"));
         QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
-        QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
+        QTRY_VERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
 
         // Typed again and loaded: the stored record is shown, not saved over.
         key->setFieldValue(QStringLiteral("1001"));
