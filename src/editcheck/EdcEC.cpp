@@ -1747,14 +1747,14 @@ int EdcEC::mpqc_handler(
         return 0;
     if (!request())
         return 0;
-    // The copy the write names is read before the reads the check decides
-    // by: a page another session stores between them differs from it, and
-    // the write is refused rather than made from what the check never saw.
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
+    // The write names the read the check finds the page missing by, made
+    // now: a page another session stores after it differs from it. A page
+    // whose line does not fit is not known to be missing.
     QByteArray existing;
-    // A page whose line does not fit is not known to be missing.
-    if (getrecord_handler(id, visit, plateNumber, existing) || !ecRequest->misfit.isEmpty()
-        || anympqc_handler(id, visit, plateNumber))
+    if (getrecord_handler(id, visit, plateNumber, existing) || !ecRequest->misfit.isEmpty())
+        return 0;
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
+    if (anympqc_handler(id, visit, plateNumber))
         return 0;
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
@@ -1775,11 +1775,11 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
     }
     if (!request())
         return 0;
-    // Read before the query the check deletes, as for a new one.
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QByteArray line;
     if (!getQCrecord_handler(id, visit, plateNumber, 6, line, true, 0))
         return 0;
+    // The write names the read the query it deletes was found by.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QC_record q(QString::fromUtf8(line));
     EdcUserPerm *p = perm();
     if (!EcQueries::isMissingPageProblem(q.getProblemID()) || !p

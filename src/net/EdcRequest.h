@@ -58,7 +58,9 @@ public:
     // last read of a record, whatever it asked of it (a key check, a query's
     // or a reason's look-up, the whole page), where that read was of this
     // page; else none where the write would not read the page anew
-    // (DB::mustReadAnew), no request being sent; else the page read now.
+    // (DB::mustReadAnew), no request being sent; else the page read now. A
+    // writer asks for it after the read its values are made from, never
+    // before: an earlier read of the page is not what it writes from.
     PageCopy copyForWrite(quint64 id, unsigned plate, unsigned visit);
     // After a save, from its reply (the lines of the page as the server
     // stored it): the page takes the stamps the server wrote, and the
