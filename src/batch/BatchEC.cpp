@@ -624,11 +624,18 @@ QByteArray BatchEC::execute_handler(const char *name, const char *args)
     return EcQueries::fitted(reply);
 }
 
+void BatchEC::tellMisfit()
+{
+    if (batch && !batch->misfitRead().isEmpty())
+        report(tr("Error: ") + batch->misfitRead());
+}
+
 int BatchEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, QByteArray &out)
 {
     out.clear();
     if (!study || !batch || plateNumber == 0 || !batch->isKeyExist(id, plateNumber, visit))
         return -1;
+    tellMisfit();
     // A hidden page lends no values to the checks.
     const QString line = batch->getReplyText();
     // Its first field "9": the status of a hidden page.

@@ -124,6 +124,9 @@ public slots:
 private:
     // A server-style warning in the run log, when there is one.
     void report(const QString &text) { message_handler(77, text); }
+    // Where the look-up just made found nothing because a line of its reply
+    // does not fit the page asked for, the run log says so.
+    void tellMisfit();
     // The check's answer; logged is what the log takes as done (1 only for a
     // page the server took).
     int putOtherPage(quint64 id, unsigned visit, unsigned plate, const QByteArray &body, int &logged);

@@ -105,6 +105,7 @@ QByteArray BatchEC::qcinfo2_handler(quint64 id, unsigned visit, unsigned plateNu
         return hasLiveRecord() ? fitted(getQcAttrValues(field, attribute)) : QByteArray("");
     if (!batch || plateNumber == 0 || !batch->isQcExist(id, plateNumber, visit, field))
         return QByteArray("");
+    tellMisfit();
     return fitted(batch->getQcAttrValues(attribute));
 }
 
@@ -126,6 +127,7 @@ int BatchEC::getQCrecord_handler(quint64 id, unsigned visit, unsigned plateNumbe
     out.clear();
     if (!study || !batch || plateNumber == 0 || !batch->isQcExist(id, plateNumber, visit, int(field)))
         return 0;
+    tellMisfit();
     return EcQueries::takeLine(batch->getQcRecordString(missingPageFirst, problem), out);
 }
 
@@ -134,6 +136,7 @@ int BatchEC::getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plateNumber
     out.clear();
     if (!study || !batch || plateNumber == 0 || !batch->isRsnExist(id, plateNumber, visit, field))
         return 0;
+    tellMisfit();
     return EcQueries::takeLine(batch->getReplyText(), out);
 }
 
@@ -368,8 +371,10 @@ int BatchEC::mpqc_handler(
     EdcUserPerm *perm = study->getUserPerm();
     if (!perm || (!perm->createQc(id, visit, plateNumber, level) && !perm->ecCreateQc(id, visit, plateNumber, level)))
         return 0;
+    // A page whose line does not fit is not known to be missing.
     QByteArray existing;
-    if (getrecord_handler(id, visit, plateNumber, existing) == 0 || anympqc_handler(id, visit, plateNumber) == 1)
+    if (getrecord_handler(id, visit, plateNumber, existing) == 0 || !batch->misfitRead().isEmpty()
+        || anympqc_handler(id, visit, plateNumber) == 1)
         return 0;
 
     const QByteArray body

@@ -442,6 +442,7 @@ void DBconn::readRecord(PageReply &reply)
     delete record;
     record = nullptr;
     lookupFound = false;
+    readMisfit.clear();
     if (asking)
         reply.askedFor((long long)askedId, askedVisit, askedPlate);
     if (lookupOnly)
@@ -450,6 +451,8 @@ void DBconn::readRecord(PageReply &reply)
         reply.keepCopy(&lastRead);
     PageReply::Line line;
     while (reply.next(line)) {
+        if (asking && !line.fits && readMisfit.isEmpty())
+            readMisfit = reply.misfitCause(line);
         if (line.kind == 'd') {
             if (asking && !line.fits)
                 lastReadFits = false;
@@ -490,15 +493,33 @@ void DBconn::buildLut(QTextStream &stream)
 
 // ---- existence tests and query readers ---------------------------------------------
 
+bool DBconn::lookupMisfits(quint64 id, uint visit, uint plate)
+{
+    if (readMisfit.isEmpty())
+        return false;
+    replyText.clear();
+    qcByCode.clear();
+    readMisfit = tr("Record [%1,%2,%3] was not read: %4.").arg(id).arg(visit).arg(plate).arg(readMisfit);
+    errMesg = readMisfit;
+    return true;
+}
+
 bool DBconn::isKeyExist(quint64 id, uint plate, uint visit)
 {
     errMesg.clear();
+    readMisfit.clear();
     // Only the record's text is wanted: a plain line is kept as it reads,
     // without making a record of it.
     lookupOnly = true;
     lookupFound = false;
     Record *r = reqGetRecord(id, visit, plate, false);
     lookupOnly = false;
+    if (lookupMisfits(id, visit, plate)) {
+        delete r;
+        lookupFound = false;
+        lookupLine.clear();
+        return true;
+    }
     if (lookupFound && !r) {
         lookupFound = false;
         // Its first field "9": a page the user may not see.
@@ -521,7 +542,12 @@ bool DBconn::isKeyExist(quint64 id, uint plate, uint visit)
 bool DBconn::isRsnExist(quint64 id, uint plate, uint visit, int field)
 {
     errMesg.clear();
+    readMisfit.clear();
     Record *r = reqGetRecord(id, visit, plate, false);
+    if (lookupMisfits(id, visit, plate)) {
+        delete r;
+        return true;
+    }
     if (!r)
         return false;
     RSN_record *rsn = r->getRSN(unsigned(field), true);
@@ -538,11 +564,12 @@ bool DBconn::isQcExist(quint64 id, uint plate, uint visit, int field)
 {
     errMesg.clear();
     qcByCode.clear();
+    readMisfit.clear();
     collectQc = true;
     qcField = field;
     delete reqGetRecord(id, visit, plate, true);
     collectQc = false;
-    return !qcByCode.isEmpty();
+    return lookupMisfits(id, visit, plate) || !qcByCode.isEmpty();
 }
 
 QList<int> DBconn::codeOrder() const

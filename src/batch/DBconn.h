@@ -63,7 +63,10 @@ public:
         const QString &statuses, const QString &creations, const QString &modifications, const QStringList &editChecks,
         const QString &centers);
 
-    // Existence tests, keys in (id, plate, visit) order.
+    // Existence tests, keys in (id, plate, visit) order. A page whose reply
+    // holds a line that does not fit the page asked for exists, and lends
+    // nothing: no record text, query or reason is found in it, and
+    // misfitRead() says why.
     bool isKeyExist(quint64 id, uint plate, uint visit);
     bool isQcExist(quint64 id, uint plate, uint visit, int field);
     bool isRsnExist(quint64 id, uint plate, uint visit, int field);
@@ -90,6 +93,10 @@ public:
     int lastStatus() const { return replied ? repliedStatus : 0; }
     void setErrMesg(const QString &text) { errMesg = text; }
     QString getReplyText() const { return replyText; }
+    // Why the last look-up (isKeyExist, isQcExist, isRsnExist) found
+    // nothing though the server answered: a line of its reply does not fit
+    // the page asked for. Empty otherwise.
+    QString misfitRead() const { return readMisfit; }
     DB *getDB() const;
     Study *getStudy() const;
     bool isOpen() const;
@@ -194,6 +201,12 @@ protected:
     quint64 askedId = 0;
     uint askedVisit = 0;
     uint askedPlate = 0;
+    // Why the first line of the last reply read for a page asked for does
+    // not fit it (PageReply::misfitCause); empty where every line fits.
+    QString readMisfit;
+    // Where the reply just read holds a line that does not fit, the look-up
+    // finds nothing: errMesg and readMisfit say why. True then.
+    bool lookupMisfits(quint64 id, uint visit, uint plate);
     // isKeyExist() is waiting: only the record's text is wanted.
     bool lookupOnly = false;
     // The last data line was kept as lookupLine, without a record.

@@ -1338,6 +1338,15 @@ QStringList EdcEC::missing_handler(const QString &value)
     return missingPair;
 }
 
+void EdcEC::tellMisfit()
+{
+    if (ecRequest->misfit.isEmpty())
+        return;
+    const QString call = callText();
+    message_handler(isBatchWindow() ? 77 : 111,
+        call.isEmpty() ? ecRequest->misfit : call + QStringLiteral(": ") + ecRequest->misfit);
+}
+
 int EdcEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, QByteArray &out)
 {
     out.clear();
@@ -1345,6 +1354,7 @@ int EdcEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, Q
         return 0;
     if (!ecRequest->isKeyExist(id, plateNumber, visit))
         return 0;
+    tellMisfit();
     const QString line = ecRequest->result;
     if (line.isEmpty() || line.section(QLatin1Char('|'), 0, 0) == QLatin1String("9"))
         return 0;
@@ -1574,6 +1584,7 @@ QByteArray EdcEC::qcinfo2_handler(quint64 id, unsigned visit, unsigned plateNumb
         return EcQueries::fitted(getQcAttrValues(field, index).toUtf8());
     if (!request() || !ecRequest->isQcExist(id, plateNumber, visit, field))
         return QByteArray("");
+    tellMisfit();
     return EcQueries::fitted(ecRequest->getQcAttrValues(index).toUtf8());
 }
 
@@ -1585,6 +1596,7 @@ int EdcEC::getQCrecord_handler(quint64 id, unsigned visit, unsigned plateNumber,
         return 0;
     if (!ecRequest->isQcExist(id, plateNumber, visit, int(field)))
         return 0;
+    tellMisfit();
     return EcQueries::takeLine(ecRequest->getQcRecordString(missingPageOnly, problem), out);
 }
 
@@ -1735,12 +1747,14 @@ int EdcEC::mpqc_handler(
         return 0;
     if (!request())
         return 0;
-    // The copy the write names is read before the reads the check decides
-    // by: a page another session stores between them differs from it, and
-    // the write is refused rather than made from what the check never saw.
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
+    // The write names the read the check finds the page missing by, made
+    // now: a page another session stores after it differs from it. A page
+    // whose line does not fit is not known to be missing.
     QByteArray existing;
-    if (getrecord_handler(id, visit, plateNumber, existing) || anympqc_handler(id, visit, plateNumber))
+    if (getrecord_handler(id, visit, plateNumber, existing) || !ecRequest->misfit.isEmpty())
+        return 0;
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
+    if (anympqc_handler(id, visit, plateNumber))
         return 0;
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
@@ -1761,11 +1775,11 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
     }
     if (!request())
         return 0;
-    // Read before the query the check deletes, as for a new one.
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QByteArray line;
     if (!getQCrecord_handler(id, visit, plateNumber, 6, line, true, 0))
         return 0;
+    // The write names the read the query it deletes was found by.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QC_record q(QString::fromUtf8(line));
     EdcUserPerm *p = perm();
     if (!EcQueries::isMissingPageProblem(q.getProblemID()) || !p
@@ -1810,6 +1824,7 @@ int EdcEC::getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plateNumber, 
         return 0;
     if (!ecRequest->isRsnExist(id, plateNumber, visit, field))
         return 0;
+    tellMisfit();
     return EcQueries::takeLine(ecRequest->result, out);
 }
 

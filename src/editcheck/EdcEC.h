@@ -182,6 +182,9 @@ protected:
     // The call text of the running check, for dialog titles.
     static QString callText();
     int errorKind() const { return isBatchWindow() ? 77 : 113; }
+    // Where the look-up just made found nothing because a line of its reply
+    // does not fit the page asked for, the message log says so.
+    void tellMisfit();
     EdcUserPerm *perm() const;
     EdcRequest *request();
     bool runningQueued() const;

@@ -48,6 +48,8 @@ void EdcRequest::setStudy(Study *s)
 bool EdcRequest::ready()
 {
     message.clear();
+    misfit.clear();
+    lookedUp.reset();
     lastStatus = 0;
     if (!db || !db->connected) {
         lastStatus = 602;
@@ -323,8 +325,7 @@ bool EdcRequest::unlock(quint64 id)
 // up on it.
 bool EdcRequest::lock(quint64 id, unsigned visit, unsigned plate)
 {
-    return askLock(DB::lockPath(id, int(visit), int(plate)).path(),
-        [&] { return db->lock(this, id, visit, plate); });
+    return askLock(DB::lockPath(id, int(visit), int(plate)).path(), [&] { return db->lock(this, id, visit, plate); });
 }
 
 bool EdcRequest::lock(quint64 id, unsigned visit)
@@ -350,7 +351,9 @@ bool EdcRequest::askLock(const QString &path, const std::function<quint16()> &as
 
 LockHandle EdcRequest::takeLock(quint64 id, int visit, int plate)
 {
-    const bool taken = visit < 0 ? lock(id) : plate < 0 ? lock(id, unsigned(visit)) : lock(id, unsigned(visit), unsigned(plate));
+    const bool taken = visit < 0 ? lock(id)
+        : plate < 0              ? lock(id, unsigned(visit))
+                                 : lock(id, unsigned(visit), unsigned(plate));
     return taken && db ? db->adoptLock(id, visit, plate) : LockHandle();
 }
 
@@ -388,6 +391,8 @@ bool EdcRequest::event(QEvent *e)
         qcMap.clear();
         message.clear();
         result.clear();
+        misfit.clear();
+        lookedUp.reset();
         if (status != 200) {
             message = ev->message;
             if (status == 404) {
@@ -401,7 +406,11 @@ bool EdcRequest::event(QEvent *e)
             return true;
         }
         bool found = false;
+        QString cause;
         if (mode == 3) {
+            // The whole page, as the page reader judged it: a record whose
+            // line does not fit says so (Record::fitsItsPlate), and its
+            // copy is the lines the server sent, compared as they are.
             found = loadDbRecord(body(), record, study, this, &pageCopy);
             pageCopy.setReadAt(ev->readAt);
             keepOwnRead(pageCopy);
@@ -412,17 +421,16 @@ bool EdcRequest::event(QEvent *e)
             PageReply reply(body(), study);
             reply.askedFor((long long)askedId, askedVisit, askedPlate);
             reply.keepCopy(&read);
-            bool misfit = false;
             PageReply::Line line;
             while (reply.next(line)) {
-                // What the reader withheld of a line that does not fit is
-                // all it gives; no write goes by such a read.
-                misfit = misfit || !line.fits;
+                if (!line.fits && cause.isEmpty())
+                    cause = reply.misfitCause(line);
                 if (line.kind == 'd') {
                     if (mode == 0 && !found) {
                         // The record's line as the server sent it, less
                         // what the user may not see.
                         result = line.isLost() ? line.lost : line.record->getRecordString() + QLatin1Char('|');
+                        lookedUp = std::move(line.record);
                         found = true;
                     }
                 } else if (line.query) {
@@ -438,7 +446,15 @@ bool EdcRequest::event(QEvent *e)
                 }
             }
             read.setReadAt(ev->readAt);
-            keepOwnRead(misfit ? PageCopy() : read);
+            keepOwnRead(read);
+        }
+        if (!cause.isEmpty()) {
+            // A line that does not fit the page asked for tells nothing of
+            // that page: the look-up finds nothing, says why, and no write
+            // goes by its read. It is no empty place either.
+            notFitting(cause);
+            emit RequestProcessed(status);
+            return true;
         }
         emit RequestProcessed(found ? status : 404);
         return true;
@@ -531,6 +547,16 @@ bool EdcRequest::event(QEvent *e)
     message = ev->message.isEmpty() ? tr("Unexpected reply from the server") : ev->message;
     emit RequestProcessed(status != 200 ? status : 500);
     return true;
+}
+
+void EdcRequest::notFitting(const QString &cause)
+{
+    result.clear();
+    qcMap.clear();
+    lookedUp.reset();
+    keepOwnRead(PageCopy());
+    misfit = tr("Record [%1,%2,%3] was not read: %4.").arg(askedId).arg(askedVisit).arg(askedPlate).arg(cause);
+    message = misfit;
 }
 
 bool EdcRequest::loadDbRecord(

@@ -58,7 +58,9 @@ public:
     // last read of a record, whatever it asked of it (a key check, a query's
     // or a reason's look-up, the whole page), where that read was of this
     // page; else none where the write would not read the page anew
-    // (DB::mustReadAnew), no request being sent; else the page read now.
+    // (DB::mustReadAnew), no request being sent; else the page read now. A
+    // writer asks for it after the read its values are made from, never
+    // before: an earlier read of the page is not what it writes from.
     PageCopy copyForWrite(quint64 id, unsigned plate, unsigned visit);
     // After a save, from its reply (the lines of the page as the server
     // stored it): the page takes the stamps the server wrote, and the
@@ -91,6 +93,15 @@ public:
     // never comes) the cause the connection kept of it.
     QString lostCause() const;
     QString result;
+    // The record line the last key check (isKeyExist) found, as the one page
+    // reader made it for the page asked for: a writer builds its body from
+    // it. Null where the check found none.
+    std::unique_ptr<Record> lookedUp;
+    // Why the last look-up of a page (a key check, a query's or a reason's)
+    // found nothing though the server answered: a line of its reply does
+    // not fit the page asked for (which page's line it is, and the page
+    // asked). Empty otherwise.
+    QString misfit;
     QString sequence;
     QMap<int, QString> qcMap;
     int mode = 0;
@@ -129,6 +140,10 @@ private:
     // A copy given takes the whole page as read.
     static bool loadDbRecord(
         QTextStream &in, Record *&into, const Study *study, const EdcRequest *asking, PageCopy *copy = nullptr);
+    // A look-up's reply gave a line that does not fit the page asked for:
+    // the look-up finds nothing, keeps no copy, and says why (misfit,
+    // message).
+    void notFitting(const QString &cause);
     // Sends the record request, keeping the keys it asks for.
     quint16 askRecord(quint64 id, unsigned plate, unsigned visit);
     QList<int> orderedCodes() const;

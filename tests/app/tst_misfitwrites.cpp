@@ -80,6 +80,21 @@ class MisfitWritesTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
+    // 1001/1/2's lines as stored, its getrecord answered from now on with
+    // them reshaped (visit 3's values where another page's keys are
+    // given), the request log cleared; empty where a step failed.
+    QByteArray servedReshaped(Shape s)
+    {
+        const QByteArray before = server.storedPage("id=1001&visit=1&plate=2");
+        if (!before.startsWith("d|2|"))
+            return QByteArray();
+        const QByteArray served = ost::misfit::reply(before, s, { "09/09/2026", "99.9", "199", "99" });
+        if (!server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=2"))
+            || !server.clearLog())
+            return QByteArray();
+        return before;
+    }
+
 private slots:
     // Patient > Import Patient CRFs onto the open page 1001/1/2, its
     // getrecord answered with the page's lines reshaped: a record line that
@@ -100,12 +115,8 @@ private slots:
         auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
         const QByteArray keys = "id=1001&visit=1&plate=2";
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        const QByteArray before = server.storedPage(keys);
-        QVERIFY(before.startsWith("d|2|"));
-        // Visit 3's values, as the server would hold them there.
-        const QByteArray served = ost::misfit::reply(before, s, { "09/09/2026", "99.9", "199", "99" });
-        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=2")));
-        QVERIFY(server.clearLog());
+        const QByteArray before = servedReshaped(s);
+        QVERIFY(!before.isEmpty());
 
         const QString pdf = home.filePath(QStringLiteral("crf.pdf"));
         QVERIFY(attachsteps::writePdf(pdf));
@@ -184,6 +195,93 @@ private slots:
             + QLatin1Char('.');
         QVERIFY2(told.contains(cause), qPrintable(told));
         QVERIFY2(!told.contains(QLatin1String("Rash")), qPrintable(told));
+    }
+
+    // 1001's week 3 adverse event, a new page: entering its start date runs
+    // default_ae_start, which reads the visit date of 1001/3/2, answered
+    // with 1002/1/2's line (dated 01/01/2001). The check finds no visit
+    // date, the start date stays blank, the message log names the page and
+    // why, and the save stores the page without the other page's date.
+    void anEditCheckTakesNoValueOfALineThatDoesNotFit()
+    {
+        const ost::HangGuard guard(120, 10);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            "d|2|1|0000/0000000|254|2|1|1002|01/01/2001|070.0|120|35|0|2|monitor 26/11/02 10:00:00|monitor 26/11/02 "
+            "10:00:00|\n",
+            QStringLiteral("id=1001;visit=3;plate=2")));
+        RecordTreeItem *ae = openFromTree(form, 1, 1001, 3, 3);
+        QVERIFY(ae && ae->getRecord() && ae->getRecord()->isNew);
+        const QString earlier = messageLogText();
+        FieldWidget *start = fieldOf(form, QStringLiteral("AEStart"));
+        QVERIFY(start && start->line_widget);
+        QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Cough")));
+        QVERIFY(server.clearLog());
+        QTest::mouseClick(start->line_widget, Qt::LeftButton);
+        QTRY_VERIFY(server.requestLog().contains("cmd=getrecord&id=1001&visit=3&plate=2"));
+        QTRY_VERIFY(messageLogText().size() > earlier.size());
+        QCOMPARE(start->line_widget->text().remove(QLatin1Char('/')).trimmed(), QString());
+        QTest::keyClick(start->line_widget, Qt::Key_Tab);
+        const QString told = messageLogText().mid(earlier.size());
+        QVERIFY2(told.contains(QStringLiteral("Record [1001,3,2] was not read: the server sent a record line of page "
+                                              "[1002,1,2] for page [1001,3,2].")),
+            qPrintable(told));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        server.clearFaults();
+        const QByteArray saved = server.storedPage("id=1001&visit=3&plate=3");
+        QVERIFY2(saved.contains("|1001|Cough|") && !saved.contains("01/01/2001"), saved.constData());
+    }
+
+    // Select > Batch Validate of the open patient's pages to level 7, the
+    // getrecord of 1001/1/2 answered with its lines reshaped: the page is
+    // written from the record the reader made of it where every line fits
+    // it (whole), and otherwise nothing is sent for it, the store keeps it
+    // byte for byte, and the result names the page and why.
+    void batchValidateWritesNoLineThatDoesNotFit_data() { ost::misfit::addRows(); }
+
+    void batchValidateWritesNoLineThatDoesNotFit()
+    {
+        QFETCH(int, shape);
+        const Shape s = Shape(shape);
+        const ost::HangGuard guard(120, 10);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        QVERIFY(openFromTree(form, 1, 1001, 1, 3));
+        const QByteArray before = servedReshaped(s);
+        QVERIFY(before.startsWith("d|2|1|"));
+        QString result;
+        ModalSeam::setOnShown([&result](const QString &dialog) {
+            if (dialog == QLatin1String("MesgForm"))
+                result = ModalSeam::lastText();
+        });
+        QVERIFY(attachsteps::validateOpenPages(*w, 7));
+        ModalSeam::setOnShown(nullptr);
+        server.clearFaults();
+        const QByteArray sent = server.requestLog();
+        QVERIFY2(sent.contains(QByteArray("cmd=getrecord&" + keys)), sent.constData());
+        const QByteArray after = server.storedPage(keys);
+        if (s == Shape::Whole) {
+            QVERIFY2(after.startsWith("d|2|7|"), after.constData());
+            QCOMPARE(recordValues(after), recordValues(before));
+            return;
+        }
+        QCOMPARE(after, before);
+        QVERIFY2(!sent.contains(QByteArray("cmd=putrecord&" + keys)), sent.constData());
+        // Another page of the patient is validated all the same.
+        QVERIFY2(server.storedPage("id=1001&visit=1&plate=3").startsWith("d|3|7|"),
+            server.storedPage("id=1001&visit=1&plate=3").constData());
+        const QString cause = QStringLiteral("[1001, 1, 2]: Record [1001,1,2] was not read: ")
+            + causeOf(s, QStringLiteral("[1001,1,2]"), QStringLiteral("[1001,3,2]"), QStringLiteral("[1001,1,1]"),
+                QStringLiteral("2"))
+            + QLatin1Char('.');
+        QVERIFY2(result.contains(cause.toHtmlEscaped()), qPrintable(result));
+        QVERIFY2(!result.contains(QLatin1String("99.9")), qPrintable(result));
     }
 };
 OST_TEST(MisfitWritesTest)

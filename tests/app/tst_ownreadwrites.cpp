@@ -22,6 +22,7 @@
 #include "app/menus/EdcMenu.h"
 #include "batch/gui/BatchSign.h"
 #include "dataview/DataForm.h"
+#include "editcheck/EcQueries.h"
 #include "editcheck/gui/EcLog.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
@@ -143,6 +144,40 @@ private:
     static int sent(const QByteArray &log, const QByteArray &command, const QByteArray &keys)
     {
         return int(log.count(QByteArray("cmd=" + command + '&' + keys)));
+    }
+
+    // What the edit checks' message log holds (it keeps earlier tests' text).
+    static QString checkMessages()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *messages = qobject_cast<EcLog *>(top))
+                return messages->text();
+        return QString();
+    }
+
+    // 1001/1/2 opened from the tree, the weight typed and the page saved
+    // incomplete, the server refusing the page-exit check's write of visit 3
+    // where asked, the request log cleared before the save: true once the
+    // page is stored with the weight.
+    bool savedWeight(DataForm *form, const QByteArray &weight, bool refuseVisit3)
+    {
+        if (!openFromTree(form, 1, 1001, 1, 2)
+            || !typeInto(form, QStringLiteral("Weight"), QString::fromLatin1(weight)))
+            return false;
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        if (refuseVisit3
+            && !server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("visit"), QStringLiteral("3"), 500,
+                QStringLiteral("The store is busy")))
+            return false;
+        if (!server.clearLog())
+            return false;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        if (!server.clearFaults())
+            return false;
+        const QByteArray own = server.storedPage("id=1001&visit=1&plate=2");
+        return own.startsWith("d|2|") && own.contains(QByteArray("|0" + weight + ".0|"));
     }
 
 protected:
@@ -395,30 +430,60 @@ protected:
         const QByteArray missing = "id=1001&visit=3&plate=2";
         for (const QByteArray &weight : { QByteArray("81"), QByteArray("82") }) {
             const bool refused = weight == "81";
-            QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QString::fromLatin1(weight)));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
-            if (refused)
-                QVERIFY(server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("visit"),
-                    QStringLiteral("3"), 500, QStringLiteral("The store is busy")));
-            QVERIFY(server.clearLog());
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-            form->slotSaveIncomplete();
-            QVERIFY(server.clearFaults());
-            const QByteArray own = server.storedPage("id=1001&visit=1&plate=2");
-            QVERIFY2(own.startsWith("d|2|") && own.contains(QByteArray("|0" + weight + ".0|")), own.constData());
+            QVERIFY(savedWeight(form, weight, refused));
             QVERIFY2(server.storedPage(missing).isEmpty(), server.storedPage(missing).constData());
             const QByteArray log = server.requestLog();
             QCOMPARE(sent(log, "putrecord", missing), refused ? 1 : 2);
-            QString told;
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *messages = qobject_cast<EcLog *>(top))
-                    told = messages->text();
+            const QString told = checkMessages();
             // Told once, at the refused save, and kept.
             QVERIFY2(told.contains(QLatin1String("vxaddmpqc: record [1001,3,2] was not saved: The store is busy"))
                     && told.count(QLatin1String("was not saved")) == 1,
                 qPrintable(told));
+        }
+    }
+
+    // Visit 3's vital signs carry a missing-page query, which the page-exit
+    // check of 1001/1/2 takes back (its last read of the check). The first
+    // save, under the Data page's hold of 1001, reads the query and is
+    // refused by the server; the Data page lets 1001 go for 1002, another
+    // session changes the query's note, and 1001 is opened again (a new
+    // hold): the next save's check reads the query anew and its write,
+    // made from that read, names it and is stored, though the first read
+    // is older than the hold.
+    void aMissingPageQueryIsWrittenFromItsFreshRead()
+    {
+        const ost::HangGuard guard(180, 10);
+        QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), "x = vxdelmpqc(1001, 3, 2);\n    return;"));
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        const QByteArray missing = "id=1001&visit=3&plate=2";
+        const auto query = [&](const QString &note) {
+            return EcQueries::newMissingPageBody(
+                w->study, 1001, 3, 2, 1, 1, 1, QStringLiteral("Please send it"), note, 1);
+        };
+        QVERIFY(attachsteps::storedByAnotherSession(server, "1001", missing, query(QStringLiteral("first"))));
+        for (const QByteArray &weight : { QByteArray("81"), QByteArray("82") }) {
+            const bool refused = weight == "81";
+            const QString earlier = checkMessages();
+            QVERIFY(savedWeight(form, weight, refused));
+            QCOMPARE(sent(server.requestLog(), "putrecord", missing), 1);
+            const QString told = checkMessages().mid(earlier.size());
+            const QByteArray stored = server.storedPage(missing);
+            if (refused) {
+                QVERIFY2(told.contains(QLatin1String("vxdelmpqc: record [1001,3,2] was not saved: The store is busy")),
+                    qPrintable(told));
+                QVERIFY2(stored.startsWith("q|1|"), stored.constData());
+                // The Data page lets 1001 go; another session changes the
+                // query meanwhile.
+                QVERIFY(openFromTree(form, 1, 1002, 0, 1));
+                QVERIFY(attachsteps::storedByAnotherSession(server, "1001", missing, query(QStringLiteral("second"))));
+                QVERIFY2(server.storedPage(missing).contains("|second|"), server.storedPage(missing).constData());
+                continue;
+            }
+            QVERIFY2(!told.contains(QLatin1String("was not saved")), qPrintable(told));
+            // Taken back: the page holds nothing now.
+            QVERIFY2(stored.isEmpty(), stored.constData());
         }
     }
 
@@ -452,6 +517,10 @@ private slots:
     }
     void aRefusedSaveSaysWhy() { OwnReadWriteRows::aRefusedSaveSaysWhy(); }
     void aRefusedMissingPageQuerySaysWhy() { OwnReadWriteRows::aRefusedMissingPageQuerySaysWhy(); }
+    void aMissingPageQueryIsWrittenFromItsFreshRead()
+    {
+        OwnReadWriteRows::aMissingPageQueryIsWrittenFromItsFreshRead();
+    }
 };
 OST_TEST(OwnReadBatchesTest)
 

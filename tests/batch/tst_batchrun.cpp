@@ -191,6 +191,40 @@ private slots:
         b->action->apply = nullptr;
         QVERIFY(lockable(server.port(), vitals));
     }
+
+    // 1005's adverse event has no start date, and the batch's check reads
+    // the visit date of 1005/1/2, whose getrecord is answered with
+    // 1002/1/2's line dated 02/02/2002: the check finds no visit date, the
+    // store keeps the event without the other page's date, and the run log
+    // names the page and why. Answered with its own line, the next run
+    // fills the date from 1005's visit.
+    void aLineOfAnotherPageLendsTheCheckNothing()
+    {
+        const QByteArray vitals = "id=1005&visit=1&plate=2";
+        const QByteArray ae = "id=1005&visit=1&plate=3";
+        QVERIFY(batchtest::storePage(
+            server.port(), vitals, "d|2|1|0000/0000000|254|2|1|1005|05/11/2026|72.5|128|35|0|2|*|*|\r\n"));
+        QVERIFY(batchtest::storePage(
+            server.port(), ae, "d|1|1|0000/0000000|254|3|1|1005|Headache|1||0|14:15|GLU|1|*|*|\r\n"));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            "d|2|1|0000/0000000|254|2|1|1002|02/02/2002|070.0|120|35|0|2|monitor 26/11/02 10:00:00|monitor 26/11/02 "
+            "10:00:00|\n",
+            QStringLiteral("id=1005;visit=1;plate=2")));
+        QByteArray log;
+        run(&log);
+        server.clearFaults();
+        QByteArray page = server.storedPage(ae);
+        QVERIFY2(page.contains("|1005|Headache|1||0|") && !page.contains("02/02/2002"), page.constData());
+        QVERIFY2(!log.contains("02/02/2002"), log.constData());
+        QVERIFY2(log.contains("Record [1005,1,2] was not read: the server sent a record line of page [1002,1,2] for "
+                              "page [1005,1,2]."),
+            log.constData());
+        QVERIFY(lockable(server.port(), ae));
+
+        run(&log);
+        page = server.storedPage(ae);
+        QVERIFY2(page.contains("|1005|Headache|1|05/11/2026|0|"), page.constData());
+    }
 };
 
 OST_TEST(BatchRunTest)

@@ -129,6 +129,15 @@ private slots:
                 amiss.isEmpty(), qPrintable(who + QStringLiteral("batch read: ") + amiss.join(QStringLiteral("; "))));
             QVERIFY(request.isKeyExist(1001, 2, 1));
             QVERIFY(conn.isKeyExist(1001, 2, 1));
+            // A look-up of a line that does not fit its plate finds nothing
+            // in it, and says which page's line it was.
+            QCOMPARE(request.misfit.isEmpty(), conn.misfitRead().isEmpty());
+            if (!request.misfit.isEmpty()) {
+                QVERIFY(request.result.isEmpty() && conn.getReplyText().isEmpty());
+                QVERIFY2(request.misfit.startsWith(QStringLiteral("Record [1001,1,2] was not read: the server")),
+                    qPrintable(request.misfit));
+                continue;
+            }
             for (const QString &text : { request.result, conn.getReplyText() }) {
                 const QStringList shown = ost::cutline::blindedIn(text);
                 QVERIFY2(sees ? shown.size() == (last >= ost::cutline::pressureAt ? 2 : last == ost::cutline::weightAt)
@@ -225,9 +234,10 @@ private slots:
                 QVERIFY2(request.isQcExist(1001, 2, 1, weight) == sees, who.constData());
                 QVERIFY2(request.isRsnExist(1001, 2, 1, weight) == sees, who.constData());
                 QVERIFY2(conn.isQcExist(1001, 2, 1, weight) == sees, who.constData());
-                // A batch run looks a reason up on the page's record: one
-                // before it is no reason of the page.
-                QVERIFY2(conn.isRsnExist(1001, 2, 1, weight) == (sees && !first), who.constData());
+                // A note of other keys does not fit the page: the run finds
+                // nothing in the reply, answering yes as for a failed read.
+                QVERIFY2(conn.isRsnExist(1001, 2, 1, weight) == sees, who.constData());
+                QVERIFY2(conn.getReplyText().isEmpty() && conn.misfitRead().isEmpty() != sees, who.constData());
                 continue;
             }
             // The page read holds the vital signs' record the reply sent.

@@ -388,12 +388,10 @@ private slots:
         QCOMPARE(requestCount("putrecord"), 0);
         QCOMPARE(after, before);
         QVERIFY(server.storedPage("id=" + QByteArray::number(pid + 100) + "&plate=2&visit=1").isEmpty());
-        // A line of the status alone is of level 0, which the user may not
-        // sign from: it is refused before it is read.
-        if (shape == QLatin1String("one"))
-            QCOMPARE(noPerm, 1);
-        else
-            QCOMPARE(d->notFitting(), QStringList { QStringLiteral("[%1, 1, 2]").arg(pid) });
+        // A line of the status alone names no page: it does not fit either,
+        // and is not counted as a page the user may not sign.
+        QCOMPARE(noPerm, 0);
+        QCOMPARE(d->notFitting(), QStringList { QStringLiteral("[%1, 1, 2]").arg(pid) });
     }
 
     // Cancelling the progress ends the run before the next page: nothing is

@@ -28,12 +28,20 @@ class EdcRepliesTest : public QObject
         return done.isEmpty() ? -1 : done.first().first().toInt();
     }
 
+    // A request whose last record request asked for the page.
+    static void askedFor(EdcRequest &r, quint64 id, unsigned visit, unsigned plate)
+    {
+        r.askedId = id;
+        r.askedVisit = visit;
+        r.askedPlate = plate;
+    }
+
     // A query line of field index f (f - 2 on the wire) with status s and
     // problem code p.
     static QByteArray query(int f, int s, int p)
     {
         return QByteArray("q|") + QByteArray::number(s) + "|1|0000/0000000|254|2|1|1001|" + QByteArray::number(f - 2)
-            + "|1|||Weight|72.5|3|" + QByteArray::number(p) + "|text||s|m||1|\n";
+            + "|1|||Weight|72.5|3|" + QByteArray::number(p) + "|text||s|m||1||\n";
     }
 
 private slots:
@@ -41,6 +49,7 @@ private slots:
     {
         EdcRequest r(nullptr);
         r.mode = 3;
+        askedFor(r, 1001, 1, 2);
         const QByteArray body = "x|junk before the record\n"
                                 "d|2|1|2026/0001001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
                                 "i|2|1|2026/0002001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|png|\n"
@@ -48,10 +57,9 @@ private slots:
                                 "i|2|1|2026/0003001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|png|\n"
             + query(8, 1, 1) + query(9, 0, 2)
             + "r|1|1|0000/0000000|254|2|1|1001|7|OTH|Checked|u 26/11/05 11:00:00|u 26/11/05 "
-              "11:00:00|\n"
-              "d|0|1|0000/0000000|254|2|2|1001|1|Missed|c|m|\n";
+              "11:00:00|\n";
         QCOMPARE(deliver(r, "vessaro/record", body), 200);
-        QVERIFY(r.record);
+        QVERIFY2(r.record, qPrintable(r.message));
         QCOMPARE(r.record->getImageName(), QStringLiteral("2026/0001001"));
         QHash<QString, Record *> &secondary = r.record->getSecondaryList();
         QCOMPARE(secondary.size(), 2);
@@ -83,6 +91,7 @@ private slots:
     {
         EdcRequest r(nullptr);
         r.mode = 3;
+        askedFor(r, 1001, 2, 2);
         QCOMPARE(deliver(r, "vessaro/record", "d|0|1|0000/0000000|254|2|2|1001|1|Missed|c|m|\n"), 404);
         QVERIFY(!r.record);
     }
@@ -92,6 +101,7 @@ private slots:
         EdcRequest r(nullptr);
         r.mode = 1;
         r.qcField = 8;
+        askedFor(r, 1001, 1, 2);
         // Codes 22 and 2 on field 8 (a later code 2 replaces the first);
         // field 9's query is not taken.
         const QByteArray body = query(8, 3, 22) + query(8, 1, 2) + query(9, 1, 5) + query(8, 0, 2);
@@ -123,6 +133,7 @@ private slots:
         EdcRequest r(nullptr);
         r.mode = 2;
         r.rsnField = 9;
+        askedFor(r, 1001, 1, 2);
         const QByteArray body = "r|1|1|x|254|2|1|1001|6|A|other field|c|m|\n"
                                 "r|1|1|x|254|2|1|1001|7|B|first|c|m|\n"
                                 "r|1|1|x|254|2|1|1001|7|C|second|c|m|\n";
@@ -134,14 +145,49 @@ private slots:
     {
         EdcRequest r(nullptr);
         r.mode = 0;
+        askedFor(r, 1001, 1, 2);
         QCOMPARE(deliver(r, "vessaro/record", "d|9|1|x|254|2|1|1001|c|m|\n"), 200);
         QCOMPARE(r.result, QStringLiteral("9|1|x|254|2|1|1001|c|m|"));
+        QVERIFY(r.lookedUp && r.misfit.isEmpty());
 
         r.keyVisit = 1;
         r.keyPlate = 2;
         QCOMPARE(deliver(r, "vessaro/recordlist", "1001|1|3|1|1\n1001|1|2|9|1\n"), 200);
         QCOMPARE(r.result, QStringLiteral("1001|1|2|9|1"));
         QCOMPARE(deliver(r, "vessaro/recordlist", "1001|2|2|1|1\n"), 404);
+    }
+
+    // A look-up's reply (a key check, a query's or a reason's) with a line
+    // of another page than the one asked: it finds nothing of it, keeps no
+    // record, query or reason and no copy, and says which page's line it
+    // was; it is no empty place either (the wait ends with the reply's
+    // status, never 404). The whole page read keeps what it read, judged:
+    // its record says it does not fit.
+    void aLineOfAnotherPageIsFoundByNoLookUp()
+    {
+        const QByteArray other = "d|2|1|x|254|2|1|1002|01/01/2001|70.0|120|35|0|2|c|m|\n"
+                                 "q|1|1|0000/0000000|254|2|1|1002|6|1|||Weight|70.0|3|2|text||s|m||1||\n"
+                                 "r|1|1|x|254|2|1|1002|7|B|first|c|m|\n";
+        for (int mode : { 0, 1, 2 }) {
+            EdcRequest r(nullptr);
+            r.mode = mode;
+            r.qcField = 8;
+            r.rsnField = 9;
+            askedFor(r, 1001, 4, 2);
+            QCOMPARE(deliver(r, "vessaro/record", other), 200);
+            QVERIFY(r.result.isEmpty() && r.qcMap.isEmpty() && !r.lookedUp);
+            QVERIFY(!r.copyForWrite(1001, 2, 4).isRead());
+            QCOMPARE(r.misfit,
+                QStringLiteral("Record [1001,4,2] was not read: the server sent a record line of page [1002,1,2] for "
+                               "page [1001,4,2]."));
+            QCOMPARE(r.message, r.misfit);
+        }
+        EdcRequest whole(nullptr);
+        whole.mode = 3;
+        askedFor(whole, 1001, 4, 2);
+        QCOMPARE(deliver(whole, "vessaro/record", other), 200);
+        QVERIFY(whole.record && !whole.record->fitsItsPlate());
+        QVERIFY(whole.misfit.isEmpty());
     }
 
     void textReplies()

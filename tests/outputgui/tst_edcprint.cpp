@@ -104,26 +104,37 @@ private slots:
         id->setDisplayLen(length);
     }
 
-    // Record lines: unasked and lost records change nothing, the first of
-    // two secondaries with one image name is kept, queries and reasons go to
-    // their page; 404 is no error, 500 is.
+    // Record lines of the page asked: a lost record changes nothing, the
+    // first of two secondaries with one image name is kept, queries and
+    // reasons go to the page; a reply with a line of another page files
+    // nothing at all and names the page; 404 is no error, 500 is.
     void readsRecordReplies()
     {
         EdcPrint p(session.study.get());
         p.withSecondary = true;
         p.setRecords({ QStringLiteral("1001|2|1"), QStringLiteral("1001|3|1") });
         Record *placeholder = p.records.at(1);
-        const QByteArray body = "d|1|1|0000/0000000|254|2|9|1001|x|\n"
-                                "d|0|1|0000/0000000|254|3|1|1001|lost|\n"
-                                "d|2|1|2612/0001001|254|2|1|1001|05/11/2026|\n"
-                                "i|2|1|2612/0002001|254|2|1|1001|first|png|\n"
-                                "i|2|1|2612/0002001|254|2|1|1001|second|png|\n"
-                                "r|3|1|0000/0000000|254|2|1|1001|7|OTH|Measured twice|u 26/11/05 11:00:00|u 26/11/05 "
-                                "11:00:00|\n"
-                                "r|3|1|0000/0000000|254|12|1|1001|7|OTH|nobody|u 26/11/05 11:00:00|u 26/11/05 "
-                                "11:00:00|\n"
-                                "x|ignored\n";
-        deliver(p, QStringLiteral("vessaro/record"), 200, body);
+        const QByteArray own = "d|0|1|0000/0000000|254|2|1|1001|lost|\n"
+                               "d|2|1|2612/0001001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
+                               "i|2|1|2612/0002001|254|2|1|1001|first|72.5|128|35|0|2|c|m|png|\n"
+                               "i|2|1|2612/0002001|254|2|1|1001|second|72.5|128|35|0|2|c|m|png|\n"
+                               "r|3|1|0000/0000000|254|2|1|1001|7|OTH|Measured twice|u 26/11/05 11:00:00|u 26/11/05 "
+                               "11:00:00|\n"
+                               "x|ignored\n";
+        p.askedId = 1001;
+        p.askedVisit = 1;
+        p.askedPlate = 2;
+        deliver(p, QStringLiteral("vessaro/record"), 200, "d|1|1|0000/0000000|254|2|9|1001|x|\n" + own);
+        QCOMPARE(p.errorText,
+            QStringLiteral("Record [1001,1,2] was not read: the server sent a record line of page [1001,9,2] for page "
+                           "[1001,1,2]."));
+        QVERIFY(p.records.at(0)->isNew);
+        deliver(p, QStringLiteral("vessaro/record"), 200,
+            own + "r|3|1|0000/0000000|254|3|1|1001|7|OTH|nobody|u 26/11/05 11:00:00|u 26/11/05 11:00:00|\n");
+        QVERIFY2(p.errorText.contains(QStringLiteral("reason line of page [1001,1,3]")), qPrintable(p.errorText));
+        QVERIFY(p.records.at(0)->isNew);
+        deliver(p, QStringLiteral("vessaro/record"), 200, own);
+        QVERIFY(p.errorText.isEmpty());
         QCOMPARE(p.records.size(), 2);
         Record *fetched = p.records.at(0);
         QVERIFY(!fetched->isNew);
@@ -134,10 +145,14 @@ private slots:
         QCOMPARE(fetched->reasons.size(), 1);
         QCOMPARE(p.records.at(1), placeholder);
         QVERIFY(placeholder->isNew);
+        const QByteArray body = own;
 
         // Without secondaries asked for, "i|" lines are dropped.
         EdcPrint plain(session.study.get());
         plain.setRecords({ QStringLiteral("1001|2|1") });
+        plain.askedId = 1001;
+        plain.askedVisit = 1;
+        plain.askedPlate = 2;
         deliver(plain, QStringLiteral("vessaro/record"), 200, body);
         QVERIFY(plain.records.at(0)->getSecondaryList().isEmpty());
 
@@ -191,9 +206,16 @@ private slots:
         for (DemoSession *s : { &reviewer, &session }) {
             EdcPrint p(s->study.get());
             p.setRecords({ QStringLiteral("1001|2|1") });
-            QVERIFY(p.getRecords());
+            // A line cut short of its plate is a page not read: nothing of
+            // it is printed.
+            const bool read = p.getRecords();
             const Record *r = p.records.value(0);
-            QVERIFY(r && !r->isNew);
+            QVERIFY(r && r->isNew != read);
+            if (!read) {
+                QVERIFY2(p.errorText.startsWith(QStringLiteral("Record [1001,1,2] was not read: the server")),
+                    qPrintable(p.errorText));
+                continue;
+            }
             const QStringList amiss = ost::cutline::amissIn(*r, last, s == &session);
             QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
         }
@@ -218,9 +240,15 @@ private slots:
         for (DemoSession *s : { &reviewer, &session }) {
             EdcPrint p(s->study.get());
             p.setRecords({ QStringLiteral("1001|2|1") });
-            QVERIFY(p.getRecords());
+            // A line that does not fit the page is a page not read: it
+            // prints nothing of the reply, and says why.
+            const bool read = p.getRecords();
             const Record *r = p.records.value(0);
             QVERIFY(r);
+            if (!read)
+                QVERIFY2(
+                    r->isNew && p.errorText.startsWith(QStringLiteral("Record [1001,1,2] was not read: the server")),
+                    qPrintable(p.errorText));
             const QString held = ost::shifted::heldBy(*r);
             const QStringList shown = ost::shifted::blindedIn(held);
             if (s == &reviewer)
@@ -263,6 +291,30 @@ private slots:
         QVERIFY(vitals->reasons.at(0)->text != screening->reasons.at(0)->text);
         QCOMPARE(p.findRecord(1001, 1, 2), screening);
         QCOMPARE(p.findRecord(1001, 2, 1), vitals);
+    }
+
+    // 1001's vital signs at the baseline and at week 3, the week 3 reply a
+    // line of the plate's width keyed 1001/1/2 with other values: it is
+    // filed under neither page, the baseline keeps the server's own values,
+    // and the fetch stops naming the page asked and the page the line is
+    // of.
+    void aLineOfAnotherPageIsFiledNowhere()
+    {
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|55.5|199|35|0|2|monitor 26/11/02 10:00:00|monitor 26/11/02 "
+            "10:00:00|\n",
+            QStringLiteral("id=1001;visit=3;plate=2")));
+        EdcPrint p(session.study.get());
+        p.setRecords({ QStringLiteral("1001|2|1"), QStringLiteral("1001|2|3") });
+        QVERIFY(!p.getRecords());
+        QCOMPARE(p.errorText,
+            QStringLiteral("Record [1001,3,2] was not read: the server sent a record line of page [1001,1,2] for page "
+                           "[1001,3,2]."));
+        QCOMPARE(p.records.size(), 2);
+        QCOMPARE(p.records.at(0)->getField(8), QStringLiteral("72.5"));
+        QCOMPARE(p.records.at(0)->getField(9), QStringLiteral("128"));
+        QVERIFY(p.records.at(1)->isNew);
+        QCOMPARE(p.records.at(1)->getField(8), QString());
     }
 
     void readsArrivalContext()

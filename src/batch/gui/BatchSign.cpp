@@ -262,7 +262,12 @@ bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
     if (!def || !request)
         return false;
     request->message.clear();
-    if (!request->isKeyExist(id, plate, visit) || !request->message.isEmpty() || request->result.isEmpty()) {
+    const bool exists = request->isKeyExist(id, plate, visit);
+    if (!request->misfit.isEmpty()) {
+        unfitPages << QStringLiteral("[%1, %2, %3]").arg(id).arg(visit).arg(plate);
+        return false;
+    }
+    if (!exists || !request->message.isEmpty() || request->result.isEmpty()) {
         lostAt(id, visit, plate);
         return false;
     }

@@ -17,6 +17,8 @@
 #include <QProgressDialog>
 #include <QTextStream>
 
+#include <vector>
+
 bool is_A4_size = false;
 QString EDC_PRINT_FONT = QStringLiteral("Helvetica");
 const QBrush EdcPrint::ecMaskBrush(Qt::gray, Qt::Dense5Pattern);
@@ -159,9 +161,13 @@ bool EdcPrint::getRecords()
         if (!db || !db->connected)
             return false;
         const Record *r = records.at(i);
-        db->getRecord(this, (unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber());
+        askedId = (unsigned long long)r->getPatientID();
+        askedVisit = r->getVisitNumber();
+        askedPlate = r->getPlateNumber();
+        db->getRecord(this, askedId, askedPlate, askedVisit);
         const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
-        if (status != 200 && status != 404)
+        // A page whose reply does not fit it is a page not read.
+        if ((status != 200 && status != 404) || !errorText.isEmpty())
             return false;
     }
     return true;
@@ -216,9 +222,23 @@ void EdcPrint::readRecordReply(const QByteArray &body)
     // The one reader withholds what each line read may not show: a record
     // of the run is withheld once, when its reply comes.
     PageReply reply(QByteArrayView(body), study);
+    reply.askedFor((long long)askedId, askedVisit, askedPlate);
+    std::vector<PageReply::Line> lines;
+    PageReply::Line read;
+    while (reply.next(read)) {
+        if (!read.fits) {
+            // Nothing of another page, or of fields shifted, is printed.
+            errorText = tr("Record [%1,%2,%3] was not read: %4.")
+                            .arg(askedId)
+                            .arg(askedVisit)
+                            .arg(askedPlate)
+                            .arg(reply.misfitCause(read));
+            return;
+        }
+        lines.push_back(std::move(read));
+    }
     QHash<QString, Record *> *target = nullptr;
-    PageReply::Line line;
-    while (reply.next(line)) {
+    for (PageReply::Line &line : lines) {
         if (line.kind == 'd') {
             if (line.isLost() || line.record->isLost(false))
                 continue;

@@ -146,6 +146,10 @@ public:
     QPointer<Study> study;
     QPointer<DB> db;
     QString errorText;
+    // The page the record request under way asked for.
+    unsigned long long askedId = 0;
+    unsigned int askedVisit = 0;
+    unsigned int askedPlate = 0;
     QString imageName;
     bool imageWait = true;
     bool colorMode = false;
@@ -191,6 +195,10 @@ private:
     QTransform pictureDrawn;
     bool pictureOwnPixels = true;
 
+    // The reply to the request for the page asked (askedId, askedVisit,
+    // askedPlate): its record, queries, reasons and images, filed only where
+    // every line fits that page; else nothing is filed and errorText names
+    // the page and why.
     void readRecordReply(const QByteArray &body);
     void readReceipt(const QByteArray &body);
 

@@ -390,16 +390,25 @@ void BatchForm::validateSelectedPages()
 
 bool BatchForm::changeRecord(unsigned long long pid, unsigned int visit, unsigned int plate)
 {
-    if (!request->isKeyExist(pid, plate, visit) || !request->message.isEmpty() || request->result.isEmpty()) {
+    const bool exists = request->isKeyExist(pid, plate, visit);
+    if (!request->misfit.isEmpty()) {
+        // Nothing is sent of a page whose line does not fit it.
+        count(Change::NotSaved);
+        notSavedWhy << tr("[%1, %2, %3]: %4").arg(pid).arg(visit).arg(plate).arg(request->misfit);
+        return false;
+    }
+    if (!exists || !request->message.isEmpty() || !request->lookedUp) {
         if (lostAt(pid, visit, plate))
             return false;
         count(Change::NotFound);
         return false;
     }
-    const QString line = request->result;
-    const QStringList parts = line.split(QLatin1Char('|'));
-    const int status = parts.value(0).toInt();
-    const int level = parts.value(1).toInt();
+    // The body is the record the page reader made of the page asked for,
+    // at the new level; the modification stamp, its last field, is left for
+    // the server to fill in.
+    const std::unique_ptr<Record> page = std::move(request->lookedUp);
+    const int status = page->getField(0).toInt();
+    const int level = page->getField(1).toInt();
     if (level == signLevel) {
         count(Change::SameLevel);
         return false;
@@ -412,16 +421,9 @@ bool BatchForm::changeRecord(unsigned long long pid, unsigned int visit, unsigne
         count(Change::NoPermission);
         return false;
     }
-    // The level is the field after the status; the modification stamp, the
-    // last field, is left for the server to fill in.
-    const int firstBar = int(line.indexOf(QLatin1Char('|')));
-    const int secondBar = int(line.indexOf(QLatin1Char('|'), firstBar + 1));
-    QString text = line.left(firstBar + 1) + QString::number(signLevel) + line.mid(secondBar);
-    QString trimmed = text;
-    if (trimmed.endsWith(QLatin1Char('|')))
-        trimmed.chop(1);
-    const int lastBar = int(trimmed.lastIndexOf(QLatin1Char('|')));
-    text = trimmed.left(lastBar + 1) + QLatin1String("*|");
+    page->setField(1u, signLevel);
+    page->setField(unsigned(page->count() - 1), QStringLiteral("*"));
+    const QString text = page->getRecordString() + QLatin1Char('|');
     if (!request->putRecord(pid, plate, visit, QLatin1String("d|") + text + QLatin1String("\r\n"),
             request->copyForWrite(pid, plate, visit))) {
         if (lostAt(pid, visit, plate))
