@@ -101,7 +101,7 @@ private slots:
         QVERIFY(server.clearLog());
         QVERIFY2(trig.addTrigData(1001, 0, 1, -1, 0, "a b", 0, true, false), qPrintable(trig.errorText));
         TrigData *t = trig.getTrigData(0);
-        QVERIFY(t && t->locked && t->record);
+        QVERIFY(t && t->lock && t->record);
         QCOMPARE(t->status, 1); // the record's own status and level
         QCOMPARE(t->level, 1);
         QVERIFY(!trig.getTrigData(1) && !trig.getTrigData(-1));
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(t->record->getField(6), QStringLiteral("1001"));
         QCOMPARE(t->record->getField(5), QStringLiteral("9"));
         QCOMPARE(t->record->count(), int(study.getPlate(1)->getFieldList(false).size()) + 8);
-        QVERIFY(!t->locked);
+        QVERIFY(!t->lock);
     }
 
     void aLostPageIsReplacedWithAReason()
@@ -224,12 +224,12 @@ private slots:
         ec.setRecord(&record, page.canvas(), true);
         ec.setFieldWidget(FakePage::handle(page.fields.last()), EC_PROC_PAGE_EXIT);
         // The data page holds the patient's lock, which covers the page.
-        EdcRequest patient(&db);
-        QVERIFY(patient.lock(1001));
+        LockHandle patient = EdcRequest(&db).takeLock(1001);
+        QVERIFY(patient);
         QVERIFY(server.clearLog());
         QCOMPARE(ec.trigger_handler(1001, 1, 2, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 1);
-        QVERIFY(!trig.getTrigData(0)->locked);
+        QVERIFY(!trig.getTrigData(0)->lock);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
         // The page is declared, waiting for the trigger to be carried out.
         EcNeed *needs = ec.getEcNeed();
@@ -245,11 +245,11 @@ private slots:
         // Where no lock of the session covers the page (the data page's
         // lock is of its own page, or was lost), the queue locks the page
         // before its read, and lets it go with the queue.
-        QVERIFY(patient.unlock(1001));
+        patient.release();
         QVERIFY(server.clearLog());
         QCOMPARE(ec.trigger_handler(1001, 1, 3, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 2);
-        QVERIFY(trig.getTrigData(1)->locked);
+        QVERIFY(trig.getTrigData(1)->lock);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord" }));
         trig.clear();
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
@@ -302,10 +302,9 @@ private slots:
         QCOMPARE(fresh->getField(6), QStringLiteral("1001"));
         QCOMPARE(fresh->getField(4), QStringLiteral("1"));
         QVERIFY(server.clearLog());
-        trig.unlock(t);
-        QVERIFY(!t->locked);
-        trig.unlock(t); // no lock held any more
-        trig.unlock(nullptr);
+        t->lock.release();
+        QVERIFY(!t->lock);
+        t->lock.release(); // no lock held any more
         trig.clear();
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock" }));
         QVERIFY(trig.addTrigData(1001, 0, 1, 1, 1, "a, b", 0, false, false));
