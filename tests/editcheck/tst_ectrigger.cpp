@@ -8,6 +8,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "net/EdcRequest.h"
+#include "net/HttpsTransport.h"
 
 using namespace ectest;
 
@@ -29,6 +30,15 @@ class EcTriggerTest : public QObject
             if (!line.startsWith(QLatin1String("  ")))
                 l << line.section(QLatin1Char('&'), 0, 0); // the command alone
         return l;
+    }
+
+    // The log cleared once the unlocks the session queued went out (a
+    // queue's lock goes with its entry's handle, its unlock sent as the
+    // connection gets to it).
+    bool clearLogSettled()
+    {
+        return QTest::qWaitFor([this] { return !db.http || !db.http->hasPendingRequests(); }, OST_WAIT_MS)
+            && server.clearLog();
     }
 
 private slots:
@@ -88,7 +98,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(QString, error);
         EcTrigger trig(&study, &db, perm.get());
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY(!trig.addTrigData(1001, visit, plate, status, level, "ALL", 0, true, false));
         QCOMPARE(trig.errorText, error);
         QCOMPARE(trig.count(), 0);
@@ -98,7 +108,7 @@ private slots:
     void lockFetchSaveUnlockOnTheWire()
     {
         EcTrigger trig(&study, &db, perm.get());
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY2(trig.addTrigData(1001, 0, 1, -1, 0, "a b", 0, true, false), qPrintable(trig.errorText));
         TrigData *t = trig.getTrigData(0);
         QVERIFY(t && t->lock && t->record);
@@ -112,7 +122,7 @@ private slots:
         QVERIFY2(trig.saveTrigData(t, body), qPrintable(trig.errorText));
         trig.clear();
         QCOMPARE(trig.count(), 0);
-        QCOMPARE(log(),
+        QTRY_COMPARE(log(),
             (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "POST /DEdid?cmd=putrecord",
                 "GET /DEdid?cmd=unlock" }));
     }
@@ -137,6 +147,9 @@ private slots:
 
     void aLostPageIsReplacedWithAReason()
     {
+        // Queued unlocked, as the Data page's patient lock covers the page.
+        const LockHandle patient = EdcRequest(&db).takeLock(1001);
+        QVERIFY(patient);
         EcTrigger trig(&study, &db, perm.get());
         // Without a status and level the page would be created pending at
         // level 0, which this user may not write.
@@ -152,7 +165,7 @@ private slots:
         QCOMPARE(why->text, QStringLiteral("Lost record replaced by vxtrigger"));
         QCOMPARE(why->status, 3);
         QVERIFY(why->changed);
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY2(trig.deleteLostRecord(t, true), qPrintable(trig.errorText));
         QCOMPARE(log(), (QStringList { "POST /DEdid?cmd=putrecord" }));
         QVERIFY(t->record->isNew && !t->record->isLost(false));
@@ -166,7 +179,7 @@ private slots:
         TrigData *t = trig.getTrigData(0);
         QVERIFY(t->reload);
         QCOMPARE(t->status, -1); // the check's own values while reloading is due
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         trig.reloadTrigRecord(t);
         QVERIFY(!t->reload);
         QCOMPARE(t->status, 1);
@@ -226,7 +239,7 @@ private slots:
         // The data page holds the patient's lock, which covers the page.
         LockHandle patient = EdcRequest(&db).takeLock(1001);
         QVERIFY(patient);
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QCOMPARE(ec.trigger_handler(1001, 1, 2, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 1);
         QVERIFY(!trig.getTrigData(0)->lock);
@@ -246,13 +259,14 @@ private slots:
         // lock is of its own page, or was lost), the queue locks the page
         // before its read, and lets it go with the queue.
         patient.release();
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QCOMPARE(ec.trigger_handler(1001, 1, 3, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 2);
         QVERIFY(trig.getTrigData(1)->lock);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord" }));
         trig.clear();
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(
+            log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
         ec.setRecord(nullptr, nullptr, true);
         study.db = nullptr;
     }
@@ -268,14 +282,15 @@ private slots:
         served.replace("|254|3|1|1001|Headache|", "|254|3|2|1001|Rash|");
         QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=3")));
         EcTrigger trig(&study, &db, perm.get());
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY(!trig.addTrigData(1001, 1, 3, 2, 1, "", 0, true, false));
         server.clearFaults();
         QCOMPARE(trig.errorText,
             QStringLiteral("Record [1001,1,3] was not read: the server sent a record line of page [1001,2,3] for "
                            "page [1001,1,3]."));
         QCOMPARE(trig.count(), 0);
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(
+            log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
         QCOMPARE(server.storedPage("id=1001&visit=1&plate=3"), stored);
     }
 
@@ -285,10 +300,11 @@ private slots:
         QVERIFY2(trig.addTrigData(1001, 0, 1, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
         QVERIFY2(trig.addTrigData(1001, 1, 2, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
         QVERIFY2(trig.addTrigData(1001, 1, 3, 3, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         trig.clear();
         QCOMPARE(trig.count(), 0);
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(
+            log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
     }
 
     void oneEntryIsUnlockedOnceAndDumped()
@@ -301,12 +317,12 @@ private slots:
         QVERIFY(fresh && fresh->isNew);
         QCOMPARE(fresh->getField(6), QStringLiteral("1001"));
         QCOMPARE(fresh->getField(4), QStringLiteral("1"));
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         t->lock.release();
         QVERIFY(!t->lock);
         t->lock.release(); // no lock held any more
         trig.clear();
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock" }));
         QVERIFY(trig.addTrigData(1001, 0, 1, 1, 1, "a, b", 0, false, false));
         QTest::ignoreMessage(QtDebugMsg, "\n++ Record 1:");
         QTest::ignoreMessage(QtDebugMsg, "     ecs='a; b'");
