@@ -1735,13 +1735,14 @@ int EdcEC::mpqc_handler(
         return 0;
     if (!request())
         return 0;
-    // The copy the write names is read before the reads the check decides
-    // by: a page another session stores between them differs from it, and
-    // the write is refused rather than made from what the check never saw.
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QByteArray existing;
     if (getrecord_handler(id, visit, plateNumber, existing) || anympqc_handler(id, visit, plateNumber))
         return 0;
+    // The copy the write names is the read the check decided by, the last
+    // of the page: a page another session stores after it differs from it,
+    // and the write is refused rather than made from what the check never
+    // saw.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
     return savedMissingPageQuery("vxaddmpqc", id, visit, plateNumber, body, from);
@@ -1761,11 +1762,11 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
     }
     if (!request())
         return 0;
-    // Read before the query the check deletes, as for a new one.
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QByteArray line;
     if (!getQCrecord_handler(id, visit, plateNumber, 6, line, true, 0))
         return 0;
+    // The read of the query the check deletes, as for a new one.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     QC_record q(QString::fromUtf8(line));
     EdcUserPerm *p = perm();
     if (!EcQueries::isMissingPageProblem(q.getProblemID()) || !p
