@@ -2,6 +2,7 @@
 
 #include "../net/NetTestHelpers.h"
 #include "EcPageFixture.h"
+#include "VxServerProcess.h"
 
 #include "editcheck/EcTrigger.h"
 #include "login/EdcUserPerm.h"
@@ -305,6 +306,74 @@ private slots:
         QCOMPARE(trig.count(), 0);
         QTRY_COMPARE(
             log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
+    }
+
+    // Each entry's lock goes with the way the queue ends: cleared after its
+    // page stored, cleared after the server refused the page's write, or
+    // the queue's own end without a clear. After it another session gets
+    // the page's lock, and the session holds no handle. Where another part
+    // of the session holds the page's lock already, the queue's is one more
+    // handle, nothing is sent for it, and the lock stays that part's.
+    void eachEntrysLockGoesWithTheQueuesEnd_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("heldByAnotherPart");
+        const char *ends[] = { "stored, then cleared", "write refused, then cleared", "the queue ends" };
+        for (int end = 0; end < 3; ++end) {
+            QTest::addRow("%s", ends[end]) << end << false;
+            QTest::addRow("%s, the lock another part's too", ends[end]) << end << true;
+        }
+    }
+
+    void eachEntrysLockGoesWithTheQueuesEnd()
+    {
+        QFETCH(int, end);
+        QFETCH(bool, heldByAnotherPart);
+        const QString lockPath = DB::lockPath(1001, 0, 1).path();
+        const auto anotherSessionAsks = [&] {
+            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+            if (!other)
+                return -1;
+            const int status = other->get(lockPath.toLatin1()).status;
+            if (status == 200)
+                other->get("/DEdid?cmd=unlock&id=1001&visit=0&plate=1");
+            return status;
+        };
+        LockHandle part = heldByAnotherPart ? EdcRequest(&db).takeLock(1001, 0, 1) : LockHandle();
+        QCOMPARE(bool(part), heldByAnotherPart);
+        const QByteArray before = server.storedPage("id=1001&visit=0&plate=1");
+        QVERIFY(clearLogSettled());
+        {
+            EcTrigger trig(&study, &db, perm.get());
+            QVERIFY2(trig.addTrigData(1001, 0, 1, -1, 0, "ALL", 0, true, false), qPrintable(trig.errorText));
+            TrigData *t = trig.getTrigData(0);
+            QVERIFY(t && t->lock);
+            QCOMPARE(db.lockHandles(lockPath), heldByAnotherPart ? 2 : 1);
+            const QStringList asked = heldByAnotherPart
+                ? QStringList { "GET /DEdid?cmd=getrecord" }
+                : QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord" };
+            QCOMPARE(log(), asked);
+            QCOMPARE(anotherSessionAsks(), 409);
+            if (end < 2) {
+                if (end == 1)
+                    QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
+                const QString body = QStringLiteral("d|") + t->record->getRecordString() + QStringLiteral("|\r\n");
+                QCOMPARE(trig.saveTrigData(t, body), end == 0);
+                server.clearFaults();
+                trig.clear();
+            }
+        }
+        if (end != 0)
+            QCOMPARE(server.storedPage("id=1001&visit=0&plate=1"), before);
+        if (heldByAnotherPart) {
+            // The other part's lock stays: no unlock of it went.
+            QVERIFY2(!log().contains("GET /DEdid?cmd=unlock"), qPrintable(log().join(QLatin1Char('\n'))));
+            QCOMPARE(db.handledLocks(), QStringList { lockPath });
+            QCOMPARE(anotherSessionAsks(), 409);
+            part.release();
+        }
+        QTRY_VERIFY(db.handledLocks().isEmpty() && log().contains("GET /DEdid?cmd=unlock"));
+        QTRY_COMPARE(anotherSessionAsks(), 200);
     }
 
     void oneEntryIsUnlockedOnceAndDumped()
