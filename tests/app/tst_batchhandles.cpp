@@ -64,46 +64,6 @@ class BatchHandlesTest : public FreshStoreRoadTest
         return status;
     }
 
-    // The Data page's Select > Batch Validate (or Batch Sign) of the task
-    // set, or of the open pages, to the level, the password answered and
-    // the run started; false where the dialog did not offer it.
-    static bool startRun(DEdid &w, Run run, int level)
-    {
-        if (run == SignTask) {
-            QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
-            if (!action)
-                return false;
-            bool chosen = false;
-            whenModal<BatchSign>([&](BatchSign *d) {
-                d->taskCk->setChecked(true);
-                attachsteps::chooseLevel(d->levelBox, level);
-                chosen = d->taskCk->isEnabled() && d->levelBox->currentIndex() > 0;
-                if (!chosen)
-                    return;
-                attachsteps::answerPassword();
-                d->signBtn->click();
-            });
-            action->trigger();
-            return chosen;
-        }
-        QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
-        if (!action)
-            return false;
-        bool chosen = false;
-        whenModal<BatchForm>([&](BatchForm *d) {
-            QAbstractButton *which = run == ValidateTask ? d->selChk : d->allChk;
-            which->setChecked(true);
-            attachsteps::chooseLevel(d->levelBox, level);
-            chosen = which->isEnabled() && d->getSignLevel() == level;
-            if (!chosen)
-                return;
-            attachsteps::answerPassword();
-            d->okBtn->click();
-        });
-        action->trigger();
-        return chosen;
-    }
-
 private slots:
     void theRunsLockGoesWithItsEnd_data()
     {
@@ -215,7 +175,8 @@ private slots:
             poll.start();
         }
         QVERIFY(server.clearLog());
-        QVERIFY(startRun(*w, Run(run), 3));
+        QVERIFY(run == SignTask ? attachsteps::signOpenPages(*w, 3, true)
+                                : attachsteps::validateOpenPages(*w, 3, run == ValidateTask));
         poll.stop();
         if (end == ResumeStops) {
             QVERIFY2(step == 1, "the run's first request was never asked");
