@@ -23,6 +23,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 TriggerData::TriggerData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
     : TriggerEntry(id_, visit_, plate_, status_, level_, action_)
@@ -49,33 +51,9 @@ BatchTrigger::~BatchTrigger()
     delete candidate;
 }
 
-bool BatchTrigger::lock(quint64 id, unsigned visit, unsigned plate)
-{
-    return runner && runner->reqLock(id, visit, plate);
-}
-
-bool BatchTrigger::unlock(quint64 id, unsigned visit, unsigned plate)
-{
-    return runner && runner->reqUnlock(id, visit, plate);
-}
-
-void BatchTrigger::unlock(TriggerData *entry)
-{
-    if (!entry || !entry->locked)
-        return;
-    // A refused release still ends our hold: the server drops the lock with
-    // the session at the latest.
-    unlock(entry->id, entry->visit, entry->plate);
-    entry->locked = false;
-}
-
 void BatchTrigger::clear()
 {
-    while (!pages.isEmpty()) {
-        TriggerData *entry = pages.takeFirst();
-        unlock(entry);
-        delete entry;
-    }
+    qDeleteAll(std::exchange(pages, {}));
 }
 
 Record *BatchTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
@@ -112,11 +90,9 @@ bool BatchTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
     return true;
 }
 
-bool BatchTrigger::refuse(const QString &text, bool unlockFirst)
+bool BatchTrigger::refuse(const QString &text)
 {
     errMesg = text;
-    if (unlockFirst)
-        unlock(curId, curVisit, curPlate);
     delete candidate;
     candidate = nullptr;
     return false;
@@ -138,11 +114,13 @@ bool BatchTrigger::addTrigData(
     const QString refused
         = TriggerPages::keyRefusal(study, perm, getTrigData(id, visit, plate), id, visit, plate, status, level);
     if (!refused.isEmpty())
-        return refuse(refused, false);
-    if (!runner || !runner->reqLock(id, visit, plate))
-        return refuse(tr("Record %1 in use.").arg(keys), false);
+        return refuse(refused);
+    // Held here until the entry takes it: a refusal on the way lets it go.
+    LockHandle held = runner ? runner->takeLock(id, visit, plate) : LockHandle();
+    if (!held)
+        return refuse(tr("Record %1 in use.").arg(keys));
     if (!requestRecord(id, visit, plate))
-        return refuse(errMesg, true);
+        return refuse(errMesg);
 
     const auto defaultNew = [this] {
         if (curStatus < 1 || curLevel < 1) {
@@ -153,23 +131,23 @@ bool BatchTrigger::addTrigData(
     if (!candidate) {
         defaultNew();
         if (!perm->createData(id, visit, plate, curLevel))
-            return refuse(tr("No permission to create record %1.").arg(keys), true);
+            return refuse(tr("No permission to create record %1.").arg(keys));
     } else if (candidate->isLost(false)) {
         LOST_record *lost = candidate->getLOST(true);
         const int lostLevel = lost ? lost->level : 0;
         if (!perm->deleteData(id, visit, plate, lostLevel, lostLevel))
-            return refuse(tr("No permission to delete lost record %1.").arg(keys), true);
+            return refuse(tr("No permission to delete lost record %1.").arg(keys));
         const int recLevel = candidate->getLevel();
         if (candidate->getQC(6) && !perm->deleteQc(id, visit, plate, recLevel, recLevel))
-            return refuse(tr("No permission to delete QC for lost record %1.").arg(keys), true);
+            return refuse(tr("No permission to delete QC for lost record %1.").arg(keys));
         defaultNew();
         if (!perm->createData(id, visit, plate, curLevel))
-            return refuse(tr("No permission to create record %1.").arg(keys), true);
+            return refuse(tr("No permission to create record %1.").arg(keys));
         candidate->addRSN(newLostRsnRecord());
     } else {
         const int fields = candidate->count() + (p->sequenceCoded ? 0 : 1);
         if (fields != int(p->getFieldList(false).size()) + 9 || !candidate->fitsItsPlate())
-            return refuse(tr("Record %1 does not match plate definition.").arg(keys), true);
+            return refuse(tr("Record %1 does not match plate definition.").arg(keys));
         if (curStatus < 1)
             curStatus = candidate->getStatus();
         if (curLevel < 1)
@@ -177,10 +155,10 @@ bool BatchTrigger::addTrigData(
         const int recLevel = candidate->getLevel();
         if (!perm->modifyData(id, visit, plate, recLevel, curLevel)
             && !perm->ecModifyData(id, visit, plate, recLevel, curLevel))
-            return refuse(tr("No permission to modify record %1.").arg(keys), true);
+            return refuse(tr("No permission to modify record %1.").arg(keys));
     }
     auto *entry = new TriggerData(id, visit, plate, curStatus, curLevel, names, action);
-    entry->locked = true;
+    entry->lock = std::move(held);
     entry->record = candidate ? candidate : newRecord();
     candidate = nullptr;
     pages.append(entry);

@@ -34,8 +34,9 @@ struct TriggerData : TriggerEntry
 };
 
 // The queue of pages that a record's checks ask to run after it. Each page
-// is examined, locked and read when it is asked for; the queue holds its
-// lock until it is emptied, and emptying it always gives every lock back.
+// is examined, locked and read when it is asked for; each entry holds its
+// lock through a handle until the queue is emptied, and emptying it (or the
+// queue's end) always gives every lock back.
 class BatchTrigger : public QObject, public TriggerQueueOf<TriggerData>
 {
     Q_OBJECT
@@ -51,15 +52,12 @@ public:
     RSN_record *newLostRsnRecord() const;
     bool deleteLostRecord(TriggerData *entry, bool send);
     void clear();
-    bool lock(quint64 id, unsigned visit, unsigned plate);
-    bool unlock(quint64 id, unsigned visit, unsigned plate);
-    void unlock(TriggerData *entry);
     void dump() const;
     void test(quint64 id);
     QString getErrMesg() const { return errMesg; }
 
 private:
-    bool refuse(const QString &text, bool unlockFirst);
+    bool refuse(const QString &text);
 
     QPointer<Study> study;
     QPointer<DEdavor> runner;

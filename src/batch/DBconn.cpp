@@ -140,15 +140,15 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
     lastReadId = id;
     lastReadVisit = visit;
     lastReadPlate = plate;
-    // Stamped as the read is sent: it holds for a write only while no hold
-    // of a lock over the page ended after it.
-    const quint64 sentAt = db ? db->readEpoch() : 0;
+    // Stamped as the read was queued (its reply carries the stamp): it
+    // holds for a write only under a hold that began before it.
+    recordReadAt = 0;
     if (request([&](DB *d) { return d->getRecord(this, id, plate, visit); }) == 404)
         lastRead = PageCopy::nothingStored();
     asking = false;
-    lastRead.setReadAt(sentAt);
+    lastRead.setReadAt(recordReadAt);
     const auto held = heldPages.find(pageKey(id, visit, plate));
-    if (held != heldPages.end() && !lookupOnly && lastRead.isRead()) {
+    if (held != heldPages.end() && holdsPage(id, visit, plate) && !lookupOnly && lastRead.isRead()) {
         held->read = lastRead;
         held->fits = lastReadFits;
     }
@@ -166,7 +166,7 @@ bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &
 {
     const bool readHere = lastReadId == id && lastReadVisit == visit && lastReadPlate == plate;
     const auto held = heldPages.constFind(pageKey(id, visit, plate));
-    const bool heldRead = held != heldPages.cend() && held->read.isRead();
+    const bool heldRead = held != heldPages.cend() && holdsPage(id, visit, plate) && held->read.isRead();
     if (heldRead ? !held->fits : !lastReadFits && readHere) {
         errMesg = tr("The server's line of page [%1,%2,%3] does not fit the plate's definition: nothing is "
                      "written from it.")
@@ -179,24 +179,28 @@ bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &
     return request([&](DB *d) { return d->putRecordUtf8(this, id, plate, visit, body, from); }) == 200;
 }
 
-bool DBconn::reqLock(quint64 id, uint visit, uint plate)
+LockHandle DBconn::takeLock(quint64 id, uint visit, uint plate)
 {
-    if (request([&](DB *d) { return d->lock(this, id, visit, plate); }) != 200)
-        return false;
-    ++heldPages[pageKey(id, visit, plate)].locks;
-    return true;
+    if (!connectedToStudy())
+        return {};
+    const QString path = DB::lockPath(id, int(visit), int(plate)).path();
+    // A page no handle holds any more keeps no read of the run's.
+    if (!holdsPage(id, visit, plate))
+        heldPages.remove(pageKey(id, visit, plate));
+    const int status = request([&](DB *d) { return d->lock(this, id, visit, plate); });
+    // A wait ended by the connection's loss: a grant that comes later is
+    // nobody's, and goes back at once.
+    if (!replied && db)
+        db->abandonLock(path);
+    if (status != 200 || !db)
+        return {};
+    heldPages[pageKey(id, visit, plate)];
+    return db->adoptLock(path);
 }
 
-bool DBconn::reqUnlock(quint64 id, uint visit, uint plate)
+bool DBconn::holdsPage(quint64 id, uint visit, uint plate) const
 {
-    // The run's hold ends here, whatever the server answers.
-    const auto held = heldPages.find(pageKey(id, visit, plate));
-    if (held != heldPages.end() && --held->locks <= 0)
-        heldPages.erase(held);
-    if (request([&](DB *d) { return d->unlock(this, id, visit, plate); }) == 200)
-        return true;
-    unreleasedLocks.append({ id, visit, plate, errMesg });
-    return false;
+    return db && db->lockHandles(DB::lockPath(id, int(visit), int(plate)).path()) > 0;
 }
 
 bool DBconn::reqLut(const QString &name)
@@ -360,6 +364,7 @@ bool DBconn::event(QEvent *e)
             emit RequestProcessed(409);
         }
     } else if (type == QLatin1String("vessaro/record")) {
+        recordReadAt = ev->readAt;
         failed();
         if (status == 200)
             buildRecord(body);

@@ -3,6 +3,7 @@
 #include "batch/BatchKeys.h"
 #include "batch/RecKeyList.h"
 #include "model/PageCopy.h"
+#include "net/LockHandle.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,10 +47,11 @@ public:
     // plate is not written: the write is refused unsent, errMesg naming the
     // page.
     bool reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body);
-    bool reqLock(quint64 id, uint visit, uint plate);
-    // A release the server did not answer with 200 ends our hold all the
-    // same, and is kept in unreleasedLocks for the run to report.
-    bool reqUnlock(quint64 id, uint visit, uint plate);
+    // The page's lock, waited for: the run holds it through the handle
+    // returned, whose end lets it go (none where it was refused or the
+    // connection is lost, errMesg saying why). A lock the session holds
+    // already is one more handle, with nothing sent.
+    LockHandle takeLock(quint64 id, uint visit, uint plate);
     bool reqLut(const QString &name);
     bool reqSendMail(const QString &sendTo, const QString &replyTo, const QString &line1, const QString &line2);
     QString reqMetaStatus(const QString &pids, const QString &visits, const QString &plates, const QString &type,
@@ -165,15 +167,6 @@ protected:
     BatchKeyFilter keyFilter;
     QList<qint64> batchPids;
     RecKeyList taskKeys;
-    // The locks whose release failed, with the reason.
-    struct UnreleasedLock
-    {
-        quint64 id = 0;
-        uint visit = 0;
-        uint plate = 0;
-        QString reason;
-    };
-    QList<UnreleasedLock> unreleasedLocks;
     // The page the last reqGetRecord() read, whole, as the run's reader saw
     // it, stamped when the read was sent: its save names it.
     PageCopy lastRead;
@@ -184,18 +177,22 @@ protected:
     // (the one page reader's verdict): nothing is written back of one that
     // does not.
     bool lastReadFits = true;
-    // The pages whose locks the run holds, each with its own read of the
+    // The pages whose locks the run took, each with its own read of the
     // page under that lock: the checks' look-ups of other pages, between
     // the read and the write, do not take its place, so the write still
-    // names what the run read of its page. Let go with the lock.
+    // names what the run read of its page. Kept while a handle holds the
+    // page's lock.
     struct HeldPage
     {
-        int locks = 0;
         PageCopy read;
         bool fits = true;
     };
     QHash<QString, HeldPage> heldPages;
     static QString pageKey(quint64 id, uint visit, uint plate);
+    // A handle holds the page's lock.
+    bool holdsPage(quint64 id, uint visit, uint plate) const;
+    // The stamp of the last record reply, as its read was queued.
+    quint64 recordReadAt = 0;
     // The page reqGetRecord() asks for, while it waits.
     bool asking = false;
     quint64 askedId = 0;

@@ -34,7 +34,6 @@ DEdavor::DEdavor(bool alone, QObject *parent)
 
 DEdavor::~DEdavor()
 {
-    releaseLock();
     // The pages still queued give their locks back while the connection is
     // whole.
     if (edit)
@@ -201,14 +200,6 @@ void DEdavor::endLog(BatchLog *log)
         noteUnwritten(log->errorText);
 }
 
-void DEdavor::releaseLock()
-{
-    if (!holding)
-        return;
-    holding = false;
-    reqUnlock(heldId, heldVisit, heldPlate);
-}
-
 int DEdavor::runBatch(Batch *b, BatchList *model, BatchLog *log, bool makeTaskKeys)
 {
     batchList = model;
@@ -218,27 +209,10 @@ int DEdavor::runBatch(Batch *b, BatchList *model, BatchLog *log, bool makeTaskKe
     return runBatch(b);
 }
 
-void DEdavor::reportLocks(BatchLog *log)
-{
-    for (const UnreleasedLock &l : std::as_const(unreleasedLocks)) {
-        const QString text = tr("The lock of this record could not be given back: %1").arg(l.reason);
-        if (log)
-            log->logBadRecord(qint64(l.id), int(l.visit), int(l.plate), text);
-        locksKept << tr("The lock of record [%1, %2, %3] could not be given back: %4")
-                         .arg(l.id)
-                         .arg(l.visit)
-                         .arg(l.plate)
-                         .arg(l.reason);
-    }
-    unreleasedLocks.clear();
-}
-
 int DEdavor::runBatch(Batch *b)
 {
     canceled = false;
     stopped = false;
-    unreleasedLocks.clear();
-    locksKept.clear();
     if (standalone) {
         delete batchLog.data();
         batchLog = nullptr;
@@ -355,7 +329,9 @@ int DEdavor::runBatch(Batch *b)
             emit BatchProgress(tr("Processing record [%1, %2, %3]...").arg(id).arg(visit).arg(plate));
         delete record;
         record = nullptr;
-        if (!reqLock(id, visit, plate)) {
+        // Held for this record alone: every way out of it lets it go.
+        LockHandle held = takeLock(id, visit, plate);
+        if (!held) {
             // A lock refused because the link went down with it is no
             // record held elsewhere: without a connection no later record
             // can be taken up either.
@@ -367,26 +343,19 @@ int DEdavor::runBatch(Batch *b)
             log->logBadRecord(key.id, key.visit, key.plate, tr("This record is locked by another user."));
             continue;
         }
-        holding = true;
-        heldId = id;
-        heldVisit = visit;
-        heldPlate = plate;
         record = reqGetRecord(id, visit, plate, false);
         if (!record && !isOpen()) {
             stopAt = i;
             stopText = errMesg;
-            releaseLock();
             break;
         }
         if (!record || !(record->isFinal() || record->isPending() || record->isIncomplete())) {
-            releaseLock();
             log->logBadRecord(key.id, key.visit, key.plate, tr("This record does not exist or no permission."));
             continue;
         }
         // The checks get no page whose line does not fit its plate: its
         // fields' numbers do not tell what they hold.
         if (!record->fitsItsPlate()) {
-            releaseLock();
             log->logBadRecord(key.id, key.visit, key.plate,
                 tr("The server's line of this record does not fit the plate's definition: it was not processed."));
             continue;
@@ -400,7 +369,6 @@ int DEdavor::runBatch(Batch *b)
         bool byUser = false;
         bool byEc = false;
         if (!perm || !perm->isRecEditable(record, EDC_Work(workMode), level, byUser, byEc)) {
-            releaseLock();
             log->logBadRecord(key.id, key.visit, key.plate, tr("No permission to modify this record."));
             continue;
         }
@@ -408,12 +376,13 @@ int DEdavor::runBatch(Batch *b)
         const bool processed = edit->execRecord(record);
         QString outcome = processed ? QString() : errMesg;
         log->logRecordEnd(outcome);
-        releaseLock();
+        // The record is written: its lock goes before the pages its checks
+        // queued are run.
+        held.release();
         if (!edit->runTriggerQueue(processed))
             outcome = errMesg;
         if (processed)
             ++count;
-        reportLocks(log);
         // A link that went down while the record was processed ends the run
         // after it, whatever text the failed request left.
         if (outcome == tr("Not connected") || !isOpen()) {
@@ -422,22 +391,18 @@ int DEdavor::runBatch(Batch *b)
             break;
         }
     }
-    reportLocks(log);
     if (stopAt >= 0) {
-        // The log and the run's message say where the run stopped, and which
-        // locks the server may still hold for this session.
+        // The log and the run's message say where the run stopped.
         const RecKey &key = keys.at(stopAt);
         if (stopText.isEmpty())
             stopText = tr("Not connected");
         log->logBadRecord(
             key.id, key.visit, key.plate, tr("Error: batch process was stopped at this record: %1").arg(stopText));
-        QStringList text { tr("Batch process was stopped at record [%1, %2, %3]: %4")
-                               .arg(key.id)
-                               .arg(key.visit)
-                               .arg(key.plate)
-                               .arg(stopText) };
-        text += locksKept;
-        errMesg = text.join(QLatin1Char('\n'));
+        errMesg = tr("Batch process was stopped at record [%1, %2, %3]: %4")
+                      .arg(key.id)
+                      .arg(key.visit)
+                      .arg(key.plate)
+                      .arg(stopText);
         stopped = true;
         logError(errMesg);
     }

@@ -110,7 +110,6 @@ private:
     // The run log and output retrieval file written as a run ends.
     void endLog(BatchLog *log);
     void settleTrace(bool end);
-    void releaseLock();
     bool fileRequest(const QString &name, const std::function<quint16(DB *)> &send);
     void buildServerLogList(const QByteArray &body);
     void buildServerDrfList(const QByteArray &body);
@@ -150,15 +149,6 @@ private:
     bool listingDrfs = false;
     QStringList serverLogs;
     QStringList serverDrfs;
-    // Logs each lock whose release failed since the last call, and keeps
-    // its text for the run's message.
-    void reportLocks(BatchLog *log);
     // The run ended early: the connection to the server was lost.
     bool stopped = false;
-    QStringList locksKept;
-    // The key locked now, given back on every way out.
-    bool holding = false;
-    quint64 heldId = 0;
-    uint heldVisit = 0;
-    uint heldPlate = 0;
 };

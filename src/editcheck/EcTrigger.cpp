@@ -14,6 +14,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 TrigData::TrigData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
     : TriggerEntry(id_, visit_, plate_, status_, level_, action_)
@@ -47,28 +49,16 @@ EcTrigger::~EcTrigger()
     delete fetchedRecord;
 }
 
-bool EcTrigger::lock(quint64 id, unsigned visit, unsigned plate)
+LockHandle EcTrigger::lock(quint64 id, unsigned visit, unsigned plate)
 {
     if (!study || !db || !db->connected) {
         errorText = tr("Not connected");
-        return false;
+        return {};
     }
-    const bool ok = request->lock(id, visit, plate);
-    if (!ok)
+    LockHandle held = request->takeLock(id, int(visit), int(plate));
+    if (!held)
         errorText = request->message;
-    return ok;
-}
-
-bool EcTrigger::unlock(quint64 id, unsigned visit, unsigned plate)
-{
-    if (!study || !db || !db->connected) {
-        errorText = tr("Not connected");
-        return false;
-    }
-    const bool ok = request->unlock(id, visit, plate);
-    if (!ok)
-        errorText = request->message;
-    return ok;
+    return held;
 }
 
 Record *EcTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
@@ -93,6 +83,7 @@ bool EcTrigger::event(QEvent *e)
     if (ev->contentType.isEmpty() && status != 200) {
         errorText = ev->message;
     } else if (ev->contentType == QLatin1String("vessaro/record")) {
+        fetchedReadAt = ev->readAt;
         if (status == 200) {
             QByteArray bytes = ev->bodyBytes();
             QTextStream in(&bytes, QIODevice::ReadOnly);
@@ -155,18 +146,18 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
     curVisit = visit;
     curPlate = plate;
     fetchedCopy = PageCopy();
-    // The read's stamp, as its reply carries it: taken as it is queued.
-    const quint64 sentAt = db->readEpoch();
     fetchedMisfit.clear();
+    // The read's stamp, as its reply carries it: taken as it was queued.
+    fetchedReadAt = 0;
     const int status = wait(db->getRecord(this, id, plate, visit));
     if (status == 404) {
         delete fetchedRecord;
         fetchedRecord = nullptr;
         fetchedCopy = PageCopy::nothingStored();
-        fetchedCopy.setReadAt(sentAt);
+        fetchedCopy.setReadAt(fetchedReadAt);
         return true;
     }
-    fetchedCopy.setReadAt(sentAt);
+    fetchedCopy.setReadAt(fetchedReadAt);
     if (status != 200)
         return false;
     // The page's record, its queries and its reasons are written back as
@@ -233,14 +224,9 @@ void EcTrigger::reloadTrigRecord(TrigData *entry)
     }
 }
 
-bool EcTrigger::refuse(const QString &text, bool unlockFirst, quint64 id, unsigned visit, unsigned plate)
+bool EcTrigger::refuse(const QString &text)
 {
     errorText = text;
-    if (unlockFirst) {
-        const QString why = errorText;
-        unlock(id, visit, plate);
-        errorText = why;
-    }
     delete fetchedRecord;
     fetchedRecord = nullptr;
     return false;
@@ -261,49 +247,51 @@ bool EcTrigger::addTrigData(quint64 id, unsigned visit, unsigned plate, int stat
     const QString refused
         = TriggerPages::keyRefusal(study, perm, getTrigData(id, visit, plate), id, visit, plate, status, level);
     if (!refused.isEmpty())
-        return refuse(refused, false, id, visit, plate);
-    if (lockIt && !lock(id, visit, plate))
-        return refuse(tr("Record %1 in use.").arg(keys), false, id, visit, plate);
+        return refuse(refused);
+    // Held here until the entry takes it: a refusal on the way lets it go.
+    LockHandle held = lockIt ? lock(id, visit, plate) : LockHandle();
+    if (lockIt && !held)
+        return refuse(tr("Record %1 in use.").arg(keys));
     if (!requestRecord(id, visit, plate))
-        return refuse(errorText, lockIt, id, visit, plate);
+        return refuse(errorText);
     if (fetchedRecord && fetchedRecord->isLost(false)) {
         LOST_record *lost = fetchedRecord->getLOST(true);
         const int L = lost ? lost->level : 0;
         if (!perm->deleteData(id, visit, plate, L, L))
-            return refuse(tr("No permission to delete lost record %1.").arg(keys), lockIt, id, visit, plate);
+            return refuse(tr("No permission to delete lost record %1.").arg(keys));
         const int R = fetchedRecord->getLevel();
         if (fetchedRecord->qcMap.count(false) >= 1 && !perm->deleteQc(id, visit, plate, R, R))
-            return refuse(tr("No permission to delete QC for lost record %1.").arg(keys), lockIt, id, visit, plate);
+            return refuse(tr("No permission to delete QC for lost record %1.").arg(keys));
         if (curStatus <= 0 || curLevel <= 0) {
             curStatus = 3;
             curLevel = 0;
         }
         if (!perm->createData(id, visit, plate, curLevel))
-            return refuse(tr("No permission to create record %1.").arg(keys), lockIt, id, visit, plate);
+            return refuse(tr("No permission to create record %1.").arg(keys));
         fetchedRecord->addRSN(newLostRsnRecord());
     } else if (fetchedRecord) {
         const int expected = p->recordFieldCount();
         if (fetchedRecord->count() != expected)
-            return refuse(tr("Record %1 does not match plate definition.").arg(keys), lockIt, id, visit, plate);
+            return refuse(tr("Record %1 does not match plate definition.").arg(keys));
         if (curStatus <= 0)
             curStatus = fetchedRecord->getStatus();
         if (curLevel <= 0)
             curLevel = fetchedRecord->getLevel();
         const int r = fetchedRecord->getLevel();
         if (!perm->modifyData(id, visit, plate, r, curLevel) && !perm->ecModifyData(id, visit, plate, r, curLevel))
-            return refuse(tr("No permission to modify record %1.").arg(keys), lockIt, id, visit, plate);
+            return refuse(tr("No permission to modify record %1.").arg(keys));
     } else {
         if (curStatus <= 0 || curLevel <= 0) {
             curStatus = 3;
             curLevel = 0;
         }
         if (!perm->createData(id, visit, plate, curLevel))
-            return refuse(tr("No permission to create record %1.").arg(keys), lockIt, id, visit, plate);
+            return refuse(tr("No permission to create record %1.").arg(keys));
         fetchedRecord = newRecord(id, visit, plate);
     }
     TrigData *entry
         = new TrigData(id, visit, plate, reload ? status : curStatus, reload ? level : curLevel, ecNames, action);
-    entry->locked = lockIt;
+    entry->lock = std::move(held);
     entry->reload = reload;
     entry->record = fetchedRecord;
     entry->read = fetchedCopy;
@@ -324,19 +312,7 @@ bool EcTrigger::saveTrigData(TrigData *entry, const QString &body)
 
 void EcTrigger::clear()
 {
-    while (!queue.isEmpty()) {
-        TrigData *entry = queue.takeFirst();
-        unlock(entry);
-        delete entry;
-    }
-}
-
-void EcTrigger::unlock(TrigData *entry)
-{
-    if (!entry || !entry->locked)
-        return;
-    unlock(entry->id, entry->visit, entry->plate);
-    entry->locked = false;
+    qDeleteAll(std::exchange(queue, {}));
 }
 
 void EcTrigger::dump() const

@@ -4,7 +4,9 @@
 // asked to change (vxtrigger): each entry is checked against the keys and
 // the user's rights, locked on the server where the page owner needs it,
 // fetched (or made new), and kept with the names of the checks to run until
-// the page owner runs and saves it. Clearing the queue releases its locks.
+// the page owner runs and saves it. Each entry holds its lock through a
+// handle: clearing the queue, an entry refused part way and the queue's end
+// let it go.
 
 #include "editcheck/TriggerPages.h"
 #include "model/PageCopy.h"
@@ -49,13 +51,13 @@ public:
         int action, bool lock, bool reload);
     // Sends the page's changes ("d|", "q|", "r|" lines); true when saved.
     bool saveTrigData(TrigData *entry, const QString &body);
-    // Unlocks every locked entry, then drops all entries.
+    // Drops every entry, letting go of the locks they hold.
     void clear();
 
-    bool lock(quint64 id, unsigned visit, unsigned plate);
-    bool unlock(quint64 id, unsigned visit, unsigned plate);
-    // Releases one entry's lock and clears its flag; nothing when it holds none.
-    void unlock(TrigData *entry);
+    // The page's lock, waited for: none where it was refused, errorText
+    // saying why. A lock the session holds already is one more handle, with
+    // nothing sent.
+    LockHandle lock(quint64 id, unsigned visit, unsigned plate);
     // An empty record of the plate's shape for the page, marked new.
     Record *newRecord(quint64 id, unsigned visit, unsigned plate) const;
     // The same for the keys of the entry being added.
@@ -88,7 +90,7 @@ private:
     bool requestRecord(quint64 id, unsigned visit, unsigned plate);
     void buildRecord(QTextStream &stream);
     int wait(quint16 id);
-    bool refuse(const QString &text, bool unlockFirst, quint64 id, unsigned visit, unsigned plate);
+    bool refuse(const QString &text);
 
     QPointer<Study> study;
     QPointer<DB> db;
@@ -97,6 +99,8 @@ private:
     QList<TrigData *> &queue = pages;
     Record *fetchedRecord = nullptr;
     PageCopy fetchedCopy;
+    // The stamp of the last record reply, as its read was queued.
+    quint64 fetchedReadAt = 0;
     // Why the page's reply holds a line that does not fit the page: the
     // queue takes no page from it.
     QString fetchedMisfit;

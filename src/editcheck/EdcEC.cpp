@@ -1747,15 +1747,17 @@ int EdcEC::mpqc_handler(
         return 0;
     if (!request())
         return 0;
-    // The write names the read the check finds the page missing by, made
-    // now: a page another session stores after it differs from it. A page
-    // whose line does not fit is not known to be missing.
+    // A page whose line does not fit is not known to be missing.
     QByteArray existing;
     if (getrecord_handler(id, visit, plateNumber, existing) || !ecRequest->misfit.isEmpty())
         return 0;
-    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     if (anympqc_handler(id, visit, plateNumber))
         return 0;
+    // The copy the write names is the read the check decided by, the last
+    // of the page: a page another session stores after it differs from it,
+    // and the write is refused rather than made from what the check never
+    // saw.
+    const PageCopy from = ecRequest->copyForWrite(id, plateNumber, visit);
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
     return savedMissingPageQuery("vxaddmpqc", id, visit, plateNumber, body, from);

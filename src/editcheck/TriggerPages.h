@@ -5,6 +5,8 @@
 // queue, the refusals of a key before it is locked, and the lines that
 // restore a lost page on the server.
 
+#include "net/LockHandle.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
@@ -17,9 +19,10 @@ class RSN_record;
 class Study;
 
 // One page of the current patient that a record's checks ask to run next:
-// its keys, the status and level to give it, the checks to run, whether
-// the queue holds its lock, and the page as read (or a new page), which
-// the entry owns.
+// its keys, the status and level to give it, the checks to run, the
+// queue's hold of its lock (none where the page owner's lock covers it),
+// and the page as read (or a new page), which the entry owns. The entry's
+// end lets its lock go.
 struct TriggerEntry
 {
     TriggerEntry(quint64 id, unsigned visit, unsigned plate, int status, int level, int action);
@@ -33,7 +36,7 @@ struct TriggerEntry
     int status = 0;
     int level = 0;
     int action = 0;
-    bool locked = false;
+    LockHandle lock;
     bool allChecks = false;
     QStringList ecNames;
     Record *record = nullptr;

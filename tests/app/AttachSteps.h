@@ -59,6 +59,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <QAbstractButton>
+
 #include <memory>
 
 namespace attachsteps {
@@ -352,19 +354,21 @@ inline void chooseModeLevel(DataMenu *menu, int mode, int level)
     menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
 }
 
-// Select > Batch Validate of the open patient's open pages to the level,
-// the signature password answered and the result's message closed; false
-// when the dialog did not offer the level.
-inline bool validateOpenPages(DEdid &w, int level)
+// Select > Batch Validate of the open patient's open pages (or of the task
+// set) to the level, the signature password answered and the result's
+// message closed; false when the dialog did not offer the pages or the
+// level.
+inline bool validateOpenPages(DEdid &w, int level, bool taskSet = false)
 {
     QAction *action = shownMenuAction(w, QStringLiteral("&Batch Validate..."));
     if (!action)
         return false;
     bool chosen = false;
     whenModal<BatchForm>([&](BatchForm *d) {
-        d->allChk->setChecked(true);
+        QAbstractButton *pages = taskSet ? static_cast<QAbstractButton *>(d->selChk) : d->allChk;
+        pages->setChecked(true);
         chooseLevel(d->levelBox, level);
-        chosen = d->getSignLevel() == level;
+        chosen = pages->isEnabled() && d->getSignLevel() == level;
         if (!chosen)
             return;
         answerPassword();
@@ -375,19 +379,20 @@ inline bool validateOpenPages(DEdid &w, int level)
     return chosen;
 }
 
-// Select > Batch Sign of the open patient's signable pages to the level,
-// the signature password answered and the report closed; false when the
-// dialog did not offer the level.
-inline bool signOpenPages(DEdid &w, int level)
+// Select > Batch Sign of the open patient's signable pages (or of the task
+// set) to the level, the signature password answered and the report
+// closed; false when the dialog did not offer the pages or the level.
+inline bool signOpenPages(DEdid &w, int level, bool taskSet = false)
 {
     QAction *action = shownMenuAction(w, QStringLiteral("Batch Sign..."));
     if (!action)
         return false;
     bool chosen = false;
     whenModal<BatchSign>([&](BatchSign *d) {
-        d->pidCk->setChecked(true);
+        QAbstractButton *pages = taskSet ? static_cast<QAbstractButton *>(d->taskCk) : d->pidCk;
+        pages->setChecked(true);
         chooseLevel(d->levelBox, level);
-        chosen = d->levelBox->currentIndex() > 0;
+        chosen = pages->isEnabled() && d->levelBox->currentIndex() > 0;
         if (!chosen)
             return;
         answerPassword();

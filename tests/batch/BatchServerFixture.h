@@ -6,6 +6,7 @@
 // batch run with its log read back.
 
 #include "DemoSession.h"
+#include "OstTest.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchAction.h"
@@ -42,8 +43,8 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Another monitor session can lock the page with the keys ("id=..&visit=..
-// &plate=..") and give it back.
-inline bool lockable(quint16 port, const QByteArray &keys)
+// &plate=..") now and give it back.
+inline bool lockableNow(quint16 port, const QByteArray &keys)
 {
     auto c = ost::studySession(port);
     if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
@@ -51,12 +52,20 @@ inline bool lockable(quint16 port, const QByteArray &keys)
     return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
 }
 
+// The same once the unlocks the session has queued went out: a part's lock
+// goes with its handle's end, its unlock sent as the connection gets to it.
+inline bool lockable(quint16 port, const QByteArray &keys)
+{
+    return QTest::qWaitFor([&] { return lockableNow(port, keys); }, OST_WAIT_MS);
+}
+
 // Another monitor session stores the page's line ("d|..."): it locks the
-// page, writes it and gives it back; true when all three are done.
+// page (once the unlocks the runs' session queued went out), writes it and
+// gives it back; true when all three are done.
 inline bool storePage(quint16 port, const QByteArray &keys, const QByteArray &line)
 {
     auto c = ost::studySession(port);
-    return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
+    return c && QTest::qWaitFor([&] { return c->get("/DEdid?cmd=lock&" + keys).status == 200; }, OST_WAIT_MS)
         && c->post("/DEdid?cmd=putrecord&" + keys, line).status == 200
         && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
 }

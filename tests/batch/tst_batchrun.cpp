@@ -78,7 +78,8 @@ private slots:
     {
         auto holder = ost::studySession(server.port());
         QVERIFY(holder);
-        QCOMPARE(holder->get("/DEdid?cmd=lock&" + aeNausea).status, 200);
+        // Once the last run's unlocks went out.
+        QVERIFY(QTest::qWaitFor([&] { return holder->get("/DEdid?cmd=lock&" + aeNausea).status == 200; }, OST_WAIT_MS));
         QByteArray log;
         QCOMPARE(run(&log), 1);
         QVERIFY2(log.contains("This record is locked by another user."), log);

@@ -179,9 +179,9 @@ private slots:
         QVERIFY2(log.contains("</BATCHLOG>"), log);
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         server.clearFaults();
-        // The lock of a read cut short is no one's on a server that closed
-        // the session; its release is told all the same.
-        QCOMPARE(log.contains("could not be given back"), command == QLatin1String("getrecord"));
+        // The run's lock goes with its handle, whatever the connection: no
+        // run tells of a lock it kept.
+        QVERIFY2(!log.contains("could not be given back"), log);
         QVERIFY(lockable(server.port(), vitals1001));
         QVERIFY(lockable(server.port(), ae1001));
         QVERIFY(lockable(server.port(), ae3001));
@@ -257,18 +257,19 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("result");
-        QTest::addColumn<bool>("lockKept");
+        QTest::addColumn<QString>("stoppedAt");
 
         // The server is killed while it holds back a request of the run's
         // first record: the key request, its lock, its read, or the release
-        // of its lock after it was processed.
-        QTest::newRow("keys") << QStringLiteral("taskbyfields") << -1 << false;
-        QTest::newRow("lock") << QStringLiteral("lock") << 0 << false;
-        QTest::newRow("read") << QStringLiteral("getrecord") << 0 << true;
-        QTest::newRow("release") << QStringLiteral("unlock") << 1 << true;
+        // of its lock after it was processed. The release is not waited
+        // for: the run stops at the next record's lock, queued behind it.
+        QTest::newRow("keys") << QStringLiteral("taskbyfields") << -1 << QString();
+        QTest::newRow("lock") << QStringLiteral("lock") << 0 << QStringLiteral("1001, 1, 2");
+        QTest::newRow("read") << QStringLiteral("getrecord") << 0 << QStringLiteral("1001, 1, 2");
+        QTest::newRow("release") << QStringLiteral("unlock") << 1 << QStringLiteral("1001, 1, 3");
         // Another window's request holds the connection: the run's key
         // request waits behind it, and is never sent.
-        QTest::newRow("behind another request") << QStringLiteral("sequence") << -1 << false;
+        QTest::newRow("behind another request") << QStringLiteral("sequence") << -1 << QString();
     }
 
     // Each row ends with the server started again.
@@ -276,7 +277,7 @@ private slots:
     {
         QFETCH(QString, command);
         QFETCH(int, result);
-        QFETCH(bool, lockKept);
+        QFETCH(QString, stoppedAt);
         QVERIFY(server.faultStall(command, 30000));
         QObject otherWindow;
         if (command == QLatin1String("sequence"))
@@ -296,14 +297,18 @@ private slots:
         } else {
             QVERIFY(runner->runStopped());
             const QString text = runner->getErrMesg();
-            QVERIFY2(text.startsWith(QLatin1String("Batch process was stopped at record [1001, 1, 2]: ")), qPrintable(text));
-            QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA["
-                                  "Error: batch process was stopped at this record: "),
-                log);
-            // A lock the run took and could not give back is told, in the
-            // log and in the run's message.
-            QCOMPARE(log.contains("<![CDATA[The lock of this record could not be given back: "), lockKept);
-            QCOMPARE(text.contains(QLatin1String("The lock of record [1001, 1, 2] could not be given back: ")), lockKept);
+            QVERIFY2(text.startsWith(QStringLiteral("Batch process was stopped at record [%1]: ").arg(stoppedAt)),
+                qPrintable(text));
+            const QStringList keys = stoppedAt.split(QStringLiteral(", "));
+            const QByteArray entry = QStringLiteral("<K i=\"%1\" v=\"%2\" p=\"%3\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\">"
+                                                    "<![CDATA[Error: batch process was stopped at this record: ")
+                                         .arg(keys.value(0), keys.value(1), keys.value(2))
+                                         .toUtf8();
+            QVERIFY2(log.contains(entry), log);
+            // The run's lock goes with its handle: the session set up again
+            // gives back what the server kept; no run tells of a lock kept.
+            QVERIFY2(!log.contains("could not be given back"), log);
+            QVERIFY2(!text.contains(QLatin1String("could not be given back")), qPrintable(text));
         }
         QVERIFY2(restarted, qPrintable(why));
     }

@@ -135,9 +135,9 @@ private slots:
         QVERIFY(!queue->addTrigData(vitals.id, vitals.visit, vitals.plate, 2, 2, QString(), 0));
         QCOMPARE(queue->getErrMesg(), QStringLiteral("Record [1001,1,2] already exists in vxtrigger queue."));
         QCOMPARE(queue->count(), 1);
-        QVERIFY(queue->getTrigData(0)->locked);
+        QVERIFY(queue->getTrigData(0)->lock);
         QCOMPARE(queue->getTrigData(0)->action, 3);
-        QVERIFY(!lockable(server.port(), vitals.query()));
+        QVERIFY(!batchtest::lockableNow(server.port(), vitals.query()));
         // A record that failed runs nothing, and still gives the page back.
         QVERIFY(edit->runTriggerQueue(false));
         QCOMPARE(queue->count(), 0);

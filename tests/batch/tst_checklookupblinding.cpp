@@ -272,6 +272,9 @@ private slots:
         QVERIFY(ost::cutline::signIn(s, server.port(), true));
         DBconn conn;
         QVERIFY(conn.fromStudy(s.study.get()));
+        // Read under the page's lock, as a batch reads the page it writes.
+        const LockHandle held = conn.takeLock(1001, 1, 2);
+        QVERIFY2(held, qPrintable(conn.getErrMesg()));
         const std::unique_ptr<Record> r(conn.reqGetRecord(1001, 1, 2, false));
         QVERIFY(r);
         QVERIFY(server.clearFaults());

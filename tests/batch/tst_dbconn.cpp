@@ -276,7 +276,7 @@ private slots:
     {
         Study study;
         DBconn conn;
-        QVERIFY(!conn.reqLock(1, 0, 1));
+        QVERIFY(!conn.takeLock(1, 0, 1));
         QCOMPARE(conn.getErrMesg(), QStringLiteral("Not connected"));
         QVERIFY(conn.fromStudy(&study));
         conn.setErrMesg(QString());

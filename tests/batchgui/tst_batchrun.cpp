@@ -104,19 +104,25 @@ class BatchRunPageTest : public QObject
         return c;
     }
 
+    // Another session gets the page's lock and gives it back, once the
+    // unlocks the run's session queued went out.
     bool lockable(const QByteArray &keys)
     {
-        auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
-            return false;
-        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+        return QTest::qWaitFor(
+            [&] {
+                auto c = other();
+                return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
+                    && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+            },
+            OST_WAIT_MS);
     }
 
     // The headache loses its start date, which ae_defaults fills again.
     bool clearStartDate()
     {
         auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + aeHeadache).status != 200)
+        // Once the unlocks the last run's session queued went out.
+        if (!c || !QTest::qWaitFor([&] { return c->get("/DEdid?cmd=lock&" + aeHeadache).status == 200; }, OST_WAIT_MS))
             return false;
         const bool saved = c->post("/DEdid?cmd=putrecord&" + aeHeadache,
                                 "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n")

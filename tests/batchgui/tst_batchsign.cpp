@@ -5,6 +5,7 @@
 #include "batch/gui/BatchSign.h"
 #include "entry/EDC.h"
 #include "model/Record.h"
+#include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
@@ -174,7 +175,7 @@ private slots:
         int total = 0, same = 0, noPerm = 0, inUse = 0;
         QCOMPARE(d->getResult(total, same, noPerm, inUse), 2);
         QCOMPARE(requestCount("lock"), 2);
-        QCOMPARE(requestCount("unlock"), 2);
+        QTRY_COMPARE(requestCount("unlock"), 2);
         QCOMPARE(storedVitals(server, 2602, 1).value(nameAt), QStringLiteral("Mona Monitor"));
     }
 
@@ -192,6 +193,11 @@ private slots:
         d->addBatchKey(2101, 1, 2);
         d->addBatchKey(2101, 2, 2);
         d->addBatchKey(2102, 1, 2);
+        // The record tree holds 2102's patient lock: the run takes one more
+        // handle of it, with nothing sent, and the tree's lock stays.
+        DB *db = session.study->getDB();
+        LockHandle tree = request->takeLock(2102);
+        QVERIFY(tree);
         d->setEdcTask(task.get(), nullptr, 2102);
         d->levelBox->setCurrentIndex(d->levelBox->findText(QStringLiteral("3"), Qt::MatchStartsWith));
         QVERIFY(d->levelBox->currentIndex() > 0);
@@ -204,9 +210,12 @@ private slots:
         QCOMPARE(d->getResult(total, same, noPerm, inUse), 3);
         QCOMPARE(total, 3);
         QCOMPARE(requestCount("lock"), 2);
-        QCOMPARE(requestCount("unlock"), 2);
+        QTRY_COMPARE(requestCount("unlock"), 2);
         const QByteArray log = server.requestLog();
-        QVERIFY(!log.contains("cmd=lock&id=2102"));
+        QVERIFY(!log.contains("cmd=lock&id=2102") && !log.contains("cmd=unlock&id=2102"));
+        QVERIFY(tree.isHeld());
+        QCOMPARE(db->handledLocks(), QStringList { tree.path() });
+        tree.release();
         const QString name = QStringLiteral("Mona Monitor");
         for (auto [pid, visit] : { std::pair { 2101u, 1u }, { 2101u, 2u }, { 2102u, 1u } }) {
             const QStringList f = storedVitals(server, pid, visit);
@@ -327,7 +336,7 @@ private slots:
         QCOMPARE(d->failedSaves(), 1);
         QCOMPARE(inUse, 0);
         // The page locked for the failed save is given back all the same.
-        QCOMPARE(requestCount("unlock"), 1);
+        QTRY_COMPARE(requestCount("unlock"), 1);
     }
 
     // A final page whose line the server sends shifted, or under another

@@ -2,12 +2,14 @@
 
 #include "../net/NetTestHelpers.h"
 #include "EcPageFixture.h"
+#include "VxServerProcess.h"
 
 #include "editcheck/EcTrigger.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "net/EdcRequest.h"
+#include "net/HttpsTransport.h"
 
 using namespace ectest;
 
@@ -29,6 +31,15 @@ class EcTriggerTest : public QObject
             if (!line.startsWith(QLatin1String("  ")))
                 l << line.section(QLatin1Char('&'), 0, 0); // the command alone
         return l;
+    }
+
+    // The log cleared once the unlocks the session queued went out (a
+    // queue's lock goes with its entry's handle, its unlock sent as the
+    // connection gets to it).
+    bool clearLogSettled()
+    {
+        return QTest::qWaitFor([this] { return !db.http || !db.http->hasPendingRequests(); }, OST_WAIT_MS)
+            && server.clearLog();
     }
 
 private slots:
@@ -88,7 +99,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(QString, error);
         EcTrigger trig(&study, &db, perm.get());
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY(!trig.addTrigData(1001, visit, plate, status, level, "ALL", 0, true, false));
         QCOMPARE(trig.errorText, error);
         QCOMPARE(trig.count(), 0);
@@ -98,10 +109,10 @@ private slots:
     void lockFetchSaveUnlockOnTheWire()
     {
         EcTrigger trig(&study, &db, perm.get());
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY2(trig.addTrigData(1001, 0, 1, -1, 0, "a b", 0, true, false), qPrintable(trig.errorText));
         TrigData *t = trig.getTrigData(0);
-        QVERIFY(t && t->locked && t->record);
+        QVERIFY(t && t->lock && t->record);
         QCOMPARE(t->status, 1); // the record's own status and level
         QCOMPARE(t->level, 1);
         QVERIFY(!trig.getTrigData(1) && !trig.getTrigData(-1));
@@ -112,7 +123,7 @@ private slots:
         QVERIFY2(trig.saveTrigData(t, body), qPrintable(trig.errorText));
         trig.clear();
         QCOMPARE(trig.count(), 0);
-        QCOMPARE(log(),
+        QTRY_COMPARE(log(),
             (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "POST /DEdid?cmd=putrecord",
                 "GET /DEdid?cmd=unlock" }));
     }
@@ -132,11 +143,14 @@ private slots:
         QCOMPARE(t->record->getField(6), QStringLiteral("1001"));
         QCOMPARE(t->record->getField(5), QStringLiteral("9"));
         QCOMPARE(t->record->count(), int(study.getPlate(1)->getFieldList(false).size()) + 8);
-        QVERIFY(!t->locked);
+        QVERIFY(!t->lock);
     }
 
     void aLostPageIsReplacedWithAReason()
     {
+        // Queued unlocked, as the Data page's patient lock covers the page.
+        const LockHandle patient = EdcRequest(&db).takeLock(1001);
+        QVERIFY(patient);
         EcTrigger trig(&study, &db, perm.get());
         // Without a status and level the page would be created pending at
         // level 0, which this user may not write.
@@ -152,7 +166,7 @@ private slots:
         QCOMPARE(why->text, QStringLiteral("Lost record replaced by vxtrigger"));
         QCOMPARE(why->status, 3);
         QVERIFY(why->changed);
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY2(trig.deleteLostRecord(t, true), qPrintable(trig.errorText));
         QCOMPARE(log(), (QStringList { "POST /DEdid?cmd=putrecord" }));
         QVERIFY(t->record->isNew && !t->record->isLost(false));
@@ -166,7 +180,7 @@ private slots:
         TrigData *t = trig.getTrigData(0);
         QVERIFY(t->reload);
         QCOMPARE(t->status, -1); // the check's own values while reloading is due
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         trig.reloadTrigRecord(t);
         QVERIFY(!t->reload);
         QCOMPARE(t->status, 1);
@@ -224,12 +238,12 @@ private slots:
         ec.setRecord(&record, page.canvas(), true);
         ec.setFieldWidget(FakePage::handle(page.fields.last()), EC_PROC_PAGE_EXIT);
         // The data page holds the patient's lock, which covers the page.
-        EdcRequest patient(&db);
-        QVERIFY(patient.lock(1001));
-        QVERIFY(server.clearLog());
+        LockHandle patient = EdcRequest(&db).takeLock(1001);
+        QVERIFY(patient);
+        QVERIFY(clearLogSettled());
         QCOMPARE(ec.trigger_handler(1001, 1, 2, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 1);
-        QVERIFY(!trig.getTrigData(0)->locked);
+        QVERIFY(!trig.getTrigData(0)->lock);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
         // The page is declared, waiting for the trigger to be carried out.
         EcNeed *needs = ec.getEcNeed();
@@ -245,14 +259,15 @@ private slots:
         // Where no lock of the session covers the page (the data page's
         // lock is of its own page, or was lost), the queue locks the page
         // before its read, and lets it go with the queue.
-        QVERIFY(patient.unlock(1001));
-        QVERIFY(server.clearLog());
+        patient.release();
+        QVERIFY(clearLogSettled());
         QCOMPARE(ec.trigger_handler(1001, 1, 3, 1, 1, "ALL", 1), 1);
         QCOMPARE(trig.count(), 2);
-        QVERIFY(trig.getTrigData(1)->locked);
+        QVERIFY(trig.getTrigData(1)->lock);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord" }));
         trig.clear();
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(
+            log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
         ec.setRecord(nullptr, nullptr, true);
         study.db = nullptr;
     }
@@ -268,14 +283,15 @@ private slots:
         served.replace("|254|3|1|1001|Headache|", "|254|3|2|1001|Rash|");
         QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=3")));
         EcTrigger trig(&study, &db, perm.get());
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         QVERIFY(!trig.addTrigData(1001, 1, 3, 2, 1, "", 0, true, false));
         server.clearFaults();
         QCOMPARE(trig.errorText,
             QStringLiteral("Record [1001,1,3] was not read: the server sent a record line of page [1001,2,3] for "
                            "page [1001,1,3]."));
         QCOMPARE(trig.count(), 0);
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(
+            log(), (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "GET /DEdid?cmd=unlock" }));
         QCOMPARE(server.storedPage("id=1001&visit=1&plate=3"), stored);
     }
 
@@ -285,10 +301,79 @@ private slots:
         QVERIFY2(trig.addTrigData(1001, 0, 1, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
         QVERIFY2(trig.addTrigData(1001, 1, 2, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
         QVERIFY2(trig.addTrigData(1001, 1, 3, 3, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
-        QVERIFY(server.clearLog());
+        QVERIFY(clearLogSettled());
         trig.clear();
         QCOMPARE(trig.count(), 0);
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(
+            log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
+    }
+
+    // Each entry's lock goes with the way the queue ends: cleared after its
+    // page stored, cleared after the server refused the page's write, or
+    // the queue's own end without a clear. After it another session gets
+    // the page's lock, and the session holds no handle. Where another part
+    // of the session holds the page's lock already, the queue's is one more
+    // handle, nothing is sent for it, and the lock stays that part's.
+    void eachEntrysLockGoesWithTheQueuesEnd_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("heldByAnotherPart");
+        const char *ends[] = { "stored, then cleared", "write refused, then cleared", "the queue ends" };
+        for (int end = 0; end < 3; ++end) {
+            QTest::addRow("%s", ends[end]) << end << false;
+            QTest::addRow("%s, the lock another part's too", ends[end]) << end << true;
+        }
+    }
+
+    void eachEntrysLockGoesWithTheQueuesEnd()
+    {
+        QFETCH(int, end);
+        QFETCH(bool, heldByAnotherPart);
+        const QString lockPath = DB::lockPath(1001, 0, 1).path();
+        const auto anotherSessionAsks = [&] {
+            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+            if (!other)
+                return -1;
+            const int status = other->get(lockPath.toLatin1()).status;
+            if (status == 200)
+                other->get("/DEdid?cmd=unlock&id=1001&visit=0&plate=1");
+            return status;
+        };
+        LockHandle part = heldByAnotherPart ? EdcRequest(&db).takeLock(1001, 0, 1) : LockHandle();
+        QCOMPARE(bool(part), heldByAnotherPart);
+        const QByteArray before = server.storedPage("id=1001&visit=0&plate=1");
+        QVERIFY(clearLogSettled());
+        {
+            EcTrigger trig(&study, &db, perm.get());
+            QVERIFY2(trig.addTrigData(1001, 0, 1, -1, 0, "ALL", 0, true, false), qPrintable(trig.errorText));
+            TrigData *t = trig.getTrigData(0);
+            QVERIFY(t && t->lock);
+            QCOMPARE(db.lockHandles(lockPath), heldByAnotherPart ? 2 : 1);
+            const QStringList asked = heldByAnotherPart
+                ? QStringList { "GET /DEdid?cmd=getrecord" }
+                : QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord" };
+            QCOMPARE(log(), asked);
+            QCOMPARE(anotherSessionAsks(), 409);
+            if (end < 2) {
+                if (end == 1)
+                    QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
+                const QString body = QStringLiteral("d|") + t->record->getRecordString() + QStringLiteral("|\r\n");
+                QCOMPARE(trig.saveTrigData(t, body), end == 0);
+                server.clearFaults();
+                trig.clear();
+            }
+        }
+        if (end != 0)
+            QCOMPARE(server.storedPage("id=1001&visit=0&plate=1"), before);
+        if (heldByAnotherPart) {
+            // The other part's lock stays: no unlock of it went.
+            QVERIFY2(!log().contains("GET /DEdid?cmd=unlock"), qPrintable(log().join(QLatin1Char('\n'))));
+            QCOMPARE(db.handledLocks(), QStringList { lockPath });
+            QCOMPARE(anotherSessionAsks(), 409);
+            part.release();
+        }
+        QTRY_VERIFY(db.handledLocks().isEmpty() && log().contains("GET /DEdid?cmd=unlock"));
+        QTRY_COMPARE(anotherSessionAsks(), 200);
     }
 
     void oneEntryIsUnlockedOnceAndDumped()
@@ -301,13 +386,12 @@ private slots:
         QVERIFY(fresh && fresh->isNew);
         QCOMPARE(fresh->getField(6), QStringLiteral("1001"));
         QCOMPARE(fresh->getField(4), QStringLiteral("1"));
-        QVERIFY(server.clearLog());
-        trig.unlock(t);
-        QVERIFY(!t->locked);
-        trig.unlock(t); // no lock held any more
-        trig.unlock(nullptr);
+        QVERIFY(clearLogSettled());
+        t->lock.release();
+        QVERIFY(!t->lock);
+        t->lock.release(); // no lock held any more
         trig.clear();
-        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock" }));
+        QTRY_COMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock" }));
         QVERIFY(trig.addTrigData(1001, 0, 1, 1, 1, "a, b", 0, false, false));
         QTest::ignoreMessage(QtDebugMsg, "\n++ Record 1:");
         QTest::ignoreMessage(QtDebugMsg, "     ecs='a; b'");

@@ -227,10 +227,15 @@ void BatchSign::slotSign()
         QApplication::processEvents();
         if (progress->wasCanceled())
             break;
-        // The tree's own patient lock covers its pages; any other page is
-        // locked here and released again whatever the outcome.
-        const bool lockHere = currentPatient < 0 || key.pid != quint64(currentPatient);
-        if (lockHere && !(request && request->lock(key.pid, key.visit, key.plate))) {
+        // The run holds each page through a handle of its own, whose end
+        // lets it go whatever the outcome: of the tree's patient lock, which
+        // covers its pages, one more handle with nothing sent; of any other
+        // page, the page's own lock.
+        const bool treePatient = currentPatient >= 0 && key.pid == quint64(currentPatient);
+        const LockHandle held = !request ? LockHandle()
+            : treePatient                ? request->takeLock(key.pid)
+                                         : request->takeLock(key.pid, int(key.visit), int(key.plate));
+        if (!held) {
             if (lostAt(key.pid, key.visit, key.plate)) {
                 notRunCount = int(run.size() - i);
                 break;
@@ -246,8 +251,6 @@ void BatchSign::slotSign()
             notRunCount = int(run.size() - i);
             break;
         }
-        if (lockHere)
-            request->unlock(key.pid, key.visit, key.plate);
     }
     progress->setValue(int(keys.size()));
     delete progress;

@@ -22,8 +22,9 @@ class Study;
 // level. The pages are the current patient's signable pages that the record
 // tree hands over, or every page of the task set. Each page is fetched,
 // checked (status, the user's right at the new level, a signature already
-// there) and saved back with the signature fields filled in, under a page
-// lock unless the tree holds the patient's lock.
+// there) and saved back with the signature fields filled in, under a lock
+// the run holds through a handle of its own: the page's, or where the tree
+// holds the patient's lock, one more handle of that.
 class BatchSign : public QDialog, public Ui::BatchSign
 {
     Q_OBJECT
@@ -37,8 +38,9 @@ public:
     // the signature password.
     void addBatchKey(quint64 id, uint visit, uint plate);
     void addTaskKeys();
-    // lockedPatient: the patient whose lock the caller holds (its pages are
-    // neither locked nor unlocked here), all bits set for none.
+    // lockedPatient: the patient whose lock the caller holds (the run takes
+    // one more handle of it for its pages, with nothing sent), all bits set
+    // for none.
     void setEdcTask(EdcTask *task, Record *current, quint64 lockedPatient);
 
     // The signed count; total is the number of keys. Keys that none of the

@@ -75,11 +75,10 @@ void BatchForm::setKeyViewKeys(unsigned long long pid, QList<BatchKey *> *list)
     keyViewList = list;
 }
 
-void BatchForm::setWorkingTask(EdcTask *task, Record *record, unsigned long long lockedPatient)
+void BatchForm::setWorkingTask(EdcTask *task, Record *record, unsigned long long /*lockedPatient*/)
 {
     edcTask = task;
     curRecord = record;
-    treeLock = lockedPatient;
     curPid = curVisit = curPlate = -1;
     curOldLevel = curNewLevel = -1;
     nChanged = nSameLevel = nNotFound = nNoPermission = nInUse = nNotSaved = 0;
@@ -279,11 +278,15 @@ bool BatchForm::isCurrentPage(unsigned long long pid, unsigned int visit, unsign
     return curPid >= 0 && quint64(curPid) == pid && curVisit == visit && curPlate == plate;
 }
 
+// Each run holds the patient's lock through a handle of its own: where the
+// record tree holds it, one more handle of the tree's, with nothing sent;
+// its end lets the lock go however the run ends (finished, cancelled,
+// stopped by a lost connection, refused).
 void BatchForm::validateCurrentPage()
 {
     const auto pid = quint64(curPid);
-    const bool lockHere = pid != treeLock;
-    if (lockHere && !request->lock(pid)) {
+    const LockHandle held = request->takeLock(pid);
+    if (!held) {
         if (lostAt(pid, unsigned(curVisit), unsigned(curPlate)))
             nNotRun = 1;
         else
@@ -294,8 +297,6 @@ void BatchForm::validateCurrentPage()
         curNewLevel = signLevel;
     else if (!lostCause.isEmpty())
         nNotRun = 1;
-    if (lockHere)
-        request->unlock(pid);
 }
 
 void BatchForm::validateOpenPages()
@@ -303,8 +304,8 @@ void BatchForm::validateOpenPages()
     if (openKeys.isEmpty())
         return;
     const quint64 pid = openKeys.first()->pid;
-    const bool lockHere = pid != treeLock;
-    if (lockHere && !request->lock(pid)) {
+    const LockHandle held = request->takeLock(pid);
+    if (!held) {
         if (lostAt(pid, openKeys.first()->visit, openKeys.first()->plate))
             nNotRun = int(openKeys.size());
         else
@@ -322,8 +323,6 @@ void BatchForm::validateOpenPages()
             break;
         }
     }
-    if (lockHere)
-        request->unlock(pid);
 }
 
 void BatchForm::validateSelectedPages()
@@ -348,8 +347,8 @@ void BatchForm::validateSelectedPages()
     for (const TaskSite *site : sites) {
         for (const TaskPatient *patient : site->patients) {
             const auto pid = quint64(patient->pid);
-            const bool lockHere = pid != treeLock;
-            if (lockHere && !request->lock(pid)) {
+            const LockHandle held = request->takeLock(pid);
+            if (!held) {
                 const TaskVisit *first = patient->visits.value(0);
                 if (lostAt(pid, first ? unsigned(first->visit) : 0u,
                         first ? unsigned(first->getTaskPlates().value(0)) : 0u)) {
@@ -366,11 +365,8 @@ void BatchForm::validateSelectedPages()
                     progress.setLabelText(tr("Validating [%1, %2, %3]...").arg(pid).arg(visit->visit).arg(plate));
                     progress.setValue(qMax(1, handled));
                     QApplication::processEvents();
-                    if (progress.wasCanceled()) {
-                        if (lockHere)
-                            request->unlock(pid);
+                    if (progress.wasCanceled())
                         return;
-                    }
                     if (changeRecord(pid, unsigned(visit->visit), unsigned(plate))
                         && isCurrentPage(pid, unsigned(visit->visit), unsigned(plate)))
                         curNewLevel = signLevel;
@@ -381,8 +377,6 @@ void BatchForm::validateSelectedPages()
                     ++handled;
                 }
             }
-            if (lockHere)
-                request->unlock(pid);
         }
     }
     progress.setValue(total);

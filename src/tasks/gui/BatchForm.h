@@ -17,7 +17,8 @@ class Study;
 // current page, the open pages of the current patient or every page of the
 // task set, in one signed step. Each page is fetched, checked (status,
 // level, the user's right to change it) and saved back with the new level
-// under a patient lock; nothing but the data record's level changes.
+// under a patient lock the run holds through a handle of its own; nothing
+// but the data record's level changes.
 class BatchForm : public QDialog, public Ui::BatchForm
 {
     Q_OBJECT
@@ -32,7 +33,8 @@ public:
     // them); null for none.
     void setKeyViewKeys(unsigned long long pid, QList<BatchKey *> *list);
     // lockedPatient: the patient the record tree holds locked, or all bits
-    // set for none.
+    // set for none. Not needed any more: the dialog takes its own handle of
+    // each patient's lock, which for the tree's is one more handle of it.
     void setWorkingTask(EdcTask *task, Record *record, unsigned long long lockedPatient);
 
     // The open pages handed over, in the order added.
@@ -81,7 +83,6 @@ private:
     EdcRequest *request = nullptr;
     QPointer<EdcTask> edcTask;
     QPointer<Record> curRecord;
-    unsigned long long treeLock = ~0ULL;
     QList<BatchKey *> openKeys;
     QList<BatchKey *> *keyViewList = nullptr;
     unsigned long long keyViewPid = ~0ULL;
