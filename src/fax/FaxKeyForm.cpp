@@ -265,13 +265,8 @@ void FaxKeyForm::unlockNewKeys()
 
 LockHandle FaxKeyForm::transferLock()
 {
-    if (!keysLocked)
-        return LockHandle();
-    // The dialog's grant becomes the view's handle.
-    const QString path = newKeysLockPath();
-    handOverNewKeysLock();
-    DB *db = study ? study->getDB() : nullptr;
-    return db ? db->adoptLock(path) : LockHandle();
+    // The dialog's handle becomes the view's.
+    return handOverNewKeysLock();
 }
 
 bool FaxKeyForm::verifyNewKeys(const QString &changeText, QString &error)
