@@ -33,6 +33,7 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id, quint64
 {
     state.id = id;
     state.arrival = arrival;
+    state.peerPort = s->peerPort();
     server->noteSignIn(*this);
     socket->setParent(this);
     // What the socket holds for us beyond this waits in the network, not

@@ -47,3 +47,12 @@ void LockTable::releaseAll(quint64 session)
 {
     locks.removeIf([&](const Lock &l) { return l.session == session; });
 }
+
+QList<LockTable::Lock> LockTable::heldBy(quint64 session) const
+{
+    QList<Lock> out;
+    for (const Lock &l : locks)
+        if (l.session == session)
+            out.append(l);
+    return out;
+}

@@ -24,6 +24,8 @@ public:
     bool take(const Lock &lock, Lock *holder = nullptr);
     void release(quint64 session, unsigned study, quint64 pid, qint64 visit, qint64 plate);
     void releaseAll(quint64 session);
+    // The locks the session holds, in the order it took them.
+    QList<Lock> heldBy(quint64 session) const;
     // The other session's lock that keeps this session off a page, if any.
     const Lock *blocker(quint64 session, unsigned study, quint64 pid, qint64 visit, qint64 plate) const;
 

@@ -58,3 +58,13 @@ QStringList NamedLocks::ownedLines(quint64 session, const QString &prefix) const
     out.sort();
     return out;
 }
+
+QStringList NamedLocks::heldBy(quint64 session, const QString &prefix) const
+{
+    QStringList out;
+    for (auto it = held.constBegin(); it != held.constEnd(); ++it)
+        if (it->session == session && it.key().startsWith(prefix))
+            out.append(it.key().mid(prefix.size()));
+    out.sort();
+    return out;
+}

@@ -22,6 +22,8 @@ public:
     // "name|1" for the names under the prefix the session holds and
     // "name|0" for those others hold, sorted by name.
     QStringList ownedLines(quint64 session, const QString &prefix) const;
+    // The names under the prefix the session holds, without it, sorted.
+    QStringList heldBy(quint64 session, const QString &prefix) const;
 
 private:
     struct Holder

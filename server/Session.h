@@ -43,10 +43,12 @@ struct Session
 {
     // The connection's own, kept across its sessions: its number, its
     // arrival number at the listener (the order the connections were
-    // opened in), and the wrong passwords sent on it (a sign-in that gives
-    // way counts none).
+    // opened in), its client's port (which names its session on the
+    // control path), and the wrong passwords sent on it (a sign-in that
+    // gives way counts none).
     quint64 id = 0;
     quint64 arrival = 0;
+    quint16 peerPort = 0;
     WrongPasswords wrongPasswords;
     bool signedIn = false;
     // Signed in with an expired password: only a change of it is served.
@@ -75,6 +77,7 @@ struct Session
         Session next;
         next.id = id;
         next.arrival = arrival;
+        next.peerPort = peerPort;
         next.wrongPasswords = std::move(wrongPasswords);
         *this = std::move(next);
     }

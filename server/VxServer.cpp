@@ -23,6 +23,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 
+#include <algorithm>
 #include <limits>
 
 #include <sys/resource.h>
@@ -633,6 +634,36 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
                 .arg(shares.builds())
                 .arg(shares.waitingBuilds())
                 .toUtf8());
+    }
+    if (op == "locks") {
+        // The locks of the session signed in on the connection from the
+        // client's port: a test compares them with what its client holds.
+        // Only that session's locks go, and its login; a connection not
+        // signed in shows nothing.
+        quint64 port = 0;
+        const auto ports = std::count_if(
+            req.params.cbegin(), req.params.cend(), [](const auto &p) { return p.first == QLatin1String("port"); });
+        if (ports != 1 || !req.number(QStringLiteral("port"), port) || port < 1 || port > 65535)
+            return HttpReply::make("text/plain", 400, "port must be one number from 1 to 65535");
+        QByteArray body;
+        for (const Session *s : std::as_const(live)) {
+            if (s->peerPort != port)
+                continue;
+            body += "session " + s->login.toUtf8() + '\n';
+            for (const LockTable::Lock &l : lockTable.heldBy(s->id)) {
+                body += "record " + QByteArray::number(l.pid);
+                if (l.visit >= 0)
+                    body += ' ' + QByteArray::number(l.visit);
+                if (l.plate >= 0)
+                    body += ' ' + QByteArray::number(l.plate);
+                body += '\n';
+            }
+            for (const QString &name : nameLocks.heldBy(s->id, QStringLiteral("list:")))
+                body += "list " + name.toUtf8() + '\n';
+        }
+        if (body.isEmpty())
+            return HttpReply::make("text/plain", 404, "No session is signed in on that connection");
+        return HttpReply::make("text/plain", 200, "OK", body);
     }
     if (op == "scanned")
         return HttpReply::make("text/plain", 200, "OK", QByteArray::number(RecordScan::takeRowsRead()));

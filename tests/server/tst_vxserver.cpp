@@ -924,6 +924,68 @@ private slots:
         }
         QCOMPARE(status, 200);
     }
+
+    // The control path lists one session's locks, named by its client's
+    // port: its record and saved-list locks alone, never another's, and
+    // only to a loopback asker with the token and one plain port.
+    void listsASessionsLocksByItsConnection()
+    {
+        auto a = ost::studySession(server.port(), "monitor", monitorPassword);
+        auto b = ost::studySession(server.port(), "siteuser", sitePassword);
+        QVERIFY(a && b);
+        QCOMPARE(a->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        QCOMPARE(a->get("/DEdid?cmd=lock&id=1002").status, 200);
+        QCOMPARE(a->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=1&plate=3").status, 200);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1003&visit=2").status, 200);
+        const auto listed = [this](const VxHttpClient &c) {
+            const VxReply r = server.sessionLocks(c.localPort());
+            return r.status == 200 ? r.body : QByteArray::number(r.status);
+        };
+        QCOMPARE(listed(*a), QByteArray("session monitor\nrecord 1001 1 2\nrecord 1002\nlist 254:tasks\n"));
+        QCOMPARE(listed(*b), QByteArray("session siteuser\nrecord 1001 1 3\nrecord 1003 2\n"));
+        QCOMPARE(a->get("/DEdid?cmd=unlock&id=1002").status, 200);
+        QCOMPARE(a->get("/DEdid?cmd=unlockstudytasks&study=254").status, 200);
+        QCOMPARE(listed(*a), QByteArray("session monitor\nrecord 1001 1 2\n"));
+
+        // A connection not signed in has no session to show.
+        VxHttpClient guest(server.port());
+        QVERIFY(guest.open());
+        QCOMPARE(listed(guest), QByteArray("404"));
+
+        VxHttpClient asker(server.port());
+        QVERIFY(asker.open());
+        const QByteArray port = QByteArray::number(b->localPort());
+        const QByteArray token = server.token();
+        QByteArray wrong = token;
+        wrong[0] = wrong.at(0) == 'a' ? 'b' : 'a';
+        const QList<QPair<QByteArray, int>> asks {
+            { "/control/locks?port=" + port, 403 },
+            { "/control/locks?port=" + port + "&token=", 403 },
+            { "/control/locks?port=" + port + "&token=" + wrong, 403 },
+            { "/control/locks?port=" + port + "&token=" + token.left(token.size() - 1), 403 },
+            { "/control/locks?token=" + token, 400 },
+            { "/control/locks?port=&token=" + token, 400 },
+            { "/control/locks?port=abc&token=" + token, 400 },
+            { "/control/locks?port=0&token=" + token, 400 },
+            { "/control/locks?port=65536&token=" + token, 400 },
+            { "/control/locks?port=-1&token=" + token, 400 },
+            { "/control/locks?port=%2B" + port + "&token=" + token, 400 },
+            { "/control/locks?port=%20" + port + "&token=" + token, 400 },
+            { "/control/locks?port=" + port + "&port=" + port + "&token=" + token, 400 },
+            { "/control/locks?port=" + port + "%00&token=" + token, 400 },
+        };
+        for (const auto &[target, status] : asks) {
+            const VxReply r = asker.get(target);
+            QVERIFY2(
+                r.status == status && !r.body.contains("record") && !r.body.contains("siteuser"), target.constData());
+        }
+        // The session's own locks go with its connection.
+        const quint16 ended = a->localPort();
+        a->close();
+        QVERIFY(QTest::qWaitFor([&] { return server.sessionLocks(ended).status == 404; }, OST_WAIT_MS));
+        QCOMPARE(listed(*b), QByteArray("session siteuser\nrecord 1001 1 3\nrecord 1003 2\n"));
+    }
 };
 OST_TEST(VxServerLocks)
 

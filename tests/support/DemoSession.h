@@ -4,6 +4,7 @@
 // a session on its demo study 254 loaded from there. Header only: the tests
 // that include it link the client libraries it uses.
 
+#include "SessionLockCheck.h"
 #include "VxServerProcess.h"
 
 #include "model/Study.h"
@@ -64,12 +65,28 @@ inline bool signInToServer(DB &db, SignInSink &sink, quint16 port, const QString
     return true;
 }
 
-// One signed-in session with the demo study loaded from the server.
+// One signed-in session with the demo study loaded from the server. As it
+// ends, the locks the stand-in holds for it are checked against those its
+// live handles hold, and then that the server holds none for it
+// (SessionLockCheck.h).
 struct DemoSession
 {
     SignInSink sink;
     std::unique_ptr<DB> db;
     std::unique_ptr<Study> study;
+
+    DemoSession() = default;
+    DemoSession(const DemoSession &) = delete;
+    DemoSession &operator=(const DemoSession &) = delete;
+    ~DemoSession()
+    {
+        const QString label = QStringLiteral("the test's DemoSession");
+        const quint16 port = ost::checkSessionLocks(db.get(), label);
+        ost::sessionEnded(db.get(), port, label);
+        study.reset();
+        db.reset();
+        ost::checkEndedSessions();
+    }
 
     bool openStudy(quint16 port, const QString &user, const QString &password)
     {

@@ -25,7 +25,7 @@ protected slots:
 
     void cleanup()
     {
-        ModalSeam::clear();
+        MainWindowRoadTest::cleanup();
         server.clearFaults();
     }
 };

@@ -2,7 +2,8 @@
 
 // A test class of the real main window against vxserver: its settings in a
 // folder of its own and the server started once for the class, the answers
-// queued for the windows dropped after each test function. A class that
+// queued for the windows dropped after each test function, and the locks
+// of each main window's session checked as it ends (SessionLockCheck.h). A class that
 // needs more at its start calls initTestCase first. The build adds it to
 // the sources of each suite that includes it, so that moc sees it.
 
@@ -31,5 +32,10 @@ protected slots:
         QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
-    void cleanup() { ModalSeam::clear(); }
+    // The sessions that ended in the test hold nothing on the server.
+    void cleanup()
+    {
+        ModalSeam::clear();
+        ost::checkEndedSessions();
+    }
 };

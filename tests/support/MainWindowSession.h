@@ -9,6 +9,7 @@
 
 #include "OstTest.h"
 #include "PageFields.h"
+#include "SessionLockCheck.h"
 #include "VxServerProcess.h"
 
 #include "app/DEdid.h"
@@ -78,10 +79,26 @@ inline bool startMainWindowServer(const QTemporaryDir &home, ost::VxServerProces
     return true;
 }
 
+// The program's main window, whose end first checks the locks the stand-in
+// holds for its session against those its live handles hold
+// (SessionLockCheck.h); that the server then holds none for it is checked
+// at the fixture's cleanup, or at the next check.
+class LockCheckedMainWindow : public DEdid
+{
+public:
+    using DEdid::DEdid;
+    ~LockCheckedMainWindow() override
+    {
+        const DB *db = loginForm ? loginForm->connection() : nullptr;
+        const QString label = QStringLiteral("the main window's session");
+        ost::sessionEnded(db, ost::checkSessionLocks(db, label), label);
+    }
+};
+
 // A main window as the program makes it, not yet shown.
 inline std::unique_ptr<DEdid> makeMainWindow()
 {
-    return std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
+    return std::make_unique<LockCheckedMainWindow>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
         QStringLiteral("Ostrella"), QStringLiteral("Ost"));
 }
 

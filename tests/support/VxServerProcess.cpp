@@ -11,11 +11,28 @@
 
 namespace ost {
 
+namespace {
+// The servers running now, for fixtures that find one by a client's server.
+QList<VxServerProcess *> &runningServers()
+{
+    static QList<VxServerProcess *> servers;
+    return servers;
+}
+} // namespace
+
 VxServerProcess::VxServerProcess() = default;
 
 VxServerProcess::~VxServerProcess()
 {
     stop();
+}
+
+VxServerProcess *VxServerProcess::runningOn(quint16 port)
+{
+    for (VxServerProcess *s : std::as_const(runningServers()))
+        if (port != 0 && s->serverPort == port)
+            return s;
+    return nullptr;
 }
 
 QString VxServerProcess::program()
@@ -96,6 +113,8 @@ bool VxServerProcess::launch(QString *error)
     }
     serverPort = quint16(lines.at(0).mid(13).trimmed().toUInt());
     controlToken = lines.at(1).mid(14).trimmed();
+    if (serverPort != 0 && !runningServers().contains(this))
+        runningServers().append(this);
     return serverPort != 0;
 }
 
@@ -109,6 +128,7 @@ void VxServerProcess::stop()
         }
     }
     serverPort = 0;
+    runningServers().removeAll(this);
 }
 
 bool VxServerProcess::isRunning() const
@@ -146,6 +166,14 @@ bool VxServerProcess::control(const QByteArray &operation, QByteArray *body)
     if (body)
         *body = r.body;
     return r.received && r.status == 200;
+}
+
+VxReply VxServerProcess::sessionLocks(quint16 clientPort)
+{
+    VxHttpClient c(serverPort);
+    if (!c.open())
+        return VxReply();
+    return c.get("/control/locks?port=" + QByteArray::number(clientPort) + "&token=" + controlToken);
 }
 
 QByteArray VxServerProcess::requestLog()

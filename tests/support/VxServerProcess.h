@@ -12,6 +12,16 @@
 
 namespace ost {
 
+// A reply as read off the wire.
+struct VxReply
+{
+    bool received = false;
+    int status = 0;
+    QByteArray reason;
+    QByteArray contentType;
+    QByteArray body;
+};
+
 // The stand-in server vxserver as a child process for tests: a fresh
 // temporary data folder made from the demo seed, a free port, and the
 // control path (request log, faults) that the server guards with the
@@ -82,6 +92,13 @@ public:
     // match ("id=1005;visit=1;plate=2"; all requests when empty).
     bool faultAnswer(const QString &command, const QByteArray &body, const QString &match = QString());
     bool clearFaults();
+    // The control path's listing of the locks the session signed in on the
+    // connection from the client's port holds: a "session LOGIN" line, then
+    // "record ID[ VISIT[ PLATE]]" and "list NAME" lines (404 where no
+    // session is signed in on it).
+    VxReply sessionLocks(quint16 clientPort);
+    // The server started by this process that listens on the port, if any.
+    static VxServerProcess *runningOn(quint16 port);
 
 private:
     bool launch(QString *error);
@@ -95,16 +112,6 @@ private:
     QByteArray controlToken;
 };
 
-// A reply as read off the wire.
-struct VxReply
-{
-    bool received = false;
-    int status = 0;
-    QByteArray reason;
-    QByteArray contentType;
-    QByteArray body;
-};
-
 // A plain blocking HTTPS client for tests: one TLS connection (so one
 // server session), requests written as they are, replies read in order.
 class VxHttpClient
@@ -115,6 +122,9 @@ public:
     bool open(int timeoutMs = 5000);
     bool isOpen() const;
     void close();
+    // The connection's port on this side, which names its session on the
+    // server's control path; 0 while closed.
+    quint16 localPort() const { return socket.localPort(); }
     QList<QSslError> sslErrors() const { return errors; }
 
     void send(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray());
