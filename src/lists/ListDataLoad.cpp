@@ -368,7 +368,7 @@ bool ListData::event(QEvent *e)
             if (KeyLock *l = lockAt(pendingPatientId, pendingVisit, plateNumber)) {
                 l->read = PageCopy::nothingStored();
                 l->read.setReadAt(ev->readAt);
-                l->readAnew = l->lost;
+                l->readAnew = !l->handle.isHeld();
             }
         emit RequestProcessed(404);
         return true;
