@@ -31,15 +31,23 @@ PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsi
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
-    // What this session itself stored last, made from this copy, is no
-    // other session's change. Made from another copy (an import that read
-    // the page anew under its own lock), it carries what that copy held: the
-    // page is compared as that save found it.
+    // What this session itself stored last, made from this very copy (the
+    // same read: the clock ticks per request), is no change to this copy.
+    // Made from another copy (another part's read: an import's, a batch's),
+    // it is a change like another session's: this copy holds what the page
+    // was before it.
     const PageCopy ownFrom = connection ? connection->ownSaveFrom(id, visit, plate, now) : PageCopy();
-    if (now.sameAs(openedFrom) || ownFrom.sameAs(openedFrom))
+    if (now.sameAs(openedFrom) || (ownFrom.isRead() && ownFrom.readAt() == openedFrom.readAt()))
         return Unchanged;
-    const QString words = stampWords(study, (ownFrom.isRead() ? ownFrom : now).changeStampSince(openedFrom));
+    const QString words = stampWords(study, now.changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
+    if (ownFrom.isRead()) {
+        why = tr("The page was not saved: this session stored it%1 from another window or run after this page "
+                 "was read, and the save would have stored over that change.<br>What was typed is kept on the "
+                 "page.")
+                  .arg(by);
+        return Changed;
+    }
     why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
              "save would have stored over that change.<br>What was typed is kept on the page.")
               .arg(by);

@@ -1,6 +1,8 @@
 // The List view's data import through the real main window against the
 // stand-in server: its patient lock held through a handle across a resume
-// that refused it, and no page written over a change it did not read.
+// that refused it, and no page written over a change it did not read; and
+// the Data page's next save after the import replaced the open page, which
+// stores nothing over what the import stored without saying so.
 
 #include "AttachSteps.h"
 #include "FreshStoreRoadTest.h"
@@ -196,6 +198,66 @@ private slots:
         const QString second = run(again);
         QVERIFY2(server.storedPage(vitalsKeys(1002, 2)).contains("|076.0|"), qPrintable(second));
         QVERIFY(db->handledLocks().isEmpty());
+    }
+
+    // The Data page holds patient 1001 with its baseline vital signs open
+    // (systolic 128) and saves it; the import, in mode Replace, stores the
+    // page with systolic 140. Back on the Data page a value is typed and
+    // the page saved: the save does not store the page's older values over
+    // the import's, and says why; the store keeps 140. The page opened
+    // again, as the server holds it, saves what is typed over it.
+    void theOpenPagesSaveDoesNotStoreOverTheImportsReplace()
+    {
+        const ost::HangGuard guard(180, 10);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        DB *db = w->study->getDB();
+        const QByteArray keys = vitalsKeys(1001, 1);
+        QCOMPARE(systolicOf(server.storedPage(keys)), QByteArray("128"));
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        QVERIFY2(server.storedPage(keys).contains("|081.0|128|"), server.storedPage(keys).constData());
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+
+        ImpForm *imp = importUpToRun(*w, "1|1|0000/0000000|254|2|1|1001|05/11/2026|81.0|140|||\n", 1);
+        QVERIFY(imp);
+        const QString log = run(imp);
+        const QByteArray imported = server.storedPage(keys);
+        QVERIFY2(systolicOf(imported) == "140", qPrintable(log + QString::fromLatin1(imported)));
+
+        QVERIFY(showView(*w, 2));
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        ModalSeam::clear();
+        QStringList told;
+        ModalSeam::setOnShown([&told](const QString &) { told << ModalSeam::lastText(); });
+        // Asked whether to open the page as it now stands: yes.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        form->slotSaveIncomplete();
+        ModalSeam::setOnShown(nullptr);
+        const QByteArray after = server.storedPage(keys);
+        QCOMPARE(systolicOf(after), QByteArray("140"));
+        QVERIFY2(!after.contains("|082.0|"), after.constData());
+        QVERIFY2(told.join(QLatin1Char('\n')).contains(QLatin1String("this session stored it")),
+            qPrintable(told.join(QLatin1Char('\n'))));
+
+        // Opened as the server holds it, the page saves what is typed.
+        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text().trimmed(), QStringLiteral("081.0"));
+        ModalSeam::clear();
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("83")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        const QByteArray saved = server.storedPage(keys);
+        QVERIFY2(saved.contains("|083.0|140|"), saved.constData());
+        QVERIFY(db->handledLocks().contains(DB::lockPath(1001).path()));
     }
 };
 
