@@ -35,13 +35,16 @@ PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsi
     // same read: the clock ticks per request), is no change to this copy.
     // Made from another copy (another part's read: an import's, a batch's),
     // it is a change like another session's: this copy holds what the page
-    // was before it.
+    // was before it. Where that other copy held something else already,
+    // another session changed the page before that save read it.
     const PageCopy ownFrom = connection ? connection->ownSaveFrom(id, visit, plate, now) : PageCopy();
     if (now.sameAs(openedFrom) || (ownFrom.isRead() && ownFrom.readAt() == openedFrom.readAt()))
         return Unchanged;
-    const QString words = stampWords(study, now.changeStampSince(openedFrom));
+    const bool ownChange = ownFrom.isRead() && ownFrom.sameAs(openedFrom);
+    const PageCopy &changed = ownFrom.isRead() && !ownChange ? ownFrom : now;
+    const QString words = stampWords(study, changed.changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
-    if (ownFrom.isRead()) {
+    if (ownChange) {
         why = tr("The page was not saved: this session stored it%1 from another window or run after this page "
                  "was read, and the save would have stored over that change.<br>What was typed is kept on the "
                  "page.")
