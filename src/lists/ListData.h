@@ -342,10 +342,9 @@ private:
     QList<KeyLock *> locks;
     // The list's lock of the keys, if it holds one.
     KeyLock *lockAt(long long patient, int visit, int plate) const;
-    // What the server said when it last refused a lock, and whether a lock
-    // is being taken again before a write (its refusal is told by the write).
+    // What the server said when it last refused a lock: a lock taken again
+    // before a write is refused in the write's own message.
     QString lockRefusal;
-    bool retakingLock = false;
     bool blindedAccess = true;
     QList<int> shownRows;
     bool showSelected = false;

@@ -44,9 +44,7 @@ bool ListData::retakeLostLock(long long patient, int visit, int plateNo, QString
     KeyLock *l = lockAt(patient, visit, plateNo);
     if (!l)
         return true;
-    retakingLock = true;
     const bool held = l->handle.isHeld() || requestLock(patient, visit, plateNo);
-    retakingLock = false;
     if (!held) {
         why = tr("The page was not saved: its lock, which the session lost, could not be taken again. The server "
                  "says: \"%1\"<br>Save again once the lock is free.")
