@@ -111,14 +111,9 @@ ListData::ListData(int plateNo)
 
 ListData::~ListData()
 {
-    // The server keeps a lock until it is released, so the list gives its
-    // locks up on its way out too; nobody waits for those replies.
-    DB *db = study ? study->getDB() : nullptr;
-    for (KeyLock *l : std::as_const(locks)) {
-        if (db && db->connected)
-            db->unlock(nullptr, l->patient, unsigned(l->visit), unsigned(l->plate));
-        delete l;
-    }
+    // The server keeps a lock until it is released: each entry's handle
+    // lets its lock go on the list's way out too.
+    qDeleteAll(locks);
     locks.clear();
     const bool large = recs.size() + retiredRecs.size() + qcs.size() + rsns.size() >= largeList;
     deleteRows<Record>();
@@ -184,8 +179,7 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
         connect(study, &Study::ImageAvailable, this, &ListData::slotImageAvailable);
     if (DB *db = study ? study->getDB() : nullptr) {
         connect(db, &DB::lockLost, this, &ListData::slotLockLost, Qt::UniqueConnection);
-        connect(db, &DB::lockTakenBack, this, &ListData::slotLockTakenBack, Qt::UniqueConnection);
-        connect(db, &DB::lockTakenAgain, this, &ListData::slotLockTakenAgain, Qt::UniqueConnection);
+        connect(db, &DB::lockTakenBack, this, &ListData::slotLockLost, Qt::UniqueConnection);
     }
 
     if (plate && int(plate->getNumber()) == plateNumber) {
@@ -463,55 +457,25 @@ int ListData::wait()
 
 void ListData::slotLockLost(const QString &lockPath)
 {
+    // Lost, or taken back after the server had it free: the page may have
+    // been changed meanwhile.
     for (KeyLock *l : std::as_const(locks))
-        if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
-            l->lost = l->readAnew = true;
-}
-
-void ListData::slotLockTakenBack(const QString &lockPath)
-{
-    for (KeyLock *l : std::as_const(locks))
-        if (DB::lockPath(l->patient, l->visit, l->plate).path() == lockPath)
+        if (l->handle.path() == lockPath)
             l->readAnew = true;
 }
 
-void ListData::slotLockTakenAgain(const QString &lockPath)
+void ListData::unlock(KeyLock *lock)
 {
-    for (KeyLock *l : std::as_const(locks)) {
-        if (DB::lockPath(l->patient, l->visit, l->plate).path() != lockPath)
-            continue;
-        l->lost = false;
-    }
+    // The handle lets the lock go, whatever the server holds: a lost lock
+    // is not the session's to give back, and nothing goes for it.
+    if (locks.removeOne(lock))
+        delete lock;
 }
 
-bool ListData::unlock(KeyLock *lock)
-{
-    const qsizetype at = locks.indexOf(lock);
-    if (!lock || at < 0)
-        return true;
-    bool ok = true;
-    // A lost lock is another session's now, or no one's: not this one's to
-    // give back.
-    if (!lock->lost && connectionUp()) {
-        study->getDB()->unlock(this, lock->patient, unsigned(lock->visit), unsigned(lock->plate));
-        ok = wait() == 200;
-    } else if (lock->lost && study && study->getDB()) {
-        // Given up, not taken again: its loss concerns no later write.
-        study->getDB()->adoptLock(lock->patient, lock->visit, lock->plate).release();
-    }
-    // A refused release drops the lock all the same: the list no longer
-    // counts on it.
-    locks.removeOne(lock);
-    delete lock;
-    return ok;
-}
-
-bool ListData::unlock()
+void ListData::unlock()
 {
     while (!locks.isEmpty())
-        if (!unlock(locks.first()))
-            return false;
-    return true;
+        unlock(locks.first());
 }
 
 // ---- column order, headers and views ---------------------------------------
@@ -712,11 +676,8 @@ void ListData::revertFilter()
 
 void ListData::leaveCurrentRow()
 {
-    if (listKind == LIST_DATA && currentRec) {
-        const int at = findLock(listrows::patientOf(currentRec), int(currentRec->getVisitNumber()), plateNumber);
-        if (at >= 0)
-            unlock(locks.at(at));
-    }
+    if (listKind == LIST_DATA && currentRec)
+        unlock(lockAt((long long)listrows::patientOf(currentRec), int(currentRec->getVisitNumber()), plateNumber));
     currentField = -1;
     currentIndex = -1;
     currentRec = nullptr;

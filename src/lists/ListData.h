@@ -94,10 +94,11 @@ public:
     // Exchanges two entries of the record list; nothing else changes.
     void swapRecord(int first, int second);
 
-    // Locks held (the lock list owns its entries).
+    // Locks held (the lock list owns its entries, each its lock's handle).
+    // Letting one go ends its handle, whatever the server holds.
     bool isLocked(long long patient, int visit, int plate) const;
-    bool unlock(KeyLock *lock);
-    bool unlock();
+    void unlock(KeyLock *lock);
+    void unlock();
     const QList<KeyLock *> &getLocks() const { return locks; }
 
     // Column order, headers and views.
@@ -177,8 +178,10 @@ public:
     // The page at the keys as the list read it under its lock: what a write
     // of the page names (none where the list holds no lock of the keys).
     PageCopy copyOf(long long patient, int visit, int plate) const;
-    bool requestUnlock(long long patient, int visit, int plate);
-    void transferLock(long long patient, int visit, int plate);
+    void requestUnlock(long long patient, int visit, int plate);
+    // The list holds the keys' lock through the handle from now on (the
+    // key dialog's, after the page moved to them).
+    void transferLock(long long patient, int visit, int plate, LockHandle held);
     // Sends the current page's fax images to the router for a move to
     // another study. False where one could not go: when the connection was
     // lost, routeStop says where the move stopped and why.
@@ -243,17 +246,11 @@ signals:
 
 public slots:
     void slotFieldDataChanged() { valueChanged = true; }
-    // The session no longer holds the lock of that path: a lock of the
-    // list among them is taken again before its page is written.
+    // The session no longer holds the lock of that path, or holds it again
+    // after the server had it free (taken back when the session was set up
+    // again): a page of the list under it is read anew before it is
+    // written. (A lost lock is taken again where its handle is not held.)
     void slotLockLost(const QString &lockPath);
-    // The session holds the lock of that path again, but it was free
-    // meanwhile (taken back when the session was set up again): a lock of
-    // the list among them keeps its hold, and its page is read anew before
-    // it is written.
-    void slotLockTakenBack(const QString &lockPath);
-    // A lost lock taken again by the connection for a write under it: the
-    // list holds it again and does not ask for it once more.
-    void slotLockTakenAgain(const QString &lockPath);
     void slotRequestError(const QString &text);
     void slotImageAvailable(QString image);
 
@@ -345,10 +342,9 @@ private:
     QList<KeyLock *> locks;
     // The list's lock of the keys, if it holds one.
     KeyLock *lockAt(long long patient, int visit, int plate) const;
-    // What the server said when it last refused a lock, and whether a lock
-    // is being taken again before a write (its refusal is told by the write).
+    // What the server said when it last refused a lock: a lock taken again
+    // before a write is refused in the write's own message.
     QString lockRefusal;
-    bool retakingLock = false;
     bool blindedAccess = true;
     QList<int> shownRows;
     bool showSelected = false;

@@ -350,15 +350,15 @@ bool ListData::event(QEvent *e)
         const QString text = status == 200
             ? QString()
             : ev->message + QStringLiteral(" (error code = ") + QString::number(status) + QLatin1Char(')');
-        lockRefusal = status == 200 ? QString() : ev->message;
         emit RequestProcessed(status);
-        // A lock taken again before a write is refused in the write's own
-        // message.
-        if (!text.isEmpty() && !retakingLock)
+        if (!text.isEmpty())
             emit RequestError(text);
         return true;
     }
     if (kind->type == kinds[6].type) {
+        // A lock taken again before a write is refused in the write's own
+        // message, in the server's words.
+        lockRefusal = status == 200 ? QString() : ev->message;
         emit RequestProcessed(status);
         return true;
     }
@@ -368,7 +368,7 @@ bool ListData::event(QEvent *e)
             if (KeyLock *l = lockAt(pendingPatientId, pendingVisit, plateNumber)) {
                 l->read = PageCopy::nothingStored();
                 l->read.setReadAt(ev->readAt);
-                l->readAnew = l->lost;
+                l->readAnew = !l->handle.isHeld();
             }
         emit RequestProcessed(404);
         return true;

@@ -18,19 +18,23 @@
 
 bool ListData::requestLock(long long patient, int visit, int plateNo)
 {
-    const int at = findLock(quint64(patient), visit, plateNo);
+    KeyLock *held = lockAt(patient, visit, plateNo);
     // A lock the session lost is not held: it is taken again.
-    if (plateNo != 501 || workMode == 0 || (at >= 0 && !locks.at(at)->lost))
+    if (plateNo != 501 || workMode == 0 || (held && held->handle.isHeld()))
         return true;
     if (!connectionUp())
         return false;
-    study->getDB()->lock(this, quint64(patient), unsigned(visit), unsigned(plateNo));
+    DB *db = study->getDB();
+    db->lock(this, quint64(patient), unsigned(visit), unsigned(plateNo));
     if (wait() != 200)
         return false;
-    if (at >= 0)
-        locks.at(at)->lost = false;
+    LockHandle taken = db->adoptLock(quint64(patient), visit, plateNo);
+    // A retake's new handle goes in before the old one ends: the lock is
+    // never without one between them.
+    if (held)
+        held->handle = std::move(taken);
     else
-        locks.append(new KeyLock(quint64(patient), visit, plateNo));
+        locks.append(new KeyLock(quint64(patient), visit, plateNo, std::move(taken)));
     return true;
 }
 
@@ -40,9 +44,7 @@ bool ListData::retakeLostLock(long long patient, int visit, int plateNo, QString
     KeyLock *l = lockAt(patient, visit, plateNo);
     if (!l)
         return true;
-    retakingLock = true;
-    const bool held = !l->lost || requestLock(patient, visit, plateNo);
-    retakingLock = false;
+    const bool held = l->handle.isHeld() || requestLock(patient, visit, plateNo);
     if (!held) {
         why = tr("The page was not saved: its lock, which the session lost, could not be taken again. The server "
                  "says: \"%1\"<br>Save again once the lock is free.")
@@ -60,16 +62,19 @@ bool ListData::retakeLostLock(long long patient, int visit, int plateNo, QString
     return true;
 }
 
-bool ListData::requestUnlock(long long patient, int visit, int plateNo)
+void ListData::requestUnlock(long long patient, int visit, int plateNo)
 {
-    const int at = findLock(quint64(patient), visit, plateNo);
-    return at < 0 || unlock(locks.at(at));
+    unlock(lockAt(patient, visit, plateNo));
 }
 
-void ListData::transferLock(long long patient, int visit, int plateNo)
+void ListData::transferLock(long long patient, int visit, int plateNo, LockHandle held)
 {
-    if (!isLocked(patient, visit, plateNo))
-        locks.append(new KeyLock(quint64(patient), visit, plateNo));
+    if (!held)
+        return;
+    if (KeyLock *l = lockAt(patient, visit, plateNo))
+        l->handle = std::move(held);
+    else
+        locks.append(new KeyLock(quint64(patient), visit, plateNo, std::move(held)));
 }
 
 // ---- the fax router ----------------------------------------------------------

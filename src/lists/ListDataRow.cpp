@@ -76,7 +76,7 @@ void ListData::buildRecord(QTextStream &in)
     KeyLock *lock = lockAt(pendingPatientId, pendingVisit, plateNumber);
     if (lock) {
         reply.keepCopy(&lock->read);
-        lock->readAnew = lock->lost;
+        lock->readAnew = !lock->handle.isHeld();
     }
     PageReply::Line line;
     // The lines after one of another page are that page's.
@@ -382,9 +382,7 @@ bool ListData::d_loadFieldData(int row)
         requestLock(patient, visit, plateNumber);
 
     if (!requestRecord(raw, patient, visit)) {
-        const int at = findLock(quint64(patient), visit, plateNumber);
-        if (at >= 0)
-            unlock(locks.at(at));
+        unlock(lockAt(patient, visit, plateNumber));
         if (listKind == LIST_LOST)
             plateNumber = 999;
         return false;
@@ -400,11 +398,8 @@ bool ListData::d_loadFieldData(int row)
             }
         }
     }
-    if (asked && leftPatient >= 0) {
-        const int at = findLock(quint64(leftPatient), leftVisit, plateNumber);
-        if (at >= 0)
-            unlock(locks.at(at));
-    }
+    if (asked && leftPatient >= 0)
+        unlock(lockAt(leftPatient, leftVisit, plateNumber));
 
     if (currentRec) {
         valueChanged = false;

@@ -31,17 +31,26 @@ PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsi
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
-    // What this session itself stored last, made from this very copy, is no
-    // other session's change. Made from another copy (another part's, an
-    // import that read the page anew under its own lock), it is a change to
-    // this copy as another session's would be, however alike the two copies
-    // read.
+    // What this session itself stored last, made from this very copy (the
+    // same read: the clock ticks per request), is no change to this copy.
+    // Made from another copy (another part's read: an import's, a batch's),
+    // it is a change like another session's: this copy holds what the page
+    // was before it. Where that other copy held something else already,
+    // another session changed the page before that save read it.
     const PageCopy ownFrom = connection ? connection->ownSaveFrom(id, visit, plate, now) : PageCopy();
-    const bool ownFromThisCopy = ownFrom.readAt() == openedFrom.readAt() && ownFrom.sameAs(openedFrom);
-    if (now.sameAs(openedFrom) || ownFromThisCopy)
+    if (now.sameAs(openedFrom) || (ownFrom.isRead() && ownFrom.readAt() == openedFrom.readAt()))
         return Unchanged;
-    const QString words = stampWords(study, (ownFrom.isRead() ? ownFrom : now).changeStampSince(openedFrom));
+    const bool ownChange = ownFrom.isRead() && ownFrom.sameAs(openedFrom);
+    const PageCopy &changed = ownFrom.isRead() && !ownChange ? ownFrom : now;
+    const QString words = stampWords(study, changed.changeStampSince(openedFrom));
     const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
+    if (ownChange) {
+        why = tr("The page was not saved: this session stored it%1 from another window or run after this page "
+                 "was read, and the save would have stored over that change.<br>What was typed is kept on the "
+                 "page.")
+                  .arg(by);
+        return Changed;
+    }
     why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
              "save would have stored over that change.<br>What was typed is kept on the page.")
               .arg(by);

@@ -342,7 +342,7 @@ private slots:
         QVERIFY(ga.table.deselectRow(0));
         QVERIFY(!QString::fromUtf8(server.requestLog()).contains(QLatin1String("unlock")));
         QVERIFY(ga.table.deselectRow(1));
-        QVERIFY(QString::fromUtf8(server.requestLog()).contains(QLatin1String("unlock")));
+        QTRY_VERIFY(QString::fromUtf8(server.requestLog()).contains(QLatin1String("unlock")));
         QVERIFY(!ga.table.locks().contains(1002));
 
         // Now the double click on the locked page takes it.
@@ -350,8 +350,11 @@ private slots:
         QCOMPARE(gb.status(0), QStringLiteral("2"));
 
         // Clearing the grid releases everything it holds.
+        server.clearLog();
         gb.table.clear();
         QVERIFY(gb.table.locks().isEmpty());
+        // Its handles' unlocks go with no wait for their answers.
+        QTRY_VERIFY(QString::fromUtf8(server.requestLog()).contains(QLatin1String("cmd=unlock&id=1002")));
         QVERIFY(ga.table.selectRow(0));
         ga.table.clear();
     }

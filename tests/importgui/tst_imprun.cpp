@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 1);
         QCOMPARE(logged(QStringLiteral("cmd=getrecord&id=1002")), 2);
         QCOMPARE(logged(QStringLiteral("cmd=putrecord&id=1002")), 2);
-        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
+        QTRY_COMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
         QCOMPARE(form.lockedId(), -1LL);
     }
 
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(form.runCounters().value(2), 1);
         QCOMPARE(form.rejectList(), QList<int>({ 0 }));
         QCOMPARE(logged(QStringLiteral("cmd=putrecord")), 0);
-        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
+        QTRY_COMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
     }
 
     // A final record held back by an outstanding missing-value query: the
@@ -266,12 +266,14 @@ private slots:
                     p->cancel();
             }
         });
+        // The lock, the read and the write of the first patient; its unlock
+        // goes as the run's handle ends, answered to nobody.
         QVERIFY(run(form, 2, 0));
-        QCOMPARE(replies, 4);
+        QCOMPARE(replies, 3);
         QVERIFY(form.runLog().contains(QStringLiteral("Import was aborted by user action!")));
         QCOMPARE(form.runCounters().value(0), 1);
         QCOMPARE(logged(QStringLiteral("cmd=lock&id=1003")), 0);
-        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
+        QTRY_COMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
         QCOMPARE(form.lockedId(), -1LL);
     }
 
@@ -300,7 +302,7 @@ private slots:
         form.slotSaveDataBase();
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Import was aborted by user action!")));
         QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 0);
-        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
+        QTRY_COMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
         QCOMPARE(form.lockedId(), -1LL);
         QVERIFY(!form.isVisible());
     }
@@ -329,8 +331,9 @@ private slots:
         QVERIFY(fits);
     }
 
-    // When releasing the previous patient's lock fails and the next lock
-    // fails too, the group is rejected without a log line or a count.
+    // A refused release of the previous patient's lock does not hold the
+    // next group: the handle ended, so the next lock refused is told as
+    // held by another user, counted, and its group rejected.
     void unlockAndLockFail()
     {
         ImpForm form;
@@ -345,12 +348,12 @@ private slots:
             }
         });
         QVERIFY(run(form, 0, 0));
-        QVERIFY2(!form.runLog().contains(QStringLiteral("\n1002 ")), qPrintable(form.runLog()));
-        QVERIFY(!form.runLog().contains(QStringLiteral("locked by another user")));
-        QCOMPARE(form.runCounters().value(4), 0);
+        QVERIFY2(form.runLog().contains(QStringLiteral("locked by another user")), qPrintable(form.runLog()));
+        QCOMPARE(form.runCounters().value(4), 1);
         QCOMPARE(form.rejectList(), QList<int>({ 0, 1 }));
         QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 1);
         QCOMPARE(form.lockedId(), -1LL);
+        QVERIFY(demo.db->handledLocks().isEmpty());
     }
 };
 

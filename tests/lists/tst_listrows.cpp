@@ -6,6 +6,8 @@
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/Record.h"
+#include "net/DB.h"
+#include "net/EdcRequest.h"
 #include "net/VXeventLoop.h"
 
 using namespace listtest;
@@ -66,15 +68,19 @@ private slots:
         QVERIFY(list->setCurrentCell(0, 1));
         QCOMPARE(requests(), QStringList());
 
+        // The row left lets its lock go through its handle, with no wait
+        // for the answer.
         QVERIFY(list->setCurrentCell(1, 0));
-        QCOMPARE(requests(),
+        QStringList sent;
+        QTRY_COMPARE(sent += requests(),
             QStringList({ "lock&id=1002&visit=1&plate=501", "getrecord&id=1002&visit=1&plate=501",
                 "unlock&id=1001&visit=1&plate=501" }));
         QVERIFY(!list->isLocked(1001, 1, 501));
 
         // A cleared list gives its locks back.
         list->clear();
-        QCOMPARE(requests(), QStringList({ "unlock&id=1002&visit=1&plate=501" }));
+        sent.clear();
+        QTRY_COMPARE(sent += requests(), QStringList({ "unlock&id=1002&visit=1&plate=501" }));
         QVERIFY(list->getLocks().isEmpty());
         QCOMPARE(list->numRows(), 0);
         QCOMPARE(list->getCurrentIndex(), -1);
@@ -102,12 +108,19 @@ private slots:
         list.setWorkMode(2);
         QVERIFY(list.requestLock(1001, 1, 501));
         QVERIFY(list.requestLock(1001, 1, 501));
-        QVERIFY(list.requestUnlock(1001, 9, 501));
+        list.requestUnlock(1001, 9, 501);
         QCOMPARE(requests(), QStringList({ "lock&id=1001&visit=1&plate=501" }));
-        list.transferLock(1001, 3, 501);
+        // A lock taken elsewhere (the key dialog's) is the list's through
+        // the handle handed to it; an empty one makes no entry.
+        list.transferLock(1001, 3, 501, EdcRequest(&monitor.db).takeLock(1001, 3, 501));
+        list.transferLock(1001, 4, 501, LockHandle());
         QCOMPARE(list.getLocks().size(), 2);
-        QVERIFY(list.unlock());
-        QCOMPARE(requests().size(), 2);
+        QCOMPARE(monitor.db.lockHandles(DB::lockPath(1001, 3, 501).path()), 1);
+        list.unlock();
+        QStringList sent;
+        QTRY_COMPARE((sent += requests()).size(), 3);
+        QVERIFY2(sent.contains("unlock&id=1001&visit=3&plate=501"), qPrintable(sent.join(' ')));
+        QVERIFY(monitor.db.handledLocks().isEmpty());
 
         // Another user's lock is refused without a message.
         Prompts prompts;
@@ -121,7 +134,7 @@ private slots:
         QVERIFY(!other.requestLock(1001, 1, 501));
         QVERIFY(other.getLocks().isEmpty());
         QVERIFY(prompts.errors.isEmpty());
-        QVERIFY(list.unlock());
+        list.unlock();
     }
 
     void aFetchedRowLoadsItsVisibleValues()
@@ -232,8 +245,7 @@ private slots:
         for (const QString &r : requests())
             if (r.startsWith(QLatin1String("newrouterimage")))
                 routed.append(r.section(QStringLiteral("%7C"), 0, 0));
-        QCOMPARE(routed,
-            QStringList({ "newrouterimage&info=2612.0004002", "newrouterimage&info=2612.0004001" }));
+        QCOMPARE(routed, QStringList({ "newrouterimage&info=2612.0004002", "newrouterimage&info=2612.0004001" }));
         QVERIFY(prompts.errors.isEmpty());
 
         // A page without a fax image has no receipt to show.

@@ -324,14 +324,17 @@ private slots:
         QCOMPARE(visit, 3);
         QCOMPARE(plate, 2);
         QCOMPARE(message, QStringLiteral("Keys changed from [1001,1,2] to [1001,3,2]: wrong visit"));
-        k.transferLock();
+        LockHandle taken = k.transferLock();
+        QVERIFY(taken.isHeld());
         QVERIFY(!k.holdsNewKeysLock());
         QVERIFY(k.unlockNewKeys());
         const QByteArray log = server.requestLog();
         QVERIFY2(lines(log).contains("GET /DEdid?cmd=lock&id=1001&visit=3&plate=2"), log.constData());
         QVERIFY(!log.contains("cmd=unlock"));
-        // The listing owns the lock now; give it back for the next tests.
-        QVERIFY(request->unlock(1001, 3, 2));
+        // The listing owns the lock now, through the handle: its end gives
+        // it back for the next tests.
+        taken.release();
+        QTRY_VERIFY(server.requestLog().contains("cmd=unlock&id=1001&visit=3&plate=2"));
     }
 
     // Every way out without the listing taking the lock releases it: the

@@ -203,6 +203,44 @@ private slots:
         QVERIFY2(line.startsWith("d|1|3|") && line.contains("|261106|"), line.constData());
     }
 
+    // Another session holds the report when the save takes its lost lock
+    // again: nothing is stored, and the save says the lock could not be
+    // taken again in the server's own words. Once the other session lets
+    // go, the save stores the report.
+    void aLostLockAnotherSessionHoldsIsToldInTheServersWords()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        if (!openWithTheLockLost(tab, ReportB))
+            return;
+        const QByteArray keys = "id=218796&visit=1&plate=501";
+        const QByteArray before = server.storedPage(keys);
+        std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
+        QVERIFY(other);
+        const ost::VxReply held = other->get("/DEdid?cmd=lock&" + keys);
+        QCOMPARE(held.status, 200);
+        const std::unique_ptr<ost::VxHttpClient> third = ost::studySession(server.port());
+        QVERIFY(third);
+        const ost::VxReply refused = third->get("/DEdid?cmd=lock&" + keys);
+        QCOMPARE(refused.status, 409);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotSaveIncomplete();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("could not be taken again"))
+                && !ModalSeam::lastText().contains(QLatin1String("the server did not answer"))
+                && ModalSeam::lastText().contains(QString::fromUtf8(refused.reason).toHtmlEscaped()),
+            qPrintable(ModalSeam::lastText() + QStringLiteral(" / ") + QString::fromUtf8(refused.reason)));
+        QCOMPARE(server.storedPage(keys), before);
+
+        QCOMPARE(other->get("/DEdid?cmd=unlock&" + keys).status, 200);
+        other.reset();
+        ModalSeam::clear();
+        tab.slotSaveIncomplete();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QVERIFY2(server.storedPage(keys).startsWith("d|2|3|"), server.storedPage(keys).constData());
+    }
+
     // The report's lock taken back, the report cannot be read again (the
     // server answers its read 500): a change another session may have made
     // cannot be ruled out, so the save stores nothing and says the page

@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 
 // The text before the first " - " of a lookup entry.
@@ -1559,6 +1561,7 @@ bool DocTable::event(QEvent *e)
     if (e->type() != DBEvent::EventType)
         return QTableView::event(e);
     auto *reply = static_cast<DBEvent *>(e);
+    replyReadAt = reply->readAt;
     const QString kind = reply->contentType;
     if (kind.isEmpty()) {
         if (reply->status == 200)
@@ -1596,14 +1599,15 @@ bool DocTable::lock(qint64 patient)
 {
     if (patient == defaultPatient && defaultLocked)
         return true;
-    const int count = patientLocks.value(patient, 0);
-    if (count <= 0) {
-        if (!reqLockPid(patient))
-            return false;
-        patientLocks.insert(patient, 1);
-    } else {
-        patientLocks.insert(patient, count + 1);
+    const auto held = patientLocks.find(patient);
+    if (held != patientLocks.end()) {
+        ++held->second.uses;
+        return true;
     }
+    LockHandle handle = reqLockPid(patient);
+    if (!handle)
+        return false;
+    patientLocks.emplace(patient, PatientLock { 1, std::move(handle) });
     return true;
 }
 
@@ -1611,49 +1615,37 @@ bool DocTable::unlock(qint64 patient)
 {
     if (patient == defaultPatient && defaultLocked)
         return true;
-    if (!patientLocks.contains(patient))
-        return true;
-    const int count = patientLocks.value(patient);
-    if (count > 1) {
-        patientLocks.insert(patient, count - 1);
-        return true;
-    }
-    patientLocks.remove(patient);
-    reqUnlockPid(patient);
+    const auto held = patientLocks.find(patient);
+    // The last use lets the lock go through its handle, whatever the
+    // server holds.
+    if (held != patientLocks.end() && --held->second.uses <= 0)
+        patientLocks.erase(held);
     return true;
 }
 
 void DocTable::clearLock()
 {
-    const QList<qint64> held = patientLocks.keys();
-    for (qint64 patient : held)
-        if (patientLocks.value(patient) > 0)
-            reqUnlockPid(patient);
     patientLocks.clear();
 }
 
-bool DocTable::reqLockPid(qint64 patient)
+QHash<qint64, int> DocTable::locks() const
+{
+    QHash<qint64, int> uses;
+    for (const auto &held : patientLocks)
+        uses.insert(held.first, held.second.uses);
+    return uses;
+}
+
+LockHandle DocTable::reqLockPid(qint64 patient)
 {
     requestError.clear();
     if (!connectedDB())
-        return false;
+        return {};
     quietErrors = true;
     study->getDB()->lock(this, quint64(patient));
     const int status = waitReply();
     quietErrors = false;
-    return status == 200;
-}
-
-bool DocTable::reqUnlockPid(qint64 patient)
-{
-    requestError.clear();
-    if (!connectedDB())
-        return false;
-    quietErrors = true;
-    study->getDB()->unlock(this, quint64(patient));
-    const int status = waitReply();
-    quietErrors = false;
-    return status == 200;
+    return status == 200 ? study->getDB()->adoptLock(quint64(patient)) : LockHandle();
 }
 
 bool DocTable::reqGetRecord(int row)
@@ -1668,15 +1660,14 @@ bool DocTable::reqGetRecord(int row)
     replyStatus = 602;
     if (!connectedDB())
         return false;
-    // The read's stamp, as its reply carries it: taken as it is queued.
-    const quint64 sentAt = study->getDB()->readEpoch();
     study->getDB()->getRecord(
         this, quint64(rowPatient(row)), unsigned(text(row, 1).toInt()), unsigned(text(row, 2).toInt()));
     const int status = waitReply();
     if (status == 404)
         rowCopies.insert(row, PageCopy::nothingStored());
+    // The read's stamp, as its reply carries it: taken as it was queued.
     if (rowCopies.contains(row))
-        rowCopies[row].setReadAt(sentAt);
+        rowCopies[row].setReadAt(replyReadAt);
     return status == 200 || status == 404;
 }
 

@@ -3,12 +3,15 @@
 #include "import/gui/DocCellList.h"
 #include "import/gui/DocData.h"
 #include "model/PageCopy.h"
+#include "net/LockHandle.h"
 
 #include <QHash>
 #include <QItemDelegate>
 #include <QMap>
 #include <QPointer>
 #include <QTableView>
+
+#include <map>
 
 class DocImage;
 class DocModel;
@@ -121,8 +124,9 @@ public:
     bool lock(qint64 patient);
     bool unlock(qint64 patient);
     void clearLock();
-    bool reqLockPid(qint64 patient);
-    bool reqUnlockPid(qint64 patient);
+    // The patient's lock, held through the handle returned (empty where
+    // refused).
+    LockHandle reqLockPid(qint64 patient);
     bool reqGetRecord(int row);
     void buildRecord(QTextStream &reply);
     void clearRecs();
@@ -135,7 +139,8 @@ public:
     bool event(QEvent *e) override;
 
     // What the tests and the dialog read.
-    const QHash<qint64, int> &locks() const { return patientLocks; }
+    // The patients locked, each with the rows' uses of its lock.
+    QHash<qint64, int> locks() const;
     Record *rowRecord(int row) const { return rowRecords.value(row); }
     int docImpOpt = 0;
     int taskWorkMode = 1;
@@ -216,7 +221,13 @@ private:
 
     EdcRequest *edcRequest = nullptr;
     VXeventLoop *waitLoop = nullptr;
-    QHash<qint64, int> patientLocks;
+    // Each patient's lock, held through its handle while a row uses it.
+    struct PatientLock
+    {
+        int uses = 0;
+        LockHandle handle;
+    };
+    std::map<qint64, PatientLock> patientLocks;
     QMap<int, Record *> rowRecords;
     // The page at each row's keys as the import read it under its lock:
     // the row's write names it.
@@ -231,6 +242,9 @@ private:
     QString lostCause;
     // The status the last wait ended with.
     int replyStatus = 0;
+    // The stamp of the last reply's request (DBEvent::readAt): a read's
+    // copy is stamped with its own request's.
+    quint64 replyReadAt = 0;
     qint64 defaultPatient = -1;
     int defaultVisit = -1;
     int defaultPlate = -1;

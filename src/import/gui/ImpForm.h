@@ -3,6 +3,7 @@
 #include "entry/EdcWork.h"
 #include "import/gui/ImpFormUi.h"
 #include "model/PageCopy.h"
+#include "net/LockHandle.h"
 
 #include <QDate>
 #include <QDialog>
@@ -187,7 +188,9 @@ private:
     QString fieldRules(Record *input, Record *server, int f, int center, bool &allClear, bool &taskFlag);
     QString newQuery(Record *input, int f, int problem, const QString &value, int level, int center);
     int waitReply();
-    bool checkLock(long long patient, bool &unlockFailed);
+    // Holds the patient's lock for the groups of its rows (the last one's
+    // let go first); -1 lets the last one go.
+    bool checkLock(long long patient);
     bool reqGetRecord(long long patient, int plate, int visit);
     Record *newRecord() const;
     void buildRecord(QTextStream &in);
@@ -243,11 +246,16 @@ private:
     // The page reqGetRecord() read, as its reader saw it: the write of the
     // same keys names it.
     PageCopy dbCopy;
+    // The stamp of the last reply's request (DBEvent::readAt): a read's copy
+    // is stamped with its own request's.
+    quint64 replyReadAt = 0;
     // Why the reply reqGetRecord() read holds a line that does not fit the
     // page: no row is merged with it nor written over it.
     QString dbMisfit;
     long long reqPatient = 0;
+    // The patient whose lock the run holds, through its handle.
     long long lockedPatient = -1;
+    LockHandle patientLock;
     bool closeAfterRun = false;
     int reqVisit = 0;
     int reqPlate = 0;

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -50,26 +51,23 @@ int ImpForm::waitReply()
     return eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
 }
 
-bool ImpForm::checkLock(long long patient, bool &unlockFailed)
+bool ImpForm::checkLock(long long patient)
 {
-    unlockFailed = false;
+    if (patient >= 0 && patient == lockedPatient)
+        return true;
+    // The last patient's lock goes as its handle ends, whatever the server
+    // holds: lost, nothing is sent for it.
+    patientLock.release();
+    lockedPatient = -1;
+    if (patient < 0)
+        return true;
     DB *db = study ? study->getDB() : nullptr;
     if (!db || !db->connected)
         return false;
-    if (patient >= 0 && patient == lockedPatient)
-        return true;
-    bool released = true;
-    if (lockedPatient >= 0) {
-        db->unlock(this, quint64(lockedPatient));
-        released = waitReply() == 200;
-        unlockFailed = !released;
-        lockedPatient = -1;
-    }
-    if (patient < 0)
-        return released;
     db->lock(this, quint64(patient));
     if (waitReply() != 200)
         return false;
+    patientLock = db->adoptLock(quint64(patient));
     lockedPatient = patient;
     return true;
 }
@@ -85,14 +83,13 @@ bool ImpForm::reqGetRecord(long long patient, int plate, int visit)
     if (!db || !db->connected)
         return false;
     dbCopy = PageCopy();
-    // The read's stamp, as its reply carries it: taken as it is queued.
-    const quint64 sentAt = db->readEpoch();
     dbMisfit.clear();
     db->getRecord(this, quint64(patient), unsigned(plate), unsigned(visit));
     const int status = waitReply();
     if (status == 404)
         dbCopy = PageCopy::nothingStored();
-    dbCopy.setReadAt(sentAt);
+    // The read's stamp, as its reply carries it: taken as it was queued.
+    dbCopy.setReadAt(replyReadAt);
     return status == 200 || status == 404;
 }
 
@@ -161,6 +158,7 @@ bool ImpForm::event(QEvent *e)
     if (e->type() != DBEvent::EventType)
         return QDialog::event(e);
     auto *reply = static_cast<DBEvent *>(e);
+    replyReadAt = reply->readAt;
     const int status = reply->status;
     const QString kind = reply->contentType;
     QString text;
@@ -340,6 +338,8 @@ bool ImpForm::startImport(bool &taskBuilt)
         }
     };
     RunScope scope(impData);
+    // Every way out of the run lets the patient's lock go.
+    const auto letGo = qScopeGuard([this] { checkLock(-1); });
     for (int r = 0; r < rows; ++r) {
         if (!isValid(r))
             continue;
@@ -402,14 +402,9 @@ bool ImpForm::startImport(bool &taskBuilt)
         handled += int(group.size());
         const int count = int(group.size());
 
-        bool unlockFailed = false;
-        if (!checkLock(patient, unlockFailed)) {
-            // A lock refused after a failed release is not told as held by
-            // another user: the group is rejected without a line or a count.
-            if (!unlockFailed) {
-                lockFailCount += count;
-                log(patient, visit, plate, image, tr("locked by another user"));
-            }
+        if (!checkLock(patient)) {
+            lockFailCount += count;
+            log(patient, visit, plate, image, tr("locked by another user"));
             addRejectList(first, count);
             continue;
         }
@@ -482,8 +477,7 @@ bool ImpForm::startImport(bool &taskBuilt)
             log(patient, visit, plate, image, tr("unable to save record"));
         }
     }
-    bool unlockFailed = false;
-    checkLock(-1, unlockFailed);
+    checkLock(-1);
     scope.end();
     progress->setUpdatesEnabled(true);
     // The dialog stays up, with nothing left to cancel, until the log shows:

@@ -314,8 +314,8 @@ bool ListForm::saveRecord(int mode)
                 && edcRequest->changeKeys(static_cast<quint64>(oldPid), unsigned(oldPlate), unsigned(oldVisit),
                     QStringLiteral("d|") + line + QStringLiteral("|"), changeMesg, moveMeta, keepExistingRecord,
                     { WrittenPage { quint64(oldPid), unsigned(oldVisit), unsigned(oldPlate), openedCopy(currRecord) },
-                        WrittenPage { quint64(work->getPatientID()), work->getVisitNumber(), work->getPlateNumber(),
-                            target } });
+                        WrittenPage {
+                            quint64(work->getPatientID()), work->getVisitNumber(), work->getPlateNumber(), target } });
             if (ok && !body.isEmpty()) {
                 keysMoved = true;
                 ok = edcRequest->putRecord(static_cast<quint64>(work->getPatientID()), work->getPlateNumber(),
@@ -491,8 +491,7 @@ void ListForm::slotPageFixKey()
         }
         openNewPage = !dataViewBtn->isHidden() && keyForm->openNewPage && newPlate != 501;
         if (samePlate) {
-            list->transferLock(newPid, newVisit, newPlate);
-            keyForm->transferLock();
+            list->transferLock(newPid, newVisit, newPlate, keyForm->transferLock());
         }
         moved = saveRecord(keyForm->saveMode);
         if (!samePlate)

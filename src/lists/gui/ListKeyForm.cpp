@@ -9,8 +9,11 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
+#include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "util/TextFunctions.h"
+
+#include <utility>
 
 ListKeyForm::ListKeyForm(QWidget *parent)
     : KeyFormDialog({ true, Qt::StrongFocus, tr("Invalid QC report ID!"), true, false }, parent)
@@ -79,9 +82,11 @@ bool ListKeyForm::isNew501() const
     return KeyFormShared::isNew501(study);
 }
 
-void ListKeyForm::transferLock()
+LockHandle ListKeyForm::transferLock()
 {
-    newKeysLocked = false;
+    if (!std::exchange(newKeysLocked, false) || !study || !study->getDB())
+        return {};
+    return study->getDB()->adoptLock(newKeysLockPath());
 }
 
 bool ListKeyForm::unlockNewKeys()

@@ -3,6 +3,7 @@
 // The change-keys form is the data page's; its dialog's header brings the
 // generated form class along.
 #include "dataview/KeyForm.h"
+#include "net/LockHandle.h"
 
 #include <QString>
 
@@ -26,8 +27,9 @@ public:
     void setStudy(Study *study, EdcRequest *request);
     void setRecord(Record *record, int openProblems);
 
-    // The caller holds the new keys' lock from now on.
-    void transferLock();
+    // The caller holds the new keys' lock from now on, through the handle
+    // returned (empty where the dialog holds none).
+    LockHandle transferLock();
     // Releases the new keys' lock when this dialog holds it; false when the
     // server refused the release.
     bool unlockNewKeys();
