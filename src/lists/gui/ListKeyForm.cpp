@@ -84,9 +84,8 @@ bool ListKeyForm::isNew501() const
 
 LockHandle ListKeyForm::transferLock()
 {
-    if (!std::exchange(newKeysLocked, false) || !study || !study->getDB())
-        return {};
-    return study->getDB()->adoptLock(newKeysLockPath());
+    // The dialog's handle becomes the list's.
+    return handOverNewKeysLock();
 }
 
 bool ListKeyForm::unlockNewKeys()

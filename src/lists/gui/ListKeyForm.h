@@ -64,7 +64,6 @@ private:
     bool createPerm = false;
     bool oldNeedsPassword = false;
     bool newNeedsPassword = false;
-    bool &newKeysLocked = keysLocked;
     qint64 &newId = newPatient;
     qint64 &oldId = oldPatient;
     QString &qcSite = newQcSite;
