@@ -6,6 +6,7 @@
 #include "import/gui/DocForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Record.h"
+#include "net/DB.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -59,7 +60,18 @@ void RecordTree::refreshOpenPage(bool hadData, bool imported)
         const bool lossPending = plateItem->readAnew;
         const bool ok = requestRecord(plateItem);
         if (hadData && working && lossPending) {
-            plateItem->readCopy = typedFrom;
+            // Where what the page holds now is what this page's own CRF
+            // import stored over the very page it was opened from, the read
+            // shows no change but the one the page asked for and takes in:
+            // it is the copy from here on (still read anew before a write).
+            DB *db = study ? study->getDB() : nullptr;
+            const Record *fresh = plateItem->getRecord();
+            const PageCopy ownFrom = ok && db && fresh
+                ? db->ownSaveFrom(quint64(fresh->getPatientID()), fresh->getVisitNumber(),
+                    fresh->getPlateNumber(), plateItem->readCopy)
+                : PageCopy();
+            if (!imported || !ownFrom.sameAs(typedFrom))
+                plateItem->readCopy = typedFrom;
             plateItem->readAnew = true;
         }
         if (ok && hadData && working) {
