@@ -211,41 +211,6 @@ EDC_Lock KeyFormDialog::newKeysLockLevel(EDC_Lock studyLevel, bool patientChange
     }
 }
 
-namespace {
-
-// Ends the handle. Where its end sends the unlock (the last handle of a lock
-// the server holds), the dialog waits for the server's answer, as it waits
-// for its lock: what the caller does next (another try at other keys, the
-// view's lock of the page, another user's) finds the lock free on the
-// server. The wait is the one an unlock of the request makes, which ends the
-// session's count of the lock as the handle's end does.
-void letGoAndWait(LockHandle &handle, EdcRequest *request)
-{
-    DB *db = handle ? request ? request->db.data() : nullptr : nullptr;
-    quint64 id = 0;
-    qint64 visit = -1;
-    qint64 plate = -1;
-    if (!db || !handle.isHeld() || db->lockHandles(handle.path()) != 1
-        || !SessionLocks::recordLockKeys(handle.path(), id, visit, plate)) {
-        handle.release();
-        return;
-    }
-    const QString path = handle.path();
-    handle.forget();
-    if (plate >= 0)
-        request->unlock(id, unsigned(visit), unsigned(plate));
-    else if (visit >= 0)
-        request->unlock(id, unsigned(visit));
-    else
-        request->unlock(id);
-    // A request that found no connection asked nothing: the count is ended
-    // here.
-    if (db && db->lockHandles(path) > 0)
-        db->adoptLock(path).release();
-}
-
-} // namespace
-
 LockHandle KeyFormDialog::lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate)
 {
     switch (level) {
@@ -275,24 +240,15 @@ bool KeyFormDialog::lockNewKeysAt(EDC_Lock level, bool serverReason, QString &te
             text = request->message.toHtmlEscaped();
         return false;
     }
-    forgetHandedOverLock();
     keysLock = std::move(taken);
-    keysLocked = true;
     keysReadAnew = false;
     newKeysRead = PageCopy();
     return true;
 }
 
-void KeyFormDialog::forgetHandedOverLock()
-{
-    if (!keysLocked)
-        keysLock.forget();
-}
-
 LockHandle KeyFormDialog::handOverNewKeysLock()
 {
-    forgetHandedOverLock();
-    keysLocked = keysReadAnew = false;
+    keysReadAnew = false;
     return std::move(keysLock);
 }
 
@@ -340,9 +296,13 @@ bool KeyFormDialog::retakeLostKeysLock(QString &why)
 
 bool KeyFormDialog::releaseNewKeys(bool)
 {
-    forgetHandedOverLock();
-    letGoAndWait(keysLock, request);
-    keysLocked = keysReadAnew = false;
+    // What the caller does next (another try at other keys, the view's lock
+    // of the page, another user's) finds the lock free on the server.
+    if (request)
+        request->letGo(keysLock);
+    else
+        keysLock.release();
+    keysReadAnew = false;
     return true;
 }
 

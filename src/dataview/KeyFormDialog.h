@@ -37,7 +37,7 @@ public:
 
     // True while this dialog holds the lock it took on the new keys (lost
     // or not).
-    bool holdsNewKeysLock() const { return keysLocked && keysLock.isLive(); }
+    bool holdsNewKeysLock() const { return keysLock.isLive(); }
     // Before the key change is written: the lock of the new keys, when the
     // session lost it, is taken again, and the page at the new keys read
     // anew and compared with what the dialog read there when it checked
@@ -169,17 +169,12 @@ protected:
     // The page at the new keys as the dialog read it when it checked them,
     // under their lock.
     PageCopy newKeysRead;
-    // The lock this dialog took at the new keys, lost or not. keysLocked
-    // says the dialog still has it: a dialog whose view took the lock over
-    // the old way clears it, and the dialog's handle is then forgotten, its
-    // count the view's. keysReadAnew: the page at the keys is read anew
-    // before the change (the lock was lost or free meanwhile).
+    // The lock this dialog took at the new keys, lost or not, until it lets
+    // go or hands it to its view. keysReadAnew: the page at the keys is read
+    // anew before the change (the lock was lost or free meanwhile).
     LockHandle keysLock;
-    bool keysLocked = false;
     bool keysReadAnew = false;
 
 private:
-    // A lock handed over by clearing keysLocked is no longer the dialog's.
-    void forgetHandedOverLock();
     Look look;
 };

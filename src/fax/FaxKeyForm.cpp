@@ -34,7 +34,6 @@ void FaxKeyForm::setFaxItem(FaxTreeItem *item, int level, int flagged)
     openNewPage = true;
     keepData = true;
     saveMode = 0;
-    keysLocked = false;
     dupExists = becomeSecondary = createAtLevel = createAtZero = false;
     needPasswordFrom = needPasswordTo = false;
     savedPage = false;

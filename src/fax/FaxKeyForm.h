@@ -41,7 +41,6 @@ public:
 
     bool isSavedPage() const { return savedPage; }
 
-    using KeyFormDialog::keysLocked;
     int flaggedFieldCount = 0;
     int signLevel = 0;
     bool createAtLevel = false;

@@ -117,6 +117,10 @@ public:
     // never by unlock().
     LockHandle adoptLock(const QString &lockPath);
     LockHandle adoptLock(quint64 id, int visit = -1, int plate = -1);
+    // Ends the handle as its end does, the unlock (where it goes) answered
+    // to the receiver, or at once where nothing goes: for a part whose next
+    // step must find the lock free on the server.
+    quint16 letGo(QObject *receiver, LockHandle &handle);
     // A part that asked for the lock gave up waiting for its answer: a
     // grant that comes later is let go at once.
     void abandonLock(const QString &lockPath);
@@ -584,6 +588,7 @@ private:
     // A handle's end (LockHandle): the unlock goes where it was the last.
     friend class LockHandle;
     void releaseHandle(const QString &lockPath);
+    void forgetHandle(const QString &lockPath);
     // The unlock of a record lock, sent for nobody: its answer is followed.
     void sendUnlockOf(const QString &lockPath);
     // A reply made here, as if the server had answered: a timer, so that a

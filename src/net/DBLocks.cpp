@@ -58,6 +58,7 @@ quint16 DB::giveLock(QObject *receiver, const RequestPath &lock, const RequestPa
 
 LockHandle DB::adoptLock(const QString &lockPath)
 {
+    locks.adopted(lockPath);
     return LockHandle(this, lockPath);
 }
 
@@ -66,8 +67,26 @@ LockHandle DB::adoptLock(quint64 id, int visit, int plate)
     return adoptLock(lockPath(id, visit, plate).path());
 }
 
+quint16 DB::letGo(QObject *receiver, LockHandle &handle)
+{
+    const QString path = handle.path();
+    handle.forget();
+    quint64 id = 0;
+    qint64 visit = -1;
+    qint64 plate = -1;
+    if (path.isEmpty() || !SessionLocks::recordLockKeys(path, id, visit, plate))
+        return answerHere(receiver, path, 200, QString(), QStringLiteral("vessaro/lock"));
+    return giveLock(receiver, lockPath(id, int(visit), int(plate)), unlockPath(id, int(visit), int(plate)));
+}
+
+void DB::forgetHandle(const QString &lockPath)
+{
+    locks.disowned(lockPath);
+}
+
 void DB::releaseHandle(const QString &lockPath)
 {
+    locks.disowned(lockPath);
     if (!locks.leave(lockPath))
         return;
     sendUnlockOf(lockPath);

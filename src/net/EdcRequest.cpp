@@ -349,6 +349,18 @@ bool EdcRequest::askLock(const QString &path, const std::function<quint16()> &as
     return status == 200;
 }
 
+bool EdcRequest::letGo(LockHandle &handle)
+{
+    if (!handle)
+        return true;
+    if (!readyToUnlock()) {
+        handle.release();
+        return true;
+    }
+    expectedId = db->letGo(this, handle);
+    return wait() == 200;
+}
+
 LockHandle EdcRequest::takeLock(quint64 id, int visit, int plate)
 {
     const bool taken = visit < 0 ? lock(id)

@@ -79,6 +79,8 @@ public:
     // page, waited for: the part holds it through the handle returned (none
     // where it was refused, with `message` saying why).
     LockHandle takeLock(quint64 id, int visit = -1, int plate = -1);
+    // Ends the handle, and waits for the unlock where its end sends one.
+    bool letGo(LockHandle &handle);
 
     bool event(QEvent *e) override;
 

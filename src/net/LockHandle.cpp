@@ -43,3 +43,11 @@ void LockHandle::release()
         db->releaseHandle(path);
     db.clear();
 }
+
+void LockHandle::forget()
+{
+    const QString path = std::exchange(lockPath, QString());
+    if (db && !path.isEmpty())
+        db->forgetHandle(path);
+    db.clear();
+}

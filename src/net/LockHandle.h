@@ -34,13 +34,9 @@ public:
     bool isHeld() const;
     // Ends the handle now: the lock goes where it was the last.
     void release();
-    // Ends the handle without a word to the session: for a connection whose
-    // locks are all gone already.
-    void forget()
-    {
-        lockPath.clear();
-        db.clear();
-    }
+    // Ends the handle object without letting its count go: for a connection
+    // whose locks are all gone already, or a count another call lets go.
+    void forget();
 
 private:
     friend class DB;

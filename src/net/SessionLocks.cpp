@@ -220,7 +220,7 @@ void SessionLocks::clear()
 {
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         it->hold = 0;
-        it->handles = 0;
+        it->handles = it->owned = 0;
         it->asking = it->abandoned = it->behind = 0;
     }
     writes.clear();
@@ -266,7 +266,7 @@ QStringList SessionLocks::held() const
 
 QStringList SessionLocks::handled() const
 {
-    return inOrderTaken([](const Lock &lock) { return lock.record && lock.handles > 0; });
+    return inOrderTaken([](const Lock &lock) { return lock.record && lock.owned > 0; });
 }
 
 int SessionLocks::handles(const QString &lockPath) const

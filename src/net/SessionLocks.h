@@ -69,6 +69,15 @@ public:
     // A part that asked for a lock gave up waiting for its answer: a grant
     // that comes later is nobody's, and its unlock goes at once.
     void abandon(const QString &lockPath);
+    // A handle object (LockHandle) was made of a grant, or ended: the parts
+    // that own one, beside the counts the grants made.
+    void adopted(const QString &lockPath) { ++entry(lockPath).owned; }
+    void disowned(const QString &lockPath)
+    {
+        const auto it = locks.find(lockPath);
+        if (it != locks.end() && it->owned > 0)
+            --it->owned;
+    }
 
     // --- the server's answers, in the order they come ---
     // A lock granted (answered 200): a hold begins where none is current,
@@ -113,7 +122,8 @@ public:
     // The locks the server holds for the session now, in the order they
     // were taken.
     QStringList held() const;
-    // The record locks a live handle holds, in the order they were taken.
+    // The record locks a live handle object holds, in the order they were
+    // taken: a grant no part made its handle of is none of them.
     QStringList handled() const;
     int handles(const QString &lockPath) const;
     // A record lock the server holds for the session covers the page.
@@ -139,8 +149,10 @@ public:
 private:
     struct Lock
     {
-        // The handles the parts hold (record locks).
+        // The handles the parts hold (record locks), and of them those a
+        // part made its handle object of.
         int handles = 0;
+        int owned = 0;
         // The current hold: its number while the server holds the lock for
         // the session, 0 otherwise.
         quint64 hold = 0;
