@@ -8,6 +8,7 @@
 #include "BlindedReply.h"
 #include "CutLines.h"
 #include "DemoSession.h"
+#include "MisfitReply.h"
 #include "PdfTools.h"
 #include "VxServerProcess.h"
 
@@ -199,8 +200,10 @@ private slots:
 
     // The same page as the server sends it cut short after any of its
     // fields, or longer than its plate: the record a bookmarked PDF draws
-    // holds nothing blinded for the reviewer, whatever the line's length,
-    // and every value of the line for the monitor.
+    // holds every value of the whole line for the monitor and nothing
+    // blinded for the reviewer; a line cut short or longer than its plate
+    // does not fit the page, so nothing of it is drawn, for either reader,
+    // and the run stops saying why.
     void aCutLineReachesNoColourPdf_data() { ost::cutline::addRows(6); }
 
     void aCutLineReachesNoColourPdf()
@@ -213,12 +216,24 @@ private slots:
             TestBuilder b(s.study.get());
             QVERIFY(initBuilder(b, QStringLiteral("cut.pdf")));
             b.setRecords({ QStringLiteral("1001|2|1") });
-            b.create(false, false, true, true, false, true, false, 0, QString(), QString());
-            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            QFile::remove(dir.filePath(QStringLiteral("cut.pdf")));
+            const int pages = b.create(false, false, true, true, false, true, false, 0, QString(), QString());
             const Record *r = b.records.value(0);
             QVERIFY(r);
-            const QStringList amiss = ost::cutline::amissIn(*r, last, sees);
-            QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+            if (last == ost::cutline::width - 1) {
+                QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+                QCOMPARE(pages, 1);
+                const QStringList amiss = ost::cutline::amissIn(*r, last, sees);
+                QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QStringLiteral("; "))));
+                continue;
+            }
+            QCOMPARE(pages, 0);
+            QVERIFY2(b.errorText.startsWith(QStringLiteral("<br><b>Error:</b> Creating PDF process stopped: the "
+                                                           "record of page [1001,1,2] was not read: the server")),
+                qPrintable(b.errorText));
+            QVERIFY(r->isNew);
+            QVERIFY(b.kinds.isEmpty());
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("cut.pdf"))));
         }
     }
 
@@ -242,8 +257,25 @@ private slots:
             TestBuilder b(s.study.get());
             QVERIFY(initBuilder(b, QStringLiteral("shifted.pdf")));
             b.setRecords({ QStringLiteral("1001|2|1") });
-            b.create(false, false, true, true, false, true, false, 0, QString(), QString());
-            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            const int pages = b.create(false, false, true, true, false, true, false, 0, QString(), QString());
+            // Only the whole page fits: every other shape draws nothing and
+            // stops the run naming the page. The reviewer is not given a
+            // shifted note of a page with a field blinded to him at all: his
+            // page, its record line whole, is drawn without it.
+            const bool whole
+                = shape == ost::shifted::Record::Whole && ost::shifted::Notes(notes) == ost::shifted::Notes::Whole;
+            const bool drawn = whole || (!sees && shape == ost::shifted::Record::Whole);
+            if (drawn) {
+                QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+                QCOMPARE(pages, 1);
+            } else {
+                QCOMPARE(pages, 0);
+                QVERIFY2(b.errorText.startsWith(QStringLiteral("<br><b>Error:</b> Creating PDF process stopped: the "
+                                                               "record of page [1001,1,2] was not read: the server")),
+                    qPrintable(b.errorText));
+                QVERIFY(b.records.value(0) && b.records.value(0)->isNew);
+                QVERIFY(b.kinds.isEmpty());
+            }
             QString held;
             for (const Record *r : std::as_const(b.records))
                 if (r)
@@ -251,9 +283,101 @@ private slots:
             const QStringList shown = ost::shifted::blindedIn(held);
             if (!sees)
                 QVERIFY2(shown.isEmpty(), qPrintable(held));
-            else if (shape == ost::shifted::Record::Whole && ost::shifted::Notes(notes) == ost::shifted::Notes::Whole)
+            else if (whole)
                 QVERIFY2(shown.size() >= 2, qPrintable(held));
         }
+    }
+
+    // 1001's enrolment and baseline vital signs, the vital signs' getrecord
+    // answered with the stored page's lines in each shape that does not fit
+    // it (under another visit's or plate's keys with that page's values,
+    // shifted, its notes shifted or another page's): nothing of the reply is
+    // filed or drawn, the run stops with the lead every stop says and names
+    // the page asked and the line that did not fit, and writes no file. The
+    // ordinary run after it writes the PDF with the stored page's values.
+    void aLineThatDoesNotFitIsDrawnNowhere_data() { ost::misfit::addRows(); }
+
+    void aLineThatDoesNotFitIsDrawnNowhere()
+    {
+        QFETCH(int, shape);
+        // Why the line of each shape does not fit 1001/1/2; none for the
+        // whole page.
+        using ost::misfit::Shape;
+        const QString asked = QStringLiteral(" for page [1001,1,2]");
+        const QString cause = [&]() -> QString {
+            switch (Shape(shape)) {
+            case Shape::Whole:
+                return QString();
+            case Shape::OneField:
+                return QStringLiteral("the server sent a record line that names no page") + asked;
+            case Shape::OtherVisitKeys:
+                return QStringLiteral("the server sent a record line of page [1001,3,2]") + asked;
+            case Shape::OtherPlateKeys:
+                return QStringLiteral("the server sent a record line of page [1001,1,1]") + asked;
+            case Shape::NotesOtherVisitKeys:
+                return QStringLiteral("the server sent a query line of page [1001,3,2]") + asked;
+            default:
+                return QStringLiteral("the server's %1 line of page [1001,1,2] does not fit plate 2")
+                    .arg(ost::misfit::changesNotes(Shape(shape)) ? "query" : "record");
+            }
+        }();
+        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
+        QVERIFY(stored.startsWith("d|"));
+        const QList<QByteArray> own = ost::misfit::fieldsOf(stored.left(stored.indexOf('\n')).trimmed());
+        QCOMPARE(own.size(), 15);
+        // Another page's values: its visit date, weight, pressure and
+        // creation stamp are none the stored page holds.
+        const QList<QByteArray> other { "09/09/2026", "99.9", "199", "99", "0", "1", "siteuser 26/09/09 09:09:09" };
+        const QList<QByteArray> telling { other.at(0), other.at(1), other.at(2), other.at(6) };
+        for (const QByteArray &value : telling)
+            QVERIFY(!own.mid(7).contains(value));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            ost::misfit::reply(stored, ost::misfit::Shape(shape), other), QStringLiteral("id=1001;visit=1;plate=2")));
+
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        const QString path = dir.filePath(QStringLiteral("misfit.pdf"));
+        QFile::remove(path);
+        TestBuilder b(s.study.get());
+        QVERIFY(initBuilder(b, QStringLiteral("misfit.pdf")));
+        b.setRecords({ QStringLiteral("1001|1|0"), QStringLiteral("1001|2|1") });
+        const int pages = b.create(false, false, true, true, false, true, false, 0, QString(), QString());
+        QCOMPARE(b.records.size(), 2);
+        QString held;
+        for (const Record *r : std::as_const(b.records))
+            held += ost::shifted::heldBy(*r) + QLatin1Char('\n');
+        if (cause.isEmpty()) {
+            QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+            QCOMPARE(pages, 2);
+            QCOMPARE(qpdfCheck(path), 0);
+            QCOMPARE(b.records.at(1)->getField(8), QString::fromLatin1(own.at(8)));
+            return;
+        }
+        QCOMPARE(pages, 0);
+        QVERIFY(!b.cancelled);
+        QCOMPARE(b.errorText,
+            QStringLiteral(
+                "<br><b>Error:</b> Creating PDF process stopped: the record of page [1001,1,2] was not read: %1.<br>")
+                .arg(cause));
+        // The page read before it is filed; nothing of the misfit reply is,
+        // and no page is drawn or written.
+        QVERIFY(!b.records.at(0)->isNew);
+        QVERIFY(b.records.at(1)->isNew);
+        QVERIFY2(b.records.at(1)->getQcList().isEmpty(), qPrintable(held));
+        for (const QByteArray &value : telling)
+            QVERIFY2(!held.contains(QString::fromLatin1(value)), qPrintable(held));
+        QVERIFY(b.kinds.isEmpty());
+        QVERIFY(!QFile::exists(path));
+
+        // The ordinary run after the stop writes the stored page.
+        QVERIFY(server.clearFaults());
+        TestBuilder again(s.study.get());
+        QVERIFY(initBuilder(again, QStringLiteral("misfit.pdf")));
+        again.setRecords({ QStringLiteral("1001|1|0"), QStringLiteral("1001|2|1") });
+        QCOMPARE(again.create(false, false, true, true, false, true, false, 0, QString(), QString()), 2);
+        QVERIFY2(again.errorText.isEmpty(), qPrintable(again.errorText));
+        QCOMPARE(qpdfCheck(path), 0);
+        QCOMPARE(again.records.at(1)->getField(8), QString::fromLatin1(own.at(8)));
     }
 
     void changeHistory()

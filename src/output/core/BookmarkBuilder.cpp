@@ -1,6 +1,7 @@
 #include "output/core/BookmarkBuilder.h"
 
 #include "output/VXwatermark.h"
+#include "output/core/AskedPage.h"
 
 #include "login/EdcUserPerm.h"
 #include "model/PageReply.h"
@@ -353,7 +354,8 @@ bool BookmarkBuilder::getRecords()
         const Record *r = records.at(fetchIndex);
         db->getRecord(this, quint64(r->getPatientID()), r->getPlateNumber(), r->getVisitNumber());
         const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
-        if (status != 200 && status != 404)
+        // A page whose reply does not fit it is a page not read.
+        if ((status != 200 && status != 404) || !errorText.isEmpty())
             return false;
         ++fetchIndex;
     }
@@ -465,11 +467,30 @@ void BookmarkBuilder::buildHistory(QTextStream &stream)
 
 void BookmarkBuilder::buildRecord(QTextStream &stream)
 {
+    // The reply is to the request for the record the fetch stands at.
+    const Record *asked = records.value(fetchIndex);
+    if (!asked)
+        return;
+    const long long askedId = asked->getPatientID();
+    const unsigned int askedVisit = asked->getVisitNumber();
+    const unsigned int askedPlate = asked->getPlateNumber();
+    PageReply reply(stream, study);
+    std::vector<PageReply::Line> lines;
+    const QString misfit = readAskedPage(reply, askedId, askedVisit, askedPlate, lines);
+    if (!misfit.isEmpty()) {
+        // Nothing of another page, or of fields shifted, is drawn: the page
+        // is one not read, and the run stops as for a request refused.
+        errorText = trPdf("<br><b>Error:</b> Creating PDF process stopped: the record of page [%1,%2,%3] was not "
+                          "read: %4.<br>")
+                        .arg(askedId)
+                        .arg(askedVisit)
+                        .arg(askedPlate)
+                        .arg(html(misfit));
+        return;
+    }
     Record *current = nullptr;
     QHash<QString, Record *> *secondary = nullptr;
-    PageReply reply(stream, study);
-    PageReply::Line line;
-    while (reply.next(line)) {
+    for (PageReply::Line &line : lines) {
         if (line.kind == 'd') {
             // The marker of a lost page is read from its own text.
             const QStringList s = line.isLost() ? line.lost.split(QLatin1Char('|')) : QStringList();

@@ -109,6 +109,9 @@ protected:
     bool pageProgress(const PageInfo *page) override;
 
 private:
+    // The reply to the request for records[fetchIndex]: its record, images,
+    // queries and reasons, filed only where every line fits that page; else
+    // nothing is filed and errorText names the page and why.
     void buildRecord(QTextStream &stream);
     void buildHistory(QTextStream &stream);
     bool progressCancelled();

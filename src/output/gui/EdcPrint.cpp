@@ -11,6 +11,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "output/VXwatermark.h"
+#include "output/core/AskedPage.h"
 #include "util/gui/PrintedFile.h"
 
 #include <QImage>
@@ -222,20 +223,12 @@ void EdcPrint::readRecordReply(const QByteArray &body)
     // The one reader withholds what each line read may not show: a record
     // of the run is withheld once, when its reply comes.
     PageReply reply(QByteArrayView(body), study);
-    reply.askedFor((long long)askedId, askedVisit, askedPlate);
     std::vector<PageReply::Line> lines;
-    PageReply::Line read;
-    while (reply.next(read)) {
-        if (!read.fits) {
-            // Nothing of another page, or of fields shifted, is printed.
-            errorText = tr("Record [%1,%2,%3] was not read: %4.")
-                            .arg(askedId)
-                            .arg(askedVisit)
-                            .arg(askedPlate)
-                            .arg(reply.misfitCause(read));
-            return;
-        }
-        lines.push_back(std::move(read));
+    const QString misfit = readAskedPage(reply, (long long)askedId, askedVisit, askedPlate, lines);
+    if (!misfit.isEmpty()) {
+        // Nothing of another page, or of fields shifted, is printed.
+        errorText = tr("Record [%1,%2,%3] was not read: %4.").arg(askedId).arg(askedVisit).arg(askedPlate).arg(misfit);
+        return;
     }
     QHash<QString, Record *> *target = nullptr;
     for (PageReply::Line &line : lines) {
