@@ -803,6 +803,26 @@ private slots:
         QCOMPARE(server.requestLog().count("authorize"), 1);
     }
 
+    // Unshortened, each answer the sign-in waits for has a minute; putting
+    // a test's limit back gives the minute again.
+    void theSignInWaitsAMinute()
+    {
+        auto clear = qScopeGuard([this] {
+            server.clearFaults();
+            LoginForm::setSignInLimitForTests(0);
+        });
+        LoginForm::setSignInLimitForTests(1500);
+        LoginForm::setSignInLimitForTests(0);
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QVERIFY(server.faultStall(QStringLiteral("authorize"), 60000));
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        const int left = w->signInWaitLeft();
+        QVERIFY2(left > 55000 && left <= 60000, qPrintable(QString::number(left)));
+    }
+
     // The password reset opens its connection with its form and asks
     // nothing until OK: a user slower than the server's wait for a first
     // request finds that connection closed, and OK sends the request over a
