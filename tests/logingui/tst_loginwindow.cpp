@@ -186,6 +186,13 @@ private:
         return rows;
     }
 
+    // The server's wait for a connection's next request, in milliseconds.
+    bool idle(const QByteArray &ms)
+    {
+        ost::VxHttpClient c(server.port());
+        return c.open() && c.get("/control/limits?idle=" + ms + "&token=" + server.token()).status == 200;
+    }
+
     QByteArray loginPage()
     {
         ost::VxHttpClient c(server.port());
@@ -681,11 +688,7 @@ private slots:
     // connects anew and signs in.
     void signInOverAConnectionTheServerClosed()
     {
-        const auto idle = [this](const QByteArray &ms) {
-            ost::VxHttpClient c(server.port());
-            return c.open() && c.get("/control/limits?idle=" + ms + "&token=" + server.token()).status == 200;
-        };
-        const auto restore = qScopeGuard([&idle] { idle("600000"); });
+        const auto restore = qScopeGuard([this] { idle("600000"); });
         auto w = window();
         w->serverBox->setEditText(serverName());
         QVERIFY(idle("300"));
@@ -724,10 +727,6 @@ private slots:
         QFETCH(bool, go);
         QFETCH(bool, stallAuthorize);
         constexpr int limit = 1500;
-        const auto idle = [this](const QByteArray &ms) {
-            ost::VxHttpClient c(server.port());
-            return c.open() && c.get("/control/limits?idle=" + ms + "&token=" + server.token()).status == 200;
-        };
         const QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
         auto restore = qScopeGuard([&] {
             idle("600000");
