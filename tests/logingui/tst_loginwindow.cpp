@@ -818,8 +818,9 @@ private slots:
         QVERIFY(w->hasLoginHtml());
         QVERIFY(server.faultStall(QStringLiteral("authorize"), 60000));
         QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        // A coarse timer's deadline may stand up to a twentieth later.
         const int left = w->signInWaitLeft();
-        QVERIFY2(left > 55000 && left <= 60000, qPrintable(QString::number(left)));
+        QVERIFY2(left > 55000 && left <= 63000, qPrintable(QString::number(left)));
     }
 
     // The password reset opens its connection with its form and asks
