@@ -11,18 +11,21 @@
 // registration bar and the page's V3 symbol (the pages crfPages names).
 // And it gives the vital signs plate of a copy of the demo study its
 // electronic signature fields (name, date and time, after the smoker box),
-// widening that plate's seed records to match, and gives the monitor the
-// right that asks the signature password at a save:
+// widening that plate's seed records to match, drawing the plate's page
+// anew with their labels, and gives the monitor the right that asks the
+// signature password at a save:
 //   vxdemodocs --signature STUDY_FOLDER
 
 #include "BarRows.h"
 #include "PageLines.h"
+#include "PlateBackground.h"
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QImage>
 #include <QJsonArray>
@@ -437,8 +440,12 @@ int addSignatureFields(const QString &studyDir)
     QByteArray perms = permsFile.open(QIODevice::ReadOnly) ? permsFile.readAll() : QByteArray();
     permsFile.close();
     perms.replace("<DATA>1,2,3,4</DATA>", "<DATA>1,2,3,4,5</DATA>");
+    // The plate's page is drawn again from the plate as it now is: the new
+    // fields' labels stand beside their boxes, as every other field's do.
     if (!writeFile(setupPath, QJsonDocument(root).toJson(QJsonDocument::Indented)) || !writeFile(recordsPath, records)
-        || perms.isEmpty() || !writeFile(permsPath, perms) || (queued && !writeFile(incomingPath, incoming))) {
+        || perms.isEmpty() || !writeFile(permsPath, perms) || (queued && !writeFile(incomingPath, incoming))
+        || !drawPlateBackground(
+            plate, studyDir + QStringLiteral("/bkgd"), study.value(QStringLiteral("name")).toString())) {
         std::fprintf(stderr, "vxdemodocs: cannot write into %s\n", qPrintable(studyDir));
         return 1;
     }
@@ -451,8 +458,14 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--crfs") == 0)
         return writeCrfs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    if (argc == 3 && qstrcmp(argv[1], "--signature") == 0)
+    if (argc == 3 && qstrcmp(argv[1], "--signature") == 0) {
+        // The plate's page is drawn with text, which needs the fonts of a
+        // GUI application (one without a screen).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
         return addSignatureFields(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc != 2) {
         std::fprintf(stderr,
             "usage: vxdemodocs FOLDER\n       vxdemodocs --crfs BKGD_FOLDER PDF\n       vxdemodocs --signature "

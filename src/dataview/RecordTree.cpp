@@ -410,6 +410,48 @@ quint16 RecordTree::sendAndWait(quint16 id, RecordTreeItem *item, int *status)
     return id;
 }
 
+void RecordTree::readRecordReply(QTextStream &reply, RecordTreeItem *item, quint64 readAt)
+{
+    if (itemDepth(item) != 3) {
+        buildRecord(reply, item);
+        return;
+    }
+    const Record *held = item->getRecord();
+    const int heldStatus = held ? held->getStatus() : 3;
+    const int heldLevel = held ? held->getLevel() : 0;
+    const bool heldStored = held && !held->isNew;
+    buildRecord(reply, item);
+    item->readCopy.setReadAt(readAt);
+    const Record *read = item->getRecord();
+    const qint64 id = patientKey(item->parent()->parent());
+    if (!read
+        || (read->getPatientID() == id && int(read->getVisitNumber()) == numberKey(item->parent())
+            && int(read->getPlateNumber()) == numberKey(item)))
+        return;
+    // Another page's line tells nothing of this page: the page stays as the
+    // tree knew it, and opens as no page to save, unread.
+    item->readCopy = PageCopy();
+    showPageAsListed(item, heldStatus, heldLevel, heldStored, false);
+}
+
+void RecordTree::showPageAsListed(RecordTreeItem *item, int status, int level, bool stored, bool fits)
+{
+    Record *r
+        = newRecord(patientKey(item->parent()->parent()), numberKey(item), numberKey(item->parent()), status, level);
+    if (!r)
+        return;
+    r->isNew = !stored;
+    r->setReadFits(fits);
+    Record *old = item->getRecord();
+    item->setRecord(r);
+    delete old;
+    item->levelText = stored && status >= 0 && status <= 3 ? QString::number(level) : QString();
+    updatePlateIcon(item, ICON_STATUS);
+    updateVisitIcon(item->parent(), ICON_STATUS);
+    if (study && !(preference & 0x2000))
+        updatePlateLabel(item);
+}
+
 bool RecordTree::event(QEvent *e)
 {
     if (e->type() != DBEvent::EventType)
@@ -453,16 +495,17 @@ bool RecordTree::event(QEvent *e)
                     buildIDsForCenter(stream, item);
                 else if (type == QLatin1String("vessaro/recordlist"))
                     buildKeysForPatient(stream, item);
-                else {
-                    buildRecord(stream, item);
-                    if (item)
-                        item->readCopy.setReadAt(ev->readAt);
-                }
+                else
+                    readRecordReply(stream, item, ev->readAt);
             }
         } else if (status == 404 && known && item && type == QLatin1String("vessaro/record")) {
             item->readCopy = PageCopy::nothingStored();
             item->readCopy.setReadAt(ev->readAt);
             item->readAnew = readWithoutLock();
+            // The server holds no page here, whatever the tree showed of it.
+            const Record *shown = item->getRecord();
+            if (getNodeStatus(item) != NodeNone || (shown && !shown->fitsItsPlate()))
+                showPageAsListed(item, 3, 0, false, true);
         } else if (status != 404) {
             error = ev->message;
         }

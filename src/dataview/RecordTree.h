@@ -191,6 +191,14 @@ public:
     bool reload(RecordTreeItem *plate) { return requestRecord(plate); }
     bool isRecordNeedReload(RecordTreeItem *) const { return true; }
     void buildRecord(QTextStream &reply, RecordTreeItem *plate);
+    // A page reply read into the page's item (stamped as sent at readAt):
+    // a record line of another page leaves the page as the tree held it
+    // before, unread, and opening it shows no page to save.
+    void readRecordReply(QTextStream &reply, RecordTreeItem *plate, quint64 readAt);
+    // The page as a listing gives it: a record of its keys alone with that
+    // status and level (not stored: no page), whether it opens (fits), and
+    // its icons and label made anew.
+    void showPageAsListed(RecordTreeItem *plate, int status, int level, bool stored, bool fits);
     RecordTreeItem *getPlateItem(int site, Record *record) const;
     void clear();
     void clearScreen();

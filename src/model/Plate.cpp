@@ -168,7 +168,16 @@ unsigned int Plate::maxFieldNumber(bool recordIndex)
 
 int Plate::recordFieldCount()
 {
-    return int(getFieldList(false).size()) + 8 + (sequenceCoded ? 1 : 0);
+    // A line holds the keys, a value at each placed field's place and the
+    // status and stamps after the last of them: a plate that places no
+    // field at a place before its last (the QC report places no visit, which
+    // its lines hold all the same) is as wide as its last field makes it.
+    const QList<Field *> &fields = getFieldList(false);
+    int width = int(fields.size()) + 8 + (sequenceCoded ? 1 : 0);
+    for (const Field *f : fields)
+        if (f)
+            width = qMax(width, int(f->getNumber(true)) + 4);
+    return width;
 }
 
 void Plate::updateFieldNumbers()

@@ -706,7 +706,9 @@ void DB::sslErrors(const QList<QSslError> &errors)
         cursorRemoved = true;
     }
     QPointer<HttpsTransport> asked = http;
+    emit certificateAsked();
     const bool go = NetPrompts::askCertificate(title, message);
+    emit certificateAnswered();
     if (cursorRemoved)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     if (go) {

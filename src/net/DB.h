@@ -504,6 +504,13 @@ signals:
     void requestSent(quint16 requestId);
     void disconnected();
     void serverValidationFailed();
+    // The certificate question is open, from inside the socket's own
+    // report, and then answered (before serverValidationFailed where the
+    // answer was Abort). Whoever bounds a wait on this connection holds
+    // its bound meanwhile: a question left open is no unanswered server,
+    // and the connection cannot end under the report that asks.
+    void certificateAsked();
+    void certificateAnswered();
     void waitReasonChanged(const QString &reason);
     // A session set up anew after a refused body could not take back a lock
     // the one before held, the server answering with a refusal: the

@@ -62,7 +62,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, answer);
         QFETCH(int, savedLevel);
-        const ost::HangGuard guard(180);
+        // A question the row does not expect fails by name within 10 s.
+        const ost::HangGuard guard(180, 10);
         if (sign) {
             QString why;
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));

@@ -724,6 +724,13 @@ protected:
             for (const QByteArray &page : std::as_const(touched))
                 QVERIFY2(!log.contains(QByteArray("cmd=putrecord&" + page)), log.constData());
             QVERIFY2(whyShown.contains(QLatin1String("another session changed it")), qPrintable(whyShown));
+            if (road == AttachPrimary || road == SecondaryThenSave)
+                // Told as an attach, the cause kept: none of a save's words.
+                QVERIFY2(whyShown.startsWith(
+                             QLatin1String("The document was not attached to the page: another session changed it"))
+                        && !whyShown.contains(QLatin1String("not saved"))
+                        && !whyShown.contains(QLatin1String("What was typed")),
+                    qPrintable(whyShown));
             if (road == StudyMove) {
                 // Told as a save is, not as a route that failed.
                 QVERIFY2(!log.contains("cmd=newrouterimage"), log.constData());

@@ -66,8 +66,8 @@ constexpr int DataPageOpen = GateRetake + 1;
 // id stands in the record tree under the error monitor site. The parts that
 // reach a report page: Batch Validate of a task set holding it, which locks
 // the report's id and lets go; the Data page's tree in page-lock mode, which
-// locks the report's own page as it is asked for it, though it shows no
-// report, and lets go as it moves on; and the write gate, for the review
+// locks the report's own page as it is asked for it, shows the report, and
+// lets go as it moves on; and the write gate, for the review
 // panel's save of the report's query. The data import offers no report
 // plate and takes no report id on a plate of data; Batch Sign signs only
 // pages with a signature; a page-exit check queues only pages of the
@@ -83,10 +83,17 @@ class SharedLocksListTest : public FreshStoreRoadTest
         const QString drf = home.filePath(QStringLiteral("task.drf"));
         if (!ost::writeFileBytes(drf, "#monitor 26/11/02|Reports\n#Id|Visit|Plate|Image|Optional Text\n" + lines))
             return false;
-        // The Data page does not open a report page as a plate of data: it
-        // says so as it tries the task set's first page.
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        return attachsteps::chooseTaskFile(w, form, drf);
+        // The Data page opens the task set's first page, the report, as the
+        // plate it is: no word of a changed definition (the dialog guard
+        // ends a test on a message it does not expect).
+        if (!attachsteps::chooseTaskFile(w, form, drf))
+            return false;
+        const RecordTreeItem *page = form->openPage();
+        if (!page || RecordTree::numberKey(page) != 501 || ModalSeam::lastDialog() == QLatin1String("MesgForm")) {
+            qWarning("the task set's report did not open: %s", qPrintable(ModalSeam::lastText()));
+            return false;
+        }
+        return true;
     }
 
     // Select > Batch Validate of the task set's pages to the level, the
@@ -105,9 +112,7 @@ class SharedLocksListTest : public FreshStoreRoadTest
             if (!chosen)
                 return;
             attachsteps::answerPassword();
-            // The result's message, and the Data page's word again on the
-            // report it read anew.
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            // The result's message.
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
             d->okBtn->click();
         });
@@ -177,18 +182,18 @@ private slots:
         }
         case DataPageOpen: {
             // The Data page in page-lock mode asked for the report from the
-            // record tree: it locks the report's page, finds the page is no
-            // plate of data it can show and says so; it lets the page go as
-            // it goes on to another patient's page.
+            // record tree: it locks the report's page and opens it, with no
+            // word of a changed definition; it lets the page go as it goes
+            // on to another patient's page.
             QVERIFY(showView(*w, 2));
             form->setLockMode(EDC_LOCK_PAGE);
             RecordTree *tree = form->recordTree();
             RecordTreeItem *page = treePage(tree, 99, report, 1, 501);
             QVERIFY(page);
-            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            ModalSeam::noteShown(QString(), QString(), QString());
             tree->slotAboutToChange(page);
-            QVERIFY2(ModalSeam::lastText().contains(QLatin1String("The definition of this page has changed")),
-                qPrintable(ModalSeam::lastText()));
+            QCOMPARE(form->openPage(), page);
+            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
             QVERIFY(openFromTree(form, 1, 1001, 0, 1));
             QVERIFY(showView(*w, 9));
             break;

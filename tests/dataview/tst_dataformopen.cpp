@@ -1,4 +1,5 @@
 #include "DataFormFixture.h"
+#include "HangGuard.h"
 #include "OstTest.h"
 #include "ScreenTools.h"
 
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextBrowser>
 
@@ -369,6 +371,74 @@ private slots:
         QVERIFY(f.taskLabel()->text().isEmpty());
         QVERIFY(!f.keepLevel && !f.saveToTarget && !f.lostRight && !f.readOnly);
         QVERIFY(!f.prevTaskBtn->isEnabled() && !f.nextTaskBtn->isEnabled());
+    }
+
+    // A read of a page answered with another page's line tells nothing of
+    // the page: the tree goes on showing it as the server holds it (no
+    // page, or its own status), the open shows an empty page that saves
+    // nothing, and the next read the server answers for itself (its 404,
+    // or its own line) opens the page as it is, with no word of a changed
+    // definition.
+    void aReadAnsweredWithAnotherPagesLineLeavesThePageAsStored_data()
+    {
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<QByteArray>("otherLine");
+        QTest::addColumn<int>("nodeStatus");
+        QTest::addColumn<QString>("visitDate");
+        QTest::newRow("no page stored, 1002's line")
+            << 3
+            << QByteArray("d|2|3|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+                          "monitor 26/11/02 10:00:00|\n")
+            << int(NodeNone) << QString();
+        QTest::newRow("page stored, 1003's line")
+            << 1
+            << QByteArray("d|1|1|0000/0000000|254|2|1|1003|06/11/2026|81.5|141|62|1|2|monitor 26/11/02 10:00:00|"
+                          "monitor 26/11/02 10:00:00|\n")
+            << int(NodeIncomplete) << QStringLiteral("05/11/2026");
+    }
+
+    void aReadAnsweredWithAnotherPagesLineLeavesThePageAsStored()
+    {
+        QFETCH(int, visit);
+        QFETCH(QByteArray, otherLine);
+        QFETCH(int, nodeStatus);
+        QFETCH(QString, visitDate);
+        // An open that says more than expected fails by name.
+        const ost::HangGuard guard(120, 10);
+        const QByteArray keys = "id=1001&plate=2&visit=" + QByteArray::number(visit);
+        const QByteArray stored = server.storedPage(keys);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        RecordTreeItem *patient = s.openPatient(1, 1001);
+        RecordTreeItem *p = s.page(patient, visit, 2);
+        QVERIFY(p);
+        QCOMPARE(RecordTree::getNodeStatus(p), nodeStatus);
+        const int visitStatus = RecordTree::getNodeStatus(p->parent());
+
+        auto clear = qScopeGuard([this] { server.clearFaults(); });
+        QVERIFY(server.faultAnswer(
+            QStringLiteral("getrecord"), otherLine, QStringLiteral("id=1001;visit=%1;plate=2").arg(visit)));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s.tree->slotAboutToChange(p);
+        QCOMPARE(f.openPage(), p);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(!f.keepLevel && !f.saveToTarget);
+        QCOMPARE(f.saveLvl->text(), QStringLiteral("Save"));
+        QCOMPARE(RecordTree::getNodeStatus(p), nodeStatus);
+        QCOMPARE(RecordTree::getNodeStatus(p->parent()), visitStatus);
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(s.openPage(1, 1001, 1, 3));
+        ModalSeam::noteShown(QString(), QString(), QString());
+        QCOMPARE(s.openPage(1, 1001, visit, 2), p);
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(RecordTree::getNodeStatus(p), nodeStatus);
+        QCOMPARE(RecordTree::getNodeStatus(p->parent()), visitStatus);
+        QVERIFY(p->getRecord() && p->getRecord()->fitsItsPlate());
+        QCOMPARE(p->getRecord()->getPatientID(), 1001);
+        QCOMPARE(p->getRecord()->getField(7), visitDate);
+        QCOMPARE(server.storedPage(keys), stored);
     }
 
     // Pages opened one after another on one Data page: a page of the plate

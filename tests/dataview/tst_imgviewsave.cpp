@@ -14,6 +14,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "net/DB.h"
+#include "net/EdcRequest.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
@@ -413,6 +414,13 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, changedQuery);
         QFETCH(bool, expected);
+        // The rows compare what is typed with the page as the demo holds it,
+        // which an earlier test moved to visit 7: it is stored again here.
+        EdcRequest request(s->db.get());
+        request.study = s->study.get();
+        QVERIFY2(request.putRecord(1001, 2, 1,
+                     QStringLiteral("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|*|*|\r\n"), PageCopy()),
+            qPrintable(request.message));
         QVERIFY(show(1001, 1, 2));
         view->lockMode = EDC_Lock(lock);
         if (widget >= 0)

@@ -10,7 +10,9 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "net/NetPrompts.h"
 #include "net/VXeventLoop.h"
+#include "net/gui/NetDialogs.h"
 #include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -179,6 +184,13 @@ private:
             return a.section('|', 0, 0).toUInt() < b.section('|', 0, 0).toUInt();
         });
         return rows;
+    }
+
+    // The server's wait for a connection's next request, in milliseconds.
+    bool idle(const QByteArray &ms)
+    {
+        ost::VxHttpClient c(server.port());
+        return c.open() && c.get("/control/limits?idle=" + ms + "&token=" + server.token()).status == 200;
     }
 
     QByteArray loginPage()
@@ -676,11 +688,7 @@ private slots:
     // connects anew and signs in.
     void signInOverAConnectionTheServerClosed()
     {
-        const auto idle = [this](const QByteArray &ms) {
-            ost::VxHttpClient c(server.port());
-            return c.open() && c.get("/control/limits?idle=" + ms + "&token=" + server.token()).status == 200;
-        };
-        const auto restore = qScopeGuard([&idle] { idle("600000"); });
+        const auto restore = qScopeGuard([this] { idle("600000"); });
         auto w = window();
         w->serverBox->setEditText(serverName());
         QVERIFY(idle("300"));
@@ -695,6 +703,124 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(w->studyFm->isVisible(), qPrintable(w->loginMesgLbl->text()), OST_WAIT_MS);
         QVERIFY(w->connection()->signedIn);
         QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
+    // The same road with a server nobody vouches for: the Login that
+    // connects anew asks the certificate question from inside the socket's
+    // own report, and its user leaves it open past the sign-in's limit. The
+    // open question holds the limit (the connection stays, the window does
+    // not crash under it), and the answer starts the limit anew: Continue
+    // signs in, or says the server did not answer once a whole limit has
+    // gone by since the answer; Abort ends the sign-in with no authorize
+    // sent and no limit left to run.
+    void aCertificateQuestionLeftOpenHoldsTheSignInLimit_data()
+    {
+        QTest::addColumn<bool>("go");
+        QTest::addColumn<bool>("stallAuthorize");
+        QTest::newRow("continue") << true << false;
+        QTest::newRow("continue, then unanswered") << true << true;
+        QTest::newRow("abort") << false << false;
+    }
+
+    void aCertificateQuestionLeftOpenHoldsTheSignInLimit()
+    {
+        QFETCH(bool, go);
+        QFETCH(bool, stallAuthorize);
+        constexpr int limit = 1500;
+        const QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        auto restore = qScopeGuard([&] {
+            idle("600000");
+            server.clearFaults();
+            ModalSeam::clear();
+            LoginForm::setSignInLimitForTests(0);
+            NetPrompts::setCertificateAsk(nullptr);
+            QSslConfiguration::setDefaultConfiguration(trusted);
+        });
+        // Trust only a certificate the server does not have, and ask
+        // through the program's own question.
+        QSslConfiguration untrusted = trusted;
+        untrusted.setCaCertificates(QSslCertificate::fromPath(ost::VxServerProcess::untrustedCertFile()));
+        QSslConfiguration::setDefaultConfiguration(untrusted);
+        installNetDialogs();
+        NetPrompts::setWaitDialogFactory(nullptr);
+        LoginForm::setSignInLimitForTests(limit);
+
+        auto w = window();
+        w->serverBox->setEditText(serverName());
+        QVERIFY(idle("300"));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), QDialog::Accepted);
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QCOMPARE(ModalSeam::lastText().left(33), QStringLiteral("Could not confirm the identity of"));
+        QTRY_VERIFY(w->connection()->http->isUnconnected());
+        QVERIFY(idle("600000"));
+        if (stallAuthorize)
+            QVERIFY(server.faultStall(QStringLiteral("authorize"), 60000));
+        QVERIFY(server.clearLog());
+
+        int asked = 0;
+        int leftWhileOpen = 0;
+        QElapsedTimer sinceAnswer;
+        ModalSeam::setOnShown([&](const QString &dialog) {
+            if (dialog != QLatin1String("AskForm"))
+                return;
+            ++asked;
+            // The user reads the question for twice the limit.
+            QTest::qWait(2 * limit);
+            leftWhileOpen = w->signInWaitLeft();
+            sinceAnswer.start();
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), go ? QDialog::Accepted : QDialog::Rejected);
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, OST_WAIT_MS);
+        QCOMPARE(leftWhileOpen, -1);
+        QVERIFY(w->connection());
+        const QString unanswered
+            = QStringLiteral("The server did not answer the sign-in! - Check server and/or your network connection!");
+        if (!go) {
+            QTRY_VERIFY(w->loginBtn->isEnabled());
+            QVERIFY(!w->studyFm->isVisible());
+            QCOMPARE(w->signInWaitLeft(), -1);
+            QVERIFY(w->loginMesgLbl->text() != unanswered);
+            QCOMPARE(server.requestLog().count("authorize"), 0);
+            return;
+        }
+        if (stallAuthorize) {
+            QTRY_COMPARE_WITH_TIMEOUT(w->loginMesgLbl->text(), unanswered, OST_WAIT_MS);
+            // A coarse timer may end up to a twentieth early.
+            QVERIFY2(sinceAnswer.elapsed() >= limit - limit / 20, qPrintable(QString::number(sinceAnswer.elapsed())));
+            QVERIFY(!w->connection());
+            QVERIFY(w->loginBtn->isEnabled() && !w->studyFm->isVisible());
+            QCOMPARE(server.requestLog().count("authorize"), 1);
+            return;
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(w->studyFm->isVisible(), qPrintable(w->loginMesgLbl->text()), OST_WAIT_MS);
+        QVERIFY(w->connection()->signedIn);
+        QCOMPARE(w->signInWaitLeft(), -1);
+        QCOMPARE(server.requestLog().count("authorize"), 1);
+    }
+
+    // Unshortened, each answer the sign-in waits for has a minute; putting
+    // a test's limit back gives the minute again.
+    void theSignInWaitsAMinute()
+    {
+        auto clear = qScopeGuard([this] {
+            server.clearFaults();
+            LoginForm::setSignInLimitForTests(0);
+        });
+        LoginForm::setSignInLimitForTests(1500);
+        LoginForm::setSignInLimitForTests(0);
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QVERIFY(server.faultStall(QStringLiteral("authorize"), 60000));
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        // A coarse timer's deadline may stand up to a twentieth later.
+        const int left = w->signInWaitLeft();
+        QVERIFY2(left > 55000 && left <= 63000, qPrintable(QString::number(left)));
     }
 
     // The password reset opens its connection with its form and asks

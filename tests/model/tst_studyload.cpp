@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextStream>
@@ -122,6 +123,48 @@ private slots:
             QVERIFY2(study.loadJSON(stream, true),
                 qPrintable(number + QLatin1Char(' ') + study.setupRefusals.join(QLatin1Char('\n'))));
         }
+    }
+
+    // Every page line a demo study seeds (a lost page's marker aside) is as
+    // long as its plate's lines: a page that is not opens on the Data page
+    // as a plate whose definition changed.
+    void everyDemoPageLineIsItsPlatesWidth()
+    {
+        const QDir studies(server.dataDir() + QStringLiteral("/studies"));
+        int lines = 0;
+        QSet<int> plates;
+        for (const QString &number : studies.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile setup(studies.filePath(number + QStringLiteral("/setup.json")));
+            QVERIFY2(setup.open(QIODevice::ReadOnly), qPrintable(number));
+            QTextStream stream(&setup);
+            Study study;
+            QVERIFY(study.loadJSON(stream, true));
+            QFile records(studies.filePath(number + QStringLiteral("/records.txt")));
+            if (!records.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : records.readAll().split('\n')) {
+                if (!line.startsWith("d|") || line.startsWith("d|0|"))
+                    continue;
+                QList<QByteArray> f = line.mid(2).split('|');
+                if (f.last().isEmpty())
+                    f.removeLast();
+                // The seed keeps a line of a plate its study lacks, for the
+                // readers that pass such a line over.
+                Plate *plate = study.getPlate(f.value(4).toUInt());
+                if (!plate)
+                    continue;
+                QVERIFY2(int(f.size()) == plate->recordFieldCount(),
+                    qPrintable(QStringLiteral("%1 fields, plate %2 holds %3: %4")
+                                   .arg(f.size())
+                                   .arg(f.value(4).constData())
+                                   .arg(plate->recordFieldCount())
+                                   .arg(line.constData())));
+                ++lines;
+                plates.insert(int(plate->getNumber()));
+            }
+        }
+        QVERIFY(lines > 10);
+        QVERIFY(plates.contains(501));
     }
 
     void loadsTheDemoStudy()

@@ -481,6 +481,8 @@ void LoginForm::makeConnection()
     db = new DB();
     connect(db, &DB::disconnected, this, &LoginForm::slotLostConnection);
     connect(db, &DB::serverValidationFailed, this, &LoginForm::slotServerValidationFailed);
+    connect(db, &DB::certificateAsked, this, &LoginForm::holdSignInWait);
+    connect(db, &DB::certificateAnswered, this, &LoginForm::resumeSignInWait);
 }
 
 void LoginForm::deleteStudy()
@@ -521,6 +523,7 @@ void LoginForm::endSignIn()
     signInStep = SignInStep::None;
     pendingList = 0;
     signInWait.stop();
+    signInWaitHeld = false;
 }
 
 // The sign-in's connection goes with what it still asks, and the session
@@ -551,6 +554,28 @@ int signInLimit = signInMinute;
 void LoginForm::setSignInLimitForTests(int ms)
 {
     signInLimit = ms > 0 ? ms : signInMinute;
+}
+
+// The certificate question runs inside the socket's own report: the
+// limit ending there would take the connection from under it. The user
+// reading the question is no server leaving the sign-in unanswered, so the
+// wait stops while it is open and counts its whole limit from the answer.
+void LoginForm::holdSignInWait()
+{
+    signInWaitHeld = signInWait.isActive();
+    signInWait.stop();
+}
+
+void LoginForm::resumeSignInWait()
+{
+    if (signInWaitHeld && signInStep != SignInStep::None)
+        signInWait.start(signInLimit);
+    signInWaitHeld = false;
+}
+
+int LoginForm::signInWaitLeft() const
+{
+    return signInWait.isActive() ? signInWait.remainingTime() : -1;
 }
 
 void LoginForm::slotSignInUnanswered()

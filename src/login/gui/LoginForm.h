@@ -75,6 +75,9 @@ public:
     // authorize, then to its study list) before it gives up: a minute, the
     // wait dialog's; tests shorten it. 0 puts the minute back.
     static void setSignInLimitForTests(int ms);
+    // What is left of the sign-in's wait, in milliseconds; -1 when it does
+    // not run (no sign-in waits, or a certificate question holds it).
+    int signInWaitLeft() const;
 
 public slots:
     virtual bool isHelpVisible();
@@ -125,6 +128,10 @@ public slots:
     // connection goes, the controls take input again and say so, and the
     // next Login signs in anew.
     void slotSignInUnanswered();
+    // The certificate question holds the sign-in's wait while it is open;
+    // the answer starts its limit anew.
+    void holdSignInWait();
+    void resumeSignInWait();
 
 protected slots:
     virtual void loadStudy();
@@ -209,6 +216,8 @@ protected:
     quint16 pendingList = 0;
     // Runs while the sign-in waits for the server's answer.
     QTimer signInWait;
+    // The wait ran when the certificate question held it.
+    bool signInWaitHeld = false;
     bool routerUser = false;
     bool helpHomePage = false;
     VXeventLoop *waitLoop = nullptr;

@@ -408,7 +408,7 @@ bool MediaStack::reqPutRecord(bool &newPage)
     if (newPage && pageWriteRefusal) {
         const QString refusal = pageWriteRefusal();
         if (!refusal.isEmpty()) {
-            errorMesg = refusal;
+            errorMesg = attachRefusal(refusal);
             // Nothing was sent: the document may go once the page may be
             // written.
             uploadRefused = true;
@@ -502,6 +502,25 @@ bool MediaStack::reqNotifyReceipt()
     return waitReply() == 200;
 }
 
+// The gate words a refusal as the save of a page: a head that says what was
+// not stored, the cause, and on a line of its own what became of what was
+// typed. An attach typed nothing: its words take the place of the head and
+// of that line, and the cause stays as the gate gave it.
+QString MediaStack::attachRefusal(const QString &refusal)
+{
+    const qsizetype head = refusal.indexOf(QStringLiteral(": "));
+    QString cause = head < 0 ? refusal : refusal.mid(head + 2);
+    const qsizetype typed = cause.indexOf(QLatin1Char('\n'));
+    if (typed >= 0)
+        cause.truncate(typed);
+    cause = cause.trimmed();
+    if (cause.endsWith(QLatin1Char('.')))
+        cause.chop(1);
+    return tr("The document was not attached to the page: %1.\nNothing of it is on the page: open the page again, "
+              "then attach the document again.")
+        .arg(cause);
+}
+
 bool MediaStack::event(QEvent *e)
 {
     if (e->type() != DBEvent::EventType)
@@ -514,7 +533,7 @@ bool MediaStack::event(QEvent *e)
     if (!handled)
         return false;
     if (reply->status == DB::pageWriteRefused)
-        errorMesg = QTextDocumentFragment::fromHtml(reply->message).toPlainText();
+        errorMesg = attachRefusal(QTextDocumentFragment::fromHtml(reply->message).toPlainText());
     else if (reply->status != 200)
         errorMesg = reply->message;
     emit RequestProcessed(reply->status);

@@ -133,4 +133,7 @@ private:
     bool ownerShown() const;
     bool connectedDB() const;
     int waitReply();
+    // The write gate's refusal of the attach's write (plain text), worded
+    // for the attach.
+    static QString attachRefusal(const QString &refusal);
 };
