@@ -66,10 +66,9 @@ void RecordTree::refreshOpenPage(bool hadData, bool imported)
             // it is the copy from here on (still read anew before a write).
             DB *db = study ? study->getDB() : nullptr;
             const Record *fresh = plateItem->getRecord();
-            const PageCopy ownFrom = ok && db && fresh
-                ? db->ownSaveFrom(quint64(fresh->getPatientID()), fresh->getVisitNumber(),
-                    fresh->getPlateNumber(), plateItem->readCopy)
-                : PageCopy();
+            const PageCopy ownFrom = ok && db && fresh ? db->ownSaveFrom(quint64(fresh->getPatientID()),
+                                         fresh->getVisitNumber(), fresh->getPlateNumber(), plateItem->readCopy)
+                                                       : PageCopy();
             if (!imported || !ownFrom.sameAs(typedFrom))
                 plateItem->readCopy = typedFrom;
             plateItem->readAnew = true;

@@ -121,6 +121,10 @@ public:
     // to the receiver, or at once where nothing goes: for a part whose next
     // step must find the lock free on the server.
     quint16 letGo(QObject *receiver, LockHandle &handle);
+    // A grant a caller holds by hand (EdcRequest::lock ... unlock) rather
+    // than through a handle object: it counts as one.
+    void ownByHand(const QString &lockPath) { locks.adopted(lockPath); }
+    void disownByHand(const QString &lockPath) { locks.disowned(lockPath); }
     // A part that asked for the lock gave up waiting for its answer: a
     // grant that comes later is let go at once.
     void abandonLock(const QString &lockPath);

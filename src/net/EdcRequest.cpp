@@ -300,6 +300,7 @@ bool EdcRequest::unlock(quint64 id, unsigned visit, unsigned plate)
 {
     if (!readyToUnlock())
         return true;
+    db->disownByHand(DB::lockPath(id, int(visit), int(plate)).path());
     expectedId = db->unlock(this, id, visit, plate);
     return wait() == 200;
 }
@@ -308,6 +309,7 @@ bool EdcRequest::unlock(quint64 id, unsigned visit)
 {
     if (!readyToUnlock())
         return true;
+    db->disownByHand(DB::lockPath(id, int(visit)).path());
     expectedId = db->unlock(this, id, visit);
     return wait() == 200;
 }
@@ -316,6 +318,7 @@ bool EdcRequest::unlock(quint64 id)
 {
     if (!readyToUnlock())
         return true;
+    db->disownByHand(DB::lockPath(id).path());
     expectedId = db->unlock(this, id);
     return wait() == 200;
 }
@@ -325,20 +328,33 @@ bool EdcRequest::unlock(quint64 id)
 // up on it.
 bool EdcRequest::lock(quint64 id, unsigned visit, unsigned plate)
 {
-    return askLock(DB::lockPath(id, int(visit), int(plate)).path(), [&] { return db->lock(this, id, visit, plate); });
+    return lockAs(id, int(visit), int(plate), true);
+}
+
+bool EdcRequest::lockAs(quint64 id, int visit, int plate, bool byHand)
+{
+    if (plate >= 0)
+        return askLock(
+            DB::lockPath(id, visit, plate).path(), [&] { return db->lock(this, id, unsigned(visit), unsigned(plate)); },
+            byHand);
+    if (visit >= 0)
+        return askLock(
+            DB::lockPath(id, visit).path(), [&] { return db->lock(this, id, unsigned(visit)); }, byHand);
+    return askLock(
+        DB::lockPath(id).path(), [&] { return db->lock(this, id); }, byHand);
 }
 
 bool EdcRequest::lock(quint64 id, unsigned visit)
 {
-    return askLock(DB::lockPath(id, int(visit)).path(), [&] { return db->lock(this, id, visit); });
+    return lockAs(id, int(visit), -1, true);
 }
 
 bool EdcRequest::lock(quint64 id)
 {
-    return askLock(DB::lockPath(id).path(), [&] { return db->lock(this, id); });
+    return lockAs(id, -1, -1, true);
 }
 
-bool EdcRequest::askLock(const QString &path, const std::function<quint16()> &ask)
+bool EdcRequest::askLock(const QString &path, const std::function<quint16()> &ask, bool byHand)
 {
     if (!ready())
         return false;
@@ -346,6 +362,10 @@ bool EdcRequest::askLock(const QString &path, const std::function<quint16()> &as
     const int status = wait();
     if (!replied && db)
         db->abandonLock(path);
+    // The caller of lock() holds the grant by hand, until its unlock(), as a
+    // handle would.
+    if (status == 200 && db && byHand)
+        db->ownByHand(path);
     return status == 200;
 }
 
@@ -363,10 +383,8 @@ bool EdcRequest::letGo(LockHandle &handle)
 
 LockHandle EdcRequest::takeLock(quint64 id, int visit, int plate)
 {
-    const bool taken = visit < 0 ? lock(id)
-        : plate < 0              ? lock(id, unsigned(visit))
-                                 : lock(id, unsigned(visit), unsigned(plate));
-    return taken && db ? db->adoptLock(id, visit, plate) : LockHandle();
+    const bool taken = lockAs(id, visit, plate < 0 || visit < 0 ? -1 : plate, false);
+    return taken && db ? db->adoptLock(id, visit, visit < 0 ? -1 : plate) : LockHandle();
 }
 
 bool EdcRequest::event(QEvent *e)

@@ -135,7 +135,10 @@ signals:
 private:
     bool ready();
     bool readyToUnlock();
-    bool askLock(const QString &path, const std::function<quint16()> &ask);
+    // A lock of the patient, a visit (plate -1) or a page; byHand: the caller
+    // holds the grant until its unlock(), not through a handle.
+    bool lockAs(quint64 id, int visit, int plate, bool byHand);
+    bool askLock(const QString &path, const std::function<quint16()> &ask, bool byHand);
     int wait();
     // The record of a reply, read through the one page reader for the
     // study's user; asking gives the page asked for.
