@@ -798,8 +798,8 @@ private slots:
         QVERIFY(attachsteps::attachPicture(menu, home.filePath(QStringLiteral("lost.png"))));
         if (changed) {
             QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Attach Patient Document"));
-            QVERIFY2(ModalSeam::lastText().startsWith(
-                         QLatin1String("The page was not saved: another session changed it (by monitor on ")),
+            QVERIFY2(ModalSeam::lastText().startsWith(QLatin1String(
+                         "The document was not attached to the page: another session changed it (by monitor on ")),
                 qPrintable(ModalSeam::lastText()));
             QVERIFY2(!server.requestLog().contains("cmd=putrecord"), server.requestLog().constData());
             QCOMPARE(server.storedPage(keys), theirs);

@@ -63,7 +63,7 @@ struct DemoBench : ScriptedTaskSet
         auto *ref = new ModuleRef(p);
         for (int i = 0; i < 20; ++i) {
             Field *f = new Field(ref, true);
-            f->number = unsigned(7 + i);
+            f->number = unsigned(1 + i);
             f->rects.append(new QRect(10 * i, 10, 8, 8));
         }
         p->getFieldList(true);
