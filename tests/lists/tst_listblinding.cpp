@@ -82,14 +82,19 @@ class ListBlindingTest : public QObject
 
     // The row of 1001's baseline vital signs in the plate's export, read
     // again when asked, as the List tab reads it after an edit or a lock;
-    // -1 where a step fails.
+    // -1 where the export fails or holds no such row.
     static int vitalsRow(ListData *list, bool again)
     {
         if (!list->requestRecords())
             return -1;
         for (int i = 0; i < list->numRows(); ++i)
-            if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
-                return !again || list->requestRecord(i, 1001, 1) ? i : -1;
+            if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1) {
+                // A read again whose reply does not fit the page fails, and
+                // the row keeps what the export gave it.
+                if (again)
+                    list->requestRecord(i, 1001, 1);
+                return i;
+            }
         return -1;
     }
 
@@ -614,7 +619,10 @@ private slots:
                     for (int c = 0; c < meta->numCols(); ++c)
                         texts << meta->cell(i, c);
             }
-            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            // The page read again from a line that does not fit is a read
+            // that failed, naming the page.
+            for (const QString &error : std::as_const(prompts.errors))
+                QVERIFY2(error.contains(QLatin1String("[1001,1,2]")), qPrintable(error));
             const QString all = texts.join(QLatin1Char('|'));
             const QStringList shown = ost::shifted::blindedIn(all);
             QVERIFY2(sees || shown.isEmpty(),
@@ -664,12 +672,16 @@ private slots:
             QVERIFY2(rows == QStringList { "1001/1/2" }, qPrintable(who + rows.join(QLatin1Char(' '))));
             QStringList texts;
             // The row read again is answered with another patient's line
-            // before or after its own: the row stays 1001's, with nothing
-            // of 1002's.
+            // before or after its own: the read fails, naming the page, and
+            // the row stays 1001's, with nothing of 1002's.
             for (const bool otherFirst : { true, false }) {
                 QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
                     otherFirst ? otherPatient + own : own + otherPatient, QStringLiteral("id=1001;visit=1;plate=2")));
-                QVERIFY(list->requestRecord(0, 1001, 1));
+                QVERIFY(!list->requestRecord(0, 1001, 1));
+                QVERIFY2(prompts.errors.size() == 1 && prompts.errors.at(0).contains(QLatin1String("[1002,1,2]"))
+                        && prompts.errors.at(0).contains(QLatin1String("[1001,1,2]")),
+                    qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+                prompts.errors.clear();
                 QCOMPARE(list->numRows(), 1);
                 const Record *r = list->getRecord(0);
                 QCOMPARE(r->getPatientID(), 1001);
