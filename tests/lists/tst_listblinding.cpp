@@ -606,10 +606,10 @@ private slots:
                 texts << m->getRecordString();
                 moduleRows += m->getField(6).toLongLong() == 1001 && m->getField(5).toUInt() == 1;
             }
-            // A lost page, a line of another plate and one of no page make
-            // no module row.
-            using S = ost::shifted::Record;
-            QCOMPARE(moduleRows, named && shape != S::OtherPlateKeys && shape != S::LostLonger ? 1 : 0);
+            // Only a whole line makes a module row: a line that does not fit
+            // its plate (shifted, of another plate, of no page, a lost page)
+            // makes none.
+            QCOMPARE(moduleRows, shape == ost::shifted::Record::Whole ? 1 : 0);
             for (const int notesList : { 511, 510 }) {
                 ListData *meta = addList(map, notesList);
                 QVERIFY(meta->requestRecords());
@@ -784,9 +784,9 @@ private slots:
 
     // The module listing of the vital signs read from the plate's export
     // and read again one record at a time, as the server sends the page cut
-    // short or longer: the reviewer's rows hold nothing blinded, the
-    // monitor's every value its line holds; the rows' stamps are the
-    // plate's, where the line reaches them.
+    // short or longer: such a line does not fit its plate and makes no row
+    // on either road. Sent whole, the reviewer's row holds nothing blinded,
+    // the monitor's every value, and the plate's stamps.
     void aCutLineReachesNoModuleRow_data() { ost::cutline::addRows(6); }
 
     void aCutLineReachesNoModuleRow()
@@ -812,6 +812,10 @@ private slots:
                     if (d->getModRecord(i)->getField(6).toLongLong() == 1001
                         && d->getModRecord(i)->getField(5).toUInt() == 1)
                         row = d->getModRecord(i);
+                if (last != ost::cutline::width - 1) {
+                    QVERIFY2(!row, qPrintable(road));
+                    continue;
+                }
                 QVERIFY2(row, qPrintable(road));
                 const QString text = row->getRecordString();
                 const QStringList shown = ost::cutline::blindedIn(text);

@@ -2,6 +2,9 @@
 #include "MisfitReply.h"
 #include "OstTest.h"
 
+#include "lists/ModData.h"
+#include "lists/ReqModData.h"
+#include "model/ModRecord.h"
 #include "model/Record.h"
 
 using namespace listtest;
@@ -105,6 +108,61 @@ private slots:
         QVERIFY(server.clearFaults());
         QVERIFY(list->selectQcRecord(1001, 1, 2, field, problem) >= 0);
         QCOMPARE(visit3(), before);
+    }
+
+    // The module listing of the vital signs, 1001's baseline page read again
+    // one record at a time where the server answers with a line that does
+    // not fit the page: no value of the other page goes into a module row
+    // (the rows of the page are blank past their keys, or left out). Once
+    // the fault is cleared the page's row holds the stored values again.
+    void aModuleRowReadFromAMisfitTakesNothing_data() { ost::misfit::addRows(); }
+
+    void aModuleRowReadFromAMisfitTakesNothing()
+    {
+        QFETCH(int, shape);
+        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
+        QVERIFY(stored.startsWith("d|"));
+        const QList<QByteArray> own = ost::misfit::fieldsOf(stored.left(stored.indexOf('\n')).trimmed());
+        const QList<QByteArray> other { "09/09/2026", "99.9", "199", "99" };
+        constexpr int vitals = 3;
+        ListDataMap lists(monitor.study.get(), nullptr);
+        ReqModData request { nullptr };
+        request.setStudy(monitor.study.get());
+        ModDataMap map(monitor.study.get(), nullptr);
+        map.setListDataMap(&lists);
+        map.setReqModData(&request);
+        map.addModData(new ModData(vitals));
+        ModData *d = map.getModData(vitals);
+        QVERIFY(d->reqModRecords());
+        const auto pageRows = [d] {
+            QStringList texts;
+            for (int i = 0; i < d->numRows(); ++i)
+                if (d->getModRecord(i)->getField(6).toLongLong() == 1001
+                    && d->getModRecord(i)->getField(5).toUInt() == 1)
+                    texts << d->getModRecord(i)->getRecordString();
+            return texts;
+        };
+        const QStringList before = pageRows();
+        QCOMPARE(before.size(), 1);
+        QVERIFY2(before.at(0).contains(QString::fromLatin1(own.at(7))), qPrintable(before.at(0)));
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            ost::misfit::reply(stored, ost::misfit::Shape(shape), other), QStringLiteral("id=1001;visit=1;plate=2")));
+        QVERIFY(d->reqModRecord(1001, 1, 2, 0));
+        const QStringList after = pageRows();
+        const QString all = after.join(QLatin1Char('\n'));
+        if (ost::misfit::Shape(shape) == ost::misfit::Shape::Whole
+            || ost::misfit::changesNotes(ost::misfit::Shape(shape))) {
+            QCOMPARE(after, before);
+        } else {
+            QVERIFY(after.size() <= 1);
+            for (const QByteArray &value : other)
+                QVERIFY2(!all.contains(QString::fromLatin1(value)), qPrintable(all));
+            QVERIFY2(!all.contains(QString::fromLatin1(own.at(7))), qPrintable(all));
+        }
+
+        QVERIFY(server.clearFaults());
+        QVERIFY(d->reqModRecord(1001, 1, 2, 0));
+        QCOMPARE(pageRows(), before);
     }
 };
 OST_TEST(ListMisfitTest)
