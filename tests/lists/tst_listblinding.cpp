@@ -20,24 +20,11 @@ using namespace listtest;
 
 // The module listing of the vital signs module, placed on plate 2, as the
 // List tab wires it for a study.
-struct VitalsListing
+struct VitalsListing : modtest::ModListing
 {
-    ListDataMap lists;
-    ReqModData request { nullptr };
-    ModDataMap map;
-    ModData *data = nullptr;
-
     explicit VitalsListing(Study *study)
-        : lists(study, nullptr)
-        , map(study, nullptr)
-    {
-        constexpr int vitals = 3;
-        request.setStudy(study);
-        map.setListDataMap(&lists);
-        map.setReqModData(&request);
-        map.addModData(new ModData(vitals));
-        data = map.getModData(vitals);
-    }
+        : ModListing(study, 3)
+    { }
 };
 
 // The List tab's plate list and module listing of 1001's baseline vital

@@ -1,10 +1,8 @@
 #include "ListFixture.h"
 #include "MisfitReply.h"
+#include "ModFixture.h"
 #include "OstTest.h"
 
-#include "lists/ModData.h"
-#include "lists/ReqModData.h"
-#include "model/ModRecord.h"
 #include "model/Record.h"
 
 using namespace listtest;
@@ -124,15 +122,8 @@ private slots:
         QVERIFY(stored.startsWith("d|"));
         const QList<QByteArray> own = ost::misfit::fieldsOf(stored.left(stored.indexOf('\n')).trimmed());
         const QList<QByteArray> other { "09/09/2026", "99.9", "199", "99" };
-        constexpr int vitals = 3;
-        ListDataMap lists(monitor.study.get(), nullptr);
-        ReqModData request { nullptr };
-        request.setStudy(monitor.study.get());
-        ModDataMap map(monitor.study.get(), nullptr);
-        map.setListDataMap(&lists);
-        map.setReqModData(&request);
-        map.addModData(new ModData(vitals));
-        ModData *d = map.getModData(vitals);
+        modtest::ModListing listing(monitor.study.get(), 3);
+        ModData *d = listing.data;
         QVERIFY(d->reqModRecords());
         const auto pageRows = [d] {
             QStringList texts;
