@@ -420,7 +420,8 @@ void DEdid::slotOdmExportStart()
         return;
     }
 
-    const QString report = ExportTexts::odmReport(rows, odm.getFileOID(), events, forms, clinical ? subjects : -1);
+    const QString report = ExportTexts::odmReport(rows, odm.getFileOID(), events, forms, clinical ? subjects : -1,
+        clinical && odm.getClinicalData() ? odm.getClinicalData()->getUnreadForms() : QStringList());
     if (odmForm->isAutoClose())
         odmForm->close();
     DispForm reportWin(this);

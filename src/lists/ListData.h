@@ -360,6 +360,9 @@ private:
     SortSpec sortSpec2 = 0;
     bool valueChanged = false;
     bool recordReceived = false;
+    // Why the page's reply just read did not fit the row's page (the one
+    // page reader's verdict); empty where it fit.
+    QString readMisfit;
     bool contextPending = false;
     QString contextText;
     QString historyText;

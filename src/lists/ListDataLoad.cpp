@@ -403,7 +403,14 @@ bool ListData::event(QEvent *e)
     } else {
         QTextStream in(&body, QIODevice::ReadOnly);
         in.setEncoding(QStringConverter::Utf8);
+        readMisfit.clear();
         (this->*kind->parse)(in);
+        // A page whose reply does not fit it is a read that failed.
+        if (!readMisfit.isEmpty()) {
+            emit RequestProcessed(500);
+            emit RequestError(readMisfit);
+            return true;
+        }
         if (kind->parse == &ListData::buildRecord)
             if (KeyLock *l = lockAt(pendingPatientId, pendingVisit, plateNumber))
                 l->read.setReadAt(ev->readAt);

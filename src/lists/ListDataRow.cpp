@@ -12,6 +12,7 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "output/core/AskedPage.h"
 
 #include <QTextStream>
 
@@ -70,7 +71,6 @@ void ListData::buildRecord(QTextStream &in)
         return rec != nullptr;
     };
     PageReply reply(in, study);
-    reply.askedFor(pendingPatientId, unsigned(pendingVisit), unsigned(plateNumber));
     // The page as read under the list's lock of its keys: a write of the
     // row stores over it.
     KeyLock *lock = lockAt(pendingPatientId, pendingVisit, plateNumber);
@@ -78,18 +78,22 @@ void ListData::buildRecord(QTextStream &in)
         reply.keepCopy(&lock->read);
         lock->readAnew = !lock->handle.isHeld();
     }
-    PageReply::Line line;
-    // The lines after one of another page are that page's.
-    bool otherPage = false;
-    while (reply.next(line)) {
+    // Every line is judged before any is filed: a reply with a line that
+    // does not fit the row's page (of another page, or its fields shifted)
+    // gives the row nothing, and the read fails with why.
+    std::vector<PageReply::Line> lines;
+    readMisfit = readAskedPage(reply, pendingPatientId, unsigned(pendingVisit), unsigned(plateNumber), lines);
+    if (!readMisfit.isEmpty()) {
+        // What was read is no copy of the page: a write of the row reads
+        // it anew.
+        if (lock) {
+            lock->read = PageCopy();
+            lock->readAnew = true;
+        }
+        return;
+    }
+    for (PageReply::Line &line : lines) {
         const char kind = line.kind;
-        // A line of another page than the row's (the one page reader's
-        // verdict) is none of the row: nothing of it is shown in the row or
-        // written from it.
-        if (kind == 'd')
-            otherPage = !line.ofPage;
-        if (otherPage || !line.ofPage)
-            continue;
         if (kind == 'd') {
             // A lost page's marker is read from its own text.
             const QString text = line.isLost() ? line.lost : line.record->getRecordString();
@@ -142,8 +146,6 @@ void ListData::buildRecord(QTextStream &in)
                 rec->addRSN(line.reason.release());
         }
     }
-    // The copy holds the whole page, read to its end.
-    while (lock && reply.next(line)) { }
     if (!rec)
         return;
     rec->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
@@ -176,6 +178,12 @@ void ListData::buildNoteRows(
             note = line.query.release();
         else
             note = line.reason.release();
+        // A note of another page than the one fetched, or one whose fields
+        // are shifted, is no row of the list.
+        if (note && !line.fits) {
+            delete note;
+            note = nullptr;
+        }
         if (!note)
             continue;
         note->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);

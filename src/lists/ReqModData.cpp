@@ -233,6 +233,11 @@ int ExpModData::loadPlate(int plate, QTextStream &in)
     QSet<QPair<long long, unsigned>> pages;
     PageReply::Line line;
     while (reply.next(line)) {
+        // A line that does not fit its plate (the one reader's verdict) has
+        // no field where the module's fields are looked for: it makes no
+        // row, and a note of it is none of a row.
+        if (!line.fits)
+            continue;
         if (line.kind == 'q' || line.kind == 'r') {
             if (attachNotes && line.query)
                 addQuery(line.query.release(), true);
@@ -302,6 +307,10 @@ bool ExpModData::loadRecord(
     bool found = false;
     PageReply::Line line;
     while (reply.next(line)) {
+        // A line that does not fit the page asked gives the rows nothing:
+        // where no line of the page fits, the rows are left blank.
+        if (!line.fits)
+            continue;
         if (line.kind == 'd') {
             const Record &rec = *line.record;
             if (quint64(rec.getPatientID()) != patientId || rec.getVisitNumber() != visit

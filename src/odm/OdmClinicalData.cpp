@@ -361,8 +361,9 @@ void OdmClinicalData::buildRecord(const QByteArray &body, quint64 id, uint visit
     buildRecord(body, id, visit, plate, true);
 }
 
-// A line that does not fit the page asked keeps its keys alone for a reader
-// kept from the page's blinded fields (PageReply's verdict).
+// A line that does not fit the page asked (PageReply's verdict) is no
+// record of the form: nothing of it is exported, and why is kept for the
+// export's report.
 void OdmClinicalData::buildRecord(const QByteArray &body, quint64 id, uint visit, uint plate, bool asked)
 {
     delete record;
@@ -374,6 +375,10 @@ void OdmClinicalData::buildRecord(const QByteArray &body, quint64 id, uint visit
     while (reply.next(line)) {
         if (line.kind != 'd')
             continue;
+        if (!line.fits) {
+            unreadForms.append(reply.misfitCause(line));
+            return;
+        }
         Record *r = line.record.release();
         if (r->isFinal() || r->isPending() || r->isIncomplete())
             record = r;
@@ -507,6 +512,7 @@ int OdmClinicalData::writeSubjectData()
 {
     const int n = int(subjects.size());
     lost = false;
+    unreadForms.clear();
     std::unique_ptr<OdmProgress> progress;
     if (progressFactory())
         progress = progressFactory()(

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -160,6 +161,9 @@ public:
         const QString &sites, const QString &patients, const QString &visits, const QString &plates);
 
     QString getMessage() const { return message; }
+    // Why each form whose reply line did not fit its page was left out of
+    // the last export, in the order they were read.
+    const QStringList &getUnreadForms() const { return unreadForms; }
     const QList<quint64> &getSubjectList() const { return subjects; }
     const QList<OdmStudyEventData *> &getStudyEventDataList() const { return events; }
     Record *getRecord() const { return record; }
@@ -194,6 +198,7 @@ private:
     QList<OdmStudyEventData *> events;
     QXmlStreamWriter *writer = nullptr;
     QString message;
+    QStringList unreadForms;
     // The body of the last record reply (status 200), not yet read.
     QByteArray recordReply;
     bool subjectOpen = false;

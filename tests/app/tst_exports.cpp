@@ -125,6 +125,10 @@ private slots:
         QVERIFY(metaOnly.endsWith(QStringLiteral("<p>ODM export completed!</p>\n</body>\n</html>")));
         QVERIFY(ExportTexts::odmReport(rows, QStringLiteral("F1"), 2, 3, 0)
                     .contains(QStringLiteral("<br>Number of subjects: 0</p>")));
+        // The forms left out for a line that did not fit are named, escaped.
+        QVERIFY(ExportTexts::odmReport(rows, QStringLiteral("F1"), 2, 3, 1, { QStringLiteral("line <a> [1001,1,2]") })
+                    .contains(QStringLiteral("<p>Forms not exported: 1<br>line &lt;a&gt; [1001,1,2]</p><p>ODM export "
+                                             "completed!</p>")));
     }
 };
 OST_TEST(ExportTextTest)

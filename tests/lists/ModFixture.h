@@ -116,4 +116,25 @@ inline QStringList rows(ExpModData *store)
     return out;
 }
 
+// A module's listing over the plate lists of a study, as the List tab wires
+// it: the listing reads the module's plates from the server.
+struct ModListing
+{
+    ListDataMap lists;
+    ReqModData request { nullptr };
+    ModDataMap map;
+    ModData *data = nullptr;
+
+    ModListing(Study *study, int module)
+        : lists(study, nullptr)
+        , map(study, nullptr)
+    {
+        request.setStudy(study);
+        map.setListDataMap(&lists);
+        map.setReqModData(&request);
+        map.addModData(new ModData(module));
+        data = map.getModData(module);
+    }
+};
+
 } // namespace modtest

@@ -20,24 +20,11 @@ using namespace listtest;
 
 // The module listing of the vital signs module, placed on plate 2, as the
 // List tab wires it for a study.
-struct VitalsListing
+struct VitalsListing : modtest::ModListing
 {
-    ListDataMap lists;
-    ReqModData request { nullptr };
-    ModDataMap map;
-    ModData *data = nullptr;
-
     explicit VitalsListing(Study *study)
-        : lists(study, nullptr)
-        , map(study, nullptr)
-    {
-        constexpr int vitals = 3;
-        request.setStudy(study);
-        map.setListDataMap(&lists);
-        map.setReqModData(&request);
-        map.addModData(new ModData(vitals));
-        data = map.getModData(vitals);
-    }
+        : ModListing(study, 3)
+    { }
 };
 
 // The List tab's plate list and module listing of 1001's baseline vital
@@ -82,14 +69,19 @@ class ListBlindingTest : public QObject
 
     // The row of 1001's baseline vital signs in the plate's export, read
     // again when asked, as the List tab reads it after an edit or a lock;
-    // -1 where a step fails.
+    // -1 where the export fails or holds no such row.
     static int vitalsRow(ListData *list, bool again)
     {
         if (!list->requestRecords())
             return -1;
         for (int i = 0; i < list->numRows(); ++i)
-            if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1)
-                return !again || list->requestRecord(i, 1001, 1) ? i : -1;
+            if (list->getRecord(i)->getPatientID() == 1001 && list->getRecord(i)->getVisitNumber() == 1) {
+                // A read again whose reply does not fit the page fails, and
+                // the row keeps what the export gave it.
+                if (again)
+                    list->requestRecord(i, 1001, 1);
+                return i;
+            }
         return -1;
     }
 
@@ -601,10 +593,10 @@ private slots:
                 texts << m->getRecordString();
                 moduleRows += m->getField(6).toLongLong() == 1001 && m->getField(5).toUInt() == 1;
             }
-            // A lost page, a line of another plate and one of no page make
-            // no module row.
-            using S = ost::shifted::Record;
-            QCOMPARE(moduleRows, named && shape != S::OtherPlateKeys && shape != S::LostLonger ? 1 : 0);
+            // Only a whole line makes a module row: a line that does not fit
+            // its plate (shifted, of another plate, of no page, a lost page)
+            // makes none.
+            QCOMPARE(moduleRows, shape == ost::shifted::Record::Whole ? 1 : 0);
             for (const int notesList : { 511, 510 }) {
                 ListData *meta = addList(map, notesList);
                 QVERIFY(meta->requestRecords());
@@ -614,7 +606,10 @@ private slots:
                     for (int c = 0; c < meta->numCols(); ++c)
                         texts << meta->cell(i, c);
             }
-            QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+            // The page read again from a line that does not fit is a read
+            // that failed, naming the page.
+            for (const QString &error : std::as_const(prompts.errors))
+                QVERIFY2(error.contains(QLatin1String("[1001,1,2]")), qPrintable(error));
             const QString all = texts.join(QLatin1Char('|'));
             const QStringList shown = ost::shifted::blindedIn(all);
             QVERIFY2(sees || shown.isEmpty(),
@@ -664,12 +659,16 @@ private slots:
             QVERIFY2(rows == QStringList { "1001/1/2" }, qPrintable(who + rows.join(QLatin1Char(' '))));
             QStringList texts;
             // The row read again is answered with another patient's line
-            // before or after its own: the row stays 1001's, with nothing
-            // of 1002's.
+            // before or after its own: the read fails, naming the page, and
+            // the row stays 1001's, with nothing of 1002's.
             for (const bool otherFirst : { true, false }) {
                 QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
                     otherFirst ? otherPatient + own : own + otherPatient, QStringLiteral("id=1001;visit=1;plate=2")));
-                QVERIFY(list->requestRecord(0, 1001, 1));
+                QVERIFY(!list->requestRecord(0, 1001, 1));
+                QVERIFY2(prompts.errors.size() == 1 && prompts.errors.at(0).contains(QLatin1String("[1002,1,2]"))
+                        && prompts.errors.at(0).contains(QLatin1String("[1001,1,2]")),
+                    qPrintable(prompts.errors.join(QLatin1Char('\n'))));
+                prompts.errors.clear();
                 QCOMPARE(list->numRows(), 1);
                 const Record *r = list->getRecord(0);
                 QCOMPARE(r->getPatientID(), 1001);
@@ -772,9 +771,9 @@ private slots:
 
     // The module listing of the vital signs read from the plate's export
     // and read again one record at a time, as the server sends the page cut
-    // short or longer: the reviewer's rows hold nothing blinded, the
-    // monitor's every value its line holds; the rows' stamps are the
-    // plate's, where the line reaches them.
+    // short or longer: such a line does not fit its plate and makes no row
+    // on either road. Sent whole, the reviewer's row holds nothing blinded,
+    // the monitor's every value, and the plate's stamps.
     void aCutLineReachesNoModuleRow_data() { ost::cutline::addRows(6); }
 
     void aCutLineReachesNoModuleRow()
@@ -800,6 +799,10 @@ private slots:
                     if (d->getModRecord(i)->getField(6).toLongLong() == 1001
                         && d->getModRecord(i)->getField(5).toUInt() == 1)
                         row = d->getModRecord(i);
+                if (last != ost::cutline::width - 1) {
+                    QVERIFY2(!row, qPrintable(road));
+                    continue;
+                }
                 QVERIFY2(row, qPrintable(road));
                 const QString text = row->getRecordString();
                 const QStringList shown = ost::cutline::blindedIn(text);

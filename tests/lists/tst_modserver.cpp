@@ -27,14 +27,9 @@ private slots:
     {
         Prompts prompts;
         prompts.install();
-        ListDataMap lists(monitor.study.get(), nullptr);
-        ReqModData request(nullptr);
-        request.setStudy(monitor.study.get());
-        ModDataMap map(monitor.study.get(), nullptr);
-        map.setListDataMap(&lists);
-        map.setReqModData(&request);
-        map.addModData(new ModData(ConMed));
-        ModData *d = map.getModData(ConMed);
+        ModListing listing(monitor.study.get(), ConMed);
+        ModData *d = listing.data;
+        ReqModData &request = listing.request;
         server.clearLog();
         QVERIFY(d->reqModRecords());
         QVERIFY(QString::fromUtf8(server.requestLog())

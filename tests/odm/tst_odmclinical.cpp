@@ -1,5 +1,6 @@
 #include "CutLines.h"
 #include "DemoSession.h"
+#include "MisfitReply.h"
 #include "OdmFixture.h"
 #include "OstTest.h"
 #include "ShiftedLines.h"
@@ -65,7 +66,7 @@ class OdmClinicalTest : public QObject
     // One export of every demo study event for the subjects the criteria
     // name; the subjects written, or -1/-2.
     int exportAs(DemoSession &s, const QString &name, const QString &sites, const QString &patients,
-        QString *path = nullptr, int *found = nullptr, QString *message = nullptr)
+        QString *path = nullptr, int *found = nullptr, QString *message = nullptr, QStringList *unread = nullptr)
     {
         VXodm odm;
         odm.setStudy(s.study.get());
@@ -86,6 +87,8 @@ class OdmClinicalTest : public QObject
             *path = dir.filePath(name);
         if (message)
             *message = odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString();
+        if (unread)
+            *unread = odm.getClinicalData() ? odm.getClinicalData()->getUnreadForms() : QStringList();
         return written;
     }
 
@@ -252,6 +255,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("sees");
+        QTest::addColumn<QString>("cause");
         using ost::shifted::Notes;
         using ost::shifted::Record;
         QStringList otherPage = ost::shifted::wholeFields(1002);
@@ -259,10 +263,13 @@ private slots:
         const QByteArray otherLine = "d|" + otherPage.join(QLatin1Char('|')).toUtf8() + "|\n";
         for (const bool sees : { true, false }) {
             const char *who = sees ? "monitor" : "reviewer";
-            QTest::addRow("whole, %s", who) << ost::shifted::reply(Record::Whole, Notes::Whole) << sees;
+            QTest::addRow("whole, %s", who) << ost::shifted::reply(Record::Whole, Notes::Whole) << sees << QString();
             QTest::addRow("under plate 501's keys, %s", who)
-                << ost::shifted::reply(Record::OtherPlateKeys, Notes::Whole) << sees;
-            QTest::addRow("under 1002's visit 3 keys, %s", who) << otherLine << sees;
+                << ost::shifted::reply(Record::OtherPlateKeys, Notes::Whole) << sees
+                << QStringLiteral("the server sent a record line of page [1001,1,501] for page [1001,1,2]");
+            QTest::addRow("under 1002's visit 3 keys, %s", who)
+                << otherLine << sees
+                << QStringLiteral("the server sent a record line of page [1002,3,2] for page [1001,1,2]");
         }
     }
 
@@ -270,13 +277,16 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(bool, sees);
+        QFETCH(QString, cause);
         QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), reply, QStringLiteral("id=1001;visit=1;plate=2")));
         DemoSession s;
         QVERIFY(ost::cutline::signIn(s, server.port(), sees));
         QString path;
+        QStringList unread;
         QCOMPARE(exportAs(s, QStringLiteral("keys-%1.xml").arg(QTest::currentDataTag()), QString(),
-                     QStringLiteral("1001"), &path),
+                     QStringLiteral("1001"), &path, nullptr, nullptr, &unread),
             1);
+        QCOMPARE(unread, cause.isEmpty() ? QStringList() : QStringList { cause });
         QCOMPARE(odmtest::schemaErrors(path), QString());
 
         QFile file(path);
@@ -311,21 +321,83 @@ private slots:
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(keys.value(QStringLiteral("IT.4")), QStringLiteral("2"));
-        QCOMPARE(keys.value(QStringLiteral("IT.5")), QStringLiteral("1"));
-        QCOMPARE(keys.value(QStringLiteral("IT.6")), QStringLiteral("1001"));
+        // A line of another page is no record of the form: the form is
+        // left out, its keys with it.
+        if (cause.isEmpty()) {
+            QCOMPARE(keys.value(QStringLiteral("IT.4")), QStringLiteral("2"));
+            QCOMPARE(keys.value(QStringLiteral("IT.5")), QStringLiteral("1"));
+            QCOMPARE(keys.value(QStringLiteral("IT.6")), QStringLiteral("1001"));
+        } else {
+            QVERIFY(keys.isEmpty());
+        }
         // Every form of the file names its own plate.
         for (const QString &written : std::as_const(plates))
             QCOMPARE(written.section(QLatin1Char('='), 1), written.section(QLatin1Char('='), 0, 0).mid(6));
     }
 
-    // The reviewer's export of 1001's baseline vital signs, as the server
-    // sends the page cut short after any of its fields or longer than its
-    // plate: the file holds none of the masked weight, the hidden pressure
-    // or their notes, and its creation and modification stamps are the
-    // plate's where the line reaches them and empty where it does not,
-    // never a field's value. The monitor's file holds every value the line
-    // holds, and a whole line's stamps.
+    // The export of 1001 with its baseline vital signs answered by a line
+    // that does not fit the page (MisfitReply's shapes, another page's
+    // values in it): the file passes the schema and holds no form of that
+    // page and none of the other values, and the export names the page
+    // whose line did not fit. Notes are not exported: a page whose notes
+    // alone do not fit is written whole. The ordinary export after the
+    // fault is cleared writes the page as stored.
+    void aMisfitLineExportsNothingOfItsForm_data() { ost::misfit::addRows(); }
+
+    void aMisfitLineExportsNothingOfItsForm()
+    {
+        QFETCH(int, shape);
+        const auto form = [](const QByteArray &xml) {
+            const qsizetype event = xml.indexOf("<StudyEventData StudyEventOID=\"VISIT.1\">");
+            const qsizetype at = event < 0 ? -1 : xml.indexOf("<FormData FormOID=\"PLATE.2\"", event);
+            const qsizetype eventEnd = event < 0 ? -1 : xml.indexOf("</StudyEventData>", event);
+            return at < 0 || at > eventEnd ? QByteArray() : xml.mid(at, xml.indexOf("</FormData>", at) - at);
+        };
+        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
+        QVERIFY(stored.startsWith("d|"));
+        const QList<QByteArray> own = ost::misfit::fieldsOf(stored.left(stored.indexOf('\n')).trimmed());
+        const QList<QByteArray> other { "09/09/2026", "99.9", "199", "99" };
+        QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+            ost::misfit::reply(stored, ost::misfit::Shape(shape), other), QStringLiteral("id=1001;visit=1;plate=2")));
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QString path;
+        QStringList unread;
+        QCOMPARE(exportAs(s, QStringLiteral("misfit-%1.xml").arg(shape), QString(), QStringLiteral("1001"), &path,
+                     nullptr, nullptr, &unread),
+            1);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        const QByteArray xml = odmtest::readAll(path);
+        const bool whole = ost::misfit::Shape(shape) == ost::misfit::Shape::Whole
+            || ost::misfit::changesNotes(ost::misfit::Shape(shape));
+        if (whole) {
+            QCOMPARE(unread, QStringList());
+            QVERIFY2(form(xml).contains(QByteArray("Value=\"" + own.at(8) + "\"")), xml.constData());
+        } else {
+            QCOMPARE(unread.size(), 1);
+            QVERIFY2(unread.at(0).contains(QLatin1String("[1001,1,2]")), qPrintable(unread.at(0)));
+            QVERIFY2(form(xml).isEmpty(), form(xml).constData());
+            for (const QByteArray &value : other)
+                QVERIFY2(!xml.contains(QByteArray("Value=\"" + value + "\"")), value.constData());
+        }
+
+        QVERIFY(server.clearFaults());
+        QCOMPARE(exportAs(s, QStringLiteral("misfit-%1-again.xml").arg(shape), QString(), QStringLiteral("1001"), &path,
+                     nullptr, nullptr, &unread),
+            1);
+        QCOMPARE(unread, QStringList());
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        QVERIFY2(
+            form(odmtest::readAll(path)).contains(QByteArray("Value=\"" + own.at(8) + "\"")), own.at(8).constData());
+    }
+
+    // The export of 1001's baseline vital signs, as the server sends the
+    // page cut short after any of its fields or longer than its plate: such
+    // a line does not fit its plate, so neither the reviewer's nor the
+    // monitor's file holds a form of the page, and the export names the
+    // page. Sent whole, the reviewer's file holds none of the masked weight,
+    // the hidden pressure or their notes, and the plate's stamps; the
+    // monitor's every value and the stamps.
     void aCutLineWritesNothingBlinded_data() { ost::cutline::addRows(); }
 
     void aCutLineWritesNothingBlinded()
@@ -336,13 +408,21 @@ private slots:
             DemoSession s;
             QVERIFY(ost::cutline::signIn(s, server.port(), sees));
             QString path;
+            QStringList unread;
             QCOMPARE(exportAs(s, QStringLiteral("cut-%1-%2.xml").arg(last).arg(sees), QString(), QStringLiteral("1001"),
-                         &path),
+                         &path, nullptr, nullptr, &unread),
                 1);
             const QByteArray xml = odmtest::readAll(path);
             QCOMPARE(odmtest::schemaErrors(path), QString());
             const qsizetype event = xml.indexOf("<StudyEventData StudyEventOID=\"VISIT.1\">");
             const qsizetype at = xml.indexOf("<FormData FormOID=\"PLATE.2\"", event);
+            if (last != ost::cutline::width - 1) {
+                QCOMPARE(unread.size(), 1);
+                QVERIFY2(unread.at(0).contains(QLatin1String("[1001,1,2]")), qPrintable(unread.at(0)));
+                QVERIFY2(event < 0 || at < 0 || at > xml.indexOf("</StudyEventData>", event), xml.constData());
+                continue;
+            }
+            QCOMPARE(unread, QStringList());
             QVERIFY2(event >= 0 && at >= 0, xml.constData());
             const QByteArray form = xml.mid(at, xml.indexOf("</FormData>", at) - at);
             const QString who = sees ? QStringLiteral("monitor: ") : QStringLiteral("reviewer: ");

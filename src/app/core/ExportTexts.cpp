@@ -83,7 +83,8 @@ QString ExportTexts::odmSummaryRows(const OdmSummary &s)
     return rows;
 }
 
-QString ExportTexts::odmReport(const QString &summaryRows, const QString &fileOid, int events, int forms, int subjects)
+QString ExportTexts::odmReport(
+    const QString &summaryRows, const QString &fileOid, int events, int forms, int subjects, const QStringList &unread)
 {
     QString html = ReportHtml::opening() + QStringLiteral("<table border=0>\n") + summaryRows
         + QStringLiteral("</table>\n") + QStringLiteral("<p>FileOID: ") + esc(fileOid) + QStringLiteral("</p>");
@@ -91,7 +92,14 @@ QString ExportTexts::odmReport(const QString &summaryRows, const QString &fileOi
         + tr("Number of forms: %1").arg(forms);
     if (subjects >= 0)
         html += QStringLiteral("<br>") + tr("Number of subjects: %1").arg(subjects);
-    html += QStringLiteral("</p><p>") + tr("ODM export completed!") + QStringLiteral("</p>\n</body>\n</html>");
+    html += QStringLiteral("</p>");
+    if (!unread.isEmpty()) {
+        html += QStringLiteral("<p>") + tr("Forms not exported: %1").arg(unread.size());
+        for (const QString &why : unread)
+            html += QStringLiteral("<br>") + esc(why);
+        html += QStringLiteral("</p>");
+    }
+    html += QStringLiteral("<p>") + tr("ODM export completed!") + QStringLiteral("</p>\n</body>\n</html>");
     return html;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The texts of the main window's exports that need no window: the patient
 // package summary, log names and log lines, the ODM export summary and
@@ -29,8 +30,11 @@ struct OdmSummary
 // The summary rows shown for confirmation and again in the report; values
 // escaped.
 QString odmSummaryRows(const OdmSummary &s);
-// `subjects` < 0 leaves out the subjects line (metadata only).
-QString odmReport(const QString &summaryRows, const QString &fileOid, int events, int forms, int subjects);
+// `subjects` < 0 leaves out the subjects line (metadata only). `unread`
+// names the forms left out because their reply line did not fit the page,
+// each with why.
+QString odmReport(const QString &summaryRows, const QString &fileOid, int events, int forms, int subjects,
+    const QStringList &unread = {});
 
 enum class PdfCheck { Ok, Unreadable, NotPdf };
 // More than 8 bytes that begin with "%PDF-" pass; 8 or fewer (an unreadable
