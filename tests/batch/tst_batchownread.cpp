@@ -217,6 +217,55 @@ private slots:
         QCOMPARE(readsBeforeEachWrite(requests, aeHeadache), QList<int> { 1 });
         QVERIFY(batchtest::lockable(server.port(), aeHeadache));
     }
+
+    // The run's read of the page is queued while the run holds the page's
+    // lock, behind a document the server refuses: the connection ends with
+    // the read still waiting, and the session set up again takes the lock
+    // back (a new hold) before the read goes. The read was asked under the
+    // hold that ended, however late its reply comes (another part's read
+    // queued meanwhile moves the session's clock on): the write reads the
+    // page anew first, and stores.
+    void aReadQueuedBeforeTheHoldEndedIsReadAnewBeforeItsWrite()
+    {
+        QVERIFY(batchtest::storePage(server.port(), aeHeadache, withoutStartDate("Headache")));
+        const auto holder = holdTheUploadsPage();
+        QVERIFY(holder);
+        DB *db = session->study->getDB();
+        QSignalSpy tookBack(db, &DB::lockTakenBack);
+        QSignalSpy lost(db, &DB::lockLost);
+        QObject otherPart;
+        connect(db, &DB::lockTakenBack, &otherPart, [&] { db->getRecord(&otherPart, 1002, 2, 1); });
+        // The lock's reply is held, the document sent behind it: the run's
+        // read is queued behind the document once the lock is granted.
+        QVERIFY(server.faultStall(QStringLiteral("lock"), 300));
+        QVERIFY(server.clearLog());
+        QObject attach;
+        bool sent = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (sent || !server.requestLog().contains(QByteArray("cmd=lock&" + aeHeadache)))
+                return;
+            sent = true;
+            sendTheRefusedUpload(&attach);
+            server.clearFaults();
+        });
+        poll.start();
+        QByteArray log;
+        const int processed = batchtest::runLogged(*runner, list, *session->study, QStringLiteral("ae_defaults"), &log);
+        poll.stop();
+        server.clearFaults();
+        const QByteArray requests = server.requestLog();
+        QVERIFY2(sent && lost.isEmpty(), requests.constData());
+        QVERIFY2(tookBack.size() == 1, requests.constData());
+        QCOMPARE(processed, 2);
+        const QByteArray page = server.storedPage(aeHeadache);
+        QVERIFY2(page.contains("|Headache|1|05/11/2026|0|"), page.constData());
+        // The run's own read and the read anew, both after the take-back.
+        const QByteArray resumed = requests.mid(requests.indexOf("cmd=setstudy"));
+        QVERIFY2(readsBeforeEachWrite(resumed, aeHeadache) == QList<int> { 2 }, requests.constData());
+        QVERIFY(batchtest::lockable(server.port(), aeHeadache));
+    }
 };
 OST_TEST(BatchOwnReadTest)
 
