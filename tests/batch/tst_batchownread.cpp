@@ -10,6 +10,7 @@
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "PatientLockTaker.h"
+#include "UploadBehindLock.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchList.h"
@@ -230,34 +231,12 @@ private slots:
         QVERIFY(batchtest::storePage(server.port(), aeHeadache, withoutStartDate("Headache")));
         const auto holder = holdTheUploadsPage();
         QVERIFY(holder);
-        DB *db = session->study->getDB();
-        QSignalSpy tookBack(db, &DB::lockTakenBack);
-        QSignalSpy lost(db, &DB::lockLost);
-        QObject otherPart;
-        connect(db, &DB::lockTakenBack, &otherPart, [&] { db->getRecord(&otherPart, 1002, 2, 1); });
-        // The lock's reply is held, the document sent behind it: the run's
-        // read is queued behind the document once the lock is granted.
-        QVERIFY(server.faultStall(QStringLiteral("lock"), 300));
-        QVERIFY(server.clearLog());
-        QObject attach;
-        bool sent = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (sent || !server.requestLog().contains(QByteArray("cmd=lock&" + aeHeadache)))
-                return;
-            sent = true;
-            sendTheRefusedUpload(&attach);
-            server.clearFaults();
-        });
-        poll.start();
+        UploadBehindLock upload(server, session->study->getDB(), aeHeadache, 1002, 1, 3);
+        QVERIFY(upload.arm());
         QByteArray log;
         const int processed = batchtest::runLogged(*runner, list, *session->study, QStringLiteral("ae_defaults"), &log);
-        poll.stop();
-        server.clearFaults();
         const QByteArray requests = server.requestLog();
-        QVERIFY2(sent && lost.isEmpty(), requests.constData());
-        QVERIFY2(tookBack.size() == 1, requests.constData());
+        QVERIFY2(upload.tookTheLockBack(), requests.constData());
         QCOMPARE(processed, 2);
         const QByteArray page = server.storedPage(aeHeadache);
         QVERIFY2(page.contains("|Headache|1|05/11/2026|0|"), page.constData());

@@ -2,6 +2,7 @@
 
 #include "../net/NetTestHelpers.h"
 #include "EcPageFixture.h"
+#include "UploadBehindLock.h"
 #include "VxServerProcess.h"
 
 #include "editcheck/EcTrigger.h"
@@ -423,34 +424,12 @@ private slots:
         db.readPagesFor(&pages);
         const auto noPages = qScopeGuard([this] { db.readPagesFor(nullptr); });
         EcTrigger trig(&study, &db, perm.get());
-        QSignalSpy tookBack(&db, &DB::lockTakenBack);
-        QSignalSpy lost(&db, &DB::lockLost);
-        QObject otherPart;
-        connect(&db, &DB::lockTakenBack, &otherPart, [&] { db.getRecord(&otherPart, 1002, 2, 1); });
         QVERIFY(clearLogSettled());
-        // The lock's reply is held, the document sent behind it: the
-        // entry's read is queued behind the document once the lock is
-        // granted.
-        QVERIFY(server.faultStall(QStringLiteral("lock"), 300));
-        QObject attach;
-        bool sent = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (sent || !server.requestLog().contains("cmd=lock&id=1001&visit=0&plate=1"))
-                return;
-            sent = true;
-            db.attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1002, 3, 1,
-                QByteArray(64 << 20, 'x'), PageCopy());
-            server.clearFaults();
-        });
-        poll.start();
+        UploadBehindLock upload(server, &db, "id=1001&visit=0&plate=1", 1002, 1, 3);
+        QVERIFY(upload.arm());
         const bool added = trig.addTrigData(1001, 0, 1, -1, 0, "a b", 0, true, false);
-        poll.stop();
-        server.clearFaults();
+        QVERIFY(upload.tookTheLockBack());
         QVERIFY2(added, qPrintable(trig.errorText));
-        QVERIFY(sent && lost.isEmpty());
-        QCOMPARE(tookBack.size(), 1);
         TrigData *t = trig.getTrigData(0);
         QVERIFY(t && t->lock && t->record);
         const QString body = QStringLiteral("d|") + t->record->getRecordString() + QStringLiteral("|\r\n");

@@ -2,6 +2,7 @@
 #include "KeyDialog.h"
 #include "ListFixture.h"
 #include "OstTest.h"
+#include "UploadBehindLock.h"
 #include "ValidateMode.h"
 
 #include "entry/EDC.h"
@@ -559,33 +560,12 @@ private slots:
         QVERIFY(pageHolder);
         QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
         DB *db = &monitor.db;
-        QSignalSpy tookBack(db, &DB::lockTakenBack);
-        QSignalSpy lost(db, &DB::lockLost);
-        QObject otherPart;
-        connect(db, &DB::lockTakenBack, &otherPart, [&] { db->getRecord(&otherPart, 1002, 2, 1); });
-        // The lock's reply is held, the document sent behind it: the row's
-        // read is queued behind the document once the lock is granted.
         const QByteArray keys = "id=218796&visit=1&plate=501";
-        QVERIFY(server.faultStall(QStringLiteral("lock"), 300));
-        QVERIFY(server.clearLog());
-        Collector attach;
-        bool sent = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (sent || !server.requestLog().contains(QByteArray("cmd=lock&" + keys)))
-                return;
-            sent = true;
-            db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), 1001, 2, 1,
-                QByteArray(64 << 20, 'x'), PageCopy());
-            server.clearFaults();
-        });
-        poll.start();
+        UploadBehindLock upload(server, db, keys, 1001, 1, 2);
+        QVERIFY(upload.arm());
         const bool selected = tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0);
-        QTRY_VERIFY2_WITH_TIMEOUT(!tookBack.isEmpty(), server.requestLog().constData(), 10000);
-        poll.stop();
-        server.clearFaults();
-        QVERIFY(selected && sent && lost.isEmpty());
+        QVERIFY2(upload.tookTheLockBack(), server.requestLog().constData());
+        QVERIFY(selected);
         QVERIFY(db->connected);
         QVERIFY(tab.recordTable()->dataSource()->isLocked(ReportB, 1, 501));
         tab.slotSaveIncomplete();
