@@ -61,6 +61,7 @@
 
 #include <QAbstractButton>
 
+#include <functional>
 #include <memory>
 
 namespace attachsteps {
@@ -255,12 +256,13 @@ inline bool writePdf(const QString &path)
 // answered and the import's log closed; false when the dialog did not
 // offer the pages. Given `log`, it gets the import's log, and the dialog,
 // which stays open where nothing was imported, is closed as the user
-// closes it.
-inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf, QString *log = nullptr)
+// closes it. `beforeImport`, given, runs just before the import is pressed.
+inline bool importOntoOpenPage(
+    DataMenu *menu, const QString &pdf, QString *log = nullptr, const std::function<void()> &beforeImport = {})
 {
     FileDialogSeam::setNextAnswer({ pdf });
     bool pressed = false;
-    whenModal<DocForm>([&pressed, log](DocForm *dialog) {
+    whenModal<DocForm>([&pressed, log, &beforeImport](DocForm *dialog) {
         dialog->taskBox->setCurrentIndex(0);
         dialog->slotSelectAll();
         if (!dialog->table() || dialog->grid()->rowCount() == 0
@@ -268,6 +270,8 @@ inline bool importOntoOpenPage(DataMenu *menu, const QString &pdf, QString *log 
             return;
         answerPassword();
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        if (beforeImport)
+            beforeImport();
         dialog->importBtn->click();
         pressed = true;
         if (!log)

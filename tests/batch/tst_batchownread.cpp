@@ -10,6 +10,7 @@
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "PatientLockTaker.h"
+#include "UploadBehindLock.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchList.h"
@@ -215,6 +216,33 @@ private slots:
         QVERIFY2(page.contains("|Headache|1|05/11/2026|0|"), page.constData());
         // One read under the lock taken back: the read anew.
         QCOMPARE(readsBeforeEachWrite(requests, aeHeadache), QList<int> { 1 });
+        QVERIFY(batchtest::lockable(server.port(), aeHeadache));
+    }
+
+    // The run's read of the page is queued while the run holds the page's
+    // lock, behind a document the server refuses: the connection ends with
+    // the read still waiting, and the session set up again takes the lock
+    // back (a new hold) before the read goes. The read was asked under the
+    // hold that ended, however late its reply comes (another part's read
+    // queued meanwhile moves the session's clock on): the write reads the
+    // page anew first, and stores.
+    void aReadQueuedBeforeTheHoldEndedIsReadAnewBeforeItsWrite()
+    {
+        QVERIFY(batchtest::storePage(server.port(), aeHeadache, withoutStartDate("Headache")));
+        const auto holder = holdTheUploadsPage();
+        QVERIFY(holder);
+        UploadBehindLock upload(server, session->study->getDB(), aeHeadache, 1002, 1, 3);
+        QVERIFY(upload.arm());
+        QByteArray log;
+        const int processed = batchtest::runLogged(*runner, list, *session->study, QStringLiteral("ae_defaults"), &log);
+        const QByteArray requests = server.requestLog();
+        QVERIFY2(upload.tookTheLockBack(), requests.constData());
+        QCOMPARE(processed, 2);
+        const QByteArray page = server.storedPage(aeHeadache);
+        QVERIFY2(page.contains("|Headache|1|05/11/2026|0|"), page.constData());
+        // The run's own read and the read anew, both after the take-back.
+        const QByteArray resumed = requests.mid(requests.indexOf("cmd=setstudy"));
+        QVERIFY2(readsBeforeEachWrite(resumed, aeHeadache) == QList<int> { 2 }, requests.constData());
         QVERIFY(batchtest::lockable(server.port(), aeHeadache));
     }
 };

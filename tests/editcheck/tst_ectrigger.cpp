@@ -2,6 +2,7 @@
 
 #include "../net/NetTestHelpers.h"
 #include "EcPageFixture.h"
+#include "UploadBehindLock.h"
 #include "VxServerProcess.h"
 
 #include "editcheck/EcTrigger.h"
@@ -10,6 +11,11 @@
 #include "model/RsnRecord.h"
 #include "net/EdcRequest.h"
 #include "net/HttpsTransport.h"
+
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+#include <memory>
 
 using namespace ectest;
 
@@ -396,6 +402,49 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "\n++ Record 1:");
         QTest::ignoreMessage(QtDebugMsg, "     ecs='a; b'");
         trig.dump();
+    }
+
+    // An entry's read of its page is queued while the entry holds the
+    // page's lock, behind a document the server refuses: the connection
+    // ends with the read still waiting, and the session set up again takes
+    // the lock back (a new hold) before the read goes. The read was asked
+    // under the hold that ended, however late its reply comes (another
+    // part's read queued meanwhile moves the session's clock on): the
+    // entry's write reads the page anew first, and stores.
+    void aReadQueuedBeforeTheHoldEndedIsReadAnewBeforeItsWrite()
+    {
+        const std::unique_ptr<ost::VxHttpClient> holder
+            = ost::studySession(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(holder && holder->get("/DEdid?cmd=lock&id=1002&visit=1&plate=3").status == 200);
+        // The study reads pages anew for the connection, as the opened
+        // study does.
+        Study pages(&db);
+        buildDemoStudy(pages);
+        pages.number = 254;
+        db.readPagesFor(&pages);
+        const auto noPages = qScopeGuard([this] { db.readPagesFor(nullptr); });
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY(clearLogSettled());
+        UploadBehindLock upload(server, &db, "id=1001&visit=0&plate=1", 1002, 1, 3);
+        QVERIFY(upload.arm());
+        const bool added = trig.addTrigData(1001, 0, 1, -1, 0, "a b", 0, true, false);
+        QVERIFY(upload.tookTheLockBack());
+        QVERIFY2(added, qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t && t->lock && t->record);
+        const QString body = QStringLiteral("d|") + t->record->getRecordString() + QStringLiteral("|\r\n");
+        QVERIFY2(trig.saveTrigData(t, body), qPrintable(trig.errorText));
+        trig.clear();
+        // After the take-back: the entry's own read and the read anew,
+        // then the write.
+        const QByteArray wire = server.requestLog();
+        const QByteArray resumed = wire.mid(wire.lastIndexOf("cmd=setstudy"));
+        const QByteArray reads = resumed.left(resumed.indexOf("cmd=putrecord&id=1001&visit=0&plate=1"));
+        QVERIFY2(resumed.contains("cmd=putrecord&id=1001&visit=0&plate=1")
+                && reads.count("cmd=getrecord&id=1001&visit=0&plate=1") == 2,
+            wire.constData());
+        QVERIFY2(server.storedPage("id=1001&visit=0&plate=1").startsWith("d|"), wire.constData());
+        QTRY_VERIFY(db.handledLocks().isEmpty());
     }
 };
 OST_TEST(EcTriggerTest)

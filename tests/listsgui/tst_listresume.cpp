@@ -2,6 +2,7 @@
 #include "KeyDialog.h"
 #include "ListFixture.h"
 #include "OstTest.h"
+#include "UploadBehindLock.h"
 #include "ValidateMode.h"
 
 #include "entry/EDC.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace listtest;
 
@@ -531,6 +533,51 @@ private slots:
                                             : QStringLiteral("Ostrella - Save Error"));
         if (road == QLatin1String("move"))
             QVERIFY2(told.contains(QLatin1String("Nothing was sent to the router")), qPrintable(told));
+    }
+
+    // The row's read of the report is queued while the list holds the
+    // report's lock, behind a document the server refuses: the connection
+    // ends with the read still waiting, and the session set up again takes
+    // the lock back (a new hold) before the read goes. The read was asked
+    // under the hold that ended, however late its reply comes (another
+    // part's read queued meanwhile moves the session's clock on): the save
+    // reads the report anew first, and stores.
+    void aReadQueuedBeforeTheHoldEndedIsReadAnewBeforeItsWrite()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(501));
+        QVERIFY(tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0));
+        answerLevelDialog(tab, 3);
+        tab.slotChangeLevel();
+        QCOMPARE(tab.workMode(), 3);
+        // Another row first: the report's row is then locked anew.
+        QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
+        QTRY_VERIFY(!tab.recordTable()->dataSource()->isLocked(ReportB, 1, 501));
+        const std::unique_ptr<ost::VxHttpClient> pageHolder
+            = ost::studySession(server.port(), nettest::siteUser, nettest::siteUserPassword);
+        QVERIFY(pageHolder);
+        QCOMPARE(pageHolder->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        DB *db = &monitor.db;
+        const QByteArray keys = "id=218796&visit=1&plate=501";
+        UploadBehindLock upload(server, db, keys, 1001, 1, 2);
+        QVERIFY(upload.arm());
+        const bool selected = tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0);
+        QVERIFY2(upload.tookTheLockBack(), server.requestLog().constData());
+        QVERIFY(selected);
+        QVERIFY(db->connected);
+        QVERIFY(tab.recordTable()->dataSource()->isLocked(ReportB, 1, 501));
+        tab.slotSaveIncomplete();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        const QByteArray wire = server.requestLog();
+        const QByteArray resumed = wire.mid(wire.lastIndexOf("cmd=setstudy"));
+        const QByteArray reads = resumed.left(resumed.indexOf(QByteArray("cmd=putrecord&" + keys)));
+        QVERIFY2(resumed.contains(QByteArray("cmd=putrecord&" + keys))
+                && reads.count(QByteArray("cmd=getrecord&" + keys)) == 2,
+            wire.constData());
+        const QByteArray line = server.storedPage(keys);
+        QVERIFY2(line.startsWith("d|2|3|"), line.constData());
     }
 };
 
