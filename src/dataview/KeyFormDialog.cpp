@@ -298,7 +298,9 @@ bool KeyFormDialog::releaseNewKeys(bool)
 {
     // What the caller does next (another try at other keys, the view's lock
     // of the page, another user's) finds the lock free on the server.
-    if (request)
+    // Without a lock the request is not asked: the view that made it may be
+    // gone before this dialog (a child it deletes first).
+    if (keysLock && request)
         request->letGo(keysLock);
     else
         keysLock.release();
