@@ -1,6 +1,7 @@
 #include "net/SessionLocks.h"
 
 #include "model/PageCopy.h"
+#include "net/RequestPath.h"
 
 #include <QUrlQuery>
 
@@ -324,5 +325,5 @@ QStringList SessionLocks::toTakeFor(quint64 id, unsigned visit, unsigned plate) 
         = inOrderTaken([&](const Lock &lock) { return lock.lost() && lock.covers(id, visit, plate); });
     if (!lost.isEmpty())
         return lost;
-    return { QStringLiteral("/DEdid?cmd=lock&id=%1&visit=%2&plate=%3").arg(id).arg(visit).arg(plate) };
+    return { RequestPath("lock").num("id", id).num("visit", visit).num("plate", plate).path() };
 }
