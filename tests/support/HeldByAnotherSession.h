@@ -18,6 +18,7 @@
 #include "net/DB.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
@@ -86,7 +87,12 @@ public:
     // of `back`, and lost none.
     bool letGo(const QByteArray &keys, const QByteArray &body)
     {
-        if (!taker || !(body.isEmpty() ? taker->released() : taker->storedAndReleased(keys, body)))
+        return letGo(keys, body.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { body });
+    }
+    // The same with the bodies stored one after the other.
+    bool letGo(const QByteArray &keys, const QList<QByteArray> &bodies)
+    {
+        if (!taker || !(bodies.isEmpty() ? taker->released() : taker->storedAndReleased(keys, bodies)))
             return failed("the other session did not store the page and let the patient go");
         if (!QTest::qWaitFor([this] { return paths(tookBack) == wantBack; }, OST_WAIT_MS) || !lostNow.isEmpty()
             || !db->connected || db->lostConnection) {

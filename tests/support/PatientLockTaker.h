@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QThread>
 
 #include <atomic>
@@ -44,8 +45,13 @@ public:
     // as putrecord takes it) under the lock, then lets the patient go.
     bool storedAndReleased(const QByteArray &keys, const QByteArray &body)
     {
+        return storedAndReleased(keys, QList<QByteArray> { body });
+    }
+    // The same with the bodies stored one after the other.
+    bool storedAndReleased(const QByteArray &keys, const QList<QByteArray> &bodies)
+    {
         storeKeys = keys;
-        storeBody = body;
+        storeBodies = bodies;
         return released() && stored;
     }
 
@@ -64,14 +70,18 @@ private:
         held = 1;
         while (!letGo && !until.hasExpired())
             QThread::msleep(20);
-        if (!storeKeys.isEmpty())
-            stored = c->post("/DEdid?cmd=putrecord&" + storeKeys, storeBody).status == 200;
+        if (!storeKeys.isEmpty()) {
+            bool all = true;
+            for (const QByteArray &body : storeBodies)
+                all = c->post("/DEdid?cmd=putrecord&" + storeKeys, body).status == 200 && all;
+            stored = all;
+        }
         unlocked = c->get("/DEdid?cmd=unlock&id=" + patient).status == 200;
     }
 
     // Set before letGo, read by the thread after it.
     QByteArray storeKeys;
-    QByteArray storeBody;
+    QList<QByteArray> storeBodies;
     std::atomic<bool> letGo { false };
     std::atomic<bool> signedIn { false };
     std::atomic<int> held { 0 };

@@ -1,0 +1,416 @@
+#pragma once
+
+// The ways the session loses the lock of the patient a window holds, each
+// crossed with what is done to the window's page while the lock is not the
+// session's: another session changes the record, only its stamps, adds a
+// query, or does nothing; or another part of this session (the data
+// import, mode Replace) stores the page. Then what the window's own save
+// must come to: every write of the page follows a read of it made after the
+// loss, what was changed stands byte for byte and the save says who changed
+// it, and where nothing was changed the save stores. Header only.
+
+#include "AttachSteps.h"
+#include "HeldByAnotherSession.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/DEdid.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/EdcRequest.h"
+#include "net/LockHandle.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSignalSpy>
+#include <QString>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+namespace lossroads {
+
+// How the lock was lost.
+enum class Loss {
+    // The session set up again is refused the lock.
+    RefusedAtResume,
+    // The session set up again takes it back; the page is changed while
+    // the connection was down, before the lock was asked back.
+    TakenBackAtOnce,
+    // The session set up again waits while another session holds the
+    // patient, which changes the page and lets go; then takes it back.
+    TakenBackAfterAnotherHeldIt,
+    // Refused at the resume, then taken again by the gate for another
+    // part's write of another page of the patient.
+    GateTookItAgain,
+    // Another part of the session that held the lock too lets go between
+    // the connection's end and the take-back.
+    OtherPartsUnlockBeforeTheTakeBack,
+    // Another part that held it too lets go after the resume refused it.
+    OtherPartsUnlockAfterARefusal,
+};
+
+// What is done to the window's page while the lock is not the session's.
+enum class Change { Record, StampsOnly, Query, Nothing, OwnImport };
+
+inline QList<std::pair<Loss, const char *>> losses()
+{
+    return { { Loss::RefusedAtResume, "refused at the resume" }, { Loss::TakenBackAtOnce, "taken back at once" },
+        { Loss::TakenBackAfterAnotherHeldIt, "taken back after another session held it" },
+        { Loss::GateTookItAgain, "taken again by the gate for another part" },
+        { Loss::OtherPartsUnlockBeforeTheTakeBack, "another part's unlock before the take-back" },
+        { Loss::OtherPartsUnlockAfterARefusal, "another part's unlock after a refused resume" } };
+}
+
+inline QList<std::pair<Change, const char *>> changes()
+{
+    return { { Change::Record, "record changed" }, { Change::StampsOnly, "only the stamps changed" },
+        { Change::Query, "query added" }, { Change::Nothing, "nothing done" },
+        { Change::OwnImport, "the data import's Replace of the page" } };
+}
+
+// Where the window's page is and how another session changes it.
+struct Page
+{
+    quint64 patient = 1001;
+    unsigned visit = 1;
+    unsigned plate = 2;
+    // The record line's field (counted from the line's tag, 0) another
+    // session changes, and the value it stores there.
+    int field = 9;
+    QByteArray value = "071.0";
+    // The field number and name a query of another session is raised on.
+    int queryField = 5;
+    QByteArray queryName = "Visit date";
+
+    QByteArray keys() const
+    {
+        return "id=" + QByteArray::number(patient) + "&visit=" + QByteArray::number(visit)
+            + "&plate=" + QByteArray::number(plate);
+    }
+};
+
+// The stored page's lines as putrecord takes them back.
+inline QByteArray lines(const QByteArray &stored)
+{
+    QByteArray out;
+    for (const QByteArray &line : stored.split('\n'))
+        if (!line.trimmed().isEmpty())
+            out += line.trimmed() + "\r\n";
+    return out;
+}
+
+// The page as another session stores it over what the server holds: the
+// field changed, or a query of its own added (named by the row, so that
+// what a row leaves behind is never another row's); the last change's stamp
+// left to the server.
+inline QByteArray anotherSessionsPage(const QByteArray &stored, const Page &page, bool changed, bool query)
+{
+    const QByteArray all = lines(stored);
+    const qsizetype end = all.indexOf("\r\n");
+    QList<QByteArray> record = all.left(end).split('|');
+    if (end < 0 || record.size() <= page.field + 3)
+        return QByteArray();
+    if (changed)
+        record[page.field] = page.value;
+    record[record.size() - 2] = "*";
+    QByteArray body = record.join('|') + all.mid(end);
+    if (query)
+        body += "q|2|1|0000/0000000|254|" + QByteArray::number(page.plate) + '|' + QByteArray::number(page.visit) + '|'
+            + QByteArray::number(page.patient) + '|' + QByteArray::number(page.queryField) + "|1||||" + page.queryName
+            + '|' + record.value(page.queryField + 3) + "|3|1|Please confirm ("
+            + QByteArray(QTest::currentDataTag()).toPercentEncoding() + ")||*|*||1|\r\n";
+    return body;
+}
+
+// What another session stores, one body after the other, for the change:
+// only the stamps change where the field is changed and put back.
+inline QList<QByteArray> anotherSessionsSaves(const QByteArray &stored, const Page &page, Change change)
+{
+    switch (change) {
+    case Change::Record:
+        return { anotherSessionsPage(stored, page, true, false) };
+    case Change::StampsOnly:
+        return { anotherSessionsPage(stored, page, true, false), anotherSessionsPage(stored, page, false, false) };
+    case Change::Query:
+        return { anotherSessionsPage(stored, page, false, true) };
+    case Change::Nothing:
+    case Change::OwnImport:
+        break;
+    }
+    return {};
+}
+
+// The data import's row for the page, as the List view's Import Data takes
+// it: the stored values with the field changed.
+inline QByteArray importRow(const QByteArray &stored, const Page &page)
+{
+    QList<QByteArray> record = stored.left(stored.indexOf('\n')).trimmed().split('|');
+    if (record.size() <= page.field + 3)
+        return QByteArray();
+    record[page.field] = page.value;
+    // Its tag and stamps are none of the import's.
+    return record.mid(1, record.size() - 4).join('|') + '\n';
+}
+
+// The status a request was answered with; 0 until it is.
+class Answer : public QObject
+{
+public:
+    int status = 0;
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != DBEvent::EventType)
+            return QObject::event(e);
+        status = static_cast<DBEvent *>(e)->status;
+        return true;
+    }
+};
+
+// One row's loss and change, over the main window's session.
+class LossRoad
+{
+public:
+    LossRoad(ost::VxServerProcess &server, DEdid &w, const QString &folder, const Page &page)
+        : server(server)
+        , w(w)
+        , db(w.study->getDB())
+        , folder(folder)
+        , page(page)
+    { }
+
+    // The window holds the patient's lock over its page, read under it:
+    // the loss done as asked, the change made while the lock was not the
+    // session's. False, with the test's log saying why, where a step broke.
+    bool run(Loss how, Change what)
+    {
+        loss = how;
+        change = what;
+        before = server.storedPage(page.keys());
+        if (!db->holdsLockOver(page.patient, page.visit, page.plate))
+            return failed("the window does not hold the patient's lock");
+        if (how == Loss::OtherPartsUnlockBeforeTheTakeBack || how == Loss::OtherPartsUnlockAfterARefusal) {
+            other = std::make_unique<EdcRequest>(db);
+            other->setStudy(w.study);
+            otherHandle = other->takeLock(page.patient);
+            if (!otherHandle)
+                return failed("another part of the session did not hold the patient too");
+        }
+        switch (how) {
+        case Loss::RefusedAtResume:
+        case Loss::GateTookItAgain:
+        case Loss::OtherPartsUnlockAfterARefusal:
+            if (attachsteps::refusedLocksAtResume(server, db, uploadKeys(), uploadTo(), 1, 3).isEmpty())
+                return failed("the session set up again was not refused the lock");
+            otherHandle.release();
+            if (!changed())
+                return false;
+            if (how == Loss::GateTookItAgain && !gateTakesItAgain())
+                return false;
+            break;
+        case Loss::TakenBackAtOnce:
+        case Loss::OtherPartsUnlockBeforeTheTakeBack:
+            if (!takenBackWithAGap())
+                return false;
+            break;
+        case Loss::TakenBackAfterAnotherHeldIt: {
+            HeldByAnotherSession held(server, db);
+            const QStringList back { DB::lockPath(page.patient).path() };
+            if (!held.begin(uploadKeys(), uploadTo(), 1, 3, QByteArray::number(page.patient), back))
+                return failed("the other session never held the patient while the resume waited");
+            const QList<QByteArray> bodies = anotherSessionsSaves(server.storedPage(page.keys()), page, change);
+            if (!held.letGo(page.keys(), bodies))
+                return false;
+            break;
+        }
+        }
+        if (change == Change::OwnImport && !importedReplace())
+            return false;
+        theirs = server.storedPage(page.keys());
+        if (changes() != (theirs != before))
+            return failed("the page's change is not what the row asks");
+        return server.clearLog() || failed("the request log was not cleared");
+    }
+
+    // Whether the row changes the window's page.
+    bool changes() const { return change != Change::Nothing; }
+
+    // After the window's save, the request log and the store read back: why
+    // the row does not hold, empty where it does. `said` is what the
+    // window told.
+    QString check(const QString &said) const
+    {
+        const QByteArray log = server.requestLog();
+        const QByteArray now = server.storedPage(page.keys());
+        const QString shown = said + QLatin1Char('\n') + QString::fromUtf8(log);
+        const qsizetype read = log.indexOf(QByteArray("cmd=getrecord&" + page.keys()));
+        const qsizetype written = firstWrite(log);
+        if (written >= 0 && (read < 0 || read > written))
+            return QStringLiteral("the page was written before it was read anew:\n") + shown;
+        if (changes()) {
+            if (written >= 0)
+                return QStringLiteral("the page was written over the change:\n") + shown;
+            if (now != theirs)
+                return QStringLiteral("the changed page does not stand:\n") + QString::fromUtf8(now);
+            const QLatin1String who(
+                change == Change::OwnImport ? "this session stored it" : "another session changed it");
+            if (!said.contains(who))
+                return QStringLiteral("the save did not say \"%1\":\n").arg(who) + shown;
+            return QString();
+        }
+        if (written < 0 || now == theirs)
+            return QStringLiteral("nobody changed the page, and the save did not store:\n") + shown;
+        return QString();
+    }
+
+    // After the save: where the session holds the patient's lock for the
+    // window, another session is refused it; where the lock is lost, the
+    // session does not hold it. Why not, empty where so.
+    QString lockAfter() const
+    {
+        const bool held = db->holdsLockOver(page.patient, page.visit, page.plate);
+        const auto o = ost::studySession(server.port());
+        if (!o)
+            return QStringLiteral("another session did not sign in");
+        const QByteArray path = "/DEdid?cmd=lock&id=" + QByteArray::number(page.patient);
+        const bool got = o->get(path).status == 200;
+        if (got)
+            o->get("/DEdid?cmd=unlock&id=" + QByteArray::number(page.patient));
+        if (held == got)
+            return QStringLiteral("the session %1 the patient's lock, and another session %2 it")
+                .arg(QLatin1String(held ? "holds" : "does not hold"), QLatin1String(got ? "got" : "was refused"));
+        return QString();
+    }
+
+    QByteArray before;
+    QByteArray theirs;
+
+private:
+    static bool failed(const char *why)
+    {
+        qWarning("%s", why);
+        return false;
+    }
+
+    // The upload that ends the connection goes to a page of another
+    // patient, which the site user holds.
+    quint64 uploadTo() const { return page.patient == 1001 ? 1002 : 1001; }
+    QByteArray uploadKeys() const { return "id=" + QByteArray::number(uploadTo()) + "&visit=1&plate=3"; }
+
+    qsizetype firstWrite(const QByteArray &log) const
+    {
+        qsizetype first = -1;
+        for (const QByteArray cmd : { "putrecord", "changekeys", "newrouterimage" }) {
+            const qsizetype at = log.indexOf(QByteArray("cmd=" + cmd + '&' + page.keys()));
+            if (at >= 0 && (first < 0 || at < first))
+                first = at;
+        }
+        return first;
+    }
+
+    // Another session's change of the page, under the patient's lock it
+    // takes and lets go; true where the row asks none.
+    bool changed()
+    {
+        if (change == Change::Nothing || change == Change::OwnImport)
+            return true;
+        const auto o = ost::studySession(server.port());
+        return changedBy(o.get());
+    }
+
+    bool changedBy(ost::VxHttpClient *o)
+    {
+        if (change == Change::Nothing || change == Change::OwnImport)
+            return true;
+        const QByteArray id = QByteArray::number(page.patient);
+        const QList<QByteArray> bodies = anotherSessionsSaves(server.storedPage(page.keys()), page, change);
+        if (!o || bodies.isEmpty() || bodies.contains(QByteArray()))
+            return failed("another session could not sign in or make its page");
+        // The server may not yet have seen the ended connection close.
+        const bool locked
+            = QTest::qWaitFor([&] { return o->get("/DEdid?cmd=lock&id=" + id).status == 200; }, OST_WAIT_MS);
+        bool stored = locked;
+        for (const QByteArray &body : bodies)
+            stored = stored && o->post("/DEdid?cmd=putrecord&" + page.keys(), body).status == 200;
+        if (locked)
+            o->get("/DEdid?cmd=unlock&id=" + id);
+        return stored || failed("another session did not store the page");
+    }
+
+    // Another part's write of the patient's baseline page, from a read
+    // made now: the gate takes the patient's lock again for it.
+    bool gateTakesItAgain()
+    {
+        EdcRequest part(db);
+        part.setStudy(w.study);
+        int level = 0;
+        const QByteArray baseline = "id=" + QByteArray::number(page.patient) + "&visit=0&plate=1";
+        if (!part.getDbRecord(page.patient, 1, 0, level)
+            || !part.putRecord(
+                page.patient, 1, 0, QString::fromUtf8(lines(server.storedPage(baseline))), part.pageCopy))
+            return failed("another part's write of the baseline page did not store");
+        return QTest::qWaitFor([&] { return db->holdsLockOver(page.patient, page.visit, page.plate); }, OST_WAIT_MS)
+            || failed("the gate did not take the patient's lock again");
+    }
+
+    // The upload ends the connection; the session set up again is held at
+    // its study while the other part lets go and another session changes
+    // the page, then takes the patient's lock back.
+    bool takenBackWithAGap()
+    {
+        const auto holder = attachsteps::siteUserHolding(server, uploadKeys());
+        const auto o = ost::studySession(server.port());
+        if (!holder || !o)
+            return failed("the site user or another session did not sign in");
+        QSignalSpy tookBack(db, &DB::lockTakenBack);
+        QSignalSpy lost(db, &DB::lockLost);
+        if (!server.faultStall(QStringLiteral("setstudy"), 1500))
+            return failed("the resume could not be held");
+        Answer attach;
+        attachsteps::sendRefusedUpload(db, &attach, uploadTo(), 1, 3);
+        if (!QTest::qWaitFor([&] { return attach.status != 0; }, OST_WAIT_MS) || attach.status != 409)
+            return failed("the upload was not refused");
+        otherHandle.release();
+        const bool done = changedBy(o.get());
+        server.clearFaults();
+        if (!done)
+            return false;
+        if (!QTest::qWaitFor([&] { return !tookBack.isEmpty(); }, OST_WAIT_MS) || !lost.isEmpty())
+            return failed("the session set up again did not take the patient's lock back");
+        return true;
+    }
+
+    // List view > Import Data of the page's row, mode Replace.
+    bool importedReplace()
+    {
+        const QByteArray row = importRow(server.storedPage(page.keys()), page);
+        if (row.isEmpty())
+            return failed("the page's row could not be made");
+        const QString log = folder + QStringLiteral("/import.log");
+        ImpForm *form = attachsteps::importUpToSave(w, folder + QStringLiteral("/rows.dat"), row, log, true);
+        if (!form)
+            return failed("the import did not come to its save");
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveDataBase();
+        const QString said = ModalSeam::lastText();
+        form->close();
+        return said.contains(QLatin1String("Import completed")) || failed("the import did not complete");
+    }
+
+    ost::VxServerProcess &server;
+    DEdid &w;
+    DB *db;
+    QString folder;
+    Page page;
+    Loss loss = Loss::RefusedAtResume;
+    Change change = Change::Nothing;
+    std::unique_ptr<EdcRequest> other;
+    LockHandle otherHandle;
+};
+
+} // namespace lossroads

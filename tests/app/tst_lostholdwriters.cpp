@@ -1,0 +1,76 @@
+// Each window that writes a page it read under the patient's lock, the
+// lock lost every way the session can lose it, crossed with what another
+// session (or the session's own data import) did to the page meanwhile.
+// The save reads the page anew before any write, leaves a change standing
+// byte for byte and says who made it, and stores where nothing changed.
+// Through the real main window against the stand-in server.
+
+#include "FreshStoreRoadTest.h"
+#include "HangGuard.h"
+#include "LossRoads.h"
+#include "MainWindowRoadTest.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+
+#include "dataview/DataForm.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "widgets/ModalSeam.h"
+
+#include <QTest>
+
+using lossroads::Change;
+using lossroads::Loss;
+
+// Every loss crossed with every change, as the rows of a table.
+static void lossRows()
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<Change>("change");
+    for (const auto &[loss, lossName] : lossroads::losses())
+        for (const auto &[change, changeName] : lossroads::changes())
+            QTest::addRow("%s, %s", lossName, changeName) << loss << change;
+}
+
+class LostHoldDataPageTest : public FreshStoreRoadTest
+{
+    Q_OBJECT
+
+private slots:
+    void theSaveReadsAnewAndStoresOnlyWhereNothingChanged_data() { lossRows(); }
+
+    void theSaveReadsAnewAndStoresOnlyWhereNothingChanged()
+    {
+        QFETCH(Loss, loss);
+        QFETCH(Change, change);
+        const ost::HangGuard guard(180, 10);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+
+        lossroads::LossRoad road(server, *w, home.path(), lossroads::Page {});
+        QVERIFY(road.run(loss, change));
+        QVERIFY(showView(*w, 2));
+
+        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("83")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotSaveIncomplete();
+        const QString said = ModalSeam::lastText();
+        const QString why = road.check(said);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        if (!road.changes())
+            QVERIFY2(server.storedPage("id=1001&visit=1&plate=2").contains("|083.0|"), qPrintable(said));
+        const QString lock = road.lockAfter();
+        QVERIFY2(lock.isEmpty(), qPrintable(lock));
+    }
+};
+
+OST_TEST(LostHoldDataPageTest)
+
+#include "tst_lostholdwriters.moc"
