@@ -28,6 +28,7 @@
 #include <QString>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -70,6 +71,18 @@ inline QList<std::pair<Change, const char *>> changes()
     return { { Change::Record, "record changed" }, { Change::StampsOnly, "only the stamps changed" },
         { Change::Query, "query added" }, { Change::Nothing, "nothing done" },
         { Change::OwnImport, "the data import's Replace of the page" } };
+}
+
+// Every loss crossed with every change the writer takes (all of them by
+// default), as the rows of a test's table.
+inline void addRows(const std::function<bool(Loss, Change)> &takes = nullptr)
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<Change>("change");
+    for (const auto &[loss, lossName] : losses())
+        for (const auto &[change, changeName] : changes())
+            if (!takes || takes(loss, change))
+                QTest::addRow("%s, %s", lossName, changeName) << loss << change;
 }
 
 // Where the window's page is and how another session changes it.

@@ -24,22 +24,12 @@
 using lossroads::Change;
 using lossroads::Loss;
 
-// Every loss crossed with every change, as the rows of a table.
-static void lossRows()
-{
-    QTest::addColumn<Loss>("loss");
-    QTest::addColumn<Change>("change");
-    for (const auto &[loss, lossName] : lossroads::losses())
-        for (const auto &[change, changeName] : lossroads::changes())
-            QTest::addRow("%s, %s", lossName, changeName) << loss << change;
-}
-
 class LostHoldDataPageTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
 private slots:
-    void theSaveReadsAnewAndStoresOnlyWhereNothingChanged_data() { lossRows(); }
+    void theSaveReadsAnewAndStoresOnlyWhereNothingChanged_data() { lossroads::addRows(); }
 
     void theSaveReadsAnewAndStoresOnlyWhereNothingChanged()
     {
