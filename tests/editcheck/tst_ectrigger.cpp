@@ -2,6 +2,8 @@
 
 #include "../net/NetTestHelpers.h"
 #include "EcPageFixture.h"
+#include "HeldByAnotherSession.h"
+#include "MisfitReply.h"
 #include "UploadBehindLock.h"
 #include "VxServerProcess.h"
 
@@ -444,6 +446,92 @@ private slots:
                 && reads.count("cmd=getrecord&id=1001&visit=0&plate=1") == 2,
             wire.constData());
         QVERIFY2(server.storedPage("id=1001&visit=0&plate=1").startsWith("d|"), wire.constData());
+        QTRY_VERIFY(db.handledLocks().isEmpty());
+    }
+
+    // The current page queued to be read again before its entry runs (the
+    // plate-exit check of the page the Data page holds under the patient's
+    // lock): between the entry's first read and its read again the page is
+    // stored by the Data page's own save, or by another session while the
+    // session had lost the patient's lock, which the session then took back.
+    // The entry's write is made from the read again and names it: it stores
+    // its change over the other one, without a read anew, and the store
+    // holds both.
+    void aPageReadAgainIsWrittenFromThatRead_data()
+    {
+        QTest::addColumn<bool>("anotherSession");
+        QTest::newRow("stored by the Data page's own save") << false;
+        QTest::newRow("stored by another session while the lock was lost") << true;
+    }
+
+    void aPageReadAgainIsWrittenFromThatRead()
+    {
+        QFETCH(bool, anotherSession);
+        const QByteArray keys = "id=1001&visit=1&plate=2";
+        const auto storedFields = [&] {
+            const QByteArray stored = server.storedPage(keys);
+            return ost::misfit::fieldsOf(stored.left(stored.indexOf('\n')).trimmed());
+        };
+        // The masked weight and the hidden systolic pressure.
+        constexpr int weight = 8;
+        constexpr int systolic = 9;
+        QList<QByteArray> before = storedFields();
+        QVERIFY(before.size() > systolic && before.at(weight) != "73.5");
+        const QByteArray theirs = anotherSession ? "131" : "140";
+        QList<QByteArray> changed = before;
+        changed[systolic] = theirs;
+        const QByteArray changedBody = ost::misfit::lineOf('d', changed).chopped(1) + "\r\n";
+
+        Study pages(&db);
+        buildDemoStudy(pages);
+        pages.number = 254;
+        db.readPagesFor(&pages);
+        const auto noPages = qScopeGuard([this] { db.readPagesFor(nullptr); });
+        const QString patientPath = DB::lockPath(1001).path();
+        LockHandle patient = EdcRequest(&db).takeLock(1001);
+        QVERIFY(patient);
+        // The Data page's read of the page it shows.
+        EdcRequest dataPage(&db);
+        dataPage.setStudy(&study);
+        int level = 0;
+        QVERIFY(dataPage.getDbRecord(1001, 2, 1, level) && dataPage.record);
+        const PageCopy shown = dataPage.pageCopy;
+
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY2(trig.addTrigData(1001, 1, 2, -1, 0, "ALL", 0, false, true), qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t && t->reload && !t->lock);
+        if (anotherSession) {
+            HeldByAnotherSession held(server, &db);
+            QVERIFY(held.begin("id=1002&visit=1&plate=3", 1002, 1, 3, "1001", { patientPath }));
+            QVERIFY(held.letGo(keys, changedBody));
+        } else {
+            QVERIFY2(
+                dataPage.putRecord(1001, 2, 1, QString::fromUtf8(changedBody), shown), qPrintable(dataPage.message));
+        }
+        QCOMPARE(storedFields().value(systolic), theirs);
+
+        QVERIFY(clearLogSettled());
+        trig.reloadTrigRecord(t);
+        QVERIFY(t->record && !t->reload);
+        QCOMPARE(t->record->getField(systolic), QString::fromLatin1(theirs));
+        // The queue's own change, on the page as read again.
+        t->record->setField(weight, QStringLiteral("73.5"));
+        const QString body = QStringLiteral("d|") + t->record->getRecordString() + QStringLiteral("|\r\n");
+        QVERIFY2(trig.saveTrigData(t, body), qPrintable(trig.errorText));
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord", "POST /DEdid?cmd=putrecord" }));
+        QList<QByteArray> both = changed;
+        both[weight] = "73.5";
+        const QList<QByteArray> after = storedFields();
+        QCOMPARE(after.mid(0, systolic + 1), both.mid(0, systolic + 1));
+
+        // The page as it was, for the tests after this one.
+        trig.clear();
+        QVERIFY2(dataPage.getDbRecord(1001, 2, 1, level), qPrintable(dataPage.message));
+        QVERIFY2(dataPage.putRecord(1001, 2, 1, QString::fromUtf8(ost::misfit::lineOf('d', before).chopped(1)) + "\r\n",
+                     dataPage.pageCopy),
+            qPrintable(dataPage.message));
+        patient.release();
         QTRY_VERIFY(db.handledLocks().isEmpty());
     }
 };

@@ -6,6 +6,7 @@
 #include "ShiftedLines.h"
 #include "VxServerProcess.h"
 
+#include "login/EdcUserPerm.h"
 #include "login/VXrolePerm.h"
 #include "model/Field.h"
 #include "model/Module.h"
@@ -389,6 +390,74 @@ private slots:
         QCOMPARE(odmtest::schemaErrors(path), QString());
         QVERIFY2(
             form(odmtest::readAll(path)).contains(QByteArray("Value=\"" + own.at(8) + "\"")), own.at(8).constData());
+    }
+
+    // Rights that differ by page: the monitor's blinded right made to cover
+    // plate 2 at every visit but 1, whose own row gives none. A line is the
+    // record of a form only where it is of the form's own page (one of
+    // another page is refused by the one page reader), so the form's page
+    // and the line's have the same rights wherever a value is written. The
+    // form's own line, carrying the masked weight and the hidden pressure,
+    // writes neither, its other values written; a line of visit 3 (whose
+    // blinded values the user may see) for the form writes nothing of the
+    // form, and the export names both pages.
+    void aFormWithoutTheBlindedRightWritesNothingBlinded_data()
+    {
+        QTest::addColumn<bool>("lineOfAnotherPage");
+        QTest::newRow("the form's own line") << false;
+        QTest::newRow("a line of a page the right covers") << true;
+    }
+
+    void aFormWithoutTheBlindedRightWritesNothingBlinded()
+    {
+        QFETCH(bool, lineOfAnotherPage);
+        const QByteArray stored = server.storedPage("id=1001&visit=1&plate=2");
+        QVERIFY2(stored.contains("|05/11/2026|72.5|128|"), stored.constData());
+        const QList<QByteArray> other { "09/09/2026", "99.9", "199", "99" };
+        if (lineOfAnotherPage)
+            QVERIFY(server.faultAnswer(QStringLiteral("getrecord"),
+                ost::misfit::reply(stored, ost::misfit::Shape::OtherVisitKeys, other),
+                QStringLiteral("id=1001;visit=1;plate=2")));
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        EdcUserPerm *perm = s.study->getUserPerm();
+        QCOMPARE(perm->getRolePermList().size(), 1);
+        perm->getRolePermList().first()->setVisits(QStringLiteral("0,2-65535"));
+        QString error;
+        QVERIFY(perm->loadXml("<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>monitor</USER>"
+                              "<STUDYID>254</STUDYID><NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS>"
+                              "<VISITS>1</VISITS><PLATES>*</PLATES><DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC>"
+                              "<REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS><MODIFYLEVELS>0-7</MODIFYLEVELS>"
+                              "<WRITELEVELS>1-7</WRITELEVELS><BLINDEDVAR>0</BLINDEDVAR><INTERNALQC>2</INTERNALQC>"
+                              "<OSTTABS>1-31</OSTTABS></PERMREC></VESSARO>",
+            false, error, nullptr));
+        QVERIFY(!perm->accessBlinded(1001, 1, 2) && perm->accessBlinded(1001, 3, 2) && perm->accessBlinded(1001, 0, 1));
+        QVERIFY(perm->isRecordVisible(1001, 1, 2, 1));
+
+        QString path;
+        QStringList unread;
+        QCOMPARE(exportAs(s, QStringLiteral("rights-%1.xml").arg(lineOfAnotherPage), QString(), QStringLiteral("1001"),
+                     &path, nullptr, nullptr, &unread),
+            1);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        const QByteArray xml = odmtest::readAll(path);
+        const qsizetype event = xml.indexOf("<StudyEventData StudyEventOID=\"VISIT.1\">");
+        const qsizetype at = event < 0 ? -1 : xml.indexOf("<FormData FormOID=\"PLATE.2\"", event);
+        const bool written = at >= 0 && at < xml.indexOf("</StudyEventData>", event);
+        for (const QByteArray &value : { QByteArray("72.5"), QByteArray("128") })
+            QVERIFY2(!xml.contains(QByteArray("Value=\"" + value + "\"")), xml.constData());
+        if (lineOfAnotherPage) {
+            QCOMPARE(unread,
+                QStringList { QStringLiteral("the server sent a record line of page [1001,3,2] for page [1001,1,2]") });
+            QVERIFY2(!written, xml.constData());
+            for (const QByteArray &value : other)
+                QVERIFY2(!xml.contains(QByteArray("Value=\"" + value + "\"")), value.constData());
+        } else {
+            QCOMPARE(unread, QStringList());
+            QVERIFY2(written, xml.constData());
+            QVERIFY2(
+                xml.mid(at, xml.indexOf("</FormData>", at) - at).contains("Value=\"05/11/2026\""), xml.constData());
+        }
     }
 
     // The export of 1001's baseline vital signs, as the server sends the
