@@ -9,6 +9,7 @@
 // loss, what was changed stands byte for byte and the save says who changed
 // it, and where nothing was changed the save stores. Header only.
 
+#include "AnsweredStatus.h"
 #include "AttachSteps.h"
 #include "HeldByAnotherSession.h"
 #include "TestSupport.h"
@@ -17,7 +18,6 @@
 #include "app/DEdid.h"
 #include "model/Study.h"
 #include "net/DB.h"
-#include "net/DBEvent.h"
 #include "net/EdcRequest.h"
 #include "net/LockHandle.h"
 
@@ -168,21 +168,6 @@ inline QByteArray importRow(const QByteArray &stored, const Page &page)
     // Its tag and stamps are none of the import's.
     return record.mid(1, record.size() - 4).join('|') + '\n';
 }
-
-// The status a request was answered with; 0 until it is.
-class Answer : public QObject
-{
-public:
-    int status = 0;
-
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        status = static_cast<DBEvent *>(e)->status;
-        return true;
-    }
-};
 
 // One row's loss and change, over the main window's session.
 class LossRoad
@@ -383,7 +368,7 @@ private:
         QSignalSpy lost(db, &DB::lockLost);
         if (!server.faultStall(QStringLiteral("setstudy"), 1500))
             return failed("the resume could not be held");
-        Answer attach;
+        AnsweredStatus attach;
         attachsteps::sendRefusedUpload(db, &attach, uploadTo(), 1, 3);
         if (!QTest::qWaitFor([&] { return attach.status != 0; }, OST_WAIT_MS) || attach.status != 409)
             return failed("the upload was not refused");

@@ -1,3 +1,4 @@
+#include "AnsweredStatus.h"
 #include "AttachSteps.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
@@ -120,20 +121,6 @@ private:
     bool holdingNew = false;
     QTcpServer listener;
     QList<QPointer<QTcpSocket>> clients;
-};
-
-// Receives the answer of one request of the program's connection.
-class HeartbeatProbe : public QObject
-{
-public:
-    int status = 0;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        status = static_cast<DBEvent *>(e)->status;
-        return true;
-    }
 };
 
 // The stand-in's pace limits on a request's body, set through its control
@@ -354,7 +341,7 @@ private slots:
         // The program's next request, its heartbeat, is answered while most
         // of the document would still be on its way, the session set up
         // again; it holds the page: another session cannot lock it.
-        HeartbeatProbe probe;
+        AnsweredStatus probe;
         db->enqueue(&probe, RequestPath("heartbeat"));
         QTRY_VERIFY2_WITH_TIMEOUT(probe.status != 0, "the heartbeat waits behind the rest of the body", 30000);
         QCOMPARE(probe.status, 200);
@@ -821,7 +808,8 @@ private slots:
         // server held, the other session's among them.
         const QByteArray line = recordLine();
         const QList<QByteArray> after = line.split('|');
-        QVERIFY2(after.value(3) != before.value(3) && isFaxImage(QString::fromLatin1(after.value(3))), line.constData());
+        QVERIFY2(
+            after.value(3) != before.value(3) && isFaxImage(QString::fromLatin1(after.value(3))), line.constData());
         QVERIFY2(after.mid(4, 10) == before.mid(4, 10), line.constData());
         if (changed)
             QVERIFY2(line.contains("|070.0|"), line.constData());
