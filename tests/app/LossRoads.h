@@ -98,12 +98,19 @@ struct Page
     // The field number and name a query of another session is raised on.
     int queryField = 5;
     QByteArray queryName = "Visit date";
+    // The window holds the page's own lock (as the List tab holds a QC
+    // report's), not the patient's.
+    bool pageLock = false;
 
     QByteArray keys() const
     {
         return "id=" + QByteArray::number(patient) + "&visit=" + QByteArray::number(visit)
             + "&plate=" + QByteArray::number(plate);
     }
+
+    // The keys of the window's lock, as a lock request names them.
+    QByteArray lockKeys() const { return pageLock ? keys() : "id=" + QByteArray::number(patient); }
+    QString lockPath() const { return (pageLock ? DB::lockPath(patient, visit, plate) : DB::lockPath(patient)).path(); }
 };
 
 // The stored page's lines as putrecord takes them back.
@@ -194,7 +201,8 @@ public:
         if (how == Loss::OtherPartsUnlockBeforeTheTakeBack || how == Loss::OtherPartsUnlockAfterARefusal) {
             other = std::make_unique<EdcRequest>(db);
             other->setStudy(w.study);
-            otherHandle = other->takeLock(page.patient);
+            otherHandle = page.pageLock ? other->takeLock(page.patient, int(page.visit), int(page.plate))
+                                        : other->takeLock(page.patient);
             if (!otherHandle)
                 return failed("another part of the session did not hold the patient too");
         }
@@ -207,7 +215,7 @@ public:
             otherHandle.release();
             if (!changed())
                 return false;
-            if (how == Loss::GateTookItAgain && !gateTakesItAgain())
+            if (how == Loss::GateTookItAgain && !(page.pageLock ? gateTakesThePageAgain() : gateTakesItAgain()))
                 return false;
             break;
         case Loss::TakenBackAtOnce:
@@ -217,7 +225,7 @@ public:
             break;
         case Loss::TakenBackAfterAnotherHeldIt: {
             HeldByAnotherSession held(server, db);
-            const QStringList back { DB::lockPath(page.patient).path() };
+            const QStringList back { page.lockPath() };
             if (!held.begin(uploadKeys(), uploadTo(), 1, 3, QByteArray::number(page.patient), back))
                 return failed("the other session never held the patient while the resume waited");
             const QList<QByteArray> bodies = anotherSessionsSaves(server.storedPage(page.keys()), page, change);
@@ -274,10 +282,9 @@ public:
         const auto o = ost::studySession(server.port());
         if (!o)
             return QStringLiteral("another session did not sign in");
-        const QByteArray path = "/DEdid?cmd=lock&id=" + QByteArray::number(page.patient);
-        const bool got = o->get(path).status == 200;
+        const bool got = o->get("/DEdid?cmd=lock&" + page.lockKeys()).status == 200;
         if (got)
-            o->get("/DEdid?cmd=unlock&id=" + QByteArray::number(page.patient));
+            o->get("/DEdid?cmd=unlock&" + page.lockKeys());
         if (held == got)
             return QStringLiteral("the session %1 the patient's lock, and another session %2 it")
                 .arg(QLatin1String(held ? "holds" : "does not hold"), QLatin1String(got ? "got" : "was refused"));
@@ -353,6 +360,33 @@ private:
             return failed("another part's write of the baseline page did not store");
         return QTest::qWaitFor([&] { return db->holdsLockOver(page.patient, page.visit, page.plate); }, OST_WAIT_MS)
             || failed("the gate did not take the patient's lock again");
+    }
+
+    // Another part's write of the window's page itself, from a read made
+    // now, the one write a page's own lock covers: the gate takes the
+    // page's lock again for it and gives its own hold back. The server
+    // refuses the write, so the page stays as stored and the window's copy
+    // as it was read.
+    bool gateTakesThePageAgain()
+    {
+        EdcRequest part(db);
+        part.setStudy(w.study);
+        int level = 0;
+        if (!part.getDbRecord(page.patient, page.plate, page.visit, level) || !part.pageCopy.isRead())
+            return failed("another part could not read the window's page");
+        QSignalSpy takenAgain(db, &DB::lockTakenAgain);
+        const QByteArray write = "cmd=putrecord&" + page.keys();
+        const qsizetype sent = server.requestLog().count(write);
+        if (!server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("id"), QString::number(page.patient),
+                500, QStringLiteral("The store is busy")))
+            return failed("the write could not be made to be refused");
+        const bool stored = part.putRecord(page.patient, page.plate, page.visit,
+            QString::fromUtf8(lines(server.storedPage(page.keys()))), part.pageCopy);
+        server.clearFaults();
+        if (stored || server.requestLog().count(write) != sent + 1)
+            return failed("another part's write of the page did not go, or was not refused");
+        return (!takenAgain.isEmpty() && db->holdsLockOver(page.patient, page.visit, page.plate))
+            || failed("the gate did not take the page's lock again");
     }
 
     // The upload ends the connection; the session set up again is held at
