@@ -39,9 +39,6 @@ class SessionLocksTest : public SessionLockSteps
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     // The Data page's tree (or the Faxes tree, the List tab, a key dialog)
     // holds the lock in patient, visit or page-lock mode; a second part (an
     // import, a batch, Mark Lost, the trigger queue) takes it and lets it go
@@ -256,9 +253,6 @@ public:
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void aWriteGoesOnlyUnderAHoldItsReadsStillHold_data()
     {
         QTest::addColumn<End>("end");
@@ -751,9 +745,6 @@ private:
     bool unlockSentSince(qsizetype from) { return countWith(logLines(server), "cmd=unlock&id=1001", from) > 0; }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void handlesOfOneLockAcrossALoss_data()
     {
         QTest::addColumn<Road>("road");
@@ -991,9 +982,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void aWriteByOnePartMakesTheOthersCopyOneToReadAnew_data()
     {
         QTest::addColumn<First>("first");
@@ -1240,9 +1228,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void aReadUnderNoHoldNeverLetsAWriteGoUnread_data()
     {
         QTest::addColumn<End>("end");
