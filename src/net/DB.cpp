@@ -143,6 +143,7 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     locks.reset();
     savesSent.clear();
     pageWritten.clear();
+    savesSignedInAs.clear();
     queuePagesHeld = false;
     http = new HttpsTransport(this);
     connect(http, &HttpsTransport::requestStarted, this, &DB::requestStarted);
@@ -611,10 +612,17 @@ void DB::sessionStepDone(const QString &path)
         if (cmd == QLatin1String("releasestudy"))
             studyPath.clear();
         locks.clear();
-        // The study's pages are none of the session's once it is let go.
-        if (cmd == QLatin1String("releasestudy"))
+        // The study's pages are none of the session's once it is let go, and
+        // what one user stored is no save of another who signs in after.
+        if (cmd == QLatin1String("releasestudy")) {
             pageWritten.clear();
-        dropUncoveredWritten();
+        } else {
+            const QString user = QUrlQuery(path.mid(path.indexOf(QLatin1Char('?')) + 1))
+                                     .queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded);
+            if (user != savesSignedInAs)
+                pageWritten.clear();
+            savesSignedInAs = user;
+        }
         queuePagesHeld = false;
     } else if (cmd == QLatin1String("setstudy")) {
         studyPath = path;
@@ -628,7 +636,6 @@ void DB::sessionStepDone(const QString &path)
             queuePagesHeld = false;
     } else if (cmd.startsWith(QLatin1String("unlock"))) {
         locks.givenBack(path);
-        dropUncoveredWritten();
     } else if (cmd.startsWith(QLatin1String("lock"))) {
         // A grant its asker gave up waiting for is nobody's.
         if (locks.granted(path))

@@ -197,9 +197,11 @@ public:
     // read as a getrecord is): a page read anew that holds it was changed by
     // no other session since that copy, and by none since a copy the same
     // as that one. A save is kept where it went under a lock covering the
-    // page that the session held or had lost, until no such lock covers the
-    // page any more. Not read where no such save was answered or the page
-    // now holds something else.
+    // page (a part's, the gate's own, or one the session had lost), also
+    // once that lock is given back: the page holding it byte for byte is
+    // the proof, with or without a lock. It goes with the study's release,
+    // a sign-in as another user and a new server. Not read where no such
+    // save was answered or the page now holds something else.
     PageCopy ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
     // The patient's record list.
     quint16 getKeysForPatient(QObject *receiver, quint64 id);
@@ -626,22 +628,19 @@ private:
     // The putrecord of one page, its body as it goes.
     quint16 savePage(QObject *receiver, const WrittenPage &page, const QByteArray &body);
     // By the page: what this session's last save stored, and the page it
-    // wrote with the copy it was made from. One answered after a loss is kept for the session
-    // (a window may still read the page anew for that loss, once the
-    // connection no longer counts it: another writer of this session, an
-    // import, took and gave back the lock); one kept only for the lock the
-    // session held goes once no held or lost lock covers the page.
+    // wrote with the copy it was made from: one entry a page, each save
+    // taking the place of the one before. Kept across the give-back of the
+    // lock it went under (the next save from the same copy reads the page
+    // anew, under no lock held, and finds it as this session left it), for
+    // the study and the user signed in (savesSignedInAs).
     struct OwnSave
     {
         PageCopy stored;
         WrittenPage page;
-        bool afterLoss = false;
     };
     QHash<QString, OwnSave> pageWritten;
+    QString savesSignedInAs;
     void noteWritten(int id, const DBEvent *reply);
-    // The written pages no lock the session holds or lost covers any more
-    // are let go: another session may change them from then on.
-    void dropUncoveredWritten();
     QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by
     // name, so such a session is not resumed.

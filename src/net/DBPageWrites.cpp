@@ -143,10 +143,12 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
         for (const WrittenPage &page : pages)
             locks.written(page.id, page.visit, page.plate, page.from.isRead() ? page.from.readAt() : 0);
     const quint16 id = send();
-    // What the server stored is worth keeping where a later loss could make
-    // the page one to read anew: after a loss, or under a lock the session
-    // holds (a window whose copy of the page is from before this write, the
-    // image review's, still tells this session's own write from another's).
+    // What the server stored is worth keeping where a later write makes the
+    // page one to read anew: after a loss, or under a lock the session holds
+    // (a part's, or the gate's own: the next write from this copy, once that
+    // lock is given back, reads the page anew; a window whose copy of the
+    // page is from before this write, the image review's, still tells this
+    // session's own write from another's).
     if (keepStored && pages.size() == 1) {
         const WrittenPage &page = pages.first();
         if (locks.anyLost() || locks.holdsOver(page.id, page.visit, page.plate))
@@ -182,24 +184,13 @@ void DB::noteWritten(int id, const DBEvent *reply)
     lines.keepCopy(&stored);
     PageReply::Line line;
     while (lines.next(line)) { }
-    pageWritten.insert(key, OwnSave { stored, page, locks.anyLost() });
+    pageWritten.insert(key, OwnSave { stored, page });
 }
 
 PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
 {
     const auto own = pageWritten.constFind(pageKey(id, visit, plate));
     return own != pageWritten.cend() && own->stored.sameAs(now) ? own->page.from : PageCopy();
-}
-
-void DB::dropUncoveredWritten()
-{
-    pageWritten.removeIf([this](const auto &written) {
-        const OwnSave &own = written.value();
-        if (own.afterLoss)
-            return false;
-        const WrittenPage &page = own.page;
-        return !locks.holdsOver(page.id, page.visit, page.plate) && !locks.lostOver(page.id, page.visit, page.plate);
-    });
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)

@@ -191,11 +191,22 @@ inline QByteArray rowName()
     return QByteArray(QTest::currentTestFunction()) + ": " + QTest::currentDataTag();
 }
 
-// The steps the tables of the session's locks share: the demo store put
+// The steps the tables of the session's locks share: the server trusted
+// for the class and its faults cleared after each test, the demo store put
 // back after each row, another session's look at a lock, and the end of
 // the connection after a refused upload.
 class SessionLockSteps : public VxServerTest
 {
+    Q_OBJECT
+
+protected slots:
+    void initTestCase()
+    {
+        VxServerTest::initTestCase();
+        QVERIFY(trustServer());
+    }
+    void cleanup() { server.clearFaults(); }
+
 protected:
     // The pages put back as they stood when the guard goes (a page that
     // held nothing is deleted again).
@@ -379,12 +390,6 @@ protected:
         if (!target.isRead())
             qWarning("the key change's target page was not read");
         return target.isRead();
-    }
-
-    void initTestCase()
-    {
-        VxServerTest::initTestCase();
-        QVERIFY(trustServer());
     }
 };
 

@@ -58,9 +58,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     // The writer reads the page under the lock another part of the session
     // holds. While the read's reply is held at the server (its page read as
     // it stood), that part lets the lock go: the hold the read was sent

@@ -39,9 +39,6 @@ class SessionLocksTest : public SessionLockSteps
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     // The Data page's tree (or the Faxes tree, the List tab, a key dialog)
     // holds the lock in patient, visit or page-lock mode; a second part (an
     // import, a batch, Mark Lost, the trigger queue) takes it and lets it go
@@ -256,9 +253,6 @@ public:
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void aWriteGoesOnlyUnderAHoldItsReadsStillHold_data()
     {
         QTest::addColumn<End>("end");
@@ -751,9 +745,6 @@ private:
     bool unlockSentSince(qsizetype from) { return countWith(logLines(server), "cmd=unlock&id=1001", from) > 0; }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void handlesOfOneLockAcrossALoss_data()
     {
         QTest::addColumn<Road>("road");
@@ -971,11 +962,26 @@ class OwnWritesTest : public SessionLockSteps
 public:
     enum First { ChangedThePage, WroteAnotherPage, ChangedThePageBeforeTheRead };
     Q_ENUM(First)
+    // What came between a part's save and its next save from the same copy.
+    enum Between { GateGaveBack, PartLetGo, SignedInAgain, SignedInAsAnother };
+    Q_ENUM(Between)
+
+private:
+    // The session's connection signed in again as the user, as the login
+    // window does, and the demo study set for it again.
+    static bool signsInAgain(DemoSession &s, const QString &user, const QString &password)
+    {
+        Collector signedIn;
+        s.db->login(&signedIn, user, password, QStringLiteral("Ostrella"), 0, QStringLiteral("2016.0.1"));
+        s.db->selectStudy(&signedIn, 254, false);
+        if (!signedIn.waitFor(2, OST_WAIT_MS) || signedIn.got.at(0).status != 200 || signedIn.got.at(1).status != 200) {
+            qWarning("the session was not signed in again as %s", qPrintable(user));
+            return false;
+        }
+        return true;
+    }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void aWriteByOnePartMakesTheOthersCopyOneToReadAnew_data()
     {
         QTest::addColumn<First>("first");
@@ -1030,6 +1036,92 @@ private slots:
         QVERIFY2(two->lastStatus == 200, qPrintable(two->message + QLatin1Char('\n') + shownLog(log)));
         QVERIFY2(lastIndexWith(log, "cmd=getrecord") < 0, qPrintable(shownLog(log)));
         QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+    }
+
+    // A part saves the page and saves it again from the copy its first save
+    // was made from, no lock over the page held between: the lock that
+    // covered the first save (the gate's own page lock, or the part's
+    // patient lock) was given back. The gate reads the page anew and finds
+    // it as this session stored it: the second save is stored. Where
+    // another session stored over it meanwhile (its record, or only its
+    // stamps: the values as this session left them), or the connection was
+    // signed in as another user meanwhile (and as the first again), the save
+    // is refused, nothing of it sent, and an ordinary save from the page
+    // read now is stored. A sign-in again as the same user keeps the
+    // session's own save.
+    void theSessionsOwnSaveOutlivesTheLockThatCoveredIt_data()
+    {
+        QTest::addColumn<Between>("between");
+        QTest::addColumn<LockHoldsTest::Other>("other");
+        QTest::newRow("the gate's lock, nothing done") << GateGaveBack << LockHoldsTest::Nothing;
+        QTest::newRow("the gate's lock, record changed") << GateGaveBack << LockHoldsTest::Changed;
+        QTest::newRow("the gate's lock, only the stamps changed") << GateGaveBack << LockHoldsTest::StampsOnly;
+        QTest::newRow("the part's lock, nothing done") << PartLetGo << LockHoldsTest::Nothing;
+        QTest::newRow("the part's lock, record changed") << PartLetGo << LockHoldsTest::Changed;
+        QTest::newRow("signed in again, nothing done") << SignedInAgain << LockHoldsTest::Nothing;
+        QTest::newRow("signed in as another user and back, nothing done")
+            << SignedInAsAnother << LockHoldsTest::Nothing;
+    }
+    void theSessionsOwnSaveOutlivesTheLockThatCoveredIt()
+    {
+        QFETCH(Between, between);
+        QFETCH(LockHoldsTest::Other, other);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writer = writerOf(s);
+        QVERIFY(writer);
+        LockHandle handle;
+        if (between == PartLetGo) {
+            handle = writer->takeLock(patient);
+            QVERIFY(handle);
+        }
+        PageCopy opened;
+        QVERIFY(readsPage(*writer, opened));
+        const QByteArray before = server.storedPage(pageKeys);
+        QVERIFY2(writer->putRecord(
+                     patient, plate, visit, QString::fromUtf8(withField(before, weightField, "081.0")), opened),
+            qPrintable(writer->message));
+        const QByteArray ours = server.storedPage(pageKeys);
+        QVERIFY(ours.contains("|081.0|"));
+        handle.release();
+        QTRY_VERIFY(anotherSessionGets("id=1001"));
+        if (between == SignedInAgain)
+            QVERIFY(signsInAgain(s, monitor, monitorPassword));
+        // The site user is shown a page of its own: the monitor signs in
+        // again behind it, and writes as the session's first user did.
+        else if (between == SignedInAsAnother)
+            QVERIFY(signsInAgain(s, siteUser, siteUserPassword) && signsInAgain(s, monitor, monitorPassword));
+        if (other != LockHoldsTest::Nothing) {
+            auto o = ost::studySession(server.port());
+            QVERIFY(o);
+            if (other == LockHoldsTest::StampsOnly)
+                QTest::qWait(1100);
+            for (const QByteArray &body : LockHoldsTest::anotherSessionsSaves(ours, other))
+                QCOMPARE(o->post("/DEdid?cmd=putrecord&" + pageKeys, body).status, 200);
+        }
+        const QByteArray held = server.storedPage(pageKeys);
+        QVERIFY(held.contains(other == LockHoldsTest::Changed ? "|071.0|" : "|081.0|"));
+
+        QVERIFY(server.clearLog());
+        writer->putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), opened);
+        const QList<QByteArray> log = logLines(server);
+        if (other == LockHoldsTest::Nothing && between != SignedInAsAnother) {
+            QVERIFY2(writer->lastStatus == 200, qPrintable(writer->message + QLatin1Char('\n') + shownLog(log)));
+            QVERIFY(server.storedPage(pageKeys).contains("|083.4|"));
+            const QString order = writesFollowReads(log, { pageKeys });
+            QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
+            return;
+        }
+        QCOMPARE(writer->lastStatus, int(DB::pageWriteRefused));
+        QVERIFY2(writer->message.contains(QLatin1String("another session changed it")), qPrintable(writer->message));
+        QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shownLog(log)));
+        QCOMPARE(server.storedPage(pageKeys), held);
+        PageCopy now;
+        QVERIFY(readsPage(*writer, now));
+        QVERIFY2(
+            writer->putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "085.0")), now),
+            qPrintable(writer->message));
+        QVERIFY(server.storedPage(pageKeys).contains("|085.0|"));
     }
 
     // A key change of page A to B, A under a lock the session holds, B
@@ -1136,9 +1228,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { SessionLockSteps::initTestCase(); }
-    void cleanup() { server.clearFaults(); }
-
     void aReadUnderNoHoldNeverLetsAWriteGoUnread_data()
     {
         QTest::addColumn<End>("end");
