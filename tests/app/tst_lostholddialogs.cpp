@@ -37,21 +37,26 @@ using lossroads::Loss;
 namespace {
 
 // The main window, the monitor signed in, with 1001's vital signs at
-// visit 1 open on the Data page under the patient's lock.
-struct OpenPage
+// visit 1 open on the Data page under the patient's lock; then the row's
+// loss and change, made over the dialog's page, and the Data view shown
+// again.
+struct LostPage
 {
     std::unique_ptr<DEdid> w;
     DataForm *form = nullptr;
     DataMenu *menu = nullptr;
+    std::unique_ptr<lossroads::LossRoad> road;
 
-    bool open(quint16 port)
+    bool lose(
+        ost::VxServerProcess &server, const QString &folder, const lossroads::Page &page, Loss loss, Change change)
     {
         w = makeMainWindow();
-        form = signedInDataView(*w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         if (!form || !openFromTree(form, 1, 1001, 1, 2))
             return false;
         menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        return true;
+        road = std::make_unique<lossroads::LossRoad>(server, *w, folder, page);
+        return road->run(loss, change) && showView(*w, 2);
     }
 };
 
@@ -71,14 +76,11 @@ private slots:
         QFETCH(Loss, loss);
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
-        OpenPage v;
-        QVERIFY(v.open(server.port()));
         const QByteArray newKeys = "id=1005&visit=1&plate=2";
         QVERIFY(server.storedPage(newKeys).isEmpty());
-
-        lossroads::LossRoad road(server, *v.w, home.path(), lossroads::Page {});
-        QVERIFY(road.run(loss, change));
-        QVERIFY(showView(*v.w, 2));
+        LostPage v;
+        QVERIFY(v.lose(server, home.path(), lossroads::Page {}, loss, change));
+        lossroads::LossRoad &road = *v.road;
 
         ModalSeam::clear();
         bool shown = false;
@@ -104,10 +106,10 @@ private slots:
         const QString lock = road.lockAfter();
         QVERIFY2(lock.isEmpty(), qPrintable(lock));
         // The new keys' lock is the session's only where the page moved
-        // there and opened under it.
+        // there and opened under it; where the page stayed, its unlock goes
+        // behind the error shown.
         lossroads::Page target;
         target.patient = 1005;
-        // Its unlock, where the page stayed, goes behind the error shown.
         const lossroads::LossRoad atTarget(server, *v.w, home.path(), target);
         QString newLock;
         QTRY_VERIFY2_WITH_TIMEOUT((newLock = atTarget.lockAfter()).isEmpty(), qPrintable(newLock), OST_WAIT_MS);
@@ -128,12 +130,9 @@ private slots:
         QFETCH(Loss, loss);
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
-        OpenPage v;
-        QVERIFY(v.open(server.port()));
-
-        lossroads::LossRoad road(server, *v.w, home.path(), lossroads::Page {});
-        QVERIFY(road.run(loss, change));
-        QVERIFY(showView(*v.w, 2));
+        LostPage v;
+        QVERIFY(v.lose(server, home.path(), lossroads::Page {}, loss, change));
+        lossroads::LossRoad &road = *v.road;
 
         ModalSeam::clear();
         // The weight, whose query's note is "Scale was recalibrated".
@@ -175,17 +174,14 @@ private slots:
         QFETCH(Loss, loss);
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
-        OpenPage v;
-        QVERIFY(v.open(server.port()));
         lossroads::Page week3;
         week3.visit = 3;
         week3.newPage = "d|2|1|0000/0000000|254|2|3|1001|19/11/2026|71.8|124|35|0|2|*|*|\r\n";
         QVERIFY(server.storedPage(week3.keys()).isEmpty());
-
-        lossroads::LossRoad road(server, *v.w, home.path(), week3);
+        LostPage v;
+        QVERIFY(v.lose(server, home.path(), week3, loss, change));
+        lossroads::LossRoad &road = *v.road;
         road.theirWords = QStringLiteral("another session stored the page");
-        QVERIFY(road.run(loss, change));
-        QVERIFY(showView(*v.w, 2));
 
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
