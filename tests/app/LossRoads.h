@@ -101,6 +101,10 @@ struct Page
     // The window holds the page's own lock (as the List tab holds a QC
     // report's), not the patient's.
     bool pageLock = false;
+    // Where the writer creates the page, none being stored yet: the page as
+    // another session (or the data import) would store it, as putrecord
+    // takes it. Empty for a page that is stored.
+    QByteArray newPage;
 
     QByteArray keys() const
     {
@@ -129,7 +133,7 @@ inline QByteArray lines(const QByteArray &stored)
 // left to the server.
 inline QByteArray anotherSessionsPage(const QByteArray &stored, const Page &page, bool changed, bool query)
 {
-    const QByteArray all = lines(stored);
+    const QByteArray all = lines(stored.isEmpty() ? page.newPage : stored);
     const qsizetype end = all.indexOf("\r\n");
     QList<QByteArray> record = all.left(end).split('|');
     if (end < 0 || record.size() <= page.field + 3)
@@ -168,7 +172,8 @@ inline QList<QByteArray> anotherSessionsSaves(const QByteArray &stored, const Pa
 // it: the stored values with the field changed.
 inline QByteArray importRow(const QByteArray &stored, const Page &page)
 {
-    QList<QByteArray> record = stored.left(stored.indexOf('\n')).trimmed().split('|');
+    const QByteArray &from = stored.isEmpty() ? page.newPage : stored;
+    QList<QByteArray> record = from.left(from.indexOf('\n')).trimmed().split('|');
     if (record.size() <= page.field + 3)
         return QByteArray();
     record[page.field] = page.value;
@@ -262,8 +267,7 @@ public:
                 return QStringLiteral("the page was written over the change:\n") + shown;
             if (now != theirs)
                 return QStringLiteral("the changed page does not stand:\n") + QString::fromUtf8(now);
-            const QLatin1String who(
-                change == Change::OwnImport ? "this session stored it" : "another session changed it");
+            const QString &who = change == Change::OwnImport ? ownWords : theirWords;
             if (!said.contains(who))
                 return QStringLiteral("the save did not say \"%1\":\n").arg(who) + shown;
             return QString();
@@ -293,6 +297,10 @@ public:
 
     QByteArray before;
     QByteArray theirs;
+    // How the writer's word on a page it left names who changed it:
+    // another session, or another part of this one.
+    QString theirWords = QStringLiteral("another session changed it");
+    QString ownWords = QStringLiteral("this session stored it");
 
 private:
     static bool failed(const char *why)
