@@ -51,19 +51,6 @@ class BatchHandlesTest : public FreshStoreRoadTest
     enum Run { ValidateOpen, ValidateTask, SignTask };
     enum End { Finishes, WriteRefused, ResumeStops };
 
-    // Another session of the monitor asks for the lock and, where it got
-    // it, gives it back: the lock's status.
-    int anotherSessionAsks(const QString &lockPath)
-    {
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        if (!other)
-            return -1;
-        const int status = other->get(lockPath.toLatin1()).status;
-        if (status == 200)
-            other->get(QString(lockPath).replace(QLatin1String("cmd=lock"), QLatin1String("cmd=unlock")).toLatin1());
-        return status;
-    }
-
 private slots:
     void theRunsLockGoesWithItsEnd_data()
     {
@@ -139,7 +126,7 @@ private slots:
         // The Data page holds 1001 with its baseline vital signs open.
         const QByteArray keys = "id=1001&visit=1&plate=2";
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QCOMPARE(anotherSessionAsks(pageLock), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), pageLock), 409);
 
         QStringList shown;
         ModalSeam::clear();
@@ -205,7 +192,7 @@ private slots:
         // The run's lock went with its end: another session gets it at
         // once (where it is not the Data page's own).
         if (run != ValidateOpen)
-            QVERIFY2(QTest::qWaitFor([&] { return anotherSessionAsks(runLock) == 200; }, 10000),
+            QVERIFY2(QTest::qWaitFor([&] { return ost::anotherSessionAsks(server.port(), runLock) == 200; }, 10000),
                 qPrintable(runLock + QLatin1Char('\n') + QString::fromUtf8(server.requestLog())));
         QVERIFY(QTest::qWaitFor([&] { return db->lockHandles(runLock) == (run == ValidateOpen ? 1 : 0); }, 10000));
         // The Data page's lock is its own still: no unlock of it went, and
@@ -213,7 +200,7 @@ private slots:
         QVERIFY2(unlocksOf(server.requestLog(), pageLock).isEmpty(), server.requestLog().constData());
         QCOMPARE(db->handledLocks(), QStringList { pageLock });
         if (end != ResumeStops)
-            QCOMPARE(anotherSessionAsks(pageLock), 409);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), pageLock), 409);
 
         // The page's ordinary save stores what is typed on it.
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
@@ -227,9 +214,9 @@ private slots:
         form->slotSaveIncomplete();
         const QByteArray saved = server.storedPage(keys);
         QVERIFY2(saved.contains("|083.0|"), saved.constData());
-        QCOMPARE(anotherSessionAsks(pageLock), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), pageLock), 409);
         if (run != ValidateOpen)
-            QCOMPARE(anotherSessionAsks(runLock), 200);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), runLock), 200);
     }
 };
 OST_TEST(BatchHandlesTest)

@@ -41,26 +41,6 @@
 
 using namespace sharedlocks;
 
-namespace {
-
-// Another session of the monitor asks for the lock: its status, the lock
-// given back at once where it got it.
-int anotherSessionAsks(const ost::VxServerProcess &server, const QString &lockPath)
-{
-    const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-    if (!other)
-        return -1;
-    const int status = other->get(lockPath.toLatin1()).status;
-    if (status == 200) {
-        QString unlock = lockPath;
-        unlock.replace(QStringLiteral("cmd=lock"), QStringLiteral("cmd=unlock"));
-        other->get(unlock.toLatin1());
-    }
-    return status;
-}
-
-} // namespace
-
 class DataTabHandlesTest : public FreshStoreRoadTest
 {
     Q_OBJECT
@@ -316,14 +296,14 @@ private slots:
         const QByteArray log = server.requestLog();
         for (const QString &path : std::as_const(kept)) {
             QVERIFY2(unlocksOf(log, path).isEmpty(), qPrintable(path + QStringLiteral("\n") + QString::fromUtf8(log)));
-            QCOMPARE(anotherSessionAsks(server, path), 409);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), path), 409);
         }
         if (!kept.contains(own) && end != StudyClosed)
-            QTRY_COMPARE(anotherSessionAsks(server, own), 200);
+            QTRY_COMPARE(ost::anotherSessionAsks(server.port(), own), 200);
         if (end == StudyClosed) {
             // The study's end let every lock of the session go.
-            QTRY_COMPARE(anotherSessionAsks(server, treeLock), 200);
-            QTRY_COMPARE(anotherSessionAsks(server, patient1005), 200);
+            QTRY_COMPARE(ost::anotherSessionAsks(server.port(), treeLock), 200);
+            QTRY_COMPARE(ost::anotherSessionAsks(server.port(), patient1005), 200);
             return;
         }
         // Live handles: those of the parts still holding, lost or not.
@@ -343,7 +323,7 @@ private slots:
         sameAsTree.release();
         if (treePart)
             for (const QString &path : std::as_const(kept))
-                QTRY_COMPARE(anotherSessionAsks(server, path), 200);
+                QTRY_COMPARE(ost::anotherSessionAsks(server.port(), path), 200);
     }
 
     // The review panel after a Batch Validate. The tree's lock on 1001 is
@@ -389,7 +369,7 @@ private slots:
         QVERIFY(attachsteps::validateOpenPages(*v.w, 1));
         // The batch let its own hold go; the tree's is the lock's still.
         QCOMPARE(v.db->handledLocks(), QStringList { patientLock });
-        QCOMPARE(anotherSessionAsks(server, patientLock), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), patientLock), 409);
         const QByteArray batchLog = server.requestLog();
         QVERIFY2(unlocksOf(batchLog, patientLock).isEmpty(), batchLog.constData());
         // The open page is read again under the lock the batch took, which

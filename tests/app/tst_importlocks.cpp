@@ -75,15 +75,6 @@ class ImportLocksTest : public FreshStoreRoadTest
         return QString::fromUtf8(ost::fileBytes(home.filePath(QStringLiteral("import.log"))));
     }
 
-    int anotherSessionAsks(const QByteArray &lockPath)
-    {
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        const int status = other ? other->get(lockPath).status : -1;
-        if (status == 200)
-            other->get(QByteArray(lockPath).replace("cmd=lock", "cmd=unlock"));
-        return status;
-    }
-
 private slots:
     void aResumeRefusingThePatientLeavesNoPageWrittenUnread_data()
     {
@@ -153,7 +144,7 @@ private slots:
                 visit3Seen = true;
                 QVERIFY(server.faultStall(QStringLiteral("getrecord"), 2000));
                 QTimer::singleShot(400, imp, [&] {
-                    otherAsked = anotherSessionAsks("/DEdid?cmd=lock&id=1002");
+                    otherAsked = ost::anotherSessionAsks(server.port(), DB::lockPath(1002).path());
                     if (otherAsked == 200)
                         QVERIFY(attachsteps::storedByAnotherSession(server, "1002", vitalsKeys(1002, 4),
                             attachsteps::changedLine(server.storedPage(vitalsKeys(1002, 4)), "120", "131")));
@@ -190,7 +181,7 @@ private slots:
         // Nothing of the run holds a lock now: the session holds none, and
         // another session gets the patient.
         QVERIFY2(db->handledLocks().isEmpty(), qPrintable(db->handledLocks().join(' ')));
-        QTRY_COMPARE(anotherSessionAsks("/DEdid?cmd=lock&id=1002"), 200);
+        QTRY_COMPARE(ost::anotherSessionAsks(server.port(), DB::lockPath(1002).path()), 200);
 
         // An ordinary import of visit 2 afterwards stores it.
         ImpForm *again = importUpToRun(*w, "1|1|0000/0000000|254|2|2|1002||76.0|||\n", mode);
