@@ -65,24 +65,6 @@ class DataTabHandlesTest : public FreshStoreRoadTest
         attachsteps::sendRefusedUpload(db, &upload, 1002, 1, 3);
     }
 
-    // The main window, the monitor signed in and the Data view shown.
-    struct DataView
-    {
-        std::unique_ptr<DEdid> w = makeMainWindow();
-        DataForm *form = nullptr;
-        DB *db = nullptr;
-        DataMenu *menu = nullptr;
-        bool open(quint16 port)
-        {
-            form = signedInDataView(*w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-            if (!form)
-                return false;
-            db = w->study->getDB();
-            menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-            return true;
-        }
-    };
-
     // Page > Change Keys of the open page to patient 1005, the question
     // answered Incomplete; `during` runs while the question shows, the new
     // keys' lock held. Cancelled: the question is cancelled and the dialog
@@ -149,7 +131,7 @@ private slots:
         QFETCH(int, part);
         QFETCH(int, end);
         const ost::HangGuard guard(120, 10);
-        DataView v;
+        attachsteps::DataView v;
         QVERIFY(v.open(server.port()));
         RecordTree *tree = v.form->recordTree();
         const bool pageLock = part == TreePage || part == MarkLost;
@@ -345,7 +327,7 @@ private slots:
     {
         QFETCH(bool, changed);
         const ost::HangGuard guard(120, 10);
-        DataView v;
+        attachsteps::DataView v;
         QVERIFY(v.open(server.port()));
         v.form->setLockMode(EDC_LOCK_PATIENT);
         const QByteArray keys = "id=1001&visit=0&plate=1";
