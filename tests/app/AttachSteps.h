@@ -25,6 +25,7 @@
 #include "dataview/KeyForm.h"
 #include "dataview/LostVisit.h"
 #include "dataview/RecordTree.h"
+#include "editcheck/gui/EcLog.h"
 #include "entry/EDC.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocTable.h"
@@ -468,6 +469,16 @@ inline bool editCheckDoes(const QString &dataDir, const QByteArray &head, const 
 inline bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
 {
     return editCheckDoes(dataDir, "edit check_visit_date()\n{\n    date born;\n", "    number x;\n    " + statement);
+}
+
+// What the edit checks' message log holds: it is the program's, and keeps
+// the text of earlier tests.
+inline QString checkMessages()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *messages = qobject_cast<EcLog *>(top))
+            return messages->text();
+    return QString();
 }
 
 // Field Review of the open page on the field at the record position, the

@@ -146,15 +146,6 @@ private:
         return int(log.count(QByteArray("cmd=" + command + '&' + keys)));
     }
 
-    // What the edit checks' message log holds (it keeps earlier tests' text).
-    static QString checkMessages()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *messages = qobject_cast<EcLog *>(top))
-                return messages->text();
-        return QString();
-    }
-
     // 1001/1/2 opened from the tree, the weight typed and the page saved
     // incomplete, the server refusing the page-exit check's write of visit 3
     // where asked, the request log cleared before the save: true once the
@@ -428,7 +419,7 @@ protected:
             QVERIFY2(server.storedPage(missing).isEmpty(), server.storedPage(missing).constData());
             const QByteArray log = server.requestLog();
             QCOMPARE(sent(log, "putrecord", missing), refused ? 1 : 2);
-            const QString told = checkMessages();
+            const QString told = attachsteps::checkMessages();
             // Told once, at the refused save, and kept.
             QVERIFY2(told.contains(QLatin1String("vxaddmpqc: record [1001,3,2] was not saved: The store is busy"))
                     && told.count(QLatin1String("was not saved")) == 1,
@@ -458,10 +449,10 @@ protected:
         QVERIFY(attachsteps::storedByAnotherSession(server, "1001", missing, query(QStringLiteral("first"))));
         for (const QByteArray &weight : { QByteArray("81"), QByteArray("82") }) {
             const bool refused = weight == "81";
-            const QString earlier = checkMessages();
+            const QString earlier = attachsteps::checkMessages();
             QVERIFY(savedWeight(v.form, weight, refused));
             QCOMPARE(sent(server.requestLog(), "putrecord", missing), 1);
-            const QString told = checkMessages().mid(earlier.size());
+            const QString told = attachsteps::checkMessages().mid(earlier.size());
             const QByteArray stored = server.storedPage(missing);
             if (refused) {
                 QVERIFY2(told.contains(QLatin1String("vxdelmpqc: record [1001,3,2] was not saved: The store is busy")),
