@@ -200,8 +200,7 @@ private slots:
 
         // The page's ordinary save stores what is typed on it.
         QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("83")));
-        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("83")));
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

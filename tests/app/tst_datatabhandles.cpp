@@ -140,8 +140,7 @@ private slots:
         const QString treeLock = (pageLock ? DB::lockPath(1001, 1, 2) : DB::lockPath(1001)).path();
         const QByteArray before = server.storedPage(keys);
         QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
         QCOMPARE(v.db->handledLocks(), QStringList { treeLock });
 
         // The second part's handles, taken as a part takes its own lock.

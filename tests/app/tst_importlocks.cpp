@@ -203,8 +203,7 @@ private slots:
         const QByteArray keys = vitalsKeys(1001, 1);
         QCOMPARE(systolicOf(server.storedPage(keys)), QByteArray("128"));
         QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
@@ -219,8 +218,7 @@ private slots:
         QVERIFY2(systolicOf(imported) == "140", qPrintable(log + QString::fromLatin1(imported)));
 
         QVERIFY(showView(*v.w, 2));
-        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("82")));
-        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("82")));
         ModalSeam::clear();
         QStringList told;
         ModalSeam::setOnShown([&told](const QString &) { told << ModalSeam::lastText(); });
@@ -237,8 +235,7 @@ private slots:
         // Opened as the server holds it, the page saves what is typed.
         QCOMPARE(fieldOf(v.form, QStringLiteral("Weight"))->line_widget->text().trimmed(), QStringLiteral("081.0"));
         ModalSeam::clear();
-        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("83")));
-        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("83")));
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         v.form->slotSaveIncomplete();

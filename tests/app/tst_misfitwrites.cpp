@@ -153,8 +153,7 @@ private slots:
         const QByteArray own = "id=1001&visit=1&plate=2";
         const QByteArray queued = "id=1001&visit=1&plate=3";
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
 
         const QByteArray before = server.storedPage(queued);
         QVERIFY(before.contains("|Headache|"));

@@ -153,9 +153,8 @@ private:
     bool savedWeight(DataForm *form, const QByteArray &weight, bool refuseVisit3)
     {
         if (!openFromTree(form, 1, 1001, 1, 2)
-            || !typeInto(form, QStringLiteral("Weight"), QString::fromLatin1(weight)))
+            || !typeAndLeave(form, QStringLiteral("Weight"), QString::fromLatin1(weight)))
             return false;
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         if (refuseVisit3
             && !server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("visit"), QStringLiteral("3"), 500,
                 QStringLiteral("The store is busy")))
@@ -204,8 +203,7 @@ protected:
             attachsteps::chooseModeLevel(v.menu, EDC_WORK_EDIT, 1);
         QVERIFY(openFromTree(v.form, 1, 1001, int(openVisit), 2));
         if (writer == PageExitCheck) {
-            QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
-            QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
         }
 
         QCOMPARE(lose(Loss(loss), v.db), QStringList { DB::lockPath(1001).path() });
@@ -275,8 +273,7 @@ protected:
                 if (attempt == 2) {
                     // The save went on to the visit's next page.
                     QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
-                    QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("82")));
-                    QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+                    QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("82")));
                 }
                 ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
                 ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

@@ -113,8 +113,7 @@ private slots:
         if (visit == 1)
             QCOMPARE(systolic, QByteArray("128"));
         QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         QVERIFY(form->imageView()->isValueChanged());
         QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
         QVERIFY(server.clearLog());
@@ -210,8 +209,7 @@ private slots:
             // What is typed next on the page is saved under the lock kept.
             QVERIFY(server.clearLog());
             QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("82")));
             weight = QStringLiteral("082.0");
             break;
         }
