@@ -97,16 +97,10 @@ private slots:
             QVERIFY(putVitals(v.w->study, vitals(1002, 3, 1, 1)));
         else
             attachsteps::chooseModeLevel(v.menu, EDC_WORK_EDIT, 1);
-        if (run == ValidateTask) {
-            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-            QVERIFY(other);
-            QCOMPARE(other
-                         ->post("/DEdid?cmd=putrecord&id=1002&visit=1&plate=2",
-                             "d|2|1|0000/0000000|254|2|1|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 "
-                             "10:00:00|monitor 26/11/02 10:00:00|\r\n")
-                         .status,
-                200);
-        }
+        if (run == ValidateTask)
+            QVERIFY(attachsteps::storedByAnotherSession(server, "1002", runPage,
+                "d|2|1|0000/0000000|254|2|1|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|monitor "
+                "26/11/02 10:00:00|\r\n"));
         if (run != ValidateOpen) {
             const QString drf = home.filePath(QStringLiteral("task.drf"));
             QFile file(drf);

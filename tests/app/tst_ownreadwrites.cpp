@@ -194,10 +194,8 @@ protected:
             theirsAt = "id=1001&visit=1&plate=3";
         if (writer == BatchSignRun) {
             // A final page to sign at level 1.
-            EdcRequest request(v.db);
-            request.study = v.w->study;
-            QVERIFY(putVitals(request, vitals(1001, 3, 1, 1)));
-            QVERIFY(putVitals(request, vitals(1001, 99, 2, 1)));
+            QVERIFY(putVitals(v.w->study, vitals(1001, 3, 1, 1)));
+            QVERIFY(putVitals(v.w->study, vitals(1001, 99, 2, 1)));
         }
         if (writer == BatchValidate)
             attachsteps::chooseModeLevel(v.menu, EDC_WORK_EDIT, 1);
