@@ -1,13 +1,13 @@
 #pragma once
 
-// The steps the Data page's road tests take as the monitor does: an attach
-// from the page's menu (the password prompt answered, a small picture
-// chosen in the file dialog and attached), a CRF import onto the open page,
-// another session's store of a page, the mode and level chosen, Batch
-// Validate and Batch Sign of the open patient's pages, a note
-// typed in the review panel, the page check the study's setup holds, a
-// visit's Mark or Unmark Assessment Lost from the record tree.
-// Header only.
+// The steps the Data page's road tests take as the monitor does: the
+// monitor signed in to the Data view, an attach from the page's menu (the
+// password prompt answered, a small picture chosen in the file dialog and
+// attached), a CRF import onto the open page, another session's store of a
+// page, the mode and level chosen, Batch Validate and Batch Sign of the open
+// patient's pages, a note typed in the review panel, the page check the
+// study's setup holds, a visit's Mark or Unmark Assessment Lost from the
+// record tree. Header only.
 
 #include "HeldByAnotherSession.h"
 #include "MainWindowSession.h"
@@ -25,6 +25,7 @@
 #include "dataview/KeyForm.h"
 #include "dataview/LostVisit.h"
 #include "dataview/RecordTree.h"
+#include "editcheck/gui/EcLog.h"
 #include "entry/EDC.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocTable.h"
@@ -34,6 +35,7 @@
 #include "login/gui/InputForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Field.h"
+#include "model/Study.h"
 #include "net/DB.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/gui/AllSelect.h"
@@ -65,6 +67,29 @@
 #include <memory>
 
 namespace attachsteps {
+
+// The main window as the program makes it, the user signed in and the Data
+// view shown, with what the steps reach through it: the view, the session's
+// connection and the Data view's menus.
+struct DataView
+{
+    std::unique_ptr<DEdid> w = makeMainWindow();
+    DataForm *form = nullptr;
+    DB *db = nullptr;
+    DataMenu *menu = nullptr;
+
+    // True once the Data view shows, the main window active.
+    bool open(quint16 port, const QString &user = QStringLiteral("monitor"),
+        const QString &password = QStringLiteral("Monitor254!"))
+    {
+        form = signedInDataView(*w, port, user, password);
+        if (!form)
+            return false;
+        db = w->study->getDB();
+        menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        return true;
+    }
+};
 
 // The site user's session, holding the page (keys "id=..&visit=..&plate=..")
 // that a refused upload goes to; null where it could not take the page.
@@ -444,6 +469,16 @@ inline bool editCheckDoes(const QString &dataDir, const QByteArray &head, const 
 inline bool vitalsExitCheckDoes(const QString &dataDir, const QByteArray &statement)
 {
     return editCheckDoes(dataDir, "edit check_visit_date()\n{\n    date born;\n", "    number x;\n    " + statement);
+}
+
+// What the edit checks' message log holds: it is the program's, and keeps
+// the text of earlier tests.
+inline QString checkMessages()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *messages = qobject_cast<EcLog *>(top))
+            return messages->text();
+    return QString();
 }
 
 // Field Review of the open page on the field at the record position, the

@@ -51,19 +51,6 @@ class BatchHandlesTest : public FreshStoreRoadTest
     enum Run { ValidateOpen, ValidateTask, SignTask };
     enum End { Finishes, WriteRefused, ResumeStops };
 
-    // Another session of the monitor asks for the lock and, where it got
-    // it, gives it back: the lock's status.
-    int anotherSessionAsks(const QString &lockPath)
-    {
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        if (!other)
-            return -1;
-        const int status = other->get(lockPath.toLatin1()).status;
-        if (status == 200)
-            other->get(QString(lockPath).replace(QLatin1String("cmd=lock"), QLatin1String("cmd=unlock")).toLatin1());
-        return status;
-    }
-
 private slots:
     void theRunsLockGoesWithItsEnd_data()
     {
@@ -92,15 +79,11 @@ private slots:
         QFETCH(int, end);
         const ost::HangGuard guard(120, 10);
         if (run == SignTask) {
-            server.stop();
             QString why;
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         }
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
-        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
 
         // The pages the run writes, and the lock it holds for them.
         const quint64 pid = run == ValidateOpen ? 1001 : 1002;
@@ -111,19 +94,13 @@ private slots:
         const QString pageLock = DB::lockPath(1001).path();
         // 1002's page: final to sign, incomplete to validate, at level 1.
         if (run == SignTask)
-            QVERIFY(putVitals(w->study, vitals(1002, 3, 1, 1)));
+            QVERIFY(putVitals(v.w->study, vitals(1002, 3, 1, 1)));
         else
-            attachsteps::chooseModeLevel(menu, EDC_WORK_EDIT, 1);
-        if (run == ValidateTask) {
-            const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-            QVERIFY(other);
-            QCOMPARE(other
-                         ->post("/DEdid?cmd=putrecord&id=1002&visit=1&plate=2",
-                             "d|2|1|0000/0000000|254|2|1|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 "
-                             "10:00:00|monitor 26/11/02 10:00:00|\r\n")
-                         .status,
-                200);
-        }
+            attachsteps::chooseModeLevel(v.menu, EDC_WORK_EDIT, 1);
+        if (run == ValidateTask)
+            QVERIFY(attachsteps::storedByAnotherSession(server, "1002", runPage,
+                "d|2|1|0000/0000000|254|2|1|1002|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|monitor "
+                "26/11/02 10:00:00|\r\n"));
         if (run != ValidateOpen) {
             const QString drf = home.filePath(QStringLiteral("task.drf"));
             QFile file(drf);
@@ -131,15 +108,15 @@ private slots:
             file.write("#monitor 26/11/02|Batch\n#Id|Visit|Plate|Image|Optional Text\n"
                 + (run == SignTask ? QByteArray("1002|3|2||\n") : QByteArray("1002|1|2||\n")));
             file.close();
-            QVERIFY(attachsteps::chooseTaskFile(*w, form, drf));
+            QVERIFY(attachsteps::chooseTaskFile(*v.w, v.form, drf));
         }
         const QByteArray before = server.storedPage(runPage);
         QVERIFY2(!before.isEmpty(), runPage.constData());
 
         // The Data page holds 1001 with its baseline vital signs open.
         const QByteArray keys = "id=1001&visit=1&plate=2";
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QCOMPARE(anotherSessionAsks(pageLock), 409);
+        QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
+        QCOMPARE(ost::anotherSessionAsks(server.port(), pageLock), 409);
 
         QStringList shown;
         ModalSeam::clear();
@@ -148,8 +125,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
-        QSignalSpy lost(db, &DB::lockLost);
-        QSignalSpy tookBack(db, &DB::lockTakenBack);
+        QSignalSpy lost(v.db, &DB::lockLost);
+        QSignalSpy tookBack(v.db, &DB::lockTakenBack);
         std::unique_ptr<ost::VxHttpClient> siteUser;
         QObject upload;
         int step = 0;
@@ -170,13 +147,13 @@ private slots:
                 server.clearFaults();
                 server.faultStatusWhere(QStringLiteral("lock"), QStringLiteral("id"), QStringLiteral("1001"), 500,
                     QStringLiteral("The store is busy"));
-                attachsteps::sendRefusedUpload(db, &upload, 1005, 1, 3);
+                attachsteps::sendRefusedUpload(v.db, &upload, 1005, 1, 3);
             });
             poll.start();
         }
         QVERIFY(server.clearLog());
-        QVERIFY(run == SignTask ? attachsteps::signOpenPages(*w, 3, true)
-                                : attachsteps::validateOpenPages(*w, 3, run == ValidateTask));
+        QVERIFY(run == SignTask ? attachsteps::signOpenPages(*v.w, 3, true)
+                                : attachsteps::validateOpenPages(*v.w, 3, run == ValidateTask));
         poll.stop();
         if (end == ResumeStops) {
             QVERIFY2(step == 1, "the run's first request was never asked");
@@ -205,31 +182,30 @@ private slots:
         // The run's lock went with its end: another session gets it at
         // once (where it is not the Data page's own).
         if (run != ValidateOpen)
-            QVERIFY2(QTest::qWaitFor([&] { return anotherSessionAsks(runLock) == 200; }, 10000),
+            QVERIFY2(QTest::qWaitFor([&] { return ost::anotherSessionAsks(server.port(), runLock) == 200; }, 10000),
                 qPrintable(runLock + QLatin1Char('\n') + QString::fromUtf8(server.requestLog())));
-        QVERIFY(QTest::qWaitFor([&] { return db->lockHandles(runLock) == (run == ValidateOpen ? 1 : 0); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return v.db->lockHandles(runLock) == (run == ValidateOpen ? 1 : 0); }, 10000));
         // The Data page's lock is its own still: no unlock of it went, and
         // where the server holds it for the session another is refused it.
         QVERIFY2(unlocksOf(server.requestLog(), pageLock).isEmpty(), server.requestLog().constData());
-        QCOMPARE(db->handledLocks(), QStringList { pageLock });
+        QCOMPARE(v.db->handledLocks(), QStringList { pageLock });
         if (end != ResumeStops)
-            QCOMPARE(anotherSessionAsks(pageLock), 409);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), pageLock), 409);
 
         // The page's ordinary save stores what is typed on it.
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("83")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("83")));
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         if (run == SignTask)
             attachsteps::answerPassword();
-        form->slotSaveIncomplete();
+        v.form->slotSaveIncomplete();
         const QByteArray saved = server.storedPage(keys);
         QVERIFY2(saved.contains("|083.0|"), saved.constData());
-        QCOMPARE(anotherSessionAsks(pageLock), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), pageLock), 409);
         if (run != ValidateOpen)
-            QCOMPARE(anotherSessionAsks(runLock), 200);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), runLock), 200);
     }
 };
 OST_TEST(BatchHandlesTest)

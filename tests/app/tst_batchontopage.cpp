@@ -78,8 +78,7 @@ private slots:
         attachsteps::chooseModeLevel(menu, mode, 1);
         const QByteArray keys = "id=1001&visit=" + QByteArray::number(visit) + "&plate=2";
         QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         QVERIFY(form->imageView()->isValueChanged());
 
         ModalSeam::clear();

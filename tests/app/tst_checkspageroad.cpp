@@ -125,8 +125,7 @@ private slots:
         const QByteArray keys = "id=1001&visit=0&plate=1";
         QVERIFY2(server.storedPage(keys).contains("|ABC|12/03/1970|2|1|09:30|"), server.storedPage(keys).constData());
         QVERIFY(openFromTree(form, 1, 1001, 0, 1));
-        QVERIFY(typeInto(form, QStringLiteral("Initials"), QStringLiteral("XYZ")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Initials"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Initials"), QStringLiteral("XYZ")));
 
         FaxForm *faxes = faxesWithNewPages(*w, 2);
         QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));

@@ -217,8 +217,7 @@ private slots:
 
         QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
         QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
-        QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
         QVERIFY(form->imageView()->isValueChanged());
 
         // Saved final: the page moves on to the adverse event page of the
@@ -296,8 +295,7 @@ private slots:
         auto *menu = static_cast<DataMenu *>(w.edcMenu->menuSet(2));
         QVERIFY(menu);
         QVERIFY(openFromTree(form, 1, 1002, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("083.4")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("083.4")));
         QVERIFY(form->imageView()->isValueChanged());
 
         QVERIFY(limits("bodywindow=1000&bodyrate=1048576"));
@@ -461,8 +459,7 @@ private slots:
         QVERIFY(vitals);
         Record *shown = form->imageView()->getRecord();
         QVERIFY(shown && shown == vitals->getRecord());
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("75")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("75")));
         QVERIFY(form->imageView()->isValueChanged());
 
         RecordTree *tree = form->recordTree();
@@ -709,8 +706,7 @@ private slots:
         DataForm *form = signedInDataView(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         QVERIFY(form->imageView()->isValueChanged());
         DB *db = w.study->getDB();
 
@@ -834,8 +830,7 @@ private slots:
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("82")));
         DB *db = w->study->getDB();
         QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
             QStringList { DB::lockPath(1001).path() });
@@ -862,8 +857,7 @@ private slots:
         // Read anew at the next save, as the last one could not, and only
         // there: Final, refused for the weight made illegal, reads it; the
         // save Incomplete that follows stores with no read again.
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("999")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("999")));
         ModalSeam::clear();
         QVERIFY(server.clearLog());
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
@@ -904,8 +898,7 @@ private slots:
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("79.5")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("79.5")));
         DB *db = w->study->getDB();
         QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
             QStringList { DB::lockPath(1001).path() });
@@ -950,8 +943,7 @@ private slots:
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("77")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("77")));
         DB *db = w->study->getDB();
         QCOMPARE(attachsteps::refusedLocksAtResume(server, db, "id=1002&visit=1&plate=3", 1002, 1, 3),
             QStringList { DB::lockPath(1001).path() });

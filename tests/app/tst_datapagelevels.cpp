@@ -198,8 +198,7 @@ private slots:
         RecordTreeItem *page = openFromTree(form, 1, 1002, visit, 2);
         QVERIFY(page && page->getRecord() && page->getRecord()->isNew);
         QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("80")));
         QVERIFY(typeInto(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
 
         QVERIFY(attachPicture(menu, home.filePath(QStringLiteral("vitals.png"))));

@@ -41,26 +41,6 @@
 
 using namespace sharedlocks;
 
-namespace {
-
-// Another session of the monitor asks for the lock: its status, the lock
-// given back at once where it got it.
-int anotherSessionAsks(const ost::VxServerProcess &server, const QString &lockPath)
-{
-    const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-    if (!other)
-        return -1;
-    const int status = other->get(lockPath.toLatin1()).status;
-    if (status == 200) {
-        QString unlock = lockPath;
-        unlock.replace(QStringLiteral("cmd=lock"), QStringLiteral("cmd=unlock"));
-        other->get(unlock.toLatin1());
-    }
-    return status;
-}
-
-} // namespace
-
 class DataTabHandlesTest : public FreshStoreRoadTest
 {
     Q_OBJECT
@@ -84,24 +64,6 @@ class DataTabHandlesTest : public FreshStoreRoadTest
             QStringLiteral("The store is busy")));
         attachsteps::sendRefusedUpload(db, &upload, 1002, 1, 3);
     }
-
-    // The main window, the monitor signed in and the Data view shown.
-    struct DataView
-    {
-        std::unique_ptr<DEdid> w = makeMainWindow();
-        DataForm *form = nullptr;
-        DB *db = nullptr;
-        DataMenu *menu = nullptr;
-        bool open(quint16 port)
-        {
-            form = signedInDataView(*w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-            if (!form)
-                return false;
-            db = w->study->getDB();
-            menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-            return true;
-        }
-    };
 
     // Page > Change Keys of the open page to patient 1005, the question
     // answered Incomplete; `during` runs while the question shows, the new
@@ -169,7 +131,7 @@ private slots:
         QFETCH(int, part);
         QFETCH(int, end);
         const ost::HangGuard guard(120, 10);
-        DataView v;
+        attachsteps::DataView v;
         QVERIFY(v.open(server.port()));
         RecordTree *tree = v.form->recordTree();
         const bool pageLock = part == TreePage || part == MarkLost;
@@ -178,8 +140,7 @@ private slots:
         const QString treeLock = (pageLock ? DB::lockPath(1001, 1, 2) : DB::lockPath(1001)).path();
         const QByteArray before = server.storedPage(keys);
         QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(v.form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
         QCOMPARE(v.db->handledLocks(), QStringList { treeLock });
 
         // The second part's handles, taken as a part takes its own lock.
@@ -316,14 +277,14 @@ private slots:
         const QByteArray log = server.requestLog();
         for (const QString &path : std::as_const(kept)) {
             QVERIFY2(unlocksOf(log, path).isEmpty(), qPrintable(path + QStringLiteral("\n") + QString::fromUtf8(log)));
-            QCOMPARE(anotherSessionAsks(server, path), 409);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), path), 409);
         }
         if (!kept.contains(own) && end != StudyClosed)
-            QTRY_COMPARE(anotherSessionAsks(server, own), 200);
+            QTRY_COMPARE(ost::anotherSessionAsks(server.port(), own), 200);
         if (end == StudyClosed) {
             // The study's end let every lock of the session go.
-            QTRY_COMPARE(anotherSessionAsks(server, treeLock), 200);
-            QTRY_COMPARE(anotherSessionAsks(server, patient1005), 200);
+            QTRY_COMPARE(ost::anotherSessionAsks(server.port(), treeLock), 200);
+            QTRY_COMPARE(ost::anotherSessionAsks(server.port(), patient1005), 200);
             return;
         }
         // Live handles: those of the parts still holding, lost or not.
@@ -343,7 +304,7 @@ private slots:
         sameAsTree.release();
         if (treePart)
             for (const QString &path : std::as_const(kept))
-                QTRY_COMPARE(anotherSessionAsks(server, path), 200);
+                QTRY_COMPARE(ost::anotherSessionAsks(server.port(), path), 200);
     }
 
     // The review panel after a Batch Validate. The tree's lock on 1001 is
@@ -365,7 +326,7 @@ private slots:
     {
         QFETCH(bool, changed);
         const ost::HangGuard guard(120, 10);
-        DataView v;
+        attachsteps::DataView v;
         QVERIFY(v.open(server.port()));
         v.form->setLockMode(EDC_LOCK_PATIENT);
         const QByteArray keys = "id=1001&visit=0&plate=1";
@@ -389,7 +350,7 @@ private slots:
         QVERIFY(attachsteps::validateOpenPages(*v.w, 1));
         // The batch let its own hold go; the tree's is the lock's still.
         QCOMPARE(v.db->handledLocks(), QStringList { patientLock });
-        QCOMPARE(anotherSessionAsks(server, patientLock), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), patientLock), 409);
         const QByteArray batchLog = server.requestLog();
         QVERIFY2(unlocksOf(batchLog, patientLock).isEmpty(), batchLog.constData());
         // The open page is read again under the lock the batch took, which

@@ -75,15 +75,6 @@ class ImportLocksTest : public FreshStoreRoadTest
         return QString::fromUtf8(ost::fileBytes(home.filePath(QStringLiteral("import.log"))));
     }
 
-    int anotherSessionAsks(const QByteArray &lockPath)
-    {
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        const int status = other ? other->get(lockPath).status : -1;
-        if (status == 200)
-            other->get(QByteArray(lockPath).replace("cmd=lock", "cmd=unlock"));
-        return status;
-    }
-
 private slots:
     void aResumeRefusingThePatientLeavesNoPageWrittenUnread_data()
     {
@@ -106,12 +97,10 @@ private slots:
     {
         QFETCH(int, mode);
         const ost::HangGuard guard(240, 10);
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
-        EdcRequest request(db);
-        request.study = w->study;
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
+        EdcRequest request(v.db);
+        request.study = v.w->study;
         for (unsigned visit = 1; visit <= 4; ++visit)
             QVERIFY2(
                 request.putRecord(1002, 2, visit,
@@ -121,7 +110,7 @@ private slots:
         for (int visit = 1; visit <= 4; ++visit)
             QCOMPARE(systolicOf(server.storedPage(vitalsKeys(1002, visit))), QByteArray("120"));
 
-        ImpForm *imp = importUpToRun(*w,
+        ImpForm *imp = importUpToRun(*v.w,
             "1|1|0000/0000000|254|2|1|1002||74.5|||\n1|1|0000/0000000|254|2|2|1002||74.5|||\n"
             "1|1|0000/0000000|254|2|3|1002||74.5|||\n1|1|0000/0000000|254|2|4|1002||74.5|||\n",
             mode);
@@ -142,7 +131,7 @@ private slots:
                 // The lock and visit 1's read answered: its write is next.
                 QVERIFY(server.faultStall(QStringLiteral("putrecord"), 3000));
                 QTimer::singleShot(300, imp, [&] {
-                    lost = attachsteps::refusedLocksAtResume(server, db, "id=1001&visit=1&plate=3", 1001, 1, 3);
+                    lost = attachsteps::refusedLocksAtResume(server, v.db, "id=1001&visit=1&plate=3", 1001, 1, 3);
                     lossDone = true;
                 });
                 return;
@@ -153,7 +142,7 @@ private slots:
                 visit3Seen = true;
                 QVERIFY(server.faultStall(QStringLiteral("getrecord"), 2000));
                 QTimer::singleShot(400, imp, [&] {
-                    otherAsked = anotherSessionAsks("/DEdid?cmd=lock&id=1002");
+                    otherAsked = ost::anotherSessionAsks(server.port(), DB::lockPath(1002).path());
                     if (otherAsked == 200)
                         QVERIFY(attachsteps::storedByAnotherSession(server, "1002", vitalsKeys(1002, 4),
                             attachsteps::changedLine(server.storedPage(vitalsKeys(1002, 4)), "120", "131")));
@@ -189,15 +178,15 @@ private slots:
 
         // Nothing of the run holds a lock now: the session holds none, and
         // another session gets the patient.
-        QVERIFY2(db->handledLocks().isEmpty(), qPrintable(db->handledLocks().join(' ')));
-        QTRY_COMPARE(anotherSessionAsks("/DEdid?cmd=lock&id=1002"), 200);
+        QVERIFY2(v.db->handledLocks().isEmpty(), qPrintable(v.db->handledLocks().join(' ')));
+        QTRY_COMPARE(ost::anotherSessionAsks(server.port(), DB::lockPath(1002).path()), 200);
 
         // An ordinary import of visit 2 afterwards stores it.
-        ImpForm *again = importUpToRun(*w, "1|1|0000/0000000|254|2|2|1002||76.0|||\n", mode);
+        ImpForm *again = importUpToRun(*v.w, "1|1|0000/0000000|254|2|2|1002||76.0|||\n", mode);
         QVERIFY(again);
         const QString second = run(again);
         QVERIFY2(server.storedPage(vitalsKeys(1002, 2)).contains("|076.0|"), qPrintable(second));
-        QVERIFY(db->handledLocks().isEmpty());
+        QVERIFY(v.db->handledLocks().isEmpty());
     }
 
     // The Data page holds patient 1001 with its baseline vital signs open
@@ -209,37 +198,33 @@ private slots:
     void theOpenPagesSaveDoesNotStoreOverTheImportsReplace()
     {
         const ost::HangGuard guard(180, 10);
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
         const QByteArray keys = vitalsKeys(1001, 1);
         QCOMPARE(systolicOf(server.storedPage(keys)), QByteArray("128"));
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        form->slotSaveIncomplete();
+        v.form->slotSaveIncomplete();
         QVERIFY2(server.storedPage(keys).contains("|081.0|128|"), server.storedPage(keys).constData());
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
 
-        ImpForm *imp = importUpToRun(*w, "1|1|0000/0000000|254|2|1|1001|05/11/2026|81.0|140|||\n", 1);
+        ImpForm *imp = importUpToRun(*v.w, "1|1|0000/0000000|254|2|1|1001|05/11/2026|81.0|140|||\n", 1);
         QVERIFY(imp);
         const QString log = run(imp);
         const QByteArray imported = server.storedPage(keys);
         QVERIFY2(systolicOf(imported) == "140", qPrintable(log + QString::fromLatin1(imported)));
 
-        QVERIFY(showView(*w, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(showView(*v.w, 2));
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("82")));
         ModalSeam::clear();
         QStringList told;
         ModalSeam::setOnShown([&told](const QString &) { told << ModalSeam::lastText(); });
         // Asked whether to open the page as it now stands: yes.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-        form->slotSaveIncomplete();
+        v.form->slotSaveIncomplete();
         ModalSeam::setOnShown(nullptr);
         const QByteArray after = server.storedPage(keys);
         QCOMPARE(systolicOf(after), QByteArray("140"));
@@ -248,16 +233,15 @@ private slots:
             qPrintable(told.join(QLatin1Char('\n'))));
 
         // Opened as the server holds it, the page saves what is typed.
-        QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text().trimmed(), QStringLiteral("081.0"));
+        QCOMPARE(fieldOf(v.form, QStringLiteral("Weight"))->line_widget->text().trimmed(), QStringLiteral("081.0"));
         ModalSeam::clear();
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("83")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("83")));
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        form->slotSaveIncomplete();
+        v.form->slotSaveIncomplete();
         const QByteArray saved = server.storedPage(keys);
         QVERIFY2(saved.contains("|083.0|140|"), saved.constData());
-        QVERIFY(db->handledLocks().contains(DB::lockPath(1001).path()));
+        QVERIFY(v.db->handledLocks().contains(DB::lockPath(1001).path()));
     }
 };
 

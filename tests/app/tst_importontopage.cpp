@@ -66,8 +66,7 @@ private slots:
         }
         if (!held)
             QVERIFY(typeInto(form, QStringLiteral("VisitDate"), QStringLiteral("19/11/2026")));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         QVERIFY(form->imageView()->isValueChanged());
 
         const QString pdf = home.filePath(QStringLiteral("crf.pdf"));

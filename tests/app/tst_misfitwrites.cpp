@@ -40,17 +40,8 @@ QList<QByteArray> recordValues(const QByteArray &page)
     return fields.size() < 12 ? QList<QByteArray>() : fields.mid(8, fields.size() - 12);
 }
 
+using attachsteps::checkMessages;
 using attachsteps::vitalsExitCheckDoes;
-
-// What the edit checks' message log holds: it is the program's, and keeps
-// the text of earlier tests.
-QString messageLogText()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *log = qobject_cast<EcLog *>(w))
-            return log->text();
-    return QString();
-}
 
 // The words a refusal of the page asked for gives for the shape's record
 // line or notes (the other page's keys as reply() makes them).
@@ -162,8 +153,7 @@ private slots:
         const QByteArray own = "id=1001&visit=1&plate=2";
         const QByteArray queued = "id=1001&visit=1&plate=3";
         QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
 
         const QByteArray before = server.storedPage(queued);
         QVERIFY(before.contains("|Headache|"));
@@ -171,7 +161,7 @@ private slots:
         const QByteArray served = ost::misfit::reply(before, s, { "Rash", "2" }, "2", "1");
         QVERIFY(server.faultAnswer(QStringLiteral("getrecord"), served, QStringLiteral("id=1001;visit=1;plate=3")));
         QVERIFY(server.clearLog());
-        const QString earlier = messageLogText();
+        const QString earlier = checkMessages();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         form->slotSaveIncomplete();
@@ -188,7 +178,7 @@ private slots:
         }
         QCOMPARE(after, before);
         QVERIFY2(!sent.contains(QByteArray("cmd=putrecord&" + queued)), sent.constData());
-        const QString told = messageLogText().mid(earlier.size());
+        const QString told = checkMessages().mid(earlier.size());
         const QString cause = QStringLiteral("vxtrigger: Record [1001,1,3] was not read: ")
             + causeOf(s, QStringLiteral("[1001,1,3]"), QStringLiteral("[1001,2,3]"), QStringLiteral("[1001,1,1]"),
                 QStringLiteral("3"))
@@ -214,17 +204,17 @@ private slots:
             QStringLiteral("id=1001;visit=3;plate=2")));
         RecordTreeItem *ae = openFromTree(form, 1, 1001, 3, 3);
         QVERIFY(ae && ae->getRecord() && ae->getRecord()->isNew);
-        const QString earlier = messageLogText();
+        const QString earlier = checkMessages();
         FieldWidget *start = fieldOf(form, QStringLiteral("AEStart"));
         QVERIFY(start && start->line_widget);
         QVERIFY(typeInto(form, QStringLiteral("AETerm"), QStringLiteral("Cough")));
         QVERIFY(server.clearLog());
         QTest::mouseClick(start->line_widget, Qt::LeftButton);
         QTRY_VERIFY(server.requestLog().contains("cmd=getrecord&id=1001&visit=3&plate=2"));
-        QTRY_VERIFY(messageLogText().size() > earlier.size());
+        QTRY_VERIFY(checkMessages().size() > earlier.size());
         QCOMPARE(start->line_widget->text().remove(QLatin1Char('/')).trimmed(), QString());
         QTest::keyClick(start->line_widget, Qt::Key_Tab);
-        const QString told = messageLogText().mid(earlier.size());
+        const QString told = checkMessages().mid(earlier.size());
         QVERIFY2(told.contains(QStringLiteral("Record [1001,3,2] was not read: the server sent a record line of page "
                                               "[1002,1,2] for page [1001,3,2].")),
             qPrintable(told));

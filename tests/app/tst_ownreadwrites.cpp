@@ -146,15 +146,6 @@ private:
         return int(log.count(QByteArray("cmd=" + command + '&' + keys)));
     }
 
-    // What the edit checks' message log holds (it keeps earlier tests' text).
-    static QString checkMessages()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *messages = qobject_cast<EcLog *>(top))
-                return messages->text();
-        return QString();
-    }
-
     // 1001/1/2 opened from the tree, the weight typed and the page saved
     // incomplete, the server refusing the page-exit check's write of visit 3
     // where asked, the request log cleared before the save: true once the
@@ -162,9 +153,8 @@ private:
     bool savedWeight(DataForm *form, const QByteArray &weight, bool refuseVisit3)
     {
         if (!openFromTree(form, 1, 1001, 1, 2)
-            || !typeInto(form, QStringLiteral("Weight"), QString::fromLatin1(weight)))
+            || !typeAndLeave(form, QStringLiteral("Weight"), QString::fromLatin1(weight)))
             return false;
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
         if (refuseVisit3
             && !server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("visit"), QStringLiteral("3"), 500,
                 QStringLiteral("The store is busy")))
@@ -192,11 +182,8 @@ protected:
         }
         if (writer == PageExitCheck)
             QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), missingPageQuery));
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
-        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
 
         // The page the Data page holds open, and the one another session
         // changes while it holds the patient.
@@ -207,20 +194,17 @@ protected:
             theirsAt = "id=1001&visit=1&plate=3";
         if (writer == BatchSignRun) {
             // A final page to sign at level 1.
-            EdcRequest request(db);
-            request.study = w->study;
-            QVERIFY(putVitals(request, vitals(1001, 3, 1, 1)));
-            QVERIFY(putVitals(request, vitals(1001, 99, 2, 1)));
+            QVERIFY(putVitals(v.w->study, vitals(1001, 3, 1, 1)));
+            QVERIFY(putVitals(v.w->study, vitals(1001, 99, 2, 1)));
         }
         if (writer == BatchValidate)
-            attachsteps::chooseModeLevel(menu, EDC_WORK_EDIT, 1);
-        QVERIFY(openFromTree(form, 1, 1001, int(openVisit), 2));
+            attachsteps::chooseModeLevel(v.menu, EDC_WORK_EDIT, 1);
+        QVERIFY(openFromTree(v.form, 1, 1001, int(openVisit), 2));
         if (writer == PageExitCheck) {
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("81")));
         }
 
-        QCOMPARE(lose(Loss(loss), db), QStringList { DB::lockPath(1001).path() });
+        QCOMPARE(lose(Loss(loss), v.db), QStringList { DB::lockPath(1001).path() });
         QByteArray theirs;
         if (heldMeanwhile) {
             const QByteArray before = server.storedPage(theirsAt);
@@ -241,7 +225,7 @@ protected:
             case BatchValidate: {
                 // The open visit's pages go to level 2, then to 3.
                 const int level = attempt + 1;
-                const QString said = validateOpenPages(*w, level);
+                const QString said = validateOpenPages(*v.w, level);
                 QVERIFY2(!said.isEmpty(), qPrintable(at + QStringLiteral(": no result")));
                 const QList<QByteArray> pages { "id=1001&visit=1&plate=2", "id=1001&visit=1&plate=3" };
                 int atLevel = 0;
@@ -260,14 +244,14 @@ protected:
                 // the user saves final after the first.
                 const unsigned visit = attempt == 1 ? 3 : 99;
                 if (attempt == 2) {
-                    QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
+                    QVERIFY(openFromTree(v.form, 1, 1001, int(visit), 2));
                     ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
                     attachsteps::answerPassword();
-                    form->slotSaveFinal();
+                    v.form->slotSaveFinal();
                     QVERIFY2(server.storedPage("id=1001&visit=99&plate=2").startsWith("d|1|1|"),
                         server.storedPage("id=1001&visit=99&plate=2").constData());
                 }
-                const QString said = signOpenPages(*w, 7);
+                const QString said = signOpenPages(*v.w, 7);
                 QVERIFY2(!said.isEmpty(), qPrintable(at + QStringLiteral(": no report")));
                 QVERIFY2(said.contains(QStringLiteral("Total %1 records to sign in record set.").arg(attempt))
                         && said.contains(QLatin1String("\n 1 records successfully signed.\n")),
@@ -286,13 +270,12 @@ protected:
                 // back: both writes of that page are sent.
                 if (attempt == 2) {
                     // The save went on to the visit's next page.
-                    QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-                    QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
-                    QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+                    QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
+                    QVERIFY(typeAndLeave(v.form, QStringLiteral("Weight"), QStringLiteral("82")));
                 }
                 ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
                 ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-                form->slotSaveIncomplete();
+                v.form->slotSaveIncomplete();
                 const QByteArray own = server.storedPage(open);
                 QVERIFY2(own.startsWith("d|2|") && own.contains(attempt == 1 ? "|081.0|" : "|082.0|"),
                     qPrintable(at + QStringLiteral(": ") + QString::fromLatin1(own)));
@@ -309,14 +292,14 @@ protected:
                 // A new page of visit 4, then the same page replaced.
                 const QByteArray systolic = attempt == 1 ? "124" : "125";
                 const QString log
-                    = importRows(*w, "1|1|0000/0000000|254|2|4|1001||70.5|" + systolic + "|||\n", attempt == 2);
+                    = importRows(*v.w, "1|1|0000/0000000|254|2|4|1001||70.5|" + systolic + "|||\n", attempt == 2);
                 QVERIFY2(!log.isEmpty(), qPrintable(at + QStringLiteral(": the import did not complete")));
                 QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\b1 valid records\\s+1 imported\\b"))),
                     qPrintable(at + QStringLiteral(": ") + log));
                 const QByteArray page = server.storedPage("id=1001&visit=4&plate=2");
                 QVERIFY2(page.startsWith("d|1|") && page.contains(QByteArray("|070.5|" + systolic + '|')),
                     qPrintable(at + QStringLiteral(": ") + QString::fromLatin1(page)));
-                QVERIFY(showView(*w, 2));
+                QVERIFY(showView(*v.w, 2));
                 break;
             }
             case CrfImport: {
@@ -326,7 +309,7 @@ protected:
                 const QString pdf = home.filePath(QStringLiteral("scan%1.pdf").arg(attempt));
                 QVERIFY(attachsteps::writePdf(pdf));
                 QString log;
-                QVERIFY2(attachsteps::importOntoOpenPage(menu, pdf, &log), "the import did not offer the document");
+                QVERIFY2(attachsteps::importOntoOpenPage(v.menu, pdf, &log), "the import did not offer the document");
                 const QByteArray page = server.storedPage(open);
                 QVERIFY2(imagesOf(page).size() == imagesOf(before).size() + (attempt == 1 ? 0 : 1)
                         && imagesOf(page) != imagesOf(before),
@@ -364,18 +347,16 @@ protected:
             QString why;
             QVERIFY2(startSignedDemo(server, &why), qPrintable(why));
         }
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        DB *db = w->study->getDB();
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
         const unsigned visit = sign ? 3 : 1;
         if (sign) {
-            QVERIFY(putVitals(w->study, vitals(1001, visit, 1, 1)));
+            QVERIFY(putVitals(v.w->study, vitals(1001, visit, 1, 1)));
         } else {
-            attachsteps::chooseModeLevel(static_cast<DataMenu *>(w->edcMenu->menuSet(2)), EDC_WORK_EDIT, 1);
+            attachsteps::chooseModeLevel(v.menu, EDC_WORK_EDIT, 1);
         }
-        QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
-        QCOMPARE(lose(RefusedAtResume, db), QStringList { DB::lockPath(1001).path() });
+        QVERIFY(openFromTree(v.form, 1, 1001, int(visit), 2));
+        QCOMPARE(lose(RefusedAtResume, v.db), QStringList { DB::lockPath(1001).path() });
 
         // Batch Validate's refused page is the adverse events, Batch Sign's
         // the one page it signs.
@@ -383,7 +364,7 @@ protected:
         const QByteArray before = server.storedPage(refused);
         QVERIFY(server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("plate"),
             sign ? QStringLiteral("2") : QStringLiteral("3"), 500, QStringLiteral("The store is busy")));
-        const QString said = sign ? signOpenPages(*w, 7) : validateOpenPages(*w, 2);
+        const QString said = sign ? signOpenPages(*v.w, 7) : validateOpenPages(*v.w, 2);
         QVERIFY(server.clearFaults());
         QVERIFY2(!said.isEmpty(), "no result came");
         QCOMPARE(server.storedPage(refused), before);
@@ -401,7 +382,7 @@ protected:
         }
 
         // The next try is stored.
-        const QString again = sign ? signOpenPages(*w, 7) : validateOpenPages(*w, 2);
+        const QString again = sign ? signOpenPages(*v.w, 7) : validateOpenPages(*v.w, 2);
         if (sign) {
             QVERIFY2(again.contains(QLatin1String("\n 1 records successfully signed.\n")), qPrintable(again));
             const QByteArray page = server.storedPage(refused);
@@ -422,19 +403,18 @@ protected:
     {
         const ost::HangGuard guard(240, 10);
         QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), missingPageQuery));
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
-        QCOMPARE(lose(RefusedAtResume, w->study->getDB()), QStringList { DB::lockPath(1001).path() });
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
+        QVERIFY(openFromTree(v.form, 1, 1001, 1, 2));
+        QCOMPARE(lose(RefusedAtResume, v.db), QStringList { DB::lockPath(1001).path() });
         const QByteArray missing = "id=1001&visit=3&plate=2";
         for (const QByteArray &weight : { QByteArray("81"), QByteArray("82") }) {
             const bool refused = weight == "81";
-            QVERIFY(savedWeight(form, weight, refused));
+            QVERIFY(savedWeight(v.form, weight, refused));
             QVERIFY2(server.storedPage(missing).isEmpty(), server.storedPage(missing).constData());
             const QByteArray log = server.requestLog();
             QCOMPARE(sent(log, "putrecord", missing), refused ? 1 : 2);
-            const QString told = checkMessages();
+            const QString told = attachsteps::checkMessages();
             // Told once, at the refused save, and kept.
             QVERIFY2(told.contains(QLatin1String("vxaddmpqc: record [1001,3,2] was not saved: The store is busy"))
                     && told.count(QLatin1String("was not saved")) == 1,
@@ -454,21 +434,20 @@ protected:
     {
         const ost::HangGuard guard(180, 10);
         QVERIFY(attachsteps::vitalsExitCheckDoes(server.dataDir(), "x = vxdelmpqc(1001, 3, 2);\n    return;"));
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
+        attachsteps::DataView v;
+        QVERIFY(v.open(server.port()));
         const QByteArray missing = "id=1001&visit=3&plate=2";
         const auto query = [&](const QString &note) {
             return EcQueries::newMissingPageBody(
-                w->study, 1001, 3, 2, 1, 1, 1, QStringLiteral("Please send it"), note, 1);
+                v.w->study, 1001, 3, 2, 1, 1, 1, QStringLiteral("Please send it"), note, 1);
         };
         QVERIFY(attachsteps::storedByAnotherSession(server, "1001", missing, query(QStringLiteral("first"))));
         for (const QByteArray &weight : { QByteArray("81"), QByteArray("82") }) {
             const bool refused = weight == "81";
-            const QString earlier = checkMessages();
-            QVERIFY(savedWeight(form, weight, refused));
+            const QString earlier = attachsteps::checkMessages();
+            QVERIFY(savedWeight(v.form, weight, refused));
             QCOMPARE(sent(server.requestLog(), "putrecord", missing), 1);
-            const QString told = checkMessages().mid(earlier.size());
+            const QString told = attachsteps::checkMessages().mid(earlier.size());
             const QByteArray stored = server.storedPage(missing);
             if (refused) {
                 QVERIFY2(told.contains(QLatin1String("vxdelmpqc: record [1001,3,2] was not saved: The store is busy")),
@@ -476,7 +455,7 @@ protected:
                 QVERIFY2(stored.startsWith("q|1|"), stored.constData());
                 // The Data page lets 1001 go; another session changes the
                 // query meanwhile.
-                QVERIFY(openFromTree(form, 1, 1002, 0, 1));
+                QVERIFY(openFromTree(v.form, 1, 1002, 0, 1));
                 QVERIFY(attachsteps::storedByAnotherSession(server, "1001", missing, query(QStringLiteral("second"))));
                 QVERIFY2(server.storedPage(missing).contains("|second|"), server.storedPage(missing).constData());
                 continue;

@@ -357,15 +357,12 @@ protected:
             QCOMPARE(ost::attachPhoto(server.port(), "2612%2F0009301", keys), 200);
         QVERIFY(openFromTree(form, id == 3001 ? 3 : 1, qint64(id), visit, plate));
         if (road == SaveIncomplete || road == SavePending || road == SaveOnLeaving) {
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         } else if (road == SecondaryThenSave || road == SaveFinal) {
-            QVERIFY(typeInto(form, QStringLiteral("Initials"), QStringLiteral("MNO")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Initials"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(form, QStringLiteral("Initials"), QStringLiteral("MNO")));
         }
         if (road == QueuedPage || road == MissingPageQuery || road == CrfImportThenSave) {
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         }
 
         // The loss, and what another session does meanwhile: on the page

@@ -188,8 +188,7 @@ private slots:
             QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
             QCOMPARE(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget->text(), QStringLiteral("131"));
             QVERIFY(!form->imageView()->isValueChanged());
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("82")));
         }
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

@@ -108,8 +108,7 @@ private slots:
         const QByteArray theirs = server.storedPage(pageKeys);
         QVERIFY(server.clearLog());
 
-        QVERIFY(typeInto(form, QStringLiteral("LabTest"), QStringLiteral("CBC")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("LabTest"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("LabTest"), QStringLiteral("CBC")));
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

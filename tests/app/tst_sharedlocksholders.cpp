@@ -48,13 +48,6 @@ using namespace sharedlocks;
 
 namespace {
 
-// Another session of the monitor asks for the lock: its status.
-int anotherSessionAsks(const ost::VxServerProcess &server, const QString &lockPath)
-{
-    const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-    return other ? other->get(lockPath.toLatin1()).status : -1;
-}
-
 // The Data page's tree as a second part of the List tab's lock: it asks for
 // the report's page.
 constexpr int DataPageOpen = GateRetake + 1;
@@ -155,7 +148,7 @@ private slots:
         const QString held = DB::lockPath(quint64(report), 1, 501).path();
         const QList<QByteArray> opened = recordValues(server.storedPage(keys));
         QVERIFY2(!opened.isEmpty(), server.storedPage(keys).constData());
-        QCOMPARE(anotherSessionAsks(server, held), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
         QVERIFY(server.clearLog());
 
         // The second part locks and lets go.
@@ -234,7 +227,7 @@ private slots:
         }
 
         // Once the part let go, the lock is still the tab's.
-        QCOMPARE(anotherSessionAsks(server, held), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
         QVERIFY2(unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
         QVERIFY(list->recordTable()->dataSource()->isLocked(report, 1, 501));
 
@@ -251,14 +244,14 @@ private slots:
         const QByteArray saved = server.storedPage(keys);
         QVERIFY2(saved.startsWith("d|2|3|"), saved.constData());
         QCOMPARE(recordValues(saved), want);
-        QCOMPARE(anotherSessionAsks(server, held), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
 
         // The tab lets the report go as it leaves the plate, its last
         // holder: the unlock goes, and another session gets the report.
         QVERIFY(server.clearLog());
         list->slotAboutToChange(list->plateItem(2));
         QVERIFY2(!unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
-        QCOMPARE(anotherSessionAsks(server, held), 200);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 200);
     }
 };
 OST_TEST(SharedLocksListTest)
@@ -318,7 +311,7 @@ private slots:
             if (dialog != QLatin1String("SaveForm") || asked)
                 return;
             asked = true;
-            whileOpen = anotherSessionAsks(server, newKeys);
+            whileOpen = ost::anotherSessionAsks(server.port(), newKeys);
             EdcRequest part(db);
             part.setStudy(w->study);
             int level = 0;
@@ -348,7 +341,7 @@ private slots:
             QTest::qWait(200);
             takenAgainCount = int(takenAgain.size());
             partLog = server.requestLog();
-            afterWrite = anotherSessionAsks(server, newKeys);
+            afterWrite = ost::anotherSessionAsks(server.port(), newKeys);
         });
         whenModal<KeyForm>([&](KeyForm *dialog) {
             dialog->newPid->setText(QStringLiteral("1005"));
@@ -378,7 +371,7 @@ private slots:
         QVERIFY2(changed >= 0, log.constData());
         QVERIFY2(unlocksOf(log, newKeys).isEmpty(), log.constData());
         QVERIFY2(log.indexOf("cmd=getrecord&id=1005&visit=1&plate=2", changed) > changed, log.constData());
-        QCOMPARE(anotherSessionAsks(server, newKeys), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), newKeys), 409);
         QVERIFY2(server.storedPage("id=1001&visit=1&plate=2").isEmpty(),
             server.storedPage("id=1001&visit=1&plate=2").constData());
         const QByteArray moved = server.storedPage(target);

@@ -60,13 +60,6 @@ class SharedLocksDataPageTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
-    // Another session of the monitor asks for the lock: its status.
-    int anotherSessionAsks(const QString &lockPath)
-    {
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        return other ? other->get(lockPath.toLatin1()).status : -1;
-    }
-
 private slots:
     void theOpenPagesLockOutlivesTheSecondPart_data()
     {
@@ -120,10 +113,9 @@ private slots:
         if (visit == 1)
             QCOMPARE(systolic, QByteArray("128"));
         QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         QVERIFY(form->imageView()->isValueChanged());
-        QCOMPARE(anotherSessionAsks(held), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
         QVERIFY(server.clearLog());
 
         // The second part locks and lets go.
@@ -213,19 +205,18 @@ private slots:
             QVERIFY2(unlocksOf(lockMode == EDC_LOCK_PAGE ? log.left(putAt) : log, held).isEmpty(), log.constData());
             if (lockMode == EDC_LOCK_PAGE)
                 return;
-            QCOMPARE(anotherSessionAsks(held), 409);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
             // What is typed next on the page is saved under the lock kept.
             QVERIFY(server.clearLog());
             QVERIFY(openFromTree(form, 1, 1001, int(visit), 2));
-            QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("82")));
-            QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+            QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("82")));
             weight = QStringLiteral("082.0");
             break;
         }
         }
 
         // Once the part let go, the lock is still the page's.
-        QCOMPARE(anotherSessionAsks(held), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
         QVERIFY2(unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
         QCOMPARE(fieldOf(form, QStringLiteral("Weight"))->line_widget->text(), weight);
 
@@ -249,7 +240,7 @@ private slots:
         // The patient's lock outlives the save; a page's lock goes with its
         // page.
         if (lockMode == EDC_LOCK_PATIENT)
-            QCOMPARE(anotherSessionAsks(held), 409);
+            QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
     }
 };
 OST_TEST(SharedLocksDataPageTest)
@@ -270,12 +261,6 @@ OST_TEST(SharedLocksDataPageTest)
 class SharedLocksFaxesTest : public FreshStoreRoadTest
 {
     Q_OBJECT
-
-    int anotherSessionAsks(const QByteArray &lockPath)
-    {
-        const std::unique_ptr<ost::VxHttpClient> other = ost::studySession(server.port());
-        return other ? other->get(lockPath).status : -1;
-    }
 
     // The weight typed over on the fax page shown, as a user types it;
     // false where the page took no change.
@@ -343,10 +328,10 @@ private slots:
         FaxTree *tree = faxes->faxTree;
         QVERIFY(faxsteps::clickRow(tree, QStringLiteral("2612/0016001")));
         const QByteArray keys = "id=2001&visit=1&plate=2";
-        const QByteArray held = "/DEdid?cmd=lock&" + keys;
+        const QString held = QStringLiteral("/DEdid?cmd=lock&") + QString::fromLatin1(keys);
         QVERIFY(server.storedPage(keys).isEmpty());
         QVERIFY(typeWeight(faxes, QStringLiteral("070.0")));
-        QCOMPARE(anotherSessionAsks(held), 409);
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
         QVERIFY(server.clearLog());
 
         // The second part locks and lets go; the Data page's parts work on
@@ -440,8 +425,8 @@ private slots:
             QStringLiteral("2612/0016001"));
 
         // Once the part let go, the page's lock is still the fax's.
-        QCOMPARE(anotherSessionAsks(held), 409);
-        QVERIFY2(unlocksOf(server.requestLog(), QString::fromLatin1(held)).isEmpty(), server.requestLog().constData());
+        QCOMPARE(ost::anotherSessionAsks(server.port(), held), 409);
+        QVERIFY2(unlocksOf(server.requestLog(), held).isEmpty(), server.requestLog().constData());
         QCOMPARE(fieldOf(faxes->faxView->getDataWidget(), QStringLiteral("Weight"))->line_widget->text(), weight);
         ModalSeam::clear();
         const QByteArray saved = saveFinal(faxes, keys, weight);

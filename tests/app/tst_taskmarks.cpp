@@ -129,8 +129,7 @@ private slots:
         RecordTreeItem *vitals = openFromTree(form, 1, 1002, 1, 2);
         QVERIFY(vitals);
         QVERIFY(form->recordTree()->isTaskPlate(vitals));
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("80")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("80")));
         form->incompleteBtn->click();
         QVERIFY2(server.storedPage(keys).startsWith("d|2|"), server.storedPage(keys).constData());
         QCOMPARE(form->tMesg->text(), QStringLiteral("t: 1/2"));
@@ -138,8 +137,7 @@ private slots:
 
         // Saved final: the page, its visit, patient and site count it done.
         QCOMPARE(openFromTree(form, 1, 1002, 1, 2), vitals);
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         form->finalBtn->click();
         QVERIFY2(server.storedPage(keys).startsWith("d|1|"), server.storedPage(keys).constData());
         QCOMPARE(doneCounts(vitals), (QList<int> { 1, 1, 1, 1 }));
@@ -193,8 +191,7 @@ private slots:
         QVERIFY(form);
         RecordTreeItem *vitals = openFromTree(form, 1, 1002, 2, 2);
         QVERIFY(vitals);
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("81")));
         form->finalBtn->click();
         QVERIFY2(server.storedPage("id=1002&visit=2&plate=2").startsWith("d|1|"),
             server.storedPage("id=1002&visit=2&plate=2").constData());

@@ -1012,9 +1012,7 @@ private slots:
             QCOMPARE(server->storedPage(pageKeys), seeded);
             QCOMPARE(form->currentItem, page);
             // The page stays open under its lock.
-            const auto other = ost::studySession(server->port());
-            QVERIFY(other);
-            QCOMPARE(other->get("/DEdid?cmd=lock&" + pageKeys).status, 409);
+            QCOMPARE(ost::anotherSessionAsks(server->port(), pagePath), 409);
             typeAndSaveFinal();
             QVERIFY2(savedFinal(), qPrintable(form->faxView->lastSaveError()));
             break;
@@ -1060,31 +1058,13 @@ private slots:
 
         const auto other = ost::studySession(server->port());
         QVERIFY(other);
-        for (const QString &path : { pagePath, nextPath, patientPath }) {
-            const int status = other->get(path.toLatin1()).status;
-            QCOMPARE(status, held.contains(path) ? 409 : 200);
-            if (status == 200) {
-                QString unlock = path;
-                QCOMPARE(other->get(unlock.replace(QLatin1String("cmd=lock"), QLatin1String("cmd=unlock")).toLatin1())
-                             .status,
-                    200);
-            }
-        }
+        for (const QString &path : { pagePath, nextPath, patientPath })
+            QCOMPARE(ost::lockAskedBy(*other, path), held.contains(path) ? 409 : 200);
         // The other part lets go: the locks are free.
         patient.release();
         samePage.release();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const int status = other->get(patientPath.toLatin1()).status;
-                return status == 200 && other->get("/DEdid?cmd=unlock&id=1005").status == 200;
-            },
-            10000));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return other->get("/DEdid?cmd=lock&" + pageKeys).status == 200
-                    && other->get("/DEdid?cmd=unlock&" + pageKeys).status == 200;
-            },
-            10000));
+        for (const QString &path : { patientPath, pagePath })
+            QVERIFY2(QTest::qWaitFor([&] { return ost::lockAskedBy(*other, path) == 200; }, 10000), qPrintable(path));
     }
 };
 OST_TEST(FaxHandlesTest)

@@ -214,6 +214,16 @@ inline bool typeInto(DataForm *form, const QString &alias, const QString &text)
     return true;
 }
 
+// Types over the field's text as typeInto does, then leaves the field with
+// Tab as the user moves on; false where the typing did not take.
+inline bool typeAndLeave(DataForm *form, const QString &alias, const QString &text)
+{
+    if (!typeInto(form, alias, text))
+        return false;
+    QTest::keyClick(fieldOf(form, alias)->line_widget, Qt::Key_Tab);
+    return true;
+}
+
 // The record tree's node of a patient, it and its site opened as clicks on
 // them open them; a node already open is left as it is, as a user leaves
 // it to click a page below it. Null when one is not there.

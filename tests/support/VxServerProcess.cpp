@@ -341,6 +341,22 @@ std::unique_ptr<VxHttpClient> studySession(quint16 port, const QString &login, c
     return c;
 }
 
+int lockAskedBy(VxHttpClient &other, const QString &lockPath)
+{
+    const int status = other.get(lockPath.toLatin1()).status;
+    if (status != 200)
+        return status;
+    QString unlock = lockPath;
+    unlock.replace(QLatin1String("cmd=lock"), QLatin1String("cmd=unlock"));
+    return other.get(unlock.toLatin1()).status == 200 ? status : -1;
+}
+
+int anotherSessionAsks(quint16 port, const QString &lockPath)
+{
+    const std::unique_ptr<VxHttpClient> other = studySession(port);
+    return other ? lockAskedBy(*other, lockPath) : -1;
+}
+
 QByteArray VxHttpClient::encode(const QString &text)
 {
     return text.toUtf8().toPercentEncoding();

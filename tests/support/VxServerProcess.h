@@ -156,4 +156,13 @@ private:
 std::unique_ptr<VxHttpClient> studySession(quint16 port, const QString &login = QStringLiteral("monitor"),
     const QString &password = QStringLiteral("Monitor254!"), int study = 254);
 
+// Another session, on its own client, asks for the lock (its path,
+// "/DEdid?cmd=lock&..."): the lock's status, the lock given back at once
+// where it got it, so that the session under test can take it next; -1
+// where the lock it got would not go back.
+int lockAskedBy(VxHttpClient &other, const QString &lockPath);
+// The same asked by a new session of the monitor on port; -1 where it
+// could not open the study.
+int anotherSessionAsks(quint16 port, const QString &lockPath);
+
 } // namespace ost
