@@ -6,19 +6,36 @@
 // hold that ended, so the part's write reads the page anew under the new
 // hold before it goes, and stores. Through the real main window against
 // the stand-in server, its request log and the store read back.
+//
+// The Data page's tree and the Faxes page keep their own read as well: the
+// page the tree opens, and the page at the keys the Faxes page's raw data
+// entry checks (raw entry holds no page of the fax queue, so its session is
+// set up again; one holding queue pages is not). Their read goes only after
+// the take-back, so it already holds whatever another session stored while
+// the lock was free: what their rows prove is the read anew before the
+// write.
 
 #include "AttachSteps.h"
+#include "FaxSteps.h"
 #include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
+#include "UploadBehindLock.h"
 #include "VxServerProcess.h"
+#include "WhenModal.h"
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/EdcMenu.h"
 #include "dataview/DataForm.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxView.h"
+#include "fax/RawSelect.h"
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpSave.h"
 #include "model/Study.h"
@@ -26,6 +43,8 @@
 #include "net/EdcRequest.h"
 #include "widgets/ModalSeam.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,7 +88,7 @@ class ReadStampsTest : public FreshStoreRoadTest
     Q_OBJECT
 
 public:
-    enum Reader { ImportMerge, ImportReplace, CrfImport };
+    enum Reader { ImportMerge, ImportReplace, CrfImport, DataPage, FaxesPage };
     Q_ENUM(Reader)
 
 private:
@@ -118,6 +137,76 @@ private:
         return log;
     }
 
+    // The Data page opens 1001's baseline vital signs from the record tree
+    // under the patient's lock. The tree asks the patient's pages between
+    // its lock and the page's read: that list's reply is held, so that the
+    // page's read is queued behind the upload. Weight 81 is typed and the
+    // page saved; empty, else the step that did not come.
+    QString saveOnDataPage(DataForm *form, UploadBehindLock &upload)
+    {
+        if (!upload.arm())
+            return QStringLiteral("the upload was not set up");
+        const bool opened = openFromTree(form, 1, 1001, 1, 2) != nullptr;
+        if (!upload.tookTheLockBack())
+            return QStringLiteral("the session set up again did not take the lock back");
+        if (!opened)
+            return QStringLiteral("the page did not open");
+        if (!typeInto(form, QStringLiteral("Weight"), QStringLiteral("81")))
+            return QStringLiteral("the weight took no typing");
+        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form->slotSaveIncomplete();
+        return QString();
+    }
+
+    // Select > Raw Data Entry on the Faxes page for 1001's baseline vital
+    // signs, which the server holds. The page opens checking its keys: the
+    // page's lock is taken, the page at the keys read and, as asked,
+    // loaded. Weight 081.0 is typed and the page saved Incomplete; empty, else
+    // the step that did not come.
+    QString saveOnFaxesPage(DEdid &w, UploadBehindLock &upload)
+    {
+        auto *faxes = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
+        w.slotGotoEdcTab(6);
+        if (!QTest::qWaitFor([faxes] { return faxes->isVisible(); }, OST_WAIT_MS))
+            return QStringLiteral("the Faxes page did not show");
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QAction *raw = shownMenuAction(w, QStringLiteral("&Raw Data Entry..."));
+        if (!raw)
+            return QStringLiteral("no Raw Data Entry in the menus");
+        whenModal<RawSelect>([](RawSelect *d) {
+            d->pidVal->setText(QStringLiteral("1001"));
+            d->vstVal->setText(QStringLiteral("1"));
+            d->pltVal->setText(QStringLiteral("2"));
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d->slotOkBtn();
+        });
+        raw->trigger();
+        if (faxes->faxTree->faxCount() != 1 || !faxes->faxView->getFaxItem())
+            return QStringLiteral("the raw data entry page did not open");
+        if (!upload.arm())
+            return QStringLiteral("the upload was not set up");
+        // The page at the keys loaded.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        // The user tabs on from the page's keys: the field past them checks
+        // the keys, and the page, loaded, shows its first field again.
+        const auto locked = [faxes] { return faxes->faxTree->isLocked(1001, 1, 2); };
+        for (int i = 0; i < 3 && !locked() && EDC::currentField() && EDC::currentField()->line_widget; ++i) {
+            QTest::keyClick(EDC::currentField()->line_widget, Qt::Key_Tab);
+            (void)QTest::qWaitFor(locked, 2000);
+        }
+        const bool typed = faxsteps::typeOnFax(faxes, QStringLiteral("Weight"), QStringLiteral("081.0"));
+        if (!upload.tookTheLockBack())
+            return QStringLiteral("the session set up again did not take the lock back");
+        if (!typed)
+            return QStringLiteral("the weight took no typing");
+        QTest::keyClick(EDC::currentField()->line_widget, Qt::Key_Tab);
+        faxes->slotSaveIncomplete();
+        return QString();
+    }
+
 private slots:
     void aReadQueuedBeforeTheHoldEndedIsReadAnewBeforeItsWrite_data()
     {
@@ -125,6 +214,8 @@ private slots:
         QTest::newRow("data import, merge") << ImportMerge;
         QTest::newRow("data import, replace") << ImportReplace;
         QTest::newRow("CRF import onto the open page") << CrfImport;
+        QTest::newRow("Data page, the tree's page") << DataPage;
+        QTest::newRow("Faxes page, raw data entry of a stored page") << FaxesPage;
     }
 
     void aReadQueuedBeforeTheHoldEndedIsReadAnewBeforeItsWrite()
@@ -135,9 +226,10 @@ private slots:
         DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
         QVERIFY(form);
         DB *db = w->study->getDB();
-        const quint64 patient = reader == CrfImport ? 1001 : 1002;
+        const bool ownPage = reader == DataPage || reader == FaxesPage;
+        const quint64 patient = reader == CrfImport || ownPage ? 1001 : 1002;
         const QByteArray keys = "id=" + QByteArray::number(patient) + "&visit=1&plate=2";
-        const QString lockPath = DB::lockPath(patient).path();
+        const QString lockPath = (reader == FaxesPage ? DB::lockPath(patient, 1, 2) : DB::lockPath(patient)).path();
         const QByteArray before = server.storedPage(keys);
 
         // The site user holds a page of the other patient, for the upload
@@ -149,15 +241,25 @@ private slots:
         QVERIFY(server.clearLog());
         QSignalSpy tookBack(db, &DB::lockTakenBack);
         QSignalSpy lost(db, &DB::lockLost);
+        QString log;
         QObject attach;
-        const auto upload = [&] { attachsteps::sendRefusedUpload(db, &attach, uploadTo, 1, 3); };
-        // Once the lock is taken back, another part of the session asks a
-        // read of its own while the reader's read waits: the session's
-        // clock has gone on by the time the reader's reply comes.
         QObject otherPart;
-        connect(db, &DB::lockTakenBack, &otherPart, [&] { db->getRecord(&otherPart, uploadTo, 2, 1); });
-        const QString log = reader == CrfImport ? importCrf(*w, form, upload)
-                                                : importRow(*w, reader == ImportReplace ? 1 : 2, upload);
+        if (ownPage) {
+            // The page's own readers: the upload goes behind the tree's list
+            // of the patient's pages, or behind the raw entry's page lock.
+            UploadBehindLock behind(server, db, reader == DataPage ? "id=1001" : keys, uploadTo, 1, 3,
+                reader == DataPage ? "reclist" : "lock");
+            const QString stopped = reader == DataPage ? saveOnDataPage(form, behind) : saveOnFaxesPage(*w, behind);
+            QVERIFY2(stopped.isEmpty(), qPrintable(stopped + QLatin1Char('\n') + server.requestLog()));
+        } else {
+            const auto upload = [&] { attachsteps::sendRefusedUpload(db, &attach, uploadTo, 1, 3); };
+            // Once the lock is taken back, another part of the session asks
+            // a read of its own while the reader's read waits: the session's
+            // clock has gone on by the time the reader's reply comes.
+            connect(db, &DB::lockTakenBack, &otherPart, [&] { db->getRecord(&otherPart, uploadTo, 2, 1); });
+            log = reader == CrfImport ? importCrf(*w, form, upload)
+                                      : importRow(*w, reader == ImportReplace ? 1 : 2, upload);
+        }
         const QByteArray wire = server.requestLog();
         const QString shown = log + QLatin1Char('\n') + QString::fromLatin1(wire);
         QVERIFY2(lost.isEmpty(), qPrintable(shown));
@@ -167,7 +269,11 @@ private slots:
         // under the hold that ended: the write read the page anew first.
         QVERIFY2(readsBeforeTheWrite(wire, patient, keys) >= 2, qPrintable(shown));
         const QByteArray stored = server.storedPage(keys);
-        if (reader == CrfImport) {
+        if (ownPage) {
+            // What was typed, over the page as the server held it.
+            QVERIFY2(stored.contains("|081.0|128|"), stored.constData());
+            QCOMPARE(db->handledLocks(), QStringList { lockPath });
+        } else if (reader == CrfImport) {
             const QByteArray image = stored.split('|').value(3);
             QVERIFY2(stored != before && !image.isEmpty() && image != "0000/0000000", stored.constData());
             QCOMPARE(db->handledLocks(), QStringList { lockPath });

@@ -5,7 +5,10 @@
 // and once the lock is asked, a document the server refuses at once (to the
 // page id/visit/plate another session holds) is sent behind it. The part's
 // read of the page, queued once the lock is granted, waits behind the
-// document; the connection ends, the session set up again takes the lock
+// document. A part that asks something else between its lock and its read
+// (the Data page's list of the patient's pages) has that command's reply
+// held instead (`behind`, asked with the same keys), the document sent
+// behind it; the connection ends, the session set up again takes the lock
 // back (a new hold), and only then does the read go. Once the lock is taken
 // back another part of the session asks a read of its own (of `otherPage`),
 // so the session's clock has gone on by the time the part's reply comes.
@@ -26,17 +29,18 @@
 class UploadBehindLock : public QObject
 {
 public:
-    UploadBehindLock(
-        ost::VxServerProcess &server, DB *db, const QByteArray &lockKeys, quint64 id, unsigned visit, unsigned plate)
+    UploadBehindLock(ost::VxServerProcess &server, DB *db, const QByteArray &lockKeys, quint64 id, unsigned visit,
+        unsigned plate, const QByteArray &behind = "lock")
         : server(server)
         , db(db)
+        , behind(behind)
         , tookBack(db, &DB::lockTakenBack)
         , lost(db, &DB::lockLost)
     {
         connect(db, &DB::lockTakenBack, this, [this, id] { this->db->getRecord(this, id, 2, 1); });
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [this, lockKeys, id, visit, plate] {
-            if (sent || !this->server.requestLog().contains(QByteArray("cmd=lock&" + lockKeys)))
+            if (sent || !this->server.requestLog().contains(QByteArray("cmd=" + this->behind + '&' + lockKeys)))
                 return;
             sent = true;
             this->db->attachSecondary(&attach, QStringLiteral("2612/0098001"), QStringLiteral("pdf"), id, plate, visit,
@@ -46,10 +50,10 @@ public:
     }
 
     // True once the stall is set and the log cleared; the document goes
-    // when the lock shows in the log.
+    // when the held command shows in the log.
     bool arm()
     {
-        if (!server.faultStall(QStringLiteral("lock"), 300) || !server.clearLog())
+        if (!server.faultStall(QString::fromLatin1(behind), 300) || !server.clearLog())
             return false;
         poll.start();
         return true;
@@ -68,6 +72,7 @@ public:
 private:
     ost::VxServerProcess &server;
     DB *db;
+    const QByteArray behind;
     QSignalSpy tookBack;
     QSignalSpy lost;
     QObject attach;
