@@ -453,4 +453,27 @@ private:
     LockHandle otherHandle;
 };
 
+// The main window, the monitor signed in, with 1001's vital signs at
+// visit 1 open on the Data page under the patient's lock; then the row's
+// loss and change, made over the page given, and the Data view shown
+// again.
+struct LostPage
+{
+    std::unique_ptr<DEdid> w;
+    DataForm *form = nullptr;
+    DataMenu *menu = nullptr;
+    std::unique_ptr<LossRoad> road;
+
+    bool lose(ost::VxServerProcess &server, const QString &folder, const Page &page, Loss loss, Change change)
+    {
+        w = makeMainWindow();
+        form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!form || !openFromTree(form, 1, 1001, 1, 2))
+            return false;
+        menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        road = std::make_unique<LossRoad>(server, *w, folder, page);
+        return road->run(loss, change) && showView(*w, 2);
+    }
+};
+
 } // namespace lossroads

@@ -34,34 +34,6 @@
 using lossroads::Change;
 using lossroads::Loss;
 
-namespace {
-
-// The main window, the monitor signed in, with 1001's vital signs at
-// visit 1 open on the Data page under the patient's lock; then the row's
-// loss and change, made over the dialog's page, and the Data view shown
-// again.
-struct LostPage
-{
-    std::unique_ptr<DEdid> w;
-    DataForm *form = nullptr;
-    DataMenu *menu = nullptr;
-    std::unique_ptr<lossroads::LossRoad> road;
-
-    bool lose(
-        ost::VxServerProcess &server, const QString &folder, const lossroads::Page &page, Loss loss, Change change)
-    {
-        w = makeMainWindow();
-        form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        if (!form || !openFromTree(form, 1, 1001, 1, 2))
-            return false;
-        menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
-        road = std::make_unique<lossroads::LossRoad>(server, *w, folder, page);
-        return road->run(loss, change) && showView(*w, 2);
-    }
-};
-
-} // namespace
-
 // Page > Change Keys of the open page to patient 1005: its write is the
 // key change of the open page, made under the new keys' lock.
 class LostHoldKeyChangeTest : public FreshStoreRoadTest
@@ -78,7 +50,7 @@ private slots:
         const ost::HangGuard guard(180, 10);
         const QByteArray newKeys = "id=1005&visit=1&plate=2";
         QVERIFY(server.storedPage(newKeys).isEmpty());
-        LostPage v;
+        lossroads::LostPage v;
         QVERIFY(v.lose(server, home.path(), lossroads::Page {}, loss, change));
         lossroads::LossRoad &road = *v.road;
 
@@ -130,7 +102,7 @@ private slots:
         QFETCH(Loss, loss);
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
-        LostPage v;
+        lossroads::LostPage v;
         QVERIFY(v.lose(server, home.path(), lossroads::Page {}, loss, change));
         lossroads::LossRoad &road = *v.road;
 
@@ -178,7 +150,7 @@ private slots:
         week3.visit = 3;
         week3.newPage = "d|2|1|0000/0000000|254|2|3|1001|19/11/2026|71.8|124|35|0|2|*|*|\r\n";
         QVERIFY(server.storedPage(week3.keys()).isEmpty());
-        LostPage v;
+        lossroads::LostPage v;
         QVERIFY(v.lose(server, home.path(), week3, loss, change));
         lossroads::LossRoad &road = *v.road;
         road.theirWords = QStringLiteral("another session stored the page");

@@ -36,17 +36,12 @@ private slots:
         QFETCH(Loss, loss);
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
-        auto w = makeMainWindow();
-        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
-        QVERIFY(form);
-        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        lossroads::LostPage v;
+        QVERIFY(v.lose(server, home.path(), lossroads::Page {}, loss, change));
+        lossroads::LossRoad &road = *v.road;
+        DataForm *form = v.form;
 
-        lossroads::LossRoad road(server, *w, home.path(), lossroads::Page {});
-        QVERIFY(road.run(loss, change));
-        QVERIFY(showView(*w, 2));
-
-        QVERIFY(typeInto(form, QStringLiteral("Weight"), QStringLiteral("83")));
-        QTest::keyClick(fieldOf(form, QStringLiteral("Weight"))->line_widget, Qt::Key_Tab);
+        QVERIFY(typeAndLeave(form, QStringLiteral("Weight"), QStringLiteral("83")));
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
