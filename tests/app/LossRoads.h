@@ -20,14 +20,18 @@
 #include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "net/LockHandle.h"
+#include "net/SessionLocks.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
 #include <QTest>
+#include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -181,6 +185,17 @@ inline QByteArray importRow(const QByteArray &stored, const Page &page)
     return record.mid(1, record.size() - 4).join('|') + '\n';
 }
 
+// What a run that reads the page itself while it runs (an import, a batch,
+// the trigger queue) must have stored once it ended: the words it tells
+// then, and the record line's fields it sets itself (counted as
+// Page::field), each to its value or, where the value is empty, to any
+// value but the one the page held.
+struct RunStores
+{
+    QString told;
+    QList<std::pair<int, QByteArray>> fields;
+};
+
 // One row's loss and change, over the main window's session.
 class LossRoad
 {
@@ -244,6 +259,10 @@ public:
         theirs = server.storedPage(page.keys());
         if (changes() != (theirs != before))
             return failed("the page's change is not what the row asks");
+        heldAtRun.clear();
+        for (const QString &path : db->handledLocks())
+            if (db->holdsLock(path))
+                heldAtRun << path;
         return server.clearLog() || failed("the request log was not cleared");
     }
 
@@ -274,6 +293,50 @@ public:
         }
         if (written < 0 || now == theirs)
             return QStringLiteral("nobody changed the page, and the save did not store:\n") + shown;
+        return QString();
+    }
+
+    // After a run that read the page itself once the change was made, the
+    // request log and the store read back: why the row does not hold, empty
+    // where it does. Every write the run sent follows a read of its page
+    // made under a hold of a covering lock that was still current at the
+    // send; the run stored the page, its own fields as `stores` says, and
+    // everything else of the page as the change left it (the record's other
+    // fields, and each of its other lines byte for byte). `said` is what
+    // the run told.
+    QString checkRun(const QString &said, const RunStores &stores) const
+    {
+        const QByteArray log = server.requestLog();
+        const QByteArray now = server.storedPage(page.keys());
+        const QString shown = said + QLatin1Char('\n') + QString::fromUtf8(log);
+        const QString unread = writeUnread(log);
+        if (!unread.isEmpty())
+            return unread + QLatin1Char('\n') + shown;
+        if (firstWrite(log) < 0)
+            return QStringLiteral("the run did not write the page:\n") + shown;
+        if (!said.contains(stores.told))
+            return QStringLiteral("the run did not say \"%1\":\n").arg(stores.told) + shown;
+        const QByteArray was = lines(theirs);
+        const QByteArray is = lines(now);
+        const QList<QByteArray> wasRecord = was.left(was.indexOf("\r\n")).split('|');
+        const QList<QByteArray> isRecord = is.left(is.indexOf("\r\n")).split('|');
+        const QString pages = QStringLiteral("\nthe store holds:\n%1\nthe change left:\n%2")
+                                  .arg(QString::fromUtf8(is), QString::fromUtf8(was));
+        if (wasRecord.size() != isRecord.size() || wasRecord.size() < 4)
+            return QStringLiteral("the stored record is not the page's") + pages;
+        // Its stamps are the server's.
+        for (int f = 0; f < wasRecord.size() - 3; ++f) {
+            const auto own = std::find_if(stores.fields.cbegin(), stores.fields.cend(),
+                [f](const std::pair<int, QByteArray> &set) { return set.first == f; });
+            if (own == stores.fields.cend()
+                    ? isRecord.at(f) != wasRecord.at(f)
+                    : (own->second.isEmpty() ? isRecord.at(f) == wasRecord.at(f) : isRecord.at(f) != own->second))
+                return QStringLiteral("field %1 of the record is not what the run and the change make it").arg(f)
+                    + pages;
+        }
+        for (const QByteArray &line : was.mid(was.indexOf("\r\n") + 2).split('\n'))
+            if (!line.trimmed().isEmpty() && !is.contains(QByteArray(line.trimmed() + "\r\n")))
+                return QStringLiteral("a line of the page was lost: ") + QString::fromUtf8(line.trimmed()) + pages;
         return QString();
     }
 
@@ -313,6 +376,56 @@ private:
     // patient, which the site user holds.
     quint64 uploadTo() const { return page.patient == 1001 ? 1002 : 1001; }
     QByteArray uploadKeys() const { return "id=" + QByteArray::number(uploadTo()) + "&visit=1&plate=3"; }
+
+    // The first write in the request log that does not follow a read of its
+    // page made under a hold of a covering lock still current at the send:
+    // why, empty where none. A hold is current from the lock asked (or from
+    // the run's start, for a lock the server held for the session then) to
+    // its unlock.
+    QString writeUnread(const QByteArray &log) const
+    {
+        QList<std::pair<QString, int>> holds;
+        for (const QString &path : heldAtRun)
+            holds.append({ path, -1 });
+        QHash<QByteArray, int> reads;
+        const QList<QByteArray> entries = log.split('\n');
+        for (int at = 0; at < entries.size(); ++at) {
+            const QByteArray &entry = entries.at(at);
+            const qsizetype space = entry.indexOf(' ');
+            if (entry.startsWith(' ') || space < 0)
+                continue;
+            const QString target = QString::fromUtf8(entry.mid(space + 1).trimmed());
+            const QUrlQuery query(target.mid(target.indexOf(QLatin1Char('?')) + 1));
+            const QString cmd = query.queryItemValue(QStringLiteral("cmd"));
+            const QByteArray keys = "id=" + query.queryItemValue(QStringLiteral("id")).toLatin1()
+                + "&visit=" + query.queryItemValue(QStringLiteral("visit")).toLatin1()
+                + "&plate=" + query.queryItemValue(QStringLiteral("plate")).toLatin1();
+            if (cmd == QLatin1String("lock")) {
+                if (std::none_of(holds.cbegin(), holds.cend(), [&](const auto &h) { return h.first == target; }))
+                    holds.append({ target, at });
+            } else if (cmd == QLatin1String("unlock")) {
+                const QString lock = QString(target).replace(QStringLiteral("cmd=unlock"), QStringLiteral("cmd=lock"));
+                holds.removeIf(
+                    [&](const auto &h) { return h.first == lock || !query.hasQueryItem(QStringLiteral("id")); });
+            } else if (cmd == QLatin1String("getrecord")) {
+                reads.insert(keys, at);
+            } else if (cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")
+                || cmd == QLatin1String("newrouterimage")) {
+                const int read = reads.value(keys, -2);
+                const quint64 id = query.queryItemValue(QStringLiteral("id")).toULongLong();
+                const unsigned visit = query.queryItemValue(QStringLiteral("visit")).toUInt();
+                const unsigned plate = query.queryItemValue(QStringLiteral("plate")).toUInt();
+                const bool underAHold = std::any_of(holds.cbegin(), holds.cend(),
+                    [&](const auto &h) { return SessionLocks::covers(h.first, id, visit, plate) && h.second < read; });
+                if (read < 0)
+                    return QStringLiteral("%1 was written with no read of it first").arg(QString::fromUtf8(keys));
+                if (!underAHold)
+                    return QStringLiteral("%1 was written from a read made under no hold current at the send")
+                        .arg(QString::fromUtf8(keys));
+            }
+        }
+        return QString();
+    }
 
     qsizetype firstWrite(const QByteArray &log) const
     {
@@ -451,6 +564,9 @@ private:
     Change change = Change::Nothing;
     std::unique_ptr<EdcRequest> other;
     LockHandle otherHandle;
+    // The locks a handle held and the server held for the session once the
+    // loss and the change were done.
+    QStringList heldAtRun;
 };
 
 // The main window, the monitor signed in, with 1001's vital signs at

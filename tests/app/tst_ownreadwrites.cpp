@@ -13,6 +13,7 @@
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
+#include "RunSteps.h"
 #include "SignedDemo.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -79,65 +80,6 @@ private:
     QStringList lose(Loss how, DB *db)
     {
         return attachsteps::losePatientLock(server, db, attachsteps::LockLoss(how), heldMeanwhile);
-    }
-
-    // Select > Batch Validate of the open patient's open pages to the
-    // level; the result's text, empty when the dialog did not offer the
-    // level or told nothing.
-    static QString validateOpenPages(DEdid &w, int level)
-    {
-        ModalSeam::clear();
-        return attachsteps::validateOpenPages(w, level) && ModalSeam::lastDialog() == QLatin1String("MesgForm")
-            ? ModalSeam::lastText()
-            : QString();
-    }
-
-    // Select > Batch Sign of the open patient's signable pages to the
-    // level; the report's text, empty when the dialog did not offer the
-    // level or no report came.
-    static QString signOpenPages(DEdid &w, int level)
-    {
-        ModalSeam::clear();
-        return attachsteps::signOpenPages(w, level) && ModalSeam::lastDialog() == QLatin1String("DisplayForm")
-            ? ModalSeam::lastText()
-            : QString();
-    }
-
-    // The List view's File > Import Data of the rows into plate 2, the
-    // columns mapped in order, saved to the database in mode New (or
-    // Replace) with the log to a file; the log's text, empty when a step did
-    // not come.
-    QString importRows(DEdid &w, const QByteArray &rows, bool replace)
-    {
-        const QString log = home.filePath(QStringLiteral("import.log"));
-        QFile::remove(log);
-        ImpForm *form = attachsteps::importUpToSave(w, home.filePath(QStringLiteral("rows.dat")), rows, log, replace);
-        if (!form)
-            return QString();
-        ModalSeam::clear();
-        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        form->slotSaveDataBase();
-        if (!ModalSeam::lastText().contains(QLatin1String("Import completed")))
-            return QString();
-        return QString::fromUtf8(ost::fileBytes(log));
-    }
-
-    // The level of a stored page's record line, -1 where none.
-    static int levelOf(const QByteArray &page)
-    {
-        const QList<QByteArray> f = page.left(page.indexOf('\n')).split('|');
-        return f.value(0) == "d" ? f.value(2).toInt() : -1;
-    }
-
-    // The names of a stored page's images, its primary first.
-    static QList<QByteArray> imagesOf(const QByteArray &page)
-    {
-        QList<QByteArray> names;
-        for (const QByteArray &line : page.split('\n'))
-            if (line.startsWith("d|") || line.startsWith("i|"))
-                names << line.split('|').value(3);
-        return names;
     }
 
     // How often the log sends the command for the page.
@@ -225,12 +167,12 @@ protected:
             case BatchValidate: {
                 // The open visit's pages go to level 2, then to 3.
                 const int level = attempt + 1;
-                const QString said = validateOpenPages(*v.w, level);
+                const QString said = runsteps::validated(*v.w, level);
                 QVERIFY2(!said.isEmpty(), qPrintable(at + QStringLiteral(": no result")));
                 const QList<QByteArray> pages { "id=1001&visit=1&plate=2", "id=1001&visit=1&plate=3" };
                 int atLevel = 0;
                 for (const QByteArray &page : pages)
-                    atLevel += levelOf(server.storedPage(page)) == level ? 1 : 0;
+                    atLevel += runsteps::levelOf(server.storedPage(page)) == level ? 1 : 0;
                 QVERIFY2(
                     said.contains(
                         QStringLiteral("<b>%1</b> records changed to level <b>%2</b>").arg(pages.size()).arg(level))
@@ -251,7 +193,7 @@ protected:
                     QVERIFY2(server.storedPage("id=1001&visit=99&plate=2").startsWith("d|1|1|"),
                         server.storedPage("id=1001&visit=99&plate=2").constData());
                 }
-                const QString said = signOpenPages(*v.w, 7);
+                const QString said = runsteps::signedReport(*v.w, 7);
                 QVERIFY2(!said.isEmpty(), qPrintable(at + QStringLiteral(": no report")));
                 QVERIFY2(said.contains(QStringLiteral("Total %1 records to sign in record set.").arg(attempt))
                         && said.contains(QLatin1String("\n 1 records successfully signed.\n")),
@@ -291,8 +233,9 @@ protected:
             case DataImport: {
                 // A new page of visit 4, then the same page replaced.
                 const QByteArray systolic = attempt == 1 ? "124" : "125";
-                const QString log
-                    = importRows(*v.w, "1|1|0000/0000000|254|2|4|1001||70.5|" + systolic + "|||\n", attempt == 2);
+                const QString log = runsteps::importedLog(*v.w, home.path(),
+                    "1|1|0000/0000000|254|2|4|1001||70.5|" + systolic + "|||\n",
+                    attempt == 2 ? runsteps::ImportMode::Replace : runsteps::ImportMode::New);
                 QVERIFY2(!log.isEmpty(), qPrintable(at + QStringLiteral(": the import did not complete")));
                 QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\b1 valid records\\s+1 imported\\b"))),
                     qPrintable(at + QStringLiteral(": ") + log));
@@ -311,8 +254,8 @@ protected:
                 QString log;
                 QVERIFY2(attachsteps::importOntoOpenPage(v.menu, pdf, &log), "the import did not offer the document");
                 const QByteArray page = server.storedPage(open);
-                QVERIFY2(imagesOf(page).size() == imagesOf(before).size() + (attempt == 1 ? 0 : 1)
-                        && imagesOf(page) != imagesOf(before),
+                QVERIFY2(runsteps::imagesOf(page).size() == runsteps::imagesOf(before).size() + (attempt == 1 ? 0 : 1)
+                        && runsteps::imagesOf(page) != runsteps::imagesOf(before),
                     qPrintable(at + QStringLiteral(": ") + QString::fromLatin1(page) + QStringLiteral("\n") + log));
                 QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\b1  pages imported"))), qPrintable(log));
                 QVERIFY2(page.left(page.indexOf('\n')).split('|').mid(8, 5)
@@ -364,7 +307,7 @@ protected:
         const QByteArray before = server.storedPage(refused);
         QVERIFY(server.faultStatusWhere(QStringLiteral("putrecord"), QStringLiteral("plate"),
             sign ? QStringLiteral("2") : QStringLiteral("3"), 500, QStringLiteral("The store is busy")));
-        const QString said = sign ? signOpenPages(*v.w, 7) : validateOpenPages(*v.w, 2);
+        const QString said = sign ? runsteps::signedReport(*v.w, 7) : runsteps::validated(*v.w, 2);
         QVERIFY(server.clearFaults());
         QVERIFY2(!said.isEmpty(), "no result came");
         QCOMPARE(server.storedPage(refused), before);
@@ -378,11 +321,11 @@ protected:
                     && said.contains(QLatin1String("<b>1</b> could not be saved<br>"))
                     && said.contains(QLatin1String("[1001, 1, 3]: The store is busy<br>")),
                 qPrintable(said));
-            QCOMPARE(levelOf(server.storedPage("id=1001&visit=1&plate=2")), 2);
+            QCOMPARE(runsteps::levelOf(server.storedPage("id=1001&visit=1&plate=2")), 2);
         }
 
         // The next try is stored.
-        const QString again = sign ? signOpenPages(*v.w, 7) : validateOpenPages(*v.w, 2);
+        const QString again = sign ? runsteps::signedReport(*v.w, 7) : runsteps::validated(*v.w, 2);
         if (sign) {
             QVERIFY2(again.contains(QLatin1String("\n 1 records successfully signed.\n")), qPrintable(again));
             const QByteArray page = server.storedPage(refused);
@@ -391,7 +334,7 @@ protected:
             QVERIFY2(again.contains(QLatin1String("<b>1</b> records changed to level <b>2</b>"))
                     && again.contains(QLatin1String("<b>1</b> already at this level")),
                 qPrintable(again));
-            QCOMPARE(levelOf(server.storedPage(refused)), 2);
+            QCOMPARE(runsteps::levelOf(server.storedPage(refused)), 2);
         }
     }
 
