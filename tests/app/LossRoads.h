@@ -98,6 +98,14 @@ struct Page
     // The field number and name a query of another session is raised on.
     int queryField = 5;
     QByteArray queryName = "Visit date";
+    // The window holds the page's own lock (the Faxes page's keys), not the
+    // patient's.
+    bool pageLock = false;
+
+    QString lockPath() const
+    {
+        return (pageLock ? DB::lockPath(patient, int(visit), int(plate)) : DB::lockPath(patient)).path();
+    }
 
     QByteArray keys() const
     {
@@ -209,7 +217,8 @@ public:
         if (how == Loss::OtherPartsUnlockBeforeTheTakeBack || how == Loss::OtherPartsUnlockAfterARefusal) {
             other = std::make_unique<EdcRequest>(db);
             other->setStudy(w.study);
-            otherHandle = other->takeLock(page.patient);
+            otherHandle = page.pageLock ? other->takeLock(page.patient, int(page.visit), int(page.plate))
+                                        : other->takeLock(page.patient);
             if (!otherHandle)
                 return failed("another part of the session did not hold the patient too");
         }
@@ -232,7 +241,7 @@ public:
             break;
         case Loss::TakenBackAfterAnotherHeldIt: {
             HeldByAnotherSession held(server, db);
-            const QStringList back { DB::lockPath(page.patient).path() };
+            const QStringList back { page.lockPath() };
             if (!held.begin(uploadKeys(), uploadTo(), 1, 3, QByteArray::number(page.patient), back))
                 return failed("the other session never held the patient while the resume waited");
             const QList<QByteArray> bodies = anotherSessionsSaves(server.storedPage(page.keys()), page, change);
@@ -289,10 +298,13 @@ public:
         const auto o = ost::studySession(server.port());
         if (!o)
             return QStringLiteral("another session did not sign in");
-        const QByteArray path = "/DEdid?cmd=lock&id=" + QByteArray::number(page.patient);
+        const QByteArray path = page.lockPath().toLatin1();
         const bool got = o->get(path).status == 200;
         if (got)
-            o->get("/DEdid?cmd=unlock&id=" + QByteArray::number(page.patient));
+            o->get((page.pageLock ? DB::unlockPath(page.patient, int(page.visit), int(page.plate))
+                                  : DB::unlockPath(page.patient))
+                       .path()
+                       .toLatin1());
         if (held == got)
             return QStringLiteral("the session %1 the patient's lock, and another session %2 it")
                 .arg(QLatin1String(held ? "holds" : "does not hold"), QLatin1String(got ? "got" : "was refused"));
