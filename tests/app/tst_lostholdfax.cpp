@@ -51,34 +51,27 @@ public:
     SaveDialogs()
     {
         ModalSeam::setOnShown(
-            [this](const QString &dialog) { shown << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
-        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            if (auto *prompt = qobject_cast<InputForm *>(d)) {
-                if (prompt->nameVal->isVisible())
-                    prompt->nameVal->setText(QStringLiteral("monitor"));
-                prompt->inputVal->setText(QStringLiteral("Monitor254!"));
-                prompt->okBtn->click();
-                return;
-            }
-            QStringList texts { QString::fromLatin1(d->metaObject()->className()), d->windowTitle() };
-            for (const QLabel *label : d->findChildren<QLabel *>())
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            shown << texts.join(QStringLiteral(": "));
-            d->reject();
-        });
-        poll.start(5);
+            [this](const QString &dialog) { seamed << dialog + QStringLiteral(": ") + ModalSeam::lastText(); });
     }
     ~SaveDialogs() { ModalSeam::setOnShown(nullptr); }
 
-    QString text() const { return shown.join(QLatin1Char('\n')); }
+    QString text() const
+    {
+        return seamed.join(QLatin1Char('\n')) + (closed.none() ? QString() : QLatin1Char('\n') + closed.text());
+    }
 
 private:
-    QStringList shown;
-    QTimer poll;
+    QStringList seamed;
+    UnansweredDialogs closed { [](QDialog *d) {
+        auto *prompt = qobject_cast<InputForm *>(d);
+        if (!prompt)
+            return false;
+        if (prompt->nameVal->isVisible())
+            prompt->nameVal->setText(QStringLiteral("monitor"));
+        prompt->inputVal->setText(QStringLiteral("Monitor254!"));
+        prompt->okBtn->click();
+        return true;
+    } };
 };
 
 } // namespace
