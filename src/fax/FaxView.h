@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/PageCopy.h"
 #include "dataview/PageViewShared.h"
+#include "model/PageCopy.h"
 
 #include "entry/EdcWork.h"
 #include "model/Record.h"
@@ -194,6 +194,10 @@ public:
     bool autoResolveQueries = true;
     bool inPlateEnterChecks = false;
     bool verifyKeys = true;
+    // The keys' check is under way: it waits on the lock and the read of the
+    // page at the keys, and a field's focus handled meanwhile must not lock
+    // and read the same keys a second time.
+    bool checkingKeys = false;
     bool autoDupResolve = false;
     int site = 0;
     qint64 pid = -1;

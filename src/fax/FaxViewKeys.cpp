@@ -23,6 +23,8 @@
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 QString keyText(const FieldWidget *w)
@@ -149,6 +151,9 @@ bool FaxView::checkAndLockKeys()
 {
     if (!faxItem || !faxTree)
         return false;
+    if (checkingKeys)
+        return false;
+    const QScopedValueRollback<bool> checking(checkingKeys, true);
     pidText = faxItem->text(FaxTreeItem::ColId);
     visitText = faxItem->text(FaxTreeItem::ColVisit);
     plateText = faxItem->text(FaxTreeItem::ColPlate);

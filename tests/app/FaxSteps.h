@@ -9,6 +9,7 @@
 
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
 #include "fax/FaxForm.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"

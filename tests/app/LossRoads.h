@@ -103,7 +103,7 @@ struct Page
     int queryField = 5;
     QByteArray queryName = "Visit date";
     // The window holds the page's own lock (as the List tab holds a QC
-    // report's), not the patient's.
+    // report's, or the Faxes page its keys'), not the patient's.
     bool pageLock = false;
     // Where the writer creates the page, none being stored yet: the page as
     // another session (or the data import) would store it, as putrecord

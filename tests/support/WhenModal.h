@@ -34,16 +34,17 @@ template <class Dialog> void whenModal(const std::function<void(Dialog *)> &act)
 // lives, keeping its class, title and texts: where each answer a test
 // expects is queued on the modal seam, a dialog run for real is one it did
 // not expect, and the step fails by name with what the dialog said instead
-// of waiting for a user who never comes.
+// of waiting for a user who never comes. A dialog `answers` answers (true)
+// is left to it.
 class UnansweredDialogs
 {
 public:
-    UnansweredDialogs()
+    explicit UnansweredDialogs(std::function<bool(QDialog *)> answers = nullptr)
     {
         poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, answers] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
+            if (!d || !d->isVisible() || (answers && answers(d)))
                 return;
             QStringList texts { QString::fromLatin1(d->metaObject()->className()), d->windowTitle() };
             for (const QLabel *label : d->findChildren<QLabel *>())
