@@ -97,8 +97,11 @@ void KeyFormDialog::getNewKeys(
     int &site, qint64 &patient, int &visit, int &plate, QString &message, QString &qcSite, QString &qcDate) const
 {
     getNewKeys(site, patient, visit, plate, message);
-    qcSite = newQcSite;
-    qcDate = newQcDate;
+    // A site or report date the user left empty is the page's own: the
+    // report moved only to another page number keeps both, as the control
+    // number it keeps is made of them.
+    qcSite = newQcSite.isEmpty() ? oldQcSite : newQcSite;
+    qcDate = newQcDate.isEmpty() ? oldQcDate : newQcDate;
 }
 
 // ---- choosing values ---------------------------------------------------------------

@@ -31,7 +31,8 @@ public:
 
     // The new keys and the reason written with the change.
     void getNewKeys(int &site, qint64 &patient, int &visit, int &plate, QString &message) const;
-    // The same with the site number and report date of a query report page.
+    // The same with the site number and report date of a query report page;
+    // where the user typed none, the page's own.
     void getNewKeys(
         int &site, qint64 &patient, int &visit, int &plate, QString &message, QString &qcSite, QString &qcDate) const;
 

@@ -15,6 +15,7 @@
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
+#include "ReportRow.h"
 #include "TestSupport.h"
 
 #include "dataview/DataForm.h"
@@ -24,7 +25,6 @@
 #include "lists/gui/common/VXtableView.h"
 #include "widgets/ModalSeam.h"
 
-#include <QDirIterator>
 #include <QTest>
 #include <QTextEdit>
 
@@ -49,46 +49,9 @@ lossroads::Page reportPage()
     return page;
 }
 
-// The monitor may create a report at level 0, as a key change of the List
-// tab needs (the demo's monitor writes levels 1-7 only); false where the
-// rights file could not be changed.
-bool monitorWritesLevelZero(const ost::VxServerProcess &server)
-{
-    bool changed = false;
-    QDirIterator it(server.dataDir(), { QStringLiteral("monitor.xml") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QByteArray xml = ost::fileBytes(path);
-        changed = xml.contains("<WRITELEVELS>1-7</WRITELEVELS>");
-        xml.replace("<WRITELEVELS>1-7</WRITELEVELS>", "<WRITELEVELS>0-7</WRITELEVELS>");
-        if (!ost::writeFileBytes(path, xml))
-            return false;
-    }
-    return changed;
-}
-
 bool takesTheChange(Loss, Change change)
 {
     return change != Change::OwnImport;
-}
-
-// The main window signed in as the monitor, its List view on the QC
-// reports in validate mode at level 3 with the report's row open, the
-// report's page locked for the list; null where a step failed.
-ListForm *reportRowOpen(DEdid &w, quint16 port)
-{
-    if (!signedInDataView(w, port, QStringLiteral("monitor"), QStringLiteral("Monitor254!")) || !showView(w, 9))
-        return nullptr;
-    ListForm *list = w.listForm;
-    list->slotAboutToChange(list->plateItem(501));
-    listtest::answerLevelDialog(*list, 3);
-    list->slotChangeLevel();
-    if (list->workMode() != 3 || !list->recordTable()->selectRecord(listtest::ReportA, 1, 501, 0, 0)
-        || !list->recordTable()->dataSource()->isLocked(listtest::ReportA, 1, 501)) {
-        qWarning("the report's row did not open in validate mode under its lock");
-        return nullptr;
-    }
-    return list;
 }
 
 } // namespace
@@ -106,7 +69,7 @@ private slots:
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
         auto w = makeMainWindow();
-        ListForm *list = reportRowOpen(*w, server.port());
+        ListForm *list = reportrow::reportRowOpen(*w, server.port());
         QVERIFY(list);
 
         const lossroads::Page page = reportPage();
@@ -147,9 +110,9 @@ private slots:
         QFETCH(Loss, loss);
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
-        QVERIFY(monitorWritesLevelZero(server));
+        QVERIFY(reportrow::monitorWritesLevelZero(server));
         auto w = makeMainWindow();
-        ListForm *list = reportRowOpen(*w, server.port());
+        ListForm *list = reportrow::reportRowOpen(*w, server.port());
         QVERIFY(list);
 
         const lossroads::Page page = reportPage();

@@ -965,6 +965,35 @@ private slots:
         QVERIFY(bytes.contains("No longer lost: Found in?the binder"));
         QVERIFY(!bytes.contains("Found in|the binder"));
     }
+
+    // Change Keys of the final QC report (site 1, report date 261105; the
+    // tree holds it under the error monitor) to another page number only, the site and date left empty: the report
+    // keeps both, as it keeps the control number made of them.
+    void aReportMovedToAnotherPageNumberKeepsItsSiteAndDate()
+    {
+        NEEDS_PASSWORD_STEP();
+        RecordTreeItem *page = open(99, 118789, 1, 501);
+        QVERIFY(page);
+        ImgView *view = f->form->imageView();
+        QVERIFY(storedLine("id=118789&visit=2&plate=501").isEmpty());
+        PasswordAnswer password;
+        QTimer::singleShot(0, view, [view] {
+            KeyForm *form = view->keyForm;
+            QTest::keyClicks(form->newVnum, QStringLiteral("2"));
+            form->rsnVal->setPlainText(QStringLiteral("report filed under the wrong page"));
+            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
+            form->slotOk();
+            if (form->isVisible()) {
+                qWarning("%s", qPrintable(ModalSeam::lastText()));
+                form->reject();
+            }
+        });
+        view->slotFixKey();
+        const QByteArray there = storedLine("id=118789&visit=2&plate=501");
+        QVERIFY2(there.startsWith("d|2|") && there.contains("|501|2|0000118789|1|261105|"),
+            qPrintable(QString::fromUtf8(there) + ModalSeam::lastText()));
+        QVERIFY(storedLine("id=118789&visit=1&plate=501").isEmpty());
+    }
 };
 OST_TEST(DataFormLostTest)
 
