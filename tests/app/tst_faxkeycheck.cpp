@@ -1,8 +1,9 @@
-// The Faxes page checks a page's keys one check at a time. The lock's
-// reply is slow (the stand-in stalls it); a click meanwhile into a field of
-// the page asks nothing of its own: one lock is asked, under it the page at
-// the keys is read and offered once, and what the user then types is what
-// the save stores. Through the real main window
+// The Faxes page checks a page's keys one check at a time, and its list
+// opens no other page while the keys' lock is awaited. The lock's reply is
+// slow (the stand-in stalls it); a click meanwhile, into a field of the
+// page or on another row of the list, asks nothing of its own: one lock is
+// asked, under it the page at the keys is read and offered once, and what
+// the user then types is what the save stores. Through the real main window
 // against the stand-in server, its request log and the store read back.
 
 #include "FaxSteps.h"
@@ -142,6 +143,68 @@ private slots:
         const QByteArray stored = server.storedPage(keys);
         QVERIFY2(stored.contains("|081.0|128|"), qPrintable(QByteArray(stored + '\n' + server.requestLog())));
         QCOMPARE(db->handledLocks(), QStringList { lockPath });
+        faults = ost::sessionLockFaults(server, db, QStringLiteral("the session"), port);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    }
+
+    // A new page of the queue: the user types its keys (2001/2/2), the
+    // key check asks their lock, and the user clicks the list's other row
+    // while it is awaited.
+    void aRowClickedWhileTheKeysLockIsAwaitedOpensNothing()
+    {
+        const ost::HangGuard guard(120, 10);
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *faxes = faxesWithNewPages(*w, 2);
+        QVERIFY(faxes && QTest::qWaitForWindowActive(w.get()));
+        DB *db = w->study->getDB();
+        FaxTree *tree = faxes->faxTree;
+        FaxTreeItem *page = faxsteps::clickRow(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        FaxTreeItem *other = tree->faxItem(tree->faxItem(0) == page ? 1 : 0);
+        QVERIFY(other && other != page);
+
+        QVERIFY(server.faultStall(QStringLiteral("lock"), 1500));
+        QVERIFY(server.clearLog());
+        const QByteArray lockAsk = "cmd=lock&id=2001&visit=2&plate=2";
+        const UnansweredDialogs unanswered;
+        WhileAwaited click(server, lockAsk,
+            [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(other).center()); });
+        FieldWidget *visit = faxsteps::recordField(faxes->faxView, 5);
+        FieldWidget *id = faxsteps::recordField(faxes->faxView, 6);
+        QVERIFY(visit && visit->line_widget && id && id->line_widget);
+        QTest::mouseClick(visit->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), visit);
+        visit->line_widget->selectAll();
+        QTest::keyClicks(visit->line_widget, QStringLiteral("002"));
+        QTRY_COMPARE(EDC::currentField(), id);
+        id->line_widget->selectAll();
+        QTest::keyClicks(id->line_widget, QStringLiteral("02001"));
+        QVERIFY(click.stop());
+        QVERIFY(server.clearFaults());
+        QVERIFY(QTest::qWaitFor([db] { return db->pending.isEmpty(); }, OST_WAIT_MS));
+        const QByteArray wire = server.requestLog();
+        QVERIFY2(unanswered.none(), qPrintable(unanswered.text()));
+        // The click opened nothing: the page checked is the one worked on,
+        // under its one lock, and its record at the keys was read.
+        QCOMPARE(tree->getWorkingItem(), page);
+        QCOMPARE(faxes->faxView->getFaxItem(), page);
+        QCOMPARE(wire.count(lockAsk), 1);
+        QVERIFY2(wire.contains("cmd=getrecord&id=2001&visit=2&plate=2") && !wire.contains("visit=0&plate=1"),
+            wire.constData());
+        QCOMPARE(db->handledLocks(), QStringList { DB::lockPath(2001, 2, 2).path() });
+        quint16 port = 0;
+        QString faults = ost::sessionLockFaults(server, db, QStringLiteral("the session"), port);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+
+        // An ordinary save stores the page at its keys, and the other row
+        // opens when clicked now.
+        faxes->slotSaveIncomplete();
+        QVERIFY2(unanswered.none(), qPrintable(unanswered.text()));
+        const QByteArray stored = server.storedPage("id=2001&visit=2&plate=2");
+        QVERIFY2(stored.startsWith("d|") && stored.contains("|2612/0016001|"),
+            qPrintable(QByteArray(stored + '\n' + server.requestLog())));
+        QVERIFY(faxsteps::clickRow(tree, FaxTree::getFaxName(other)));
         faults = ost::sessionLockFaults(server, db, QStringLiteral("the session"), port);
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
