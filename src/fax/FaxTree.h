@@ -120,7 +120,9 @@ public:
     FaxTreeItem *getWorkingItem() const { return workingItem; }
     // Where the working page stands in the list ("2 of 3"); empty without one.
     QString positionText() const;
-    bool inRequest() const { return !requestItems.isEmpty(); }
+    // A request of the list's is awaited: a reply, or the lock of a page's
+    // keys, whose wait lets other events run meanwhile.
+    bool inRequest() const { return keyLockAwaited || !requestItems.isEmpty(); }
     bool isLocked(qint64 id, int visit, int plate) const;
     bool lock(qint64 id, int visit, int plate);
     // Each way the list lets go of a lock ends its handle: the unlock goes
@@ -318,4 +320,6 @@ private:
     // removal from the new pages); false when the status is another failure.
     bool routeStopped(int status, const QString &image, int sent, int notSent, bool removing);
     QHash<quint16, FaxTreeItem *> requestItems;
+    // takeKeyLock waits for the lock's reply.
+    bool keyLockAwaited = false;
 };

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTextStream>
 
 #include <algorithm>
@@ -133,6 +134,9 @@ bool FaxTree::lock(qint64 id, int visit, int plate)
 
 LockHandle FaxTree::takeKeyLock(qint64 id, int visit, int plate)
 {
+    // The wait is the list's as its other requests' are: a row clicked
+    // meanwhile opens nothing under the page whose keys are being locked.
+    const QScopedValueRollback<bool> awaited(keyLockAwaited, true);
     EdcRequest request(study->getDB());
     LockHandle handle = request.takeLock(quint64(id), visit, plate);
     lockRefusal = request.message;

@@ -96,8 +96,9 @@ public:
 
     // ---- keys and duplicates ----
     void updateNewKeyString();
-    // The key check; every way it ends tells whether the page's fields now
-    // show their blinded values (BlindedAccessChanged).
+    // The key check; every way a check ends tells whether the page's fields
+    // now show their blinded values (BlindedAccessChanged). One runs at a
+    // time: one asked while another waits is dropped (false, nothing told).
     bool verifyAndLockNewKeys();
     // Whether the open page's fields show their blinded values: the user's
     // right at keys the list holds locked.
@@ -291,6 +292,9 @@ private:
     // record was loaded.
     bool checkKeysAndEvaluate();
     bool checkAndLockKeys();
+    // A key check is under way: it waits for the page's lock and record and
+    // may ask the Duplicate Record question, while the page's focus moves.
+    bool keyCheckRunning = false;
     void setMenusViewOnly(bool on);
     void undoDuplicateLoad();
     void replaceWithNewRecord();

@@ -137,6 +137,13 @@ void FaxView::replaceWithNewRecord()
 
 bool FaxView::verifyAndLockNewKeys()
 {
+    // A check asked while one waits (a click into another field moves the
+    // focus meanwhile) would take the lock a second time and load the page
+    // again over what the user typed on the page the first one opened: the
+    // check under way decides alone.
+    if (keyCheckRunning)
+        return false;
+    const QScopedValueRollback<bool> running(keyCheckRunning, true);
     const bool open = checkAndLockKeys();
     emit BlindedAccessChanged(showsBlinded());
     return open;

@@ -4,9 +4,12 @@
 // a row of the list clicked, a field of the fax typed over, and the
 // password prompts answered as the monitor answers them. Header only.
 
+#include "MainWindowSession.h"
 #include "OstTest.h"
 #include "PageFields.h"
+#include "WhenModal.h"
 
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
@@ -14,8 +17,12 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "fax/RawSelect.h"
 #include "login/gui/InputForm.h"
+#include "model/Field.h"
+#include "widgets/ModalSeam.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +46,19 @@ inline FaxTreeItem *clickRow(FaxTree *tree, const QString &name)
     return QTest::qWaitFor([&] { return tree->getWorkingItem() == item; }, OST_WAIT_MS) ? item : nullptr;
 }
 
+// The editor of the record field at the index (5 the visit, 6 the patient
+// id) on the Faxes page's fax; null when there is none.
+inline FieldWidget *recordField(FaxView *view, unsigned index)
+{
+    DataWidget *c = view ? view->getDataWidget() : nullptr;
+    for (int i = 0; c && i < c->fieldCount(); ++i) {
+        FieldWidget *w = c->getFieldWidget(i);
+        if (w && w->field && w->field->getNumber(true) == index)
+            return w;
+    }
+    return nullptr;
+}
+
 // Types over the text of a field of the Faxes page's fax as the user does;
 // false where the field is not on the page or took no focus.
 inline bool typeOnFax(FaxForm *faxes, const QString &alias, const QString &text)
@@ -52,6 +72,52 @@ inline bool typeOnFax(FaxForm *faxes, const QString &alias, const QString &text)
     w->line_widget->selectAll();
     QTest::keyClicks(w->line_widget, text);
     return true;
+}
+
+// Select > Raw Data Entry on the Faxes page for the keys, as the user asks
+// it from the menus: the Faxes page with the raw entry's page open, null
+// when a step did not come (`why` says which).
+inline FaxForm *openRawEntry(DEdid &w, const QString &id, const QString &visit, const QString &plate, QString &why)
+{
+    auto *faxes = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
+    ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
+    w.slotGotoEdcTab(6);
+    if (!QTest::qWaitFor([faxes] { return faxes->isVisible(); }, OST_WAIT_MS)) {
+        why = QStringLiteral("the Faxes page did not show");
+        return nullptr;
+    }
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QAction *raw = shownMenuAction(w, QStringLiteral("&Raw Data Entry..."));
+    if (!raw) {
+        why = QStringLiteral("no Raw Data Entry in the menus");
+        return nullptr;
+    }
+    whenModal<RawSelect>([id, visit, plate](RawSelect *d) {
+        d->pidVal->setText(id);
+        d->vstVal->setText(visit);
+        d->pltVal->setText(plate);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        d->slotOkBtn();
+    });
+    raw->trigger();
+    if (faxes->faxTree->faxCount() != 1 || !faxes->faxView->getFaxItem()) {
+        why = QStringLiteral("the raw data entry page did not open");
+        return nullptr;
+    }
+    return faxes;
+}
+
+// The user tabs on from the raw entry page's keys: the field past them
+// checks the keys and takes the page's lock. True once the list holds it.
+inline bool tabPastKeys(FaxForm *faxes, qint64 id, int visit, int plate)
+{
+    const auto locked = [faxes, id, visit, plate] { return faxes->faxTree->isLocked(id, visit, plate); };
+    for (int i = 0; i < 3 && !locked() && EDC::currentField() && EDC::currentField()->line_widget; ++i) {
+        QTest::keyClick(EDC::currentField()->line_widget, Qt::Key_Tab);
+        (void)QTest::qWaitFor(locked, 2000);
+    }
+    return locked();
 }
 
 // Answers each password prompt as the monitor answers it, while it lives.

@@ -1,3 +1,4 @@
+#include "FaxSteps.h"
 #include "MainWindowRoadTest.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
@@ -44,17 +45,7 @@ FieldWidget *fieldOf(FaxView *view, const QString &alias)
     return fieldOf(view ? view->getDataWidget() : nullptr, alias);
 }
 
-// The editor of the record field at the index (6 the patient id).
-FieldWidget *recordField(FaxView *view, unsigned index)
-{
-    DataWidget *c = view ? view->getDataWidget() : nullptr;
-    for (int i = 0; c && i < c->fieldCount(); ++i) {
-        FieldWidget *w = c->getFieldWidget(i);
-        if (w && w->field && w->field->getNumber(true) == index)
-            return w;
-    }
-    return nullptr;
-}
+using faxsteps::recordField;
 
 QRect rowRect(FaxTree *tree, FaxTreeItem *item)
 {

@@ -166,37 +166,17 @@ private:
     // the step that did not come.
     QString saveOnFaxesPage(DEdid &w, UploadBehindLock &upload)
     {
-        auto *faxes = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
-        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
-        w.slotGotoEdcTab(6);
-        if (!QTest::qWaitFor([faxes] { return faxes->isVisible(); }, OST_WAIT_MS))
-            return QStringLiteral("the Faxes page did not show");
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QAction *raw = shownMenuAction(w, QStringLiteral("&Raw Data Entry..."));
-        if (!raw)
-            return QStringLiteral("no Raw Data Entry in the menus");
-        whenModal<RawSelect>([](RawSelect *d) {
-            d->pidVal->setText(QStringLiteral("1001"));
-            d->vstVal->setText(QStringLiteral("1"));
-            d->pltVal->setText(QStringLiteral("2"));
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            d->slotOkBtn();
-        });
-        raw->trigger();
-        if (faxes->faxTree->faxCount() != 1 || !faxes->faxView->getFaxItem())
-            return QStringLiteral("the raw data entry page did not open");
+        QString why;
+        FaxForm *faxes
+            = faxsteps::openRawEntry(w, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("2"), why);
+        if (!faxes)
+            return why;
         if (!upload.arm())
             return QStringLiteral("the upload was not set up");
         // The page at the keys loaded.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-        // The user tabs on from the page's keys: the field past them checks
-        // the keys, and the page, loaded, shows its first field again.
-        const auto locked = [faxes] { return faxes->faxTree->isLocked(1001, 1, 2); };
-        for (int i = 0; i < 3 && !locked() && EDC::currentField() && EDC::currentField()->line_widget; ++i) {
-            QTest::keyClick(EDC::currentField()->line_widget, Qt::Key_Tab);
-            (void)QTest::qWaitFor(locked, 2000);
-        }
+        // The page, loaded, shows its first field again.
+        faxsteps::tabPastKeys(faxes, 1001, 1, 2);
         const bool typed = faxsteps::typeOnFax(faxes, QStringLiteral("Weight"), QStringLiteral("081.0"));
         if (!upload.tookTheLockBack())
             return QStringLiteral("the session set up again did not take the lock back");
