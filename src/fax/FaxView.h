@@ -195,10 +195,6 @@ public:
     bool autoResolveQueries = true;
     bool inPlateEnterChecks = false;
     bool verifyKeys = true;
-    // The keys' check is under way: it waits on the lock and the read of the
-    // page at the keys, and a field's focus handled meanwhile must not lock
-    // and read the same keys a second time.
-    bool checkingKeys = false;
     bool autoDupResolve = false;
     int site = 0;
     qint64 pid = -1;

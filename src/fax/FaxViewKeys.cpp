@@ -158,9 +158,6 @@ bool FaxView::checkAndLockKeys()
 {
     if (!faxItem || !faxTree)
         return false;
-    if (checkingKeys)
-        return false;
-    const QScopedValueRollback<bool> checking(checkingKeys, true);
     pidText = faxItem->text(FaxTreeItem::ColId);
     visitText = faxItem->text(FaxTreeItem::ColVisit);
     plateText = faxItem->text(FaxTreeItem::ColPlate);
