@@ -13,10 +13,12 @@ namespace ost {
 
 namespace {
 // The servers running now, for fixtures that find one by a client's server.
+// Never destroyed: a server held in a static of its own (as a benchmark
+// holds one) stops at exit, after every list built on first use has gone.
 QList<VxServerProcess *> &runningServers()
 {
-    static QList<VxServerProcess *> servers;
-    return servers;
+    static auto *servers = new QList<VxServerProcess *>;
+    return *servers;
 }
 } // namespace
 
