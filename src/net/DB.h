@@ -632,15 +632,24 @@ private:
     // taking the place of the one before. Kept across the give-back of the
     // lock it went under (the next save from the same copy reads the page
     // anew, under no lock held, and finds it as this session left it), for
-    // the study and the user signed in (savesSignedInAs).
+    // the study and the user signed in (savesSignedInAs). Of the pages no
+    // lock of the session covers any more, only the newest ownSavesKept are
+    // kept (forgetOldOwnSaves): a batch writes many thousand pages, and a
+    // page whose save was forgotten is only read anew and refused where it
+    // is not as its copy holds it.
     struct OwnSave
     {
         PageCopy stored;
         WrittenPage page;
+        quint64 serial = 0;
     };
     QHash<QString, OwnSave> pageWritten;
     QString savesSignedInAs;
+    static constexpr qsizetype ownSavesKept = 1000;
+    quint64 ownSavesMade = 0;
+    qsizetype ownSavesLookedOverAt = 2 * ownSavesKept;
     void noteWritten(int id, const DBEvent *reply);
+    void forgetOldOwnSaves();
     QPointer<Study> pageStudy;
     // Pages of the new-page queue are held: they cannot be taken again by
     // name, so such a session is not resumed.

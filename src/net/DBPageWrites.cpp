@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 // The writes of a page, and the one check each of them passes: a page under
 // a lock the session lost is read anew before anything is stored over it.
@@ -184,7 +185,29 @@ void DB::noteWritten(int id, const DBEvent *reply)
     lines.keepCopy(&stored);
     PageReply::Line line;
     while (lines.next(line)) { }
-    pageWritten.insert(key, OwnSave { stored, page });
+    pageWritten.insert(key, OwnSave { stored, page, ++ownSavesMade });
+    if (pageWritten.size() > ownSavesLookedOverAt)
+        forgetOldOwnSaves();
+}
+
+void DB::forgetOldOwnSaves()
+{
+    std::vector<std::pair<quint64, QString>> uncovered;
+    for (auto it = pageWritten.cbegin(); it != pageWritten.cend(); ++it) {
+        const WrittenPage &page = it->page;
+        if (!locks.holdsOver(page.id, page.visit, page.plate) && !locks.lostOver(page.id, page.visit, page.plate))
+            uncovered.emplace_back(it->serial, it.key());
+    }
+    if (qsizetype(uncovered.size()) > ownSavesKept) {
+        // The newest are kept.
+        const auto cut = uncovered.end() - ownSavesKept;
+        std::nth_element(uncovered.begin(), cut, uncovered.end());
+        for (auto it = uncovered.begin(); it != cut; ++it)
+            pageWritten.remove(it->second);
+    }
+    // Looked over again once as many more are saved: the pages a lock still
+    // covers are never forgotten, so the look is not made at every save.
+    ownSavesLookedOverAt = pageWritten.size() + ownSavesKept;
 }
 
 PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
