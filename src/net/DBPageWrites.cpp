@@ -63,6 +63,9 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 reads.append({ page.from.readAt(), page.from.isRead() });
                 continue;
             }
+            // Asked before the lost locks are taken again: the words of a
+            // refusal say whether a lock that guarded the copy was lost.
+            const bool lost = locks.lostSinceRead(page.id, page.visit, page.plate, page.from);
             // The lock first: a page read anew without it could be changed
             // again before the write reaches the server. The gate holds it
             // through a handle of its own, beside those of the parts that
@@ -101,7 +104,7 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 return false;
             }
             PageCopy now;
-            if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why, &now)
+            if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why, &now, lost)
                 != PageAnew::Unchanged)
                 return false;
             reads.append({ now.readAt(), true });
