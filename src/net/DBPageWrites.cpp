@@ -190,10 +190,21 @@ void DB::noteWritten(int id, const DBEvent *reply)
     pageWritten.insert(key, OwnSave { stored, page });
 }
 
-PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
+const DB::OwnSave *DB::ownSaveOf(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
 {
     const auto own = pageWritten.constFind(pageKey(id, visit, plate));
-    return own != pageWritten.cend() && own->stored.sameAs(now) ? own->page.from : PageCopy();
+    return own != pageWritten.cend() && own->stored.sameAs(now) ? &own.value() : nullptr;
+}
+
+PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
+{
+    const OwnSave *own = ownSaveOf(id, visit, plate, now);
+    return own ? own->page.from : PageCopy();
+}
+
+bool DB::isOwnSave(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
+{
+    return ownSaveOf(id, visit, plate, now) != nullptr;
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)
