@@ -350,15 +350,21 @@ bool LostVisit::markLost()
             if (c.copy.sameAs(PageCopy::nothingStored()))
                 return true;
             // A page the tree showed as holding nothing that the server now
-            // holds was stored by another session since: it is not marked
+            // holds was stored since, by another session or by this one
+            // from another window or run (a data import): it is not marked
             // over, and the user hears by whom.
             const Record *shown = c.item->getRecord();
             const Record *stored = request->record;
             if (shown && shown->isNew && stored && !stored->isStatusHidden()) {
                 const QString words = PageAnew::stampWords(study, stored->getModified());
                 const QString by = words.isEmpty() ? QString() : tr(" (by %1)").arg(words.toHtmlEscaped());
+                DB *db = study->getDB();
+                const bool own = db && db->isOwnSave(quint64(pid), unsigned(visit), unsigned(c.plate), c.copy);
                 notJudged << Failure { c.plate,
-                    tr("Not marked lost: another session stored the page%1 since the assessment was shown.").arg(by) };
+                    (own ? tr("Not marked lost: this session stored the page%1 from another window or run since "
+                              "the assessment was shown.")
+                         : tr("Not marked lost: another session stored the page%1 since the assessment was shown."))
+                        .arg(by) };
             }
             return false;
         },

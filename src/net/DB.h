@@ -203,6 +203,10 @@ public:
     // a sign-in as another user and a new server. Not read where no such
     // save was answered or the page now holds something else.
     PageCopy ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
+    // The page holds what this session's last save of it stored (kept as
+    // for ownSaveFrom), whatever copy that save was made from: a save from
+    // another window or run of this session, not another session's store.
+    bool isOwnSave(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
     // The patient's record list.
     quint16 getKeysForPatient(QObject *receiver, quint64 id);
 
@@ -644,6 +648,8 @@ private:
         quint64 serial = 0;
     };
     QHash<QString, OwnSave> pageWritten;
+    // The page's entry where it stored what `now` holds; null otherwise.
+    const OwnSave *ownSaveOf(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const;
     QString savesSignedInAs;
     static constexpr qsizetype ownSavesKept = 1000;
     quint64 ownSavesMade = 0;

@@ -64,6 +64,9 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 reads.append({ page.from.readAt(), page.from.isRead() });
                 continue;
             }
+            // Asked before the lost locks are taken again: the words of a
+            // refusal say whether a lock that guarded the copy was lost.
+            const bool lost = locks.lostSinceRead(page.id, page.visit, page.plate, page.from);
             // The lock first: a page read anew without it could be changed
             // again before the write reaches the server. The gate holds it
             // through a handle of its own, beside those of the parts that
@@ -102,7 +105,7 @@ bool DB::checkPages(const QList<WrittenPage> &pages, QString &why)
                 return false;
             }
             PageCopy now;
-            if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why, &now)
+            if (PageAnew::check(pageStudy, page.id, page.visit, page.plate, page.from, why, &now, lost)
                 != PageAnew::Unchanged)
                 return false;
             reads.append({ now.readAt(), true });
@@ -210,10 +213,21 @@ void DB::forgetOldOwnSaves()
     ownSavesLookedOverAt = pageWritten.size() + ownSavesKept;
 }
 
-PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
+const DB::OwnSave *DB::ownSaveOf(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
 {
     const auto own = pageWritten.constFind(pageKey(id, visit, plate));
-    return own != pageWritten.cend() && own->stored.sameAs(now) ? own->page.from : PageCopy();
+    return own != pageWritten.cend() && own->stored.sameAs(now) ? &own.value() : nullptr;
+}
+
+PageCopy DB::ownSaveFrom(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
+{
+    const OwnSave *own = ownSaveOf(id, visit, plate, now);
+    return own ? own->page.from : PageCopy();
+}
+
+bool DB::isOwnSave(quint64 id, unsigned visit, unsigned plate, const PageCopy &now) const
+{
+    return ownSaveOf(id, visit, plate, now) != nullptr;
 }
 
 quint16 DB::refuseWrite(QObject *receiver, const QString &shown, const QString &why)

@@ -6,13 +6,16 @@
 #include "net/EdcRequest.h"
 
 PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom,
-    QString &why, PageCopy *readNow)
+    QString &why, PageCopy *readNow, bool lockLost)
 {
     why.clear();
     if (!openedFrom.isRead()) {
-        why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page as it was "
-                 "opened is not known, so a change another session made meanwhile cannot be ruled out. Open the page "
-                 "again before saving it.");
+        why = lockLost
+            ? tr("The page was not saved: its lock, which the session lost, was taken again, but the page as it was "
+                 "opened is not known, so a change another session made meanwhile cannot be ruled out. Open the "
+                 "page again before saving it.")
+            : tr("The page was not saved: the page as it was opened is not known, so a change another session made "
+                 "since cannot be ruled out. Open the page again before saving it.");
         return Unread;
     }
     DB *const connection = study ? study->getDB() : nullptr;
@@ -25,9 +28,12 @@ PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsi
         *readNow = now;
     if (!now.isRead()) {
         const QString cause = request.message.isEmpty() ? tr("no answer") : request.message;
-        why = tr("The page was not saved: its lock, which the session lost, was taken again, but the page could not "
-                 "be read again to see whether another session changed it meanwhile. The server says: \"%1\"<br>What "
-                 "was typed is kept: save again.")
+        why = (lockLost ? tr("The page was not saved: its lock, which the session lost, was taken again, but the "
+                             "page could not be read again to see whether another session changed it meanwhile. The "
+                             "server says: \"%1\"<br>What was typed is kept: save again.")
+                        : tr("The page was not saved: it could not be read again under its lock to see whether "
+                             "another session changed it after this page was read. The server says: \"%1\"<br>What "
+                             "was typed is kept: save again."))
                   .arg(cause.toHtmlEscaped());
         return Unread;
     }
@@ -51,8 +57,10 @@ PageAnew::Outcome PageAnew::check(Study *study, quint64 id, unsigned visit, unsi
                   .arg(by);
         return Changed;
     }
-    why = tr("The page was not saved: another session changed it%1 while the session had lost its lock, and the "
-             "save would have stored over that change.<br>What was typed is kept on the page.")
+    why = (lockLost ? tr("The page was not saved: another session changed it%1 while the session had lost its lock, "
+                         "and the save would have stored over that change.<br>What was typed is kept on the page.")
+                    : tr("The page was not saved: another session changed it%1 after this page was read, and the "
+                         "save would have stored over that change.<br>What was typed is kept on the page."))
               .arg(by);
     return Changed;
 }

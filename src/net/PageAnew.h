@@ -28,9 +28,12 @@ public:
     // readNow, where given, takes the page as read now, stamped when the
     // read was sent: Unchanged holds only while that read does, and a
     // window that goes on writing from the page names that read from then
-    // on (its copy of before stays one of an ended hold).
+    // on (its copy of before stays one of an ended hold). lockLost says
+    // why the page is read anew, as the words then say: a lock covering it
+    // was lost since the copy was read, or none was (the copy was read
+    // under no hold current now, and the write takes the page's lock).
     static Outcome check(Study *study, quint64 id, unsigned visit, unsigned plate, const PageCopy &openedFrom,
-        QString &why, PageCopy *readNow = nullptr);
+        QString &why, PageCopy *readNow = nullptr, bool lockLost = true);
     // Who and when of a stamp of the server's ("login yy/mm/dd hh:mm:ss"),
     // as the windows say it: "monitor on <date> <time>"; empty for a stamp
     // that tells neither. A saved list's change is told in the same words.

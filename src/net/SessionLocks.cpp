@@ -78,6 +78,13 @@ bool SessionLocks::Lock::covers(quint64 pageId, unsigned pageVisit, unsigned pag
         && (plate < 0 || plate == qint64(pagePlate));
 }
 
+void SessionLocks::Lock::loseHold(quint64 at)
+{
+    if (record && handles > 0 && hold != 0)
+        lostHolds.append({ hold, at });
+    hold = 0;
+}
+
 bool SessionLocks::join(const QString &lockPath)
 {
     const auto it = locks.find(lockPath);
@@ -191,8 +198,9 @@ QStringList SessionLocks::endAll()
 {
     const QStringList steps = inOrderTaken(
         [](const Lock &lock) { return lock.record ? lock.handles > 0 && lock.hold != 0 : lock.hold != 0; });
+    const quint64 at = stamp();
     for (auto it = locks.begin(); it != locks.end(); ++it) {
-        it->hold = 0;
+        it->loseHold(at);
         // An ask that had not reached the server is not answered by it.
         it->asking = it->abandoned = it->behind = 0;
     }
@@ -214,7 +222,7 @@ bool SessionLocks::takenBack(const QString &lockPath)
 
 void SessionLocks::refused(const QString &lockPath)
 {
-    entry(lockPath).hold = 0;
+    entry(lockPath).loseHold(stamp());
 }
 
 void SessionLocks::clear()
@@ -223,6 +231,7 @@ void SessionLocks::clear()
         it->hold = 0;
         it->handles = it->owned = 0;
         it->asking = it->abandoned = it->behind = 0;
+        it->lostHolds.clear();
     }
     writes.clear();
 }
@@ -315,6 +324,21 @@ bool SessionLocks::readHolds(quint64 id, unsigned visit, unsigned plate, quint64
 bool SessionLocks::copyHolds(quint64 id, unsigned visit, unsigned plate, const PageCopy &copy) const
 {
     return readHolds(id, visit, plate, copy.readAt(), copy.isRead());
+}
+
+bool SessionLocks::lostSinceRead(quint64 id, unsigned visit, unsigned plate, const PageCopy &copy) const
+{
+    if (lostOver(id, visit, plate))
+        return true;
+    if (!copy.isRead())
+        return false;
+    const quint64 readAt = copy.readAt();
+    for (auto it = locks.cbegin(); it != locks.cend(); ++it)
+        if (it->covers(id, visit, plate))
+            for (const auto &held : it->lostHolds)
+                if (held.first < readAt && readAt < held.second)
+                    return true;
+    return false;
 }
 
 QStringList SessionLocks::toTakeFor(quint64 id, unsigned visit, unsigned plate) const

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class PageCopy;
 
@@ -140,6 +141,12 @@ public:
     // that names none) holds while no covering lock is lost.
     bool readHolds(quint64 id, unsigned visit, unsigned plate, quint64 readAt, bool read) const;
     bool copyHolds(quint64 id, unsigned visit, unsigned plate, const PageCopy &copy) const;
+    // A lock that guarded the copy was lost: a lock covering the page is
+    // lost now, or the hold a covering lock had when the copy was read
+    // ended with the connection. False where the copy was read under no
+    // hold, or its hold ended because the session let the lock go: the page
+    // was merely unguarded since the read. For what a refused write says.
+    bool lostSinceRead(quint64 id, unsigned visit, unsigned plate, const PageCopy &copy) const;
     // The record locks the write gate takes before it reads the page anew:
     // none where a covering lock is held now (the page is read anew under
     // it); else the covering locks a handle holds and the server does not;
@@ -169,8 +176,14 @@ private:
         quint64 id = 0;
         qint64 visit = -1;
         qint64 plate = -1;
+        // The holds that ended with the connection while a handle held
+        // the lock: when each began, and when it ended.
+        QList<std::pair<quint64, quint64>> lostHolds;
         bool covers(quint64 pageId, unsigned pageVisit, unsigned pagePlate) const;
         bool lost() const { return record && handles > 0 && hold == 0; }
+        // The current hold ends with the connection at the tick `at`: where
+        // a handle held the lock, a loss, remembered.
+        void loseHold(quint64 at);
     };
     Lock &entry(const QString &lockPath);
     // The paths of the locks picked, in the order they were first taken.

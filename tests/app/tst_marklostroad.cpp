@@ -17,6 +17,7 @@
 
 #include "dataview/DataForm.h"
 #include "dataview/RecordTree.h"
+#include "import/gui/ImpForm.h"
 #include "net/DB.h"
 #include "widgets/ModalSeam.h"
 
@@ -122,6 +123,52 @@ private slots:
         QVERIFY2(summary.contains(QStringLiteral("1 pages unmarked lost:\n\n2 : Vital signs")), qPrintable(summary));
         QVERIFY2(!summary.contains(QStringLiteral("not saved")), qPrintable(summary));
         QVERIFY2(!server.storedPage(week2).startsWith("d|0|"), server.storedPage(week2).constData());
+    }
+
+    // The Data page holds the patient's lock for its open page, 1001/1/2,
+    // and its tree shows week 3's vital signs page holding nothing. The
+    // List view's Import Data, mode New, stores that page. Mark Assessment
+    // Lost of week 3 on the Data page leaves it as the import stored it, and
+    // the summary says this session stored it, not another session; the
+    // final visit is then marked as ever.
+    void aPageThisSessionStoredElsewhereIsNamedAsItsOwn()
+    {
+        const ost::HangGuard guard(180, 10);
+        auto w = makeMainWindow();
+        DataForm *form = signedInDataView(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(form);
+        RecordTree *tree = form->recordTree();
+        QVERIFY(openFromTree(form, 1, 1001, 1, 2));
+        const QByteArray week3 = "id=1001&visit=3&plate=2";
+        const QByteArray final = "id=1001&visit=99&plate=2";
+        QVERIFY(server.storedPage(week3).isEmpty() && server.storedPage(final).isEmpty());
+
+        const QString log = home.filePath(QStringLiteral("import.log"));
+        ImpForm *import = attachsteps::importUpToSave(*w, home.filePath(QStringLiteral("rows.dat")),
+            "2|1|0000/0000000|254|2|3|1001|19/11/2026|71.8|124|35|0|2\n", log);
+        QVERIFY2(import, "the import did not come to its save");
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        import->slotSaveDataBase();
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("Import completed")), qPrintable(ModalSeam::lastText()));
+        import->close();
+        const QByteArray imported = server.storedPage(week3);
+        QVERIFY2(imported.startsWith("d|") && imported.contains("|071.8|124|35|"), imported.constData());
+
+        QVERIFY(showView(*w, 2));
+        ModalSeam::clear();
+        QString summary = attachsteps::markLostFromTree(tree, 1001, 3);
+        QVERIFY2(summary.contains(QStringLiteral("0 pages marked lost:")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("1 pages not saved:\n\n2 : Vital signs\n")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("this session stored the page (by monitor on ")), qPrintable(summary));
+        QVERIFY2(!summary.contains(QStringLiteral("another session")), qPrintable(summary));
+        QCOMPARE(server.storedPage(week3), imported);
+
+        summary = attachsteps::markLostFromTree(tree, 1001, 99);
+        QVERIFY2(summary.contains(QStringLiteral("1 pages marked lost:\n\n2 : Vital signs")), qPrintable(summary));
+        QVERIFY2(!summary.contains(QStringLiteral("not saved")), qPrintable(summary));
+        QVERIFY2(server.storedPage(final).startsWith("d|0|1|"), server.storedPage(final).constData());
     }
 };
 OST_TEST(MarkLostRoadTest)

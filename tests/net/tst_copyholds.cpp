@@ -4,6 +4,7 @@
 // own names its own last read of the page. Each is tested at the connection
 // alone, against vxserver, its log and the store read back.
 
+#include "HeldByAnotherSession.h"
 #include "OstTest.h"
 #include "SessionLockSteps.h"
 
@@ -20,6 +21,9 @@ class CopyHoldsTest : public SessionLockSteps
 public:
     enum End { StillHeld, LetGoByItsLastHolder, RefusedAtResume };
     Q_ENUM(End)
+    // What guarded the copy a refused write was made from.
+    enum Guard { NoLock, LetGoAndTakenAgain, LostAtTheResume, TakenBackAfterAnotherHeldIt };
+    Q_ENUM(Guard)
 
 private:
     // Another session of the study stores the page with the weight changed,
@@ -121,6 +125,111 @@ private slots:
             QVERIFY2(order.isEmpty(), qPrintable(order + QLatin1Char('\n') + shownLog(log)));
         }
         QVERIFY(writer.unlock(patient));
+    }
+
+    // A write from a copy that no current hold covers is read anew by the
+    // gate, and refused where another session changed the page or where
+    // the page cannot be read again. Its words name a loss only where a
+    // lock that guarded the copy was lost: lost now (refused at the
+    // resume), or taken back after another session held it. Where the copy
+    // was read under no lock (the gate takes the page's own lock), or under
+    // a hold the session itself ended and then took the lock again, nothing
+    // was lost, and the words say only that the page changed after it was
+    // read. Each refusal sends nothing and leaves the store as it stood;
+    // an ordinary save from the page read now then stores.
+    void aRefusalNamesALossOnlyWhereALockWasLost_data()
+    {
+        QTest::addColumn<Guard>("guard");
+        QTest::addColumn<bool>("unreadable");
+        const QList<std::pair<Guard, const char *>> guards = { { NoLock, "read with no lock" },
+            { LetGoAndTakenAgain, "let go and taken again" }, { LostAtTheResume, "refused at the resume" },
+            { TakenBackAfterAnotherHeldIt, "taken back after another session held it" } };
+        for (const auto &g : guards)
+            for (const bool unreadable : { false, true })
+                QTest::addRow(
+                    "%s, %s", g.second, unreadable ? "the page not read again" : "another session changed the page")
+                    << g.first << unreadable;
+    }
+    void aRefusalNamesALossOnlyWhereALockWasLost()
+    {
+        QFETCH(Guard, guard);
+        QFETCH(bool, unreadable);
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writerPart = writerOf(s);
+        QVERIFY(writerPart);
+        EdcRequest &writer = *writerPart;
+        LockHandle handle;
+        if (guard != NoLock) {
+            handle = writer.takeLock(patient);
+            QVERIFY(handle);
+        }
+        PageCopy copy;
+        QVERIFY(readsPage(writer, copy));
+        switch (guard) {
+        case NoLock:
+            break;
+        case LetGoAndTakenAgain:
+            handle.release();
+            QTRY_VERIFY(anotherSessionGets("id=1001"));
+            break;
+        case LostAtTheResume:
+            QVERIFY(loseTheConnection(s, true));
+            break;
+        case TakenBackAfterAnotherHeldIt: {
+            HeldByAnotherSession held(server, s.db.get());
+            QVERIFY(held.begin("id=1002&visit=1&plate=3", 1002, 1, 3, "1001", { DB::lockPath(patient).path() }));
+            QVERIFY(held.letGo(pageKeys,
+                unreadable ? QByteArray() : anotherSessionsPage(server.storedPage(pageKeys), true, false, rowName())));
+            QVERIFY(handle.isHeld());
+            break;
+        }
+        }
+        if (!unreadable && guard != TakenBackAfterAnotherHeldIt)
+            QVERIFY(!anotherSessionChangesThePage().isEmpty());
+        if (guard == LetGoAndTakenAgain) {
+            handle = writer.takeLock(patient);
+            QVERIFY(handle);
+        }
+        const QByteArray held = server.storedPage(pageKeys);
+        QVERIFY(unreadable || held.contains("|071.0|"));
+
+        if (unreadable)
+            QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("The store is busy")));
+        QVERIFY(server.clearLog());
+        writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "083.4")), copy);
+        server.clearFaults();
+        const QList<QByteArray> log = logLines(server);
+        QVERIFY2(writer.lastStatus == DB::pageWriteRefused,
+            qPrintable(QString::number(writer.lastStatus) + QLatin1Char('\n') + shownLog(log)));
+        QVERIFY2(lastIndexWith(log, QByteArray("cmd=getrecord&" + pageKeys)) >= 0, qPrintable(shownLog(log)));
+        QVERIFY2(lastIndexWith(log, "cmd=putrecord") < 0, qPrintable(shownLog(log)));
+        QCOMPARE(server.storedPage(pageKeys), held);
+        const QString &why = writer.message;
+        const bool lost = guard == LostAtTheResume || guard == TakenBackAfterAnotherHeldIt;
+        if (unreadable) {
+            QVERIFY2(why.contains(QLatin1String("could not be read again"))
+                    && why.contains(QLatin1String("The store is busy")),
+                qPrintable(why));
+            QVERIFY2(why.contains(QLatin1String("its lock, which the session lost, was taken again")) == lost,
+                qPrintable(why));
+        } else {
+            QVERIFY2(why.contains(QLatin1String("another session changed it (by monitor on ")), qPrintable(why));
+            QVERIFY2(why.contains(QLatin1String("while the session had lost its lock")) == lost, qPrintable(why));
+            QVERIFY2(why.contains(QLatin1String("after this page was read")) != lost, qPrintable(why));
+        }
+        if (!lost)
+            QVERIFY2(!why.contains(QLatin1String("lost")), qPrintable(why));
+
+        // The page read now saves as ever.
+        PageCopy now;
+        QVERIFY(readsPage(writer, now));
+        QVERIFY2(writer.putRecord(patient, plate, visit, QString::fromUtf8(withField(held, weightField, "085.0")), now),
+            qPrintable(writer.message));
+        QVERIFY(server.storedPage(pageKeys).contains("|085.0|"));
+        handle.release();
+        QTRY_VERIFY(anotherSessionGets("id=1001"));
+        QVERIFY(s.db->handledLocks().isEmpty());
     }
 
     // A writer that keeps no copy of its own (Batch Validate, Batch Sign,
