@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -72,6 +73,19 @@ SessionLocks::Lock &SessionLocks::entry(const QString &lockPath)
     return *it;
 }
 
+bool SessionLocks::idle(const Lock &lock)
+{
+    return lock.handles == 0 && lock.owned == 0 && lock.hold == 0 && lock.asking == 0 && lock.abandoned == 0
+        && lock.behind == 0 && lock.lostHolds.isEmpty();
+}
+
+void SessionLocks::dropIfIdle(const QString &lockPath)
+{
+    const auto it = locks.find(lockPath);
+    if (it != locks.end() && idle(*it))
+        locks.erase(it);
+}
+
 bool SessionLocks::Lock::covers(quint64 pageId, unsigned pageVisit, unsigned pagePlate) const
 {
     return record && id == pageId && (visit < 0 || visit == qint64(pageVisit))
@@ -121,8 +135,10 @@ bool SessionLocks::leave(const QString &lockPath)
     // nothing, unless the server still holds it for nobody.
     if (lock.handles > 0 && --lock.handles > 0)
         return false;
-    if (lock.hold == 0)
+    if (lock.hold == 0) {
+        dropIfIdle(lockPath);
         return false;
+    }
     lock.hold = 0;
     return true;
 }
@@ -176,6 +192,8 @@ void SessionLocks::askFailed(const QString &lockPath)
         --it->behind;
     else if (it->abandoned > it->asking)
         it->abandoned = it->asking;
+    if (idle(*it))
+        locks.erase(it);
 }
 
 void SessionLocks::givenBack(const QString &unlockPath)
@@ -184,13 +202,16 @@ void SessionLocks::givenBack(const QString &unlockPath)
     // ones; one without gives back every lock of its kind.
     const QString kind = QLatin1String("lock") + commandOfPath(unlockPath).mid(6);
     const QString args = argumentsAfterCommand(unlockPath);
-    for (auto it = locks.begin(); it != locks.end(); ++it) {
-        if (commandOfPath(it.key()) != kind || (!args.isEmpty() && argumentsAfterCommand(it.key()) != args))
+    for (auto it = locks.begin(); it != locks.end();) {
+        if (commandOfPath(it.key()) != kind || (!args.isEmpty() && argumentsAfterCommand(it.key()) != args)) {
+            ++it;
             continue;
+        }
         // A record lock's hold ended when its last handle did; one a handle
         // holds again was granted after this unlock.
         if (!it->record || it->handles == 0)
             it->hold = 0;
+        it = idle(*it) ? locks.erase(it) : std::next(it);
     }
 }
 
@@ -223,6 +244,7 @@ bool SessionLocks::takenBack(const QString &lockPath)
 void SessionLocks::refused(const QString &lockPath)
 {
     entry(lockPath).loseHold(stamp());
+    dropIfIdle(lockPath);
 }
 
 void SessionLocks::clear()

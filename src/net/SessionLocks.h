@@ -78,6 +78,7 @@ public:
         const auto it = locks.find(lockPath);
         if (it != locks.end() && it->owned > 0)
             --it->owned;
+        dropIfIdle(lockPath);
     }
 
     // --- the server's answers, in the order they come ---
@@ -186,6 +187,11 @@ private:
         void loseHold(quint64 at);
     };
     Lock &entry(const QString &lockPath);
+    // A lock nothing holds, asks or remembers is forgotten: a batch takes
+    // and gives back a lock for each of many thousand pages, and each look
+    // over the locks goes through every one kept.
+    static bool idle(const Lock &lock);
+    void dropIfIdle(const QString &lockPath);
     // The paths of the locks picked, in the order they were first taken.
     QStringList inOrderTaken(const std::function<bool(const Lock &)> &pick) const;
 
