@@ -86,14 +86,16 @@ class RawEntryRoadTest : public FreshStoreRoadTest
     Q_OBJECT
 
 protected:
-    // The Faxes page with raw data entry of the patient's page asked for as
-    // the user asks for it, the row opened and its first data field
-    // clicked: the keys are checked, locked and read once, the question
+    // The monitor signed in, and the Faxes page with raw data entry of the
+    // patient's page asked for as the user asks for it, the row opened and
+    // its first data field clicked: the keys are checked, locked and read once, the question
     // whether to load the page stored at them asked once and answered Yes,
     // and the page held. Null, with the log saying why, where a step did
     // not come.
     FaxForm *rawEntryOfStoredPage(DEdid &w, const lossroads::Page &page)
     {
+        if (!signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return nullptr;
         auto *faxes = w.tabForm ? static_cast<FaxForm *>(w.tabForm->widgetAt(6)) : nullptr;
         if (!faxes)
             return nullptr;
@@ -168,7 +170,6 @@ private slots:
         QFETCH(Change, change);
         const ost::HangGuard guard(180, 10);
         auto w = makeMainWindow();
-        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         lossroads::Page page;
         page.pageLock = true;
         FaxForm *faxes = rawEntryOfStoredPage(*w, page);
@@ -225,7 +226,6 @@ private slots:
         target.pageLock = true;
         QVERIFY(server.storedPage(target.keys()).isEmpty());
         auto w = makeMainWindow();
-        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         lossroads::Page page;
         page.pageLock = true;
         FaxForm *faxes = rawEntryOfStoredPage(*w, page);
