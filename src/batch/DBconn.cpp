@@ -184,9 +184,12 @@ LockHandle DBconn::takeLock(quint64 id, uint visit, uint plate)
     if (!connectedToStudy())
         return {};
     const QString path = DB::lockPath(id, int(visit), int(plate)).path();
-    // A page no handle holds any more keeps no read of the run's.
-    if (!holdsPage(id, visit, plate))
-        heldPages.remove(pageKey(id, visit, plate));
+    // A page no handle holds any more keeps no read of the run's: a run
+    // locks each of many thousand pages in turn.
+    heldPages.removeIf([this](const auto &held) {
+        const HeldPage &page = held.value();
+        return !holdsPage(page.id, page.visit, page.plate);
+    });
     const int status = request([&](DB *d) { return d->lock(this, id, visit, plate); });
     // A wait ended by the connection's loss: a grant that comes later is
     // nobody's, and goes back at once.
@@ -194,7 +197,10 @@ LockHandle DBconn::takeLock(quint64 id, uint visit, uint plate)
         db->abandonLock(path);
     if (status != 200 || !db)
         return {};
-    heldPages[pageKey(id, visit, plate)];
+    HeldPage &held = heldPages[pageKey(id, visit, plate)];
+    held.id = id;
+    held.visit = visit;
+    held.plate = plate;
     return db->adoptLock(path);
 }
 

@@ -184,6 +184,9 @@ protected:
     // page's lock.
     struct HeldPage
     {
+        quint64 id = 0;
+        uint visit = 0;
+        uint plate = 0;
         PageCopy read;
         bool fits = true;
     };
