@@ -213,6 +213,7 @@ void SessionLocks::givenBack(const QString &unlockPath)
             it->hold = 0;
         it = idle(*it) ? locks.erase(it) : std::next(it);
     }
+    forgetUncoveredWrites();
 }
 
 QStringList SessionLocks::endAll()
@@ -245,6 +246,7 @@ void SessionLocks::refused(const QString &lockPath)
 {
     entry(lockPath).loseHold(stamp());
     dropIfIdle(lockPath);
+    forgetUncoveredWrites();
 }
 
 void SessionLocks::clear()
@@ -269,7 +271,15 @@ QString pageKey(quint64 id, unsigned visit, unsigned plate)
 
 void SessionLocks::written(quint64 id, unsigned visit, unsigned plate, quint64 fromAt)
 {
-    writes.insert(pageKey(id, visit, plate), Write { stamp(), fromAt });
+    writes.insert(pageKey(id, visit, plate), Write { stamp(), fromAt, id, visit, plate });
+}
+
+void SessionLocks::forgetUncoveredWrites()
+{
+    writes.removeIf([this](const auto &write) {
+        const Write &w = write.value();
+        return !holdsOver(w.id, w.visit, w.plate);
+    });
 }
 
 bool SessionLocks::holds(const QString &lockPath) const

@@ -197,13 +197,19 @@ private:
 
     QHash<QString, Lock> locks;
     // The last write of each page sent: when, and the stamp of the copy it
-    // was made from.
+    // was made from. Kept while a lock held covers the page: a copy of a
+    // page no held lock covers holds for no write, and once one covers it
+    // again its hold began after the write (forgetUncoveredWrites).
     struct Write
     {
         quint64 at = 0;
         quint64 fromAt = 0;
+        quint64 id = 0;
+        unsigned visit = 0;
+        unsigned plate = 0;
     };
     QHash<QString, Write> writes;
+    void forgetUncoveredWrites();
     quint64 clock = 0;
     quint64 taken = 0;
 };
