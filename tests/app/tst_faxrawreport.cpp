@@ -102,12 +102,16 @@ private slots:
         QCOMPARE(offered, 1);
         QVERIFY(faxes->faxTree->isLocked(id.toLongLong(), visit.toInt(), plate.toInt()));
         QCOMPARE(server.storedPage(at), before);
+        // The list asks it before it leaves the page: the page loaded as
+        // stored holds no change.
+        QVERIFY(!faxes->faxView->isValueChanged());
 
         // What the user changes on the loaded page, saved Incomplete: the
         // store holds it at the page's keys, and no other keys were locked
         // or written.
         for (const auto &[alias, text] : std::as_const(change))
             QVERIFY2(faxsteps::typeOnFax(faxes, alias, text), qPrintable(alias));
+        QCOMPARE(faxes->faxView->isValueChanged(), !change.isEmpty());
         {
             const faxsteps::MonitorPassword password;
             const UnansweredDialogs unanswered;
