@@ -108,12 +108,13 @@ bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)
 {
     if (!page || !record)
         return false;
-    const bool barcode = page->getPlate() && page->getPlate()->sequenceCoded;
     const bool blankPage = record->isNew || record->isStatusMissing();
     for (int i = 0; i < page->fieldCount(); ++i) {
         FieldWidget *w = page->getFieldWidget(i);
-        const int d = i + (barcode ? 6 : 5);
-        if (!w || d >= record->count() - 2)
+        // A field is compared with its own place in the record: a QC
+        // report has no visit field before its control number.
+        const int d = w ? w->recordPosition() : -1;
+        if (d < 0 || d >= record->count() - 2)
             continue;
         const QString stored = record->getField(unsigned(d));
         const QString value = w->fieldValueToSave();

@@ -354,19 +354,17 @@ bool FaxView::mainSave(int mode, QString &error)
             editRecord->setField(5u, visit);
     }
     editRecord->setField(6u, pid < 0 ? QString() : QString::number(pid));
-    const bool visitField = !(def && def->sequenceCoded);
-    int widget = 0;
-    unsigned field = 6;
-    if (dbPid != pid) {
-        field = 7;
-        widget = visitField ? 2 : 1;
-    } else {
-        field = 6;
-        widget = visitField ? 1 : 0;
-    }
+    // Each field's value goes to its own place in the record, from the
+    // patient id on (past it where the id changed, so that the new id
+    // stays): a QC report has no visit field before its control number,
+    // so a field's place on the page is not its place in the record.
+    const int first = dbPid != pid ? 7 : 6;
     if (dbPlate == plate || keepData)
-        for (; widget < widgets.size() && int(field) < n - 3; ++widget, ++field)
-            editRecord->setField(field, widgets.at(widget)->fieldValueToSave());
+        for (FieldWidget *w : widgets) {
+            const int field = w->recordPosition();
+            if (field >= first && field < n - 3)
+                editRecord->setField(unsigned(field), w->fieldValueToSave());
+        }
 
     // A lost marker removed first: its reason and the deleted marker.
     LOST_record *lost = editRecord->getLOST(true);

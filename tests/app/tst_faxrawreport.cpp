@@ -1,0 +1,132 @@
+// The Faxes page's raw data entry of a stored page whose keys the user
+// types: the check of the keys loads the page stored at them, and the next
+// save stores it at those keys, with what was typed. A QC report has no
+// patient id of its own: its keys are the control number made of the site
+// and the report date typed, and its fields follow the control number, with
+// no visit field before them. Through the real main window against the
+// stand-in server, its request log and the store read back.
+
+#include "FaxSteps.h"
+#include "FreshStoreRoadTest.h"
+#include "HangGuard.h"
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "WhenModal.h"
+
+#include "dataview/canvas/DataWidget.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxView.h"
+#include "widgets/ModalSeam.h"
+
+#include <QTest>
+
+#include <utility>
+
+using Typed = QList<std::pair<QString, QString>>;
+Q_DECLARE_METATYPE(Typed)
+
+class FaxRawReportTest : public FreshStoreRoadTest
+{
+    Q_OBJECT
+
+private slots:
+    void theSaveAfterTheStoredPageIsLoadedStoresItAtItsKeys_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("visit");
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<Typed>("keys");
+        QTest::addColumn<Typed>("change");
+        QTest::addColumn<QByteArray>("line");
+        // The demo's final report of site 1 of 5 November 2026: the save
+        // stores it Incomplete.
+        QTest::newRow("QC report") << QStringLiteral("118789") << QStringLiteral("1") << QStringLiteral("501")
+                                   << Typed { { QStringLiteral("Site"), QStringLiteral("1") },
+                                          { QStringLiteral("ReportDate"), QStringLiteral("261105") } }
+                                   << Typed {} << QByteArray("|501|1|0000118789|1|261105|");
+        QTest::newRow("patient page") << QStringLiteral("1001") << QStringLiteral("1") << QStringLiteral("2")
+                                      << Typed {} << Typed { { QStringLiteral("Weight"), QStringLiteral("081.0") } }
+                                      << QByteArray("|05/11/2026|081.0|128|");
+    }
+
+    void theSaveAfterTheStoredPageIsLoadedStoresItAtItsKeys()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, visit);
+        QFETCH(QString, plate);
+        QFETCH(Typed, keys);
+        QFETCH(Typed, change);
+        QFETCH(QByteArray, line);
+        const ost::HangGuard guard(120, 10);
+        const QByteArray at = QStringLiteral("id=%1&visit=%2&plate=%3").arg(id, visit, plate).toUtf8();
+        const QByteArray before = server.storedPage(at);
+        QVERIFY2(before.startsWith("d|"), before.constData());
+        auto w = makeMainWindow();
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QString why;
+        FaxForm *faxes = faxsteps::openRawEntry(*w, id, visit, plate, why);
+        QVERIFY2(faxes, qPrintable(why));
+        ModalSeam::clear();
+        QVERIFY(server.clearLog());
+
+        // The keys typed, and the page's fields entered as the user goes
+        // through them: the first (where a report's control number fills
+        // in), then the first past the keys, which checks them. The page
+        // stored at them is offered once and loaded; nothing is stored yet.
+        for (const auto &[alias, text] : std::as_const(keys))
+            QVERIFY2(faxsteps::typeOnFax(faxes, alias, text), qPrintable(alias));
+        DataWidget *page = faxes->faxView->getDataWidget();
+        FieldWidget *first = page->getFieldWidget(0);
+        FieldWidget *pastKeys = nullptr;
+        for (int i = 0; i < page->fieldCount() && !pastKeys; ++i)
+            if (!page->getFieldWidget(i)->isKeyField())
+                pastKeys = page->getFieldWidget(i);
+        QVERIFY(first && first->line_widget && pastKeys && pastKeys->line_widget);
+        int offered = 0;
+        ModalSeam::setOnShown([&offered](const QString &) {
+            offered += ModalSeam::lastText().contains(QLatin1String("A record with these keys already exists"));
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        {
+            const UnansweredDialogs unanswered;
+            QTest::mouseClick(first->line_widget, Qt::LeftButton);
+            QTRY_COMPARE(EDC::currentField(), first);
+            QTest::mouseClick(pastKeys->line_widget, Qt::LeftButton);
+            QTRY_COMPARE(offered, 1);
+            QVERIFY2(unanswered.none(), qPrintable(unanswered.text()));
+        }
+        ModalSeam::setOnShown(nullptr);
+        QCOMPARE(offered, 1);
+        QVERIFY(faxes->faxTree->isLocked(id.toLongLong(), visit.toInt(), plate.toInt()));
+        QCOMPARE(server.storedPage(at), before);
+        // The list asks it before it leaves the page: the page loaded as
+        // stored holds no change.
+        QVERIFY(!faxes->faxView->isValueChanged());
+
+        // What the user changes on the loaded page, saved Incomplete: the
+        // store holds it at the page's keys, and no other keys were locked
+        // or written.
+        for (const auto &[alias, text] : std::as_const(change))
+            QVERIFY2(faxsteps::typeOnFax(faxes, alias, text), qPrintable(alias));
+        QCOMPARE(faxes->faxView->isValueChanged(), !change.isEmpty());
+        {
+            const faxsteps::MonitorPassword password;
+            const UnansweredDialogs unanswered;
+            faxes->slotSaveIncomplete();
+            QVERIFY2(unanswered.none(), qPrintable(unanswered.text()));
+        }
+        const QByteArray stored = server.storedPage(at);
+        const QByteArray wire = server.requestLog();
+        QVERIFY2(stored != before && stored.startsWith("d|2|") && stored.contains(line),
+            qPrintable(QByteArray(stored + '\n' + wire)));
+        QCOMPARE(wire.count("cmd=lock&"), wire.count(QByteArray("cmd=lock&" + at)));
+        QCOMPARE(wire.count("cmd=putrecord&"), wire.count(QByteArray("cmd=putrecord&" + at)));
+    }
+};
+
+OST_TEST(FaxRawReportTest)
+
+#include "tst_faxrawreport.moc"
