@@ -82,12 +82,13 @@ int DB::addCertificateAuthorities(const QString &dir)
     return int(certs.size());
 }
 
-quint16 DB::track(DBEvent *event, int id)
+int DB::track(DBEvent *event, int id)
 {
     event->requestId = quint16(id);
     event->readAt = locks.stamp();
     pending.insert(id, event);
-    return quint16(id);
+    lastTracked = id;
+    return id;
 }
 
 void DB::failWithoutTransport(DBEvent *event)
@@ -160,7 +161,7 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     QString name;
     quint16 port = 443;
     splitServer(server, name, port);
-    return track(event, http->setHost(name, port));
+    return quint16(track(event, http->setHost(name, port)));
 }
 
 bool DB::isUnreachable() const
@@ -215,9 +216,9 @@ quint16 DB::sendGet(QObject *receiver, const QString &path, const QString &shown
         return event->requestId;
     }
     reopenIfClosed();
-    const quint16 id = track(event, http->get(path, &event->body));
+    const int id = track(event, http->get(path, &event->body));
     followSession(id, path);
-    return id;
+    return quint16(id);
 }
 
 quint16 DB::sendPost(QObject *receiver, const QString &path, const QString &shown, const QByteArray &body)
@@ -229,9 +230,9 @@ quint16 DB::sendPost(QObject *receiver, const QString &path, const QString &show
         return event->requestId;
     }
     reopenIfClosed();
-    const quint16 id = track(event, http->post(path, body, &event->body));
+    const int id = track(event, http->post(path, body, &event->body));
     followSession(id, path);
-    return id;
+    return quint16(id);
 }
 
 void DB::cancel_request(unsigned short id)
@@ -811,7 +812,7 @@ quint16 DB::changePassword(QObject *receiver, const QString &user, const QString
     // The signed-in user's new password is the one a new connection signs
     // in with, once the server took it.
     if (user == signIn.user)
-        newPasswords.insert(id, password);
+        newPasswords.insert(lastTracked, password);
     return id;
 }
 

@@ -549,7 +549,15 @@ private slots:
     void sslErrors(const QList<QSslError> &errors);
 
 private:
-    quint16 track(DBEvent *event, int id);
+    // The request `id` is followed as the event's: the id the transport gave
+    // it, which every table of the connection's requests below is keyed by.
+    // The id a caller is given is its low 16 bits, and a session's requests
+    // number more than that: a table keyed by those would lose what it
+    // follows from its 65,536th request on.
+    int track(DBEvent *event, int id);
+    // The id the last request tracked was given, for a table filled once
+    // its caller has the request's short id.
+    int lastTracked = 0;
     // path is sent, shown is the path with its password values masked.
     quint16 sendGet(QObject *receiver, const QString &path, const QString &shown);
     quint16 sendPost(QObject *receiver, const QString &path, const QString &shown, const QByteArray &body);

@@ -147,6 +147,7 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
         for (const WrittenPage &page : pages)
             locks.written(page.id, page.visit, page.plate, page.from.isRead() ? page.from.readAt() : 0);
     const quint16 id = send();
+    const int sent = lastTracked;
     // What the server stored is worth keeping where a later write makes the
     // page one to read anew: after a loss, or under a lock the session holds
     // (a part's, or the gate's own: the next write from this copy, once that
@@ -156,7 +157,7 @@ quint16 DB::writeChecked(QObject *receiver, const QList<WrittenPage> &pages, con
     if (keepStored && pages.size() == 1) {
         const WrittenPage &page = pages.first();
         if (locks.anyLost() || locks.holdsOver(page.id, page.visit, page.plate))
-            savesSent.insert(id, page);
+            savesSent.insert(sent, page);
     }
     // The gate's own handles go behind the write: a lock a part still holds
     // stays the session's.

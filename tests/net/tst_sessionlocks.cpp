@@ -880,6 +880,46 @@ private slots:
         QVERIFY(anotherSessionGets("id=1001"));
     }
 
+    // A session's requests come to outnumber what the id a caller is given
+    // holds (65,535): a lock taken after that is followed as any other. The
+    // session counts it held while its handle holds it, takes it back when
+    // the connection ends, stores a save under it, and gives it back when
+    // the handle ends.
+    void aLockTakenPastTheSessionsSixtyFiveThousandthRequestIsFollowed()
+    {
+        const auto restore = keepsPagesAsTheyAre();
+        DemoSession s;
+        const auto writer = writerOf(s);
+        QVERIFY(writer);
+        {
+            // Another part asking for a lock the session holds, and letting
+            // it go, is answered here: the ids go by with no round trip.
+            const LockHandle held = writer->takeLock(1003);
+            QVERIFY(held);
+            constexpr int asks = 0x8000;
+            Collector last;
+            for (int i = 0; i < asks; ++i) {
+                s.db->lock(nullptr, 1003);
+                s.db->unlock(i + 1 < asks ? nullptr : &last, 1003);
+            }
+            QVERIFY(last.waitFor(1, OST_WAIT_MS));
+        }
+        LockHandle handle = writer->takeLock(patient);
+        QVERIFY(handle);
+        QVERIFY2(s.db->holdsLock(lockOf1001), "the session does not count the lock it was granted as held");
+        QVERIFY(loseTheConnection(s, false));
+        QVERIFY(s.db->holdsLock(lockOf1001));
+        QVERIFY(!anotherSessionGets("id=1001"));
+        PageCopy opened;
+        QVERIFY(readsPage(*writer, opened));
+        QVERIFY2(writer->putRecord(patient, plate, visit,
+                     QString::fromUtf8(withField(server.storedPage(pageKeys), weightField, "084.2")), opened),
+            qPrintable(writer->message));
+        QVERIFY(server.storedPage(pageKeys).contains("|084.2|"));
+        handle.release();
+        QTRY_VERIFY(anotherSessionGets("id=1001"));
+    }
+
     // A write the gate refuses (another session changed the page while the
     // lock was lost) ends only the gate's own handle of the lock it took
     // again. Where the part still holds its handle the lock stays the
