@@ -9,6 +9,7 @@
 #include "net/DBEvent.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -254,6 +255,21 @@ inline QMap<QByteArray, int> commandCounts(ost::VxServerProcess &server)
         if (const QByteArray name = commandOf(q.target); !name.isEmpty())
             ++out[name];
     return out;
+}
+
+// The counts once the run's last unlock reached the server: a part's
+// handle lets its lock go as the part returns, and the unlock goes from the
+// event loop behind it. Waited for two seconds at most: an unlock still
+// missing then is counted missing.
+inline QMap<QByteArray, int> commandCountsOnceLetGo(ost::VxServerProcess &server)
+{
+    QDeadlineTimer until(2000);
+    QMap<QByteArray, int> counts = commandCounts(server);
+    while (counts.value("unlock") < counts.value("lock") && !until.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        counts = commandCounts(server);
+    }
+    return counts;
 }
 
 // The counts as text ("1 getrecord, 3 putrecord"), in the names' order.

@@ -297,7 +297,7 @@ void BM_BatchRun(benchmark::State &state)
             const auto t0 = Clock::now();
             processed += runner.runBatch(batch, &list, &log, true);
             const auto t1 = Clock::now();
-            runSent = bench::commandCounts(*server);
+            runSent = bench::commandCountsOnceLetGo(*server);
             changed = runner.getTaskKeyList()->size() - taskKeys;
             taskKeys += changed;
             logged = setup.logged();

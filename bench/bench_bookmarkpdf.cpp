@@ -285,9 +285,15 @@ double secondsPerReply(int pages)
         ev->body.write("r|2" + keys + "OTH|In pounds|siteuser 26/11/05 11:00:00|siteuser 26/11/05 11:00:00|\n");
         replies.push_back(std::move(ev));
     }
+    // Each reply comes to the request for its own page, as getRecords asks
+    // them one after another.
     const auto t0 = std::chrono::steady_clock::now();
-    for (const std::unique_ptr<DBEvent> &ev : replies)
-        QCoreApplication::sendEvent(&print, ev.get());
+    for (int i = 0; i < pages; ++i) {
+        print.askedId = 100001ull + unsigned(i);
+        print.askedVisit = 1;
+        print.askedPlate = 2;
+        QCoreApplication::sendEvent(&print, replies[std::size_t(i)].get());
+    }
     const auto t1 = std::chrono::steady_clock::now();
     for (const Record *r : print.records)
         if (r->isNew || r->getQcList().size() != 1 || r->reasons.size() != 1)

@@ -389,7 +389,7 @@ void BM_ImportRun(benchmark::State &state)
                 s.server.clearLog();
                 const WizardRun run = runWizard(s, path);
                 imported += run.written;
-                sent = bench::commandCounts(s.server);
+                sent = bench::commandCountsOnceLetGo(s.server);
                 // The study's image id prefix is asked once a session, as the
                 // first new record needs one.
                 QMap<QByteArray, int> perRow = sent;
