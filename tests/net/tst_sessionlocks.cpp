@@ -881,11 +881,13 @@ private slots:
     }
 
     // A session's requests come to outnumber what the id a caller is given
-    // holds (65,535): a lock taken after that is followed as any other. The
-    // session counts it held while its handle holds it, takes it back when
-    // the connection ends, stores a save under it, and gives it back when
-    // the handle ends.
-    void aLockTakenPastTheSessionsSixtyFiveThousandthRequestIsFollowed()
+    // holds (65,535): what is answered after that is followed as before. A
+    // lock taken then is counted held while its handle holds it and taken
+    // back when the connection ends; a save under it is known as the
+    // session's own, so that after a refused take-back a save from the same
+    // copy, the page read anew, stores; and the lock goes back to the
+    // server when the handle ends.
+    void whatIsAnsweredPastTheSessionsSixtyFiveThousandthRequestIsFollowed()
     {
         const auto restore = keepsPagesAsTheyAre();
         DemoSession s;
@@ -916,6 +918,12 @@ private slots:
                      QString::fromUtf8(withField(server.storedPage(pageKeys), weightField, "084.2")), opened),
             qPrintable(writer->message));
         QVERIFY(server.storedPage(pageKeys).contains("|084.2|"));
+
+        QVERIFY(loseTheConnection(s, true));
+        QVERIFY2(writer->putRecord(patient, plate, visit,
+                     QString::fromUtf8(withField(server.storedPage(pageKeys), weightField, "085.6")), opened),
+            qPrintable(writer->message));
+        QVERIFY(server.storedPage(pageKeys).contains("|085.6|"));
         handle.release();
         QTRY_VERIFY(anotherSessionGets("id=1001"));
     }
