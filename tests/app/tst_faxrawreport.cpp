@@ -12,6 +12,7 @@
 #include "HangGuard.h"
 #include "MainWindowSession.h"
 #include "OstTest.h"
+#include "ReportKeyRows.h"
 #include "WhenModal.h"
 
 #include "dataview/canvas/DataWidget.h"
@@ -23,9 +24,7 @@
 #include "fax/FaxView.h"
 #include "widgets/ModalSeam.h"
 
-#include <QLineEdit>
 #include <QTest>
-#include <QTextEdit>
 
 #include <utility>
 
@@ -164,23 +163,7 @@ private slots:
     // data entry, with only what a row gives typed in the dialog: a site or
     // report date left empty is the report's own, in the page the server
     // then holds at its new keys, and nothing stays at the old ones.
-    void aReportsKeyChangeKeepsTheSiteAndDateLeftEmpty_data()
-    {
-        QTest::addColumn<QString>("site");
-        QTest::addColumn<QString>("date");
-        QTest::addColumn<QString>("pageNumber");
-        QTest::addColumn<QByteArray>("keys");
-        QTest::addColumn<QByteArray>("line");
-        QTest::newRow("page number only")
-            << QString() << QString() << QStringLiteral("2") << QByteArray("id=118789&visit=2&plate=501")
-            << QByteArray("|501|2|0000118789|1|261105|");
-        QTest::newRow("site only") << QStringLiteral("2") << QString() << QString()
-                                   << QByteArray("id=218789&visit=1&plate=501")
-                                   << QByteArray("|501|1|0000218789|2|261105|");
-        QTest::newRow("report date only")
-            << QString() << QStringLiteral("261106") << QString() << QByteArray("id=118790&visit=1&plate=501")
-            << QByteArray("|501|1|0000118790|1|261106|");
-    }
+    void aReportsKeyChangeKeepsTheSiteAndDateLeftEmpty_data() { reportkeys::addRows(); }
 
     void aReportsKeyChangeKeepsTheSiteAndDateLeftEmpty()
     {
@@ -215,13 +198,7 @@ private slots:
         bool shown = false;
         whenModal<FaxKeyForm>([&](FaxKeyForm *k) {
             shown = true;
-            if (!site.isEmpty())
-                QTest::keyClicks(k->newQcSid, site);
-            if (!date.isEmpty())
-                QTest::keyClicks(k->newQcRpt, date);
-            if (!pageNumber.isEmpty())
-                QTest::keyClicks(k->newVnum, pageNumber);
-            k->rsnVal->setPlainText(QStringLiteral("report filed under the wrong keys"));
+            reportkeys::typeRow(k, site, date, pageNumber);
             ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
             k->okBtn->click();
         });
