@@ -8,38 +8,21 @@
 #include "FreshStoreRoadTest.h"
 #include "HangGuard.h"
 #include "OstTest.h"
+#include "ReportKeyRows.h"
 #include "ReportRow.h"
 
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ListKeyForm.h"
 #include "widgets/ModalSeam.h"
 
-#include <QLineEdit>
 #include <QTest>
-#include <QTextEdit>
 
 class ListReportKeysTest : public FreshStoreRoadTest
 {
     Q_OBJECT
 
 private slots:
-    void theSiteAndDateLeftEmptyAreTheReportsOwn_data()
-    {
-        QTest::addColumn<QString>("site");
-        QTest::addColumn<QString>("date");
-        QTest::addColumn<QString>("pageNumber");
-        QTest::addColumn<QByteArray>("keys");
-        QTest::addColumn<QByteArray>("line");
-        QTest::newRow("page number only")
-            << QString() << QString() << QStringLiteral("2") << QByteArray("id=118789&visit=2&plate=501")
-            << QByteArray("|501|2|0000118789|1|261105|");
-        QTest::newRow("site only") << QStringLiteral("2") << QString() << QString()
-                                   << QByteArray("id=218789&visit=1&plate=501")
-                                   << QByteArray("|501|1|0000218789|2|261105|");
-        QTest::newRow("report date only")
-            << QString() << QStringLiteral("261106") << QString() << QByteArray("id=118790&visit=1&plate=501")
-            << QByteArray("|501|1|0000118790|1|261106|");
-    }
+    void theSiteAndDateLeftEmptyAreTheReportsOwn_data() { reportkeys::addRows(); }
 
     void theSiteAndDateLeftEmptyAreTheReportsOwn()
     {
@@ -59,13 +42,7 @@ private slots:
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
         listtest::answerKeyDialog(*list, [&](ListKeyForm *k) {
-            if (!site.isEmpty())
-                QTest::keyClicks(k->newQcSid, site);
-            if (!date.isEmpty())
-                QTest::keyClicks(k->newQcRpt, date);
-            if (!pageNumber.isEmpty())
-                QTest::keyClicks(k->newVnum, pageNumber);
-            k->rsnVal->setPlainText(QStringLiteral("report filed under the wrong keys"));
+            reportkeys::typeRow(k, site, date, pageNumber);
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         });
         list->slotPageFixKey();
