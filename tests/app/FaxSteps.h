@@ -59,15 +59,27 @@ inline FieldWidget *recordField(FaxView *view, unsigned index)
     return nullptr;
 }
 
+// Clicks into a field of the Faxes page's fax as the user does, once its
+// window is active: the focus is then where the click puts it, with the
+// entry's current field, and no later activation moves it to another field
+// while a key check runs. False where the window did not become active or
+// the field took no focus.
+inline bool clickIntoField(FieldWidget *w)
+{
+    QWidget *window = w->line_widget->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    QTest::mouseClick(w->line_widget, Qt::LeftButton);
+    return QTest::qWaitFor([w] { return EDC::currentField() == w && w->line_widget->hasFocus(); }, OST_WAIT_MS);
+}
+
 // Types over the text of a field of the Faxes page's fax as the user does;
 // false where the field is not on the page or took no focus.
 inline bool typeOnFax(FaxForm *faxes, const QString &alias, const QString &text)
 {
     FieldWidget *w = fieldOf(faxes->faxView->getDataWidget(), alias);
-    if (!w || !w->line_widget)
-        return false;
-    QTest::mouseClick(w->line_widget, Qt::LeftButton);
-    if (!QTest::qWaitFor([w] { return EDC::currentField() == w; }, OST_WAIT_MS))
+    if (!w || !w->line_widget || !clickIntoField(w))
         return false;
     w->line_widget->selectAll();
     QTest::keyClicks(w->line_widget, text);

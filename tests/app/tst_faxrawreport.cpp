@@ -76,18 +76,11 @@ protected:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         {
             const UnansweredDialogs unanswered;
-            // Clicked into once the window is active, as a user does: the
-            // focus is then where the click puts it, and no later
-            // activation moves it to another field.
-            w.activateWindow();
-            if (!QTest::qWaitForWindowActive(&w))
-                why = QStringLiteral("the main window did not become active");
-            QTest::mouseClick(first->line_widget, Qt::LeftButton);
-            if (why.isEmpty()
-                && QTest::qWaitFor(
-                    [first] { return EDC::currentField() == first && first->line_widget->hasFocus(); }, OST_WAIT_MS)) {
+            if (faxsteps::clickIntoField(first)) {
                 QTest::mouseClick(pastKeys->line_widget, Qt::LeftButton);
                 (void)QTest::qWaitFor([&offered] { return offered > 0; }, OST_WAIT_MS);
+            } else {
+                why = QStringLiteral("the page's first field took no focus");
             }
             if (!unanswered.none())
                 why = unanswered.text();
